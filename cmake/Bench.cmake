@@ -1,0 +1,8 @@
+# One benchmark executable per file under bench/.
+find_package(benchmark REQUIRED)
+file(GLOB bench_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/*.cpp)
+foreach(src ${bench_sources})
+  get_filename_component(n ${src} NAME_WE)
+  add_executable(bench_${n} ${src})
+  target_link_libraries(bench_${n} PRIVATE game benchmark::benchmark)
+endforeach()

@@ -1,0 +1,20 @@
+# Every third-party library comes from a Debian package (see scripts/setup).
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(nlohmann_json 3.10 REQUIRED)
+
+function(pxe_pkg name module)
+  pkg_check_modules(${name} REQUIRED IMPORTED_TARGET ${module})
+  add_library(dep::${name} ALIAS PkgConfig::${name})
+endfunction()
+
+pxe_pkg(sdl2 sdl2)
+pxe_pkg(epoxy epoxy)
+pxe_pkg(openal openal)
+pxe_pkg(vorbis "vorbisfile;vorbisenc;vorbis;ogg")
+pxe_pkg(stb stb)
+pxe_pkg(freetype freetype2)
+pxe_pkg(pugixml pugixml)
+pxe_pkg(pcre2 libpcre2-8)
+pxe_pkg(vlc libvlc)
+pxe_pkg(luajit luajit)

@@ -1,0 +1,25 @@
+# One test executable per folder under tests/ (tests/pxe/util -> test_pxe_util),
+# each registered as one CTest test. Tests link the whole stack.
+find_package(GTest REQUIRED)
+file(GLOB_RECURSE test_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*.cpp)
+set(test_dirs "")
+foreach(src ${test_sources})
+  get_filename_component(d ${src} DIRECTORY)
+  list(APPEND test_dirs ${d})
+endforeach()
+list(REMOVE_DUPLICATES test_dirs)
+
+add_library(test_support INTERFACE)
+target_include_directories(test_support INTERFACE ${CMAKE_SOURCE_DIR}/tests)
+
+foreach(d ${test_dirs})
+  file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/tests ${d})
+  string(REPLACE "/" "_" tname "test_${rel}")
+  file(GLOB srcs CONFIGURE_DEPENDS ${d}/*.cpp)
+  add_executable(${tname} ${srcs})
+  target_link_libraries(${tname} PRIVATE game test_support GTest::gtest GTest::gtest_main)
+  add_test(NAME ${tname} COMMAND ${tname} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+  set_tests_properties(${tname} PROPERTIES
+    ENVIRONMENT "SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null;PXE_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+    TIMEOUT 600)
+endforeach()
