@@ -1,0 +1,93 @@
+#include "platform/assets/Assets.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "platform/core/Log.h"
+
+namespace fs = std::filesystem;
+
+namespace kit {
+namespace {
+fs::path& rootPath() {
+  static fs::path p = fs::current_path();
+  return p;
+}
+
+bool escapes(const fs::path& rel) {
+  if (rel.is_absolute() || rel.has_root_name() || rel.has_root_directory()) return true;
+  int depth = 0;
+  for (const auto& part : rel) {
+    if (part == "..") {
+      if (--depth < 0) return true;
+    } else if (part != "." && !part.empty()) {
+      ++depth;
+    }
+  }
+  return false;
+}
+}  // namespace
+
+void Assets::setRoot(const fs::path& root) { rootPath() = fs::absolute(root).lexically_normal(); }
+
+const fs::path& Assets::root() { return rootPath(); }
+
+std::optional<fs::path> Assets::resolve(const std::string& id) {
+  if (id.empty()) return std::nullopt;
+  fs::path rel(id);
+  if (escapes(rel)) {
+    logWarning("asset id refused, it leads outside the asset folder: " + id);
+    return std::nullopt;
+  }
+  fs::path full = (rootPath() / rel).lexically_normal();
+  // A symbolic link may still point elsewhere; follow it and check again.
+  std::error_code ec;
+  fs::path real = fs::weakly_canonical(full, ec);
+  fs::path realRoot = fs::weakly_canonical(rootPath(), ec);
+  if (!ec) {
+    auto mis = std::mismatch(realRoot.begin(), realRoot.end(), real.begin(), real.end());
+    if (mis.first != realRoot.end()) {
+      logWarning("asset id refused, it leads outside the asset folder: " + id);
+      return std::nullopt;
+    }
+  }
+  return full;
+}
+
+bool Assets::exists(const std::string& id) {
+  auto p = resolve(id);
+  std::error_code ec;
+  return p && fs::is_regular_file(*p, ec);
+}
+
+std::optional<std::string> Assets::getText(const std::string& id) {
+  auto p = resolve(id);
+  if (!p) return std::nullopt;
+  std::ifstream in(*p, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+std::optional<std::vector<uint8_t>> Assets::getBytes(const std::string& id) {
+  auto text = getText(id);
+  if (!text) return std::nullopt;
+  return std::vector<uint8_t>(text->begin(), text->end());
+}
+
+std::vector<std::string> Assets::list(const std::string& folderId) {
+  std::vector<std::string> out;
+  auto p = resolve(folderId.empty() ? "." : folderId);
+  std::error_code ec;
+  if (!p || !fs::is_directory(*p, ec)) return out;
+  for (const auto& entry : fs::directory_iterator(*p, ec)) {
+    std::string name = entry.path().filename().string();
+    out.push_back(folderId.empty() ? name : (fs::path(folderId) / name).generic_string());
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+}  // namespace kit

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kit {
+
+// The asset store: asset ids are paths relative to one root folder (the
+// working directory by default, which holds "assets/", "manifest/" ...).
+// An id that would leave the root (absolute, "..", a link outside) is refused
+// with a logged line and behaves as missing.
+class Assets {
+ public:
+  static void setRoot(const std::filesystem::path& root);
+  static const std::filesystem::path& root();
+
+  // The file behind an id, or nothing when the id is refused.
+  static std::optional<std::filesystem::path> resolve(const std::string& id);
+  static bool exists(const std::string& id);
+  static std::optional<std::string> getText(const std::string& id);
+  static std::optional<std::vector<uint8_t>> getBytes(const std::string& id);
+  // Ids of the files directly inside a folder id, sorted; empty when missing.
+  static std::vector<std::string> list(const std::string& folderId);
+};
+
+}  // namespace kit

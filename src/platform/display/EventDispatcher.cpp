@@ -1,0 +1,55 @@
+#include "platform/display/EventDispatcher.h"
+
+#include <algorithm>
+
+namespace kit {
+
+EventDispatcher::ListenerId EventDispatcher::addEventListener(const std::string& type, Listener listener,
+                                                              int priority) {
+  auto& list = listeners_[type];
+  ListenerId id = nextId_++;
+  auto pos = std::find_if(list.begin(), list.end(), [&](const Entry& e) { return e.priority < priority; });
+  list.insert(pos, Entry{id, priority, std::make_shared<Listener>(std::move(listener))});
+  return id;
+}
+
+void EventDispatcher::removeEventListener(const std::string& type, ListenerId id) {
+  auto it = listeners_.find(type);
+  if (it == listeners_.end()) return;
+  auto& list = it->second;
+  list.erase(std::remove_if(list.begin(), list.end(),
+                            [&](const Entry& e) {
+                              if (e.id != id) return false;
+                              *e.fn = nullptr;  // a dispatch in progress skips it
+                              return true;
+                            }),
+             list.end());
+}
+
+void EventDispatcher::removeAllListeners(const std::string& type) {
+  auto it = listeners_.find(type);
+  if (it == listeners_.end()) return;
+  for (auto& e : it->second) *e.fn = nullptr;
+  listeners_.erase(it);
+}
+
+bool EventDispatcher::hasEventListener(const std::string& type) const {
+  auto it = listeners_.find(type);
+  return it != listeners_.end() && !it->second.empty();
+}
+
+bool EventDispatcher::dispatchEvent(Event& event) {
+  auto it = listeners_.find(event.type);
+  if (it == listeners_.end() || it->second.empty()) return false;
+  if (!event.target) event.target = this;
+  event.currentTarget = this;
+  // Snapshot, so that listeners may add or remove listeners while we run.
+  std::vector<std::shared_ptr<Listener>> snapshot;
+  snapshot.reserve(it->second.size());
+  for (const auto& e : it->second) snapshot.push_back(e.fn);
+  for (const auto& fn : snapshot)
+    if (*fn) (*fn)(event);
+  return true;
+}
+
+}  // namespace kit
