@@ -1,0 +1,263 @@
+#include "platform/gfx/BitmapData.h"
+
+#include <stb_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+
+#include "platform/core/Log.h"
+#include "platform/gfx/PixelMath.h"
+
+namespace kit {
+
+BitmapData::BitmapData(int width, int height, bool transparent, uint32_t fillColor)
+    : width_(std::max(0, width)), height_(std::max(0, height)), transparent_(transparent) {
+  if (!transparent_) fillColor |= 0xFF000000u;
+  pixels_.assign(size_t(width_) * size_t(height_), fillColor);
+}
+
+BitmapData::~BitmapData() { releaseTexture(); }
+
+std::shared_ptr<BitmapData> BitmapData::fromFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    logWarning("cannot read picture \"" + path + "\": no such file");
+    return nullptr;
+  }
+  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return fromBytes(bytes.data(), bytes.size(), path);
+}
+
+std::shared_ptr<BitmapData> BitmapData::fromBytes(const void* data, size_t size, const std::string& what) {
+  int w = 0, h = 0, channels = 0;
+  stbi_uc* decoded = nullptr;
+  if (data && size > 0 && size <= size_t(INT32_MAX))
+    decoded = stbi_load_from_memory(static_cast<const stbi_uc*>(data), int(size), &w, &h, &channels, 4);
+  if (!decoded) {
+    const char* reason = size == 0 ? "empty" : stbi_failure_reason();
+    logWarning("cannot decode picture \"" + what + "\": " + (reason ? reason : "unknown error"));
+    return nullptr;
+  }
+  auto bmp = std::make_shared<BitmapData>(w, h, true, 0);
+  uint32_t* out = bmp->pixels_.data();
+  const stbi_uc* in = decoded;
+  for (size_t i = 0, n = size_t(w) * size_t(h); i < n; ++i, in += 4)
+    out[i] = pixel::pack(in[3], in[0], in[1], in[2]);
+  stbi_image_free(decoded);
+  return bmp;
+}
+
+uint32_t BitmapData::getPixel32(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
+  return pixels_[size_t(y) * width_ + x];
+}
+
+uint32_t BitmapData::getPixel(int x, int y) const { return getPixel32(x, y) & 0xFFFFFF; }
+
+void BitmapData::setPixel32(int x, int y, uint32_t argb) {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+  if (!transparent_) argb |= 0xFF000000u;
+  pixels_[size_t(y) * width_ + x] = argb;
+  markChanged();
+}
+
+void BitmapData::setPixel(int x, int y, uint32_t rgb) {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+  uint32_t& p = pixels_[size_t(y) * width_ + x];
+  p = (p & 0xFF000000u) | (rgb & 0xFFFFFF);
+  markChanged();
+}
+
+namespace {
+
+// The integer pixel bounds of a rectangle clipped to 0..w x 0..h (edges
+// rounded to the nearest pixel).
+bool clipRectToSize(const Rectangle& r, int w, int h, int& x0, int& y0, int& x1, int& y1) {
+  x0 = std::max(0, int(std::lround(r.x)));
+  y0 = std::max(0, int(std::lround(r.y)));
+  x1 = std::min(w, int(std::lround(r.x + r.width)));
+  y1 = std::min(h, int(std::lround(r.y + r.height)));
+  return x0 < x1 && y0 < y1;
+}
+
+}  // namespace
+
+void BitmapData::fillRect(const Rectangle& rect, uint32_t argb) {
+  int x0, y0, x1, y1;
+  if (!clipRectToSize(rect, width_, height_, x0, y0, x1, y1)) return;
+  if (!transparent_) argb |= 0xFF000000u;
+  for (int y = y0; y < y1; ++y) std::fill_n(&pixels_[size_t(y) * width_ + x0], x1 - x0, argb);
+  markChanged();
+}
+
+bool BitmapData::clipCopy(const BitmapData& source, const Rectangle& sourceRect, const Point& destPoint, int& sx,
+                          int& sy, int& dx, int& dy, int& w, int& h) const {
+  if (disposed_ || source.disposed_) return false;
+  sx = int(std::lround(sourceRect.x));
+  sy = int(std::lround(sourceRect.y));
+  w = int(std::lround(sourceRect.width));
+  h = int(std::lround(sourceRect.height));
+  dx = int(std::lround(destPoint.x));
+  dy = int(std::lround(destPoint.y));
+  // Clip against the source, then against this bitmap, moving both corners.
+  auto clip = [&](int& s, int& d, int& len, int sLimit, int dLimit) {
+    if (s < 0) d -= s, len += s, s = 0;
+    if (d < 0) s -= d, len += d, d = 0;
+    len = std::min({len, sLimit - s, dLimit - d});
+    return len > 0;
+  };
+  return clip(sx, dx, w, source.width_, width_) && clip(sy, dy, h, source.height_, height_);
+}
+
+void BitmapData::copyPixels(const BitmapData& source, const Rectangle& sourceRect, const Point& destPoint,
+                            bool mergeAlpha) {
+  int sx, sy, dx, dy, w, h;
+  if (!clipCopy(source, sourceRect, destPoint, sx, sy, dx, dy, w, h)) return;
+  // Copying within one bitmap must read the rows before they are overwritten.
+  std::vector<uint32_t> rows;
+  const uint32_t* src = source.pixels_.data();
+  int srcStride = source.width_;
+  if (&source == this) {
+    rows.resize(size_t(w) * h);
+    for (int y = 0; y < h; ++y)
+      std::copy_n(&pixels_[size_t(sy + y) * width_ + sx], w, &rows[size_t(y) * w]);
+    src = rows.data(), srcStride = w, sx = 0, sy = 0;
+  }
+  const bool sourceOpaque = !source.transparent_;
+  for (int y = 0; y < h; ++y) {
+    const uint32_t* s = src + size_t(sy + y) * srcStride + sx;
+    uint32_t* d = &pixels_[size_t(dy + y) * width_ + dx];
+    for (int x = 0; x < w; ++x) {
+      uint32_t c = s[x];
+      if (sourceOpaque) c |= 0xFF000000u;
+      if (mergeAlpha && pixel::alphaOf(c) != 255) {
+        if (pixel::alphaOf(c) == 0) continue;
+        auto out = pixel::blend(pixel::premultiplied(pixel::unpack(c)), pixel::premultiplied(pixel::unpack(d[x])),
+                                BlendMode::Normal);
+        c = pixel::pack(pixel::unpremultiplied(out));
+      }
+      d[x] = transparent_ ? c : (c | 0xFF000000u);
+    }
+  }
+  markChanged();
+}
+
+void BitmapData::copyChannel(const BitmapData& source, const Rectangle& sourceRect, const Point& destPoint,
+                             BitmapChannel sourceChannel, BitmapChannel destChannel) {
+  auto shiftOf = [](BitmapChannel c) {
+    switch (c) {
+      case BitmapChannel::Red: return 16;
+      case BitmapChannel::Green: return 8;
+      case BitmapChannel::Blue: return 0;
+      case BitmapChannel::Alpha: return 24;
+    }
+    return -1;
+  };
+  int from = shiftOf(sourceChannel), to = shiftOf(destChannel);
+  if (from < 0 || to < 0 || (to == 24 && !transparent_)) return;
+  int sx, sy, dx, dy, w, h;
+  if (!clipCopy(source, sourceRect, destPoint, sx, sy, dx, dy, w, h)) return;
+  std::vector<uint32_t> copy;
+  const std::vector<uint32_t>* src = &source.pixels_;
+  if (&source == this) copy = pixels_, src = &copy;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      uint32_t v = ((*src)[size_t(sy + y) * source.width_ + sx + x] >> from) & 0xFF;
+      uint32_t& d = pixels_[size_t(dy + y) * width_ + dx + x];
+      d = (d & ~(0xFFu << to)) | (v << to);
+    }
+  markChanged();
+}
+
+void BitmapData::colorTransform(const Rectangle& rect, const ColorTransform& transform) {
+  int x0, y0, x1, y1;
+  if (!clipRectToSize(rect, width_, height_, x0, y0, x1, y1)) return;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      uint32_t& p = pixels_[size_t(y) * width_ + x];
+      uint32_t c = pixel::pack(pixel::transformed(pixel::unpack(p), transform));
+      p = transparent_ ? c : (c | 0xFF000000u);
+    }
+  markChanged();
+}
+
+std::shared_ptr<BitmapData> BitmapData::clone() const {
+  auto copy = std::make_shared<BitmapData>(width_, height_, transparent_, 0);
+  copy->pixels_ = pixels_;
+  copy->disposed_ = disposed_;
+  return copy;
+}
+
+void BitmapData::dispose() {
+  if (disposed_) return;
+  disposed_ = true;
+  width_ = height_ = 0;
+  pixels_.clear();
+  pixels_.shrink_to_fit();
+  releaseTexture();
+  markChanged();
+}
+
+}  // namespace kit
+
+namespace kit {
+
+void BitmapData::draw(const BitmapData& source, const Matrix& matrix, const ColorTransform* ct, BlendMode blendMode,
+                      const Rectangle* clipRect, bool smoothing) {
+  if (disposed_ || source.disposed_ || source.width_ == 0 || source.height_ == 0) return;
+  Matrix inv = matrix;
+  if (!inv.invert()) return;
+  // Bounds of the transformed source, clipped to this bitmap and the clip.
+  double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
+  for (auto [px, py] : {std::pair{0.0, 0.0}, {double(source.width_), 0.0}, {0.0, double(source.height_)},
+                        {double(source.width_), double(source.height_)}}) {
+    Point p = matrix.transformPoint(px, py);
+    minX = std::min(minX, p.x), maxX = std::max(maxX, p.x), minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
+  }
+  Rectangle area{minX, minY, maxX - minX, maxY - minY};
+  int x0 = std::max(0, int(std::floor(area.x))), y0 = std::max(0, int(std::floor(area.y)));
+  int x1 = std::min(width_, int(std::ceil(area.right()))), y1 = std::min(height_, int(std::ceil(area.bottom())));
+  if (clipRect) {
+    int cx0, cy0, cx1, cy1;
+    if (!clipRectToSize(*clipRect, width_, height_, cx0, cy0, cx1, cy1)) return;
+    x0 = std::max(x0, cx0), y0 = std::max(y0, cy0), x1 = std::min(x1, cx1), y1 = std::min(y1, cy1);
+  }
+  const int sw = source.width_, sh = source.height_;
+  auto texel = [&](int x, int y) {
+    uint32_t c = source.pixels_[size_t(std::clamp(y, 0, sh - 1)) * sw + std::clamp(x, 0, sw - 1)];
+    return pixel::premultiplied(pixel::unpack(source.transparent_ ? c : (c | 0xFF000000u)));
+  };
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      Point p = inv.transformPoint(x + 0.5, y + 0.5);
+      if (p.x < 0 || p.y < 0 || p.x >= sw || p.y >= sh) continue;
+      pixel::Rgba c;
+      if (smoothing) {
+        double fx = p.x - 0.5, fy = p.y - 0.5;
+        int ix = int(std::floor(fx)), iy = int(std::floor(fy));
+        float tx = float(fx - ix), ty = float(fy - iy);
+        auto a = texel(ix, iy), b = texel(ix + 1, iy), cc = texel(ix, iy + 1), d = texel(ix + 1, iy + 1);
+        auto lerp = [](float u, float v, float t) { return u + (v - u) * t; };
+        c = {lerp(lerp(a.r, b.r, tx), lerp(cc.r, d.r, tx), ty), lerp(lerp(a.g, b.g, tx), lerp(cc.g, d.g, tx), ty),
+             lerp(lerp(a.b, b.b, tx), lerp(cc.b, d.b, tx), ty), lerp(lerp(a.a, b.a, tx), lerp(cc.a, d.a, tx), ty)};
+      } else {
+        c = texel(int(p.x), int(p.y));
+      }
+      if (c.a <= 0) continue;
+      if (ct) c = pixel::premultiplied(pixel::transformed(pixel::unpremultiplied(c), *ct));
+      uint32_t& dst = pixels_[size_t(y) * width_ + x];
+      auto out = pixel::unpremultiplied(pixel::blend(c, pixel::premultiplied(pixel::unpack(dst)), blendMode));
+      dst = transparent_ ? pixel::pack(out) : (pixel::pack(out) | 0xFF000000u);
+    }
+  markChanged();
+}
+
+void BitmapData::draw(DisplayObject&, const Matrix&, const ColorTransform*, BlendMode, const Rectangle*, bool) {
+  // Display objects are drawn by the software compositor (next change).
+}
+
+void BitmapData::releaseTexture() { texture_ = {}; }
+
+}  // namespace kit

@@ -1,0 +1,222 @@
+#include <gtest/gtest.h>
+
+#include <stb_image_write.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/core/Log.h"
+#include "platform/gfx/BitmapData.h"
+
+namespace {
+
+using kit::BitmapData;
+using kit::BlendMode;
+using kit::ColorTransform;
+using kit::Matrix;
+using kit::Point;
+using kit::Rectangle;
+
+bool near(uint32_t a, uint32_t b, int tolerance = 1) {
+  for (int s = 0; s < 32; s += 8)
+    if (std::abs(int((a >> s) & 0xFF) - int((b >> s) & 0xFF)) > tolerance) return false;
+  return true;
+}
+
+std::string hex(uint32_t c) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%08X", c);
+  return buf;
+}
+
+// One CPU operation on a fresh 4 x 4 bitmap, and the pixels it must leave.
+struct OpCase {
+  std::string name;
+  bool transparent;
+  uint32_t fill;
+  std::function<void(BitmapData&)> op;
+  std::vector<std::tuple<int, int, uint32_t>> expected;  // x, y, colour
+};
+
+std::shared_ptr<BitmapData> square(int size, uint32_t color) { return std::make_shared<BitmapData>(size, size, true, color); }
+
+TEST(BitmapData, OperationTable) {
+  auto halfRed = square(2, 0x80FF0000);
+  auto checker = std::make_shared<BitmapData>(2, 2, true, 0);
+  checker->setPixel32(0, 0, 0xFF0000FF);
+  checker->setPixel32(1, 0, 0xFF00FF00);
+  checker->setPixel32(0, 1, 0xFFFF0000);
+  checker->setPixel32(1, 1, 0x00000000);
+
+  const OpCase cases[] = {
+      {"construct fills", true, 0x12345678, [](BitmapData&) {}, {{0, 0, 0x12345678}, {3, 3, 0x12345678}}},
+      {"opaque forces alpha", false, 0x00345678, [](BitmapData&) {}, {{1, 1, 0xFF345678}}},
+      {"fillRect replaces, clipped", true, 0xFF000000,
+       [](BitmapData& b) { b.fillRect({2, 2, 10, 10}, 0x4000FF00); },
+       {{1, 1, 0xFF000000}, {2, 2, 0x4000FF00}, {3, 3, 0x4000FF00}}},
+      {"fillRect on opaque keeps alpha FF", false, 0xFF000000,
+       [](BitmapData& b) { b.fillRect({0, 0, 1, 1}, 0x00FFFFFF); }, {{0, 0, 0xFFFFFFFF}}},
+      {"setPixel keeps alpha", true, 0x80000000, [](BitmapData& b) { b.setPixel(1, 0, 0xFF00FF); },
+       {{1, 0, 0x80FF00FF}}},
+      {"writes outside are ignored", true, 0, [](BitmapData& b) { b.setPixel32(-1, 9, 0xFFFFFFFF); },
+       {{0, 0, 0}}},
+      {"copyPixels replaces", true, 0xFF0000FF,
+       [&](BitmapData& b) { b.copyPixels(*halfRed, {0, 0, 2, 2}, {1, 1}); },
+       {{0, 0, 0xFF0000FF}, {1, 1, 0x80FF0000}, {2, 2, 0x80FF0000}, {3, 3, 0xFF0000FF}}},
+      {"copyPixels merges alpha", true, 0xFF0000FF,
+       [&](BitmapData& b) { b.copyPixels(*halfRed, {0, 0, 2, 2}, {1, 1}, true); },
+       {{1, 1, 0xFF80007F}, {0, 0, 0xFF0000FF}}},
+      {"copyPixels merge onto transparent", true, 0x00000000,
+       [&](BitmapData& b) { b.copyPixels(*halfRed, {0, 0, 2, 2}, {0, 0}, true); }, {{0, 0, 0x80FF0000}}},
+      {"copyPixels clips negative source and dest", true, 0,
+       [&](BitmapData& b) { b.copyPixels(*checker, {-1, -1, 3, 3}, {0, 0}); },
+       {{1, 1, 0xFF0000FF}, {2, 1, 0xFF00FF00}, {1, 2, 0xFFFF0000}, {0, 0, 0}}},
+      {"copyPixels within itself", true, 0,
+       [](BitmapData& b) {
+         b.setPixel32(0, 0, 0xFF111111);
+         b.setPixel32(1, 0, 0xFF222222);
+         b.copyPixels(b, {0, 0, 2, 1}, {1, 0});
+       },
+       {{0, 0, 0xFF111111}, {1, 0, 0xFF111111}, {2, 0, 0xFF222222}}},
+      {"colorTransform in rect only", true, 0xFFFF8040,
+       [](BitmapData& b) {
+         ColorTransform ct;
+         ct.redMultiplier = 0.5;
+         ct.blueOffset = 100;
+         ct.alphaMultiplier = 0.5;
+         b.colorTransform({0, 0, 1, 1}, ct);
+       },
+       {{0, 0, 0x808080A4}, {1, 0, 0xFFFF8040}}},
+      {"draw with translate", true, 0,
+       [&](BitmapData& b) {
+         Matrix m;
+         m.translate(2, 1);
+         b.draw(*checker, m);
+       },
+       {{2, 1, 0xFF0000FF}, {3, 1, 0xFF00FF00}, {2, 2, 0xFFFF0000}, {3, 2, 0}, {1, 1, 0}}},
+      {"draw with scale 2", true, 0,
+       [&](BitmapData& b) {
+         Matrix m;
+         m.scale(2, 2);
+         b.draw(*checker, m);
+       },
+       {{0, 0, 0xFF0000FF}, {1, 1, 0xFF0000FF}, {2, 0, 0xFF00FF00}, {3, 1, 0xFF00FF00}, {1, 3, 0xFFFF0000}}},
+      {"draw rotated 90 degrees", true, 0,
+       [&](BitmapData& b) {
+         Matrix m;
+         m.rotate(M_PI / 2);
+         m.translate(2, 0);
+         b.draw(*checker, m);
+       },
+       // (0,0) blue goes to the column x 1, row 0; green (1,0) to row 1.
+       {{1, 0, 0xFF0000FF}, {1, 1, 0xFF00FF00}, {0, 0, 0xFFFF0000}}},
+      {"draw with colour transform and clip", true, 0,
+       [&](BitmapData& b) {
+         ColorTransform ct;
+         ct.blueMultiplier = 0;
+         ct.redOffset = 255;
+         Rectangle clip{0, 0, 1, 2};
+         b.draw(*checker, Matrix(), &ct, BlendMode::Normal, &clip);
+       },
+       {{0, 0, 0xFFFF0000}, {0, 1, 0xFFFF0000}, {1, 0, 0}}},
+      {"draw add", true, 0xFF404040,
+       [&](BitmapData& b) { b.draw(*checker, Matrix(), nullptr, BlendMode::Add); },
+       {{0, 0, 0xFF4040FF}, {1, 1, 0xFF404040}}},
+  };
+  for (const auto& c : cases) {
+    BitmapData b(4, 4, c.transparent, c.fill);
+    c.op(b);
+    for (auto [x, y, want] : c.expected)
+      EXPECT_TRUE(near(b.getPixel32(x, y), want))
+          << c.name << " at (" << x << ", " << y << "): got " << hex(b.getPixel32(x, y)) << " want " << hex(want);
+  }
+}
+
+TEST(BitmapData, EveryWriteBumpsTheVersion) {
+  BitmapData b(2, 2);
+  BitmapData src(2, 2);
+  const std::function<void()> writes[] = {
+      [&] { b.setPixel32(0, 0, 1); },
+      [&] { b.setPixel(0, 0, 1); },
+      [&] { b.fillRect({0, 0, 1, 1}, 2); },
+      [&] { b.copyPixels(src, src.rect(), {}); },
+      [&] { b.colorTransform(b.rect(), ColorTransform()); },
+      [&] { b.draw(src); },
+      [&] { b.dispose(); },
+  };
+  for (auto& write : writes) {
+    auto before = b.version();
+    write();
+    EXPECT_GT(b.version(), before);
+  }
+}
+
+TEST(BitmapData, DisposedBitmapIsInert) {
+  auto b = square(4, 0xFFFFFFFF);
+  auto other = square(4, 0xFF00FF00);
+  b->dispose();
+  b->dispose();
+  EXPECT_EQ(b->width(), 0);
+  EXPECT_EQ(b->height(), 0);
+  EXPECT_EQ(b->pixels(), nullptr);
+  b->setPixel32(0, 0, 0xFF000000);
+  b->fillRect({0, 0, 4, 4}, 0xFF000000);
+  b->copyPixels(*other, other->rect(), {});
+  b->draw(*other);
+  b->colorTransform({0, 0, 4, 4}, ColorTransform());
+  EXPECT_EQ(b->getPixel32(0, 0), 0u);
+  EXPECT_TRUE(b->clone()->isDisposed());
+  // As a source it gives nothing either.
+  other->copyPixels(*b, {0, 0, 4, 4}, {});
+  other->draw(*b);
+  EXPECT_EQ(other->getPixel32(0, 0), 0xFF00FF00u);
+}
+
+TEST(BitmapData, CloneIsIndependent) {
+  auto b = square(2, 0xFF102030);
+  auto c = b->clone();
+  c->setPixel32(0, 0, 0);
+  EXPECT_EQ(b->getPixel32(0, 0), 0xFF102030u);
+  EXPECT_EQ(c->width(), 2);
+  EXPECT_TRUE(c->transparent());
+}
+
+void appendBytes(void* context, void* data, int size) {
+  auto* out = static_cast<std::vector<uint8_t>*>(context);
+  out->insert(out->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+}
+
+std::vector<uint8_t> pngOf(int w, int h, const std::vector<uint8_t>& rgba) {
+  std::vector<uint8_t> out;
+  stbi_write_png_to_func(appendBytes, &out, w, h, 4, rgba.data(), w * 4);
+  return out;
+}
+
+TEST(BitmapData, DecodesPng) {
+  auto png = pngOf(2, 1, {255, 0, 0, 255, 0, 0, 255, 128});
+  auto b = BitmapData::fromBytes(png.data(), png.size(), "two pixels");
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->width(), 2);
+  EXPECT_EQ(b->height(), 1);
+  EXPECT_EQ(b->getPixel32(0, 0), 0xFFFF0000u);
+  EXPECT_EQ(b->getPixel32(1, 0), 0x800000FFu);
+}
+
+TEST(BitmapData, DamagedOrMissingPictureGivesNullAndOneLine) {
+  auto png = pngOf(2, 2, std::vector<uint8_t>(16, 200));
+  std::vector<uint8_t> damaged(png.begin(), png.begin() + png.size() / 2);
+  std::vector<std::string> lines;
+  auto old = kit::setLogSink([&](kit::LogLevel, std::string_view m) { lines.emplace_back(m); });
+  EXPECT_EQ(BitmapData::fromBytes(damaged.data(), damaged.size(), "broken.png"), nullptr);
+  EXPECT_EQ(BitmapData::fromBytes(nullptr, 0, "empty.png"), nullptr);
+  EXPECT_EQ(BitmapData::fromFile("/nonexistent/missing.png"), nullptr);
+  kit::setLogSink(old);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_NE(lines[0].find("broken.png"), std::string::npos);
+  EXPECT_NE(lines[1].find("empty.png"), std::string::npos);
+  EXPECT_NE(lines[2].find("missing.png"), std::string::npos);
+}
+
+}  // namespace
