@@ -1,0 +1,66 @@
+#include "Synth.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Hash.h"
+
+namespace assetgen {
+
+namespace {
+constexpr double kTwoPi = 6.283185307179586;
+}
+
+Synth::Synth(int64_t sampleCount) : samples_(static_cast<size_t>(std::max<int64_t>(sampleCount, 1)), 0.0f) {}
+
+int64_t Synth::samplesFor(double seconds) { return std::llround(seconds * kRate); }
+
+void Synth::tone(double atSeconds, double durationSeconds, double hz, float amplitude) {
+  int64_t start = samplesFor(atSeconds);
+  int64_t count = samplesFor(durationSeconds);
+  const double attack = std::min(0.004, durationSeconds / 4);
+  for (int64_t i = 0; i < count; ++i) {
+    int64_t at = start + i;
+    if (at < 0) continue;
+    if (at >= static_cast<int64_t>(samples_.size())) break;
+    double t = static_cast<double>(i) / kRate;
+    double env = std::min(1.0, t / attack) * std::exp(-4.0 * t / durationSeconds) * (1.0 - static_cast<double>(i) / count);
+    double v = std::sin(kTwoPi * hz * t) + 0.3 * std::sin(kTwoPi * 2 * hz * t);
+    samples_[at] += static_cast<float>(amplitude * env * v);
+  }
+}
+
+void Synth::click(double atSeconds, float amplitude, uint64_t seed) {
+  SeededNoise noise(seed);
+  int64_t start = samplesFor(atSeconds);
+  int64_t count = samplesFor(0.012);
+  for (int64_t i = 0; i < count; ++i) {
+    int64_t at = start + i;
+    if (at < 0) continue;
+    if (at >= static_cast<int64_t>(samples_.size())) break;
+    double env = std::exp(-6.0 * static_cast<double>(i) / count);
+    samples_[at] += static_cast<float>(amplitude * env * noise.next());
+  }
+}
+
+void Synth::pad(double atSeconds, double durationSeconds, double hz, float amplitude) {
+  int64_t start = samplesFor(atSeconds);
+  int64_t count = samplesFor(durationSeconds);
+  const double ramp = std::min(0.05, durationSeconds / 4);
+  for (int64_t i = 0; i < count; ++i) {
+    int64_t at = start + i;
+    if (at < 0) continue;
+    if (at >= static_cast<int64_t>(samples_.size())) break;
+    double t = static_cast<double>(i) / kRate;
+    double env = std::min({1.0, t / ramp, (durationSeconds - t) / ramp});
+    double v = std::sin(kTwoPi * hz * t) + 0.5 * std::sin(kTwoPi * hz * 1.5 * t);
+    samples_[at] += static_cast<float>(amplitude * std::max(0.0, env) * v);
+  }
+}
+
+std::vector<float> Synth::take() {
+  for (float& s : samples_) s = std::clamp(s, -1.0f, 1.0f);
+  return std::move(samples_);
+}
+
+}  // namespace assetgen
