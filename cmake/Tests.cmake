@@ -2,6 +2,8 @@
 # each registered as one CTest test. Tests link the whole stack.
 find_package(GTest REQUIRED)
 file(GLOB_RECURSE test_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*.cpp)
+file(GLOB support_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)
+list(REMOVE_ITEM test_sources ${support_sources})
 set(test_dirs "")
 foreach(src ${test_sources})
   get_filename_component(d ${src} DIRECTORY)
@@ -9,17 +11,21 @@ foreach(src ${test_sources})
 endforeach()
 list(REMOVE_DUPLICATES test_dirs)
 
-add_library(test_support INTERFACE)
-target_include_directories(test_support INTERFACE ${CMAKE_SOURCE_DIR}/tests)
+add_library(test_support STATIC ${support_sources})
+target_include_directories(test_support PUBLIC ${CMAKE_SOURCE_DIR}/tests)
+target_link_libraries(test_support PUBLIC game)
 
 foreach(d ${test_dirs})
   file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/tests ${d})
   string(REPLACE "/" "_" tname "test_${rel}")
   file(GLOB srcs CONFIGURE_DEPENDS ${d}/*.cpp)
   add_executable(${tname} ${srcs})
-  target_link_libraries(${tname} PRIVATE game test_support GTest::gtest GTest::gtest_main)
+  # Whole archive: the support objects are needed for what they replace, not
+  # for anything a test calls.
+  target_link_libraries(${tname} PRIVATE game "$<LINK_LIBRARY:WHOLE_ARCHIVE,test_support>" GTest::gtest
+                        GTest::gtest_main)
   add_test(NAME ${tname} COMMAND ${tname} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
   set_tests_properties(${tname} PROPERTIES
-    ENVIRONMENT "SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null;PXE_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+    ENVIRONMENT "SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null;PXE_SOURCE_DIR=${CMAKE_SOURCE_DIR};LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan.supp:print_suppressions=0"
     TIMEOUT 600)
 endforeach()

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/core/Object.h"
+#include "pxe/util/IPxDestroyable.h"
+
+namespace pxe {
+
+class PxCamera;
+class PxGroup;
+using PxCameraList = std::vector<std::shared_ptr<PxCamera>>;
+// Camera lists are shared by reference: the default list is one array that
+// every object without its own list follows.
+using PxCameraListPtr = std::shared_ptr<PxCameraList>;
+
+// Object kinds, so containers recognise groups without a type test.
+enum PxType : int32_t {
+  PXE_BASIC = 0,
+  PXE_OBJECT = 1,
+  PXE_GROUP = 2,
+  PXE_TILEMAP = 3,
+  PXE_SPRITEGROUP = 4,
+};
+
+// The root of everything the frame loop updates and draws. Every flag change
+// goes through an overridable setter so that container-like subclasses can
+// pass it on to their members.
+class PxBasic : public kit::Object, public IPxDestroyable {
+  KIT_CLASS(PxBasic)
+  PxBasic();
+  ~PxBasic() override = default;
+
+  // Identity numbers are handed out in construction order and never reused.
+  static int32_t idEnumerator;
+
+  int32_t ID = 0;
+  int32_t pxeType = PXE_BASIC;
+
+  bool active() const { return active_; }
+  bool visible() const { return visible_; }
+  bool alive() const { return alive_; }
+  bool exists() const { return exists_; }
+
+  void destroy() override;
+  virtual void kill();
+  virtual void revive();
+  virtual void update(double elapsed) {}
+  virtual void draw() {}
+  virtual bool set_visible(bool value);
+  virtual bool set_active(bool value);
+  virtual bool set_exists(bool value);
+  virtual bool set_alive(bool value);
+  virtual PxCameraListPtr set_cameras(PxCameraListPtr value);
+
+  // The object's own camera list, or the shared default list when it has none.
+  PxCameraListPtr get_cameras() const;
+  PxCameraListPtr cameras() const { return get_cameras(); }
+  // The member group behind this object: a group itself, a sprite group its
+  // inner group; null for everything else.
+  virtual PxGroup* asGroup() { return nullptr; }
+
+  // The own list only (null when following the default).
+  const PxCameraListPtr& ownCameras() const { return _cameras; }
+
+ protected:
+  bool active_ = true;
+  bool visible_ = true;
+  bool alive_ = true;
+  bool exists_ = true;
+  PxCameraListPtr _cameras;
+};
+
+}  // namespace pxe

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "pxe/PxBasic.h"
+#include "pxe/util/PxSignal.h"
+
+namespace pxe {
+
+class PxCamera;
+
+// The untyped face of every member group: what containers, overlap tests and
+// recursive walks need without knowing the member type.
+class PxGroup : public PxBasic {
+  KIT_CLASS(PxGroup)
+  PxGroup() { pxeType = PXE_GROUP; }
+  PxGroup* asGroup() override { return this; }
+
+  using MemberSignal = PxSignal1<std::shared_ptr<PxBasic>>;
+
+  // Number of slots in use; loops of the group run over 0 .. length - 1.
+  int32_t length = 0;
+  int32_t maxSize() const { return maxSize_; }
+  virtual int32_t set_maxSize(int32_t value) = 0;
+
+  // The member at a slot as a basic object (null for an empty slot).
+  virtual std::shared_ptr<PxBasic> basicAt(int32_t index) const = 0;
+  virtual int32_t memberCount() const = 0;  // the array's length
+  virtual std::shared_ptr<PxBasic> addBasic(const std::shared_ptr<PxBasic>& basic) = 0;
+  virtual std::shared_ptr<PxBasic> removeBasic(const std::shared_ptr<PxBasic>& basic, bool splice = false) = 0;
+
+  void forEachBasic(const std::function<void(const std::shared_ptr<PxBasic>&)>& fn, bool recurse = false);
+  void forEachAliveBasic(const std::function<void(const std::shared_ptr<PxBasic>&)>& fn, bool recurse = false);
+  void forEachExistsBasic(const std::function<void(const std::shared_ptr<PxBasic>&)>& fn, bool recurse = false);
+
+  // The group behind a basic object: itself for a group, the inner group of a
+  // sprite group, null otherwise.
+  static PxGroup* resolveGroup(PxBasic* objectOrGroup);
+
+  using OverlapCallback = std::function<bool(PxBasic& member, double x, double y, bool inScreenSpace,
+                                             const std::shared_ptr<PxCamera>& camera)>;
+  // True as soon as the callback answers true for a member.
+  static bool overlaps(const OverlapCallback& callback, PxGroup* group, double x, double y, bool inScreenSpace,
+                       const std::shared_ptr<PxCamera>& camera);
+
+  // Signals created on demand by owners; the group itself never creates them.
+  std::shared_ptr<MemberSignal> _memberAdded;
+  std::shared_ptr<MemberSignal> _memberRemoved;
+
+ protected:
+  int32_t maxSize_ = 0;
+  int32_t _marker = 0;
+};
+
+}  // namespace pxe

@@ -1,0 +1,266 @@
+#pragma once
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "pxe/PxCamera.h"
+#include "pxe/group/PxGroup.h"
+
+namespace pxe {
+
+// An ordered container of basic objects that updates and draws its members
+// in index order, kills, revives and destroys them as a whole, and hands out
+// members for reuse. A slot may be empty after a remove without splicing;
+// add fills the first empty slot before it appends.
+template <class T = PxBasic>
+class PxTypedGroup : public PxGroup {
+ public:
+  using Member = std::shared_ptr<T>;
+  using Factory = std::function<Member()>;
+
+  explicit PxTypedGroup(int32_t maxSize = 0) {
+    members = std::make_shared<std::vector<Member>>();
+    set_maxSize(std::abs(maxSize));
+    pxeType = PXE_GROUP;
+  }
+
+  // Owners may read the array and sort it in place. Null after destroy.
+  std::shared_ptr<std::vector<Member>> members;
+
+  virtual Member add(Member basic) {
+    if (!basic) return nullptr;
+    if (indexOf(basic.get()) >= 0) return basic;
+    int32_t slot = getFirstNull();
+    if (slot >= 0) {
+      (*members)[slot] = basic;
+    } else {
+      if (maxSize_ > 0 && length >= maxSize_) return basic;
+      members->push_back(basic);
+      length++;
+    }
+    if (_memberAdded) _memberAdded->dispatch(basic);
+    return basic;
+  }
+
+  Member remove(const Member& basic, bool splice = false) {
+    if (!members || !basic) return nullptr;
+    int32_t i = indexOf(basic.get());
+    if (i < 0) return nullptr;
+    if (splice) {
+      members->erase(members->begin() + i);
+      length--;
+    } else {
+      (*members)[i] = nullptr;
+    }
+    if (_memberRemoved) _memberRemoved->dispatch(basic);
+    return basic;
+  }
+
+  // A member to reuse, or a new one added through the overridable add.
+  Member recycle(const kit::ClassInfo* objectClass = nullptr, Factory objectFactory = nullptr, bool force = false,
+                 bool revive = true) {
+    if (maxSize_ == 0) {
+      if (Member m = getFirstAvailable(objectClass, force)) {
+        if (revive) m->revive();
+        return m;
+      }
+    } else if (length >= maxSize_) {
+      int32_t index = _marker++;
+      if (_marker >= maxSize_) _marker = 0;
+      Member m = index < static_cast<int32_t>(members->size()) ? (*members)[index] : nullptr;
+      if (m) {
+        if (revive) m->revive();
+        return m;
+      }
+      // The slot was emptied by a remove without splicing: a new object takes it.
+    }
+    Member created;
+    if (objectFactory)
+      created = objectFactory();
+    else if (objectClass)
+      created = std::dynamic_pointer_cast<T>(objectClass->create());
+    if (!created) return nullptr;
+    add(created);
+    return created;
+  }
+  Member recycle(Factory objectFactory) { return recycle(nullptr, std::move(objectFactory)); }
+
+  Member getFirstAvailable(const kit::ClassInfo* objectClass = nullptr, bool force = false) const {
+    if (!members) return nullptr;
+    for (int32_t i = 0; i < length && i < static_cast<int32_t>(members->size()); ++i) {
+      const Member& m = (*members)[i];
+      if (!m || m->exists()) continue;
+      if (objectClass) {
+        if (!m->isInstanceOf(*objectClass)) continue;
+        if (force && m->classInfo().name() != objectClass->name()) continue;
+      } else if (force) {
+        continue;  // a forced class match needs a class
+      }
+      return m;
+    }
+    return nullptr;
+  }
+
+  int32_t getFirstNull() const {
+    if (!members) return -1;
+    for (int32_t i = 0; i < length && i < static_cast<int32_t>(members->size()); ++i)
+      if (!(*members)[i]) return i;
+    return -1;
+  }
+
+  int32_t set_maxSize(int32_t value) override {
+    maxSize_ = std::abs(value);
+    if (_marker >= maxSize_) _marker = 0;
+    if (maxSize_ == 0 || !members || maxSize_ >= length) return maxSize_;
+    for (int32_t i = maxSize_; i < length && i < static_cast<int32_t>(members->size()); ++i) {
+      Member m = (*members)[i];
+      if (!m) continue;
+      if (_memberRemoved) _memberRemoved->dispatch(m);
+      m->destroy();
+    }
+    if (static_cast<int32_t>(members->size()) > maxSize_) members->resize(maxSize_);
+    length = static_cast<int32_t>(members->size());
+    return maxSize_;
+  }
+
+  void clear() {
+    length = 0;
+    if (!members) return;
+    if (_memberRemoved)
+      for (const Member& m : *members)
+        if (m) _memberRemoved->dispatch(m);
+    members->clear();
+  }
+
+  void update(double elapsed) override {
+    if (!members) return;
+    for (int32_t i = 0; i < length; ++i) {
+      Member m = at(i);
+      if (m && m->exists() && m->active()) m->update(elapsed);
+    }
+  }
+
+  void draw() override {
+    if (!members) return;
+    PxCameraListPtr oldDefault = PxCamera::_defaultCameras;
+    if (_cameras) PxCamera::_defaultCameras = _cameras;
+    for (int32_t i = 0; i < length; ++i) {
+      Member m = at(i);
+      if (m && m->exists() && m->visible()) m->draw();
+    }
+    PxCamera::_defaultCameras = oldDefault;
+  }
+
+  void kill() override {
+    if (members)
+      for (int32_t i = 0; i < length; ++i)
+        if (Member m = at(i); m && m->exists()) m->kill();
+    PxBasic::kill();
+  }
+
+  void revive() override {
+    if (members)
+      for (int32_t i = 0; i < length; ++i)
+        if (Member m = at(i); m && !m->exists()) m->revive();
+    PxBasic::revive();
+  }
+
+  void destroy() override {
+    PxBasic::destroy();
+    if (_memberAdded) _memberAdded->destroy();
+    if (_memberRemoved) _memberRemoved->destroy();
+    _memberAdded = nullptr;
+    _memberRemoved = nullptr;
+    if (members) {
+      auto old = std::move(members);
+      members = nullptr;
+      for (int32_t i = 0; i < length && i < static_cast<int32_t>(old->size()); ++i)
+        if ((*old)[i]) (*old)[i]->destroy();
+    }
+  }
+
+  void forEach(const std::function<void(const Member&)>& fn, bool recurse = false) {
+    walk(fn, recurse, [](const Member&) { return true; });
+  }
+  void forEachAlive(const std::function<void(const Member&)>& fn, bool recurse = false) {
+    walk(fn, recurse, [](const Member& m) { return m->exists() && m->alive(); });
+  }
+  void forEachExists(const std::function<void(const Member&)>& fn, bool recurse = false) {
+    walk(fn, recurse, [](const Member& m) { return m->exists(); });
+  }
+
+  // The member at a slot; null for an empty slot or an index past the end.
+  Member at(int32_t index) const {
+    if (!members || index < 0 || index >= static_cast<int32_t>(members->size())) return nullptr;
+    return (*members)[index];
+  }
+  int32_t indexOf(const PxBasic* basic) const {
+    if (!members) return -1;
+    for (size_t i = 0; i < members->size(); ++i)
+      if ((*members)[i].get() == basic) return static_cast<int32_t>(i);
+    return -1;
+  }
+  bool contains(const PxBasic* basic) const { return indexOf(basic) >= 0; }
+
+  // PxGroup
+  std::shared_ptr<PxBasic> basicAt(int32_t index) const override { return at(index); }
+  int32_t memberCount() const override { return members ? static_cast<int32_t>(members->size()) : 0; }
+  std::shared_ptr<PxBasic> addBasic(const std::shared_ptr<PxBasic>& basic) override {
+    return add(std::dynamic_pointer_cast<T>(basic));
+  }
+  std::shared_ptr<PxBasic> removeBasic(const std::shared_ptr<PxBasic>& basic, bool splice = false) override {
+    return remove(std::dynamic_pointer_cast<T>(basic), splice);
+  }
+
+ private:
+  template <class Pred>
+  void walk(const std::function<void(const Member&)>& fn, bool recurse, Pred accept) {
+    if (!members) return;
+    for (int32_t i = 0; i < length; ++i) {
+      Member m = at(i);
+      if (!m || !accept(m)) continue;
+      if (recurse) {
+        if (auto* inner = dynamic_cast<PxTypedGroup<T>*>(PxGroup::resolveGroup(m.get())))
+          inner->walk(fn, true, accept);
+      }
+      fn(m);
+    }
+  }
+};
+
+// Walks a members array; members appended after the iterator was made are
+// not visited.
+template <class T>
+class PxTypedGroupIterator {
+ public:
+  using Member = std::shared_ptr<T>;
+  explicit PxTypedGroupIterator(std::shared_ptr<std::vector<Member>> groupMembers,
+                                std::function<bool(const Member&)> filter = nullptr)
+      : _groupMembers(std::move(groupMembers)),
+        _filter(std::move(filter)),
+        _length(_groupMembers ? static_cast<int32_t>(_groupMembers->size()) : 0) {}
+
+  bool hasNext() {
+    while (_cursor < _length) {
+      Member m = slot(_cursor);
+      if (m && (!_filter || _filter(m))) break;
+      _cursor++;
+    }
+    return _cursor < _length;
+  }
+  Member next() { return hasNext() ? slot(_cursor++) : nullptr; }
+
+ private:
+  Member slot(int32_t i) const {
+    return i < static_cast<int32_t>(_groupMembers->size()) ? (*_groupMembers)[i] : nullptr;
+  }
+  std::shared_ptr<std::vector<Member>> _groupMembers;
+  std::function<bool(const Member&)> _filter;
+  int32_t _cursor = 0;
+  int32_t _length;
+};
+
+}  // namespace pxe

@@ -1,0 +1,11 @@
+#pragma once
+
+namespace pxe {
+
+// The record of one completed swipe.
+class PxSwipe {
+ public:
+  virtual ~PxSwipe() = default;
+};
+
+}  // namespace pxe

@@ -1,0 +1,235 @@
+#include <gtest/gtest.h>
+
+#include "pxe/PxCamera.h"
+#include "pxe/PxG.h"
+#include "pxe/group/PxTypedGroup.h"
+
+namespace pxe {
+namespace {
+
+struct Probe : PxBasic {
+  KIT_CLASS(Probe)
+  int updates = 0, draws = 0, destroys = 0;
+  std::vector<std::string>* log = nullptr;
+  std::string tag;
+  void update(double) override { ++updates; }
+  void draw() override {
+    ++draws;
+    if (log) log->push_back(tag);
+  }
+  void destroy() override {
+    ++destroys;
+    PxBasic::destroy();
+  }
+};
+struct DerivedProbe : Probe {
+  KIT_CLASS(DerivedProbe)
+};
+KIT_BIND(Probe, PxBasic, "test.Probe") {}
+KIT_BIND(DerivedProbe, Probe, "test.DerivedProbe") {}
+
+using Group = PxTypedGroup<PxBasic>;
+
+TEST(Group, AddFillsEmptySlotsAndRespectsMaxSize) {
+  Group g(2);
+  auto a = std::make_shared<Probe>(), b = std::make_shared<Probe>(), c = std::make_shared<Probe>(),
+       d = std::make_shared<Probe>();
+  int added = 0;
+  g._memberAdded = std::make_shared<PxGroup::MemberSignal>();
+  g._memberAdded->add([&](std::shared_ptr<PxBasic>) { ++added; });
+  g.add(a);
+  g.add(a);  // twice: one entry, one signal
+  g.add(b);
+  EXPECT_EQ(added, 2);
+  EXPECT_EQ(g.remove(a), a);
+  EXPECT_EQ(g.length, 2);
+  EXPECT_EQ(g.getFirstNull(), 0);
+  g.add(c);
+  EXPECT_EQ(g.at(0), c);
+  EXPECT_EQ(g.add(d), d);  // full: returned, not added
+  EXPECT_EQ(g.length, 2);
+  EXPECT_FALSE(g.contains(d.get()));
+  EXPECT_EQ(g.remove(c, true), c);
+  EXPECT_EQ(g.length, 1);
+  EXPECT_EQ(g.members->size(), 1u);
+  EXPECT_EQ(g.remove(d), nullptr);
+  EXPECT_EQ(g.add(nullptr), nullptr);
+}
+
+TEST(Group, RecycleRotatesInAFullGroup) {
+  Group g(3);
+  std::vector<std::shared_ptr<Probe>> made;
+  auto factory = [&] {
+    made.push_back(std::make_shared<Probe>());
+    return made.back();
+  };
+  for (int i = 0; i < 3; ++i) g.recycle(factory);
+  ASSERT_EQ(made.size(), 3u);
+  for (auto& m : made) m->kill();
+  std::vector<std::shared_ptr<PxBasic>> handed;
+  for (int i = 0; i < 5; ++i) handed.push_back(g.recycle(factory));
+  EXPECT_EQ(made.size(), 3u);
+  std::vector<std::shared_ptr<PxBasic>> expected{made[0], made[1], made[2], made[0], made[1]};
+  EXPECT_EQ(handed, expected);
+  EXPECT_TRUE(made[2]->exists());
+  g.set_maxSize(2);  // not above the marker (2): it goes back to 0
+  EXPECT_EQ(g.recycle(factory), made[0]);
+}
+
+TEST(Group, RecycleWithoutLimitRevivesBeforeCreating) {
+  Group g;
+  auto base = std::make_shared<Probe>();
+  auto derived = std::make_shared<DerivedProbe>();
+  g.add(derived);
+  derived->kill();
+  EXPECT_EQ(g.recycle(&Probe::staticClass()), derived);  // a derived member serves the base class
+  EXPECT_TRUE(derived->exists());
+  derived->kill();
+  auto forced = g.recycle(&Probe::staticClass(), nullptr, true);  // exact class needed: makes a new one
+  EXPECT_NE(forced, derived);
+  EXPECT_EQ(forced->classInfo().name(), "test.Probe");
+  EXPECT_EQ(g.length, 2);
+  // Force without a class finds nothing and creates nothing without a factory.
+  EXPECT_EQ(g.recycle(nullptr, nullptr, true), nullptr);
+}
+
+TEST(Group, RecycleIntoAnEmptiedSlotOfAFullGroupCreates) {
+  Group g(2);
+  auto a = std::make_shared<Probe>(), b = std::make_shared<Probe>();
+  g.add(a);
+  g.add(b);
+  g.remove(a);
+  auto fresh = g.recycle([] { return std::make_shared<Probe>(); });
+  ASSERT_TRUE(fresh);
+  EXPECT_EQ(g.at(0), fresh);
+}
+
+TEST(Group, ShrinkingMaxSizeDestroysTheTail) {
+  Group g;
+  std::vector<std::shared_ptr<Probe>> ps;
+  for (int i = 0; i < 5; ++i) ps.push_back(std::static_pointer_cast<Probe>(g.add(std::make_shared<Probe>())));
+  g.set_maxSize(2);
+  EXPECT_EQ(g.length, 2);
+  EXPECT_EQ(ps[1]->destroys, 0);
+  for (int i = 2; i < 5; ++i) EXPECT_EQ(ps[i]->destroys, 1);
+  EXPECT_EQ(g.set_maxSize(-7), 7);
+  EXPECT_EQ(g.maxSize(), 7);
+}
+
+TEST(Group, UpdateDrawFlagsAndForEachOrder) {
+  Group g;
+  auto active = std::make_shared<Probe>(), idle = std::make_shared<Probe>(), gone = std::make_shared<Probe>();
+  idle->set_active(false);
+  gone->set_exists(false);
+  g.add(active);
+  g.add(idle);
+  g.add(gone);
+  g.update(0.1);
+  g.draw();
+  EXPECT_EQ(active->updates, 1);
+  EXPECT_EQ(idle->updates, 0);
+  EXPECT_EQ(idle->draws, 1);
+  EXPECT_EQ(gone->updates + gone->draws, 0);
+
+  auto inner = std::make_shared<Group>();
+  auto x = std::make_shared<Probe>(), y = std::make_shared<Probe>();
+  inner->add(x);
+  inner->add(y);
+  Group outer;
+  outer.add(inner);
+  std::vector<PxBasic*> seen;
+  outer.forEach([&](const std::shared_ptr<PxBasic>& m) { seen.push_back(m.get()); }, true);
+  EXPECT_EQ(seen, (std::vector<PxBasic*>{x.get(), y.get(), inner.get()}));
+
+  outer.clear();
+  EXPECT_EQ(outer.length, 0);
+  EXPECT_TRUE(inner->exists());
+}
+
+TEST(Group, OwnCamerasAreTheDefaultWhileDrawing) {
+  PxCamera::_defaultCameras = std::make_shared<PxCameraList>();
+  auto before = PxCamera::_defaultCameras;
+  auto own = std::make_shared<PxCameraList>();
+  struct CameraSpy : PxBasic {
+    PxCameraListPtr seen;
+    void draw() override { seen = get_cameras(); }
+  };
+  Group g;
+  auto spy = std::make_shared<CameraSpy>();
+  g.add(spy);
+  g.set_cameras(own);
+  g.draw();
+  EXPECT_EQ(spy->seen, own);
+  EXPECT_EQ(PxCamera::_defaultCameras, before);
+}
+
+TEST(Group, KillReviveDestroy) {
+  Group g;
+  auto a = std::make_shared<Probe>();
+  a->set_active(false);
+  g.add(a);
+  g.kill();
+  EXPECT_FALSE(a->exists());
+  EXPECT_FALSE(a->alive());
+  EXPECT_FALSE(a->active());
+  g.revive();
+  EXPECT_TRUE(a->exists());
+  EXPECT_TRUE(g.exists());
+  g.destroy();
+  EXPECT_EQ(a->destroys, 1);
+  EXPECT_EQ(g.members, nullptr);
+  EXPECT_EQ(g.length, 1);
+}
+
+TEST(Group, IteratorSkipsEmptyAndFiltered) {
+  Group g;
+  auto a = std::make_shared<Probe>(), b = std::make_shared<Probe>(), c = std::make_shared<Probe>();
+  g.add(a);
+  g.add(b);
+  g.add(c);
+  g.remove(b);
+  c->set_alive(false);
+  PxTypedGroupIterator<PxBasic> it(g.members, [](const std::shared_ptr<PxBasic>& m) { return m->alive(); });
+  g.add(std::make_shared<Probe>());  // fills b's slot... but the iterator length is fixed
+  std::vector<PxBasic*> seen;
+  while (it.hasNext()) seen.push_back(it.next().get());
+  EXPECT_EQ(seen.front(), a.get());
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), c.get()), 0);
+}
+
+TEST(Basic, IdsCountUpAndFlagsKeepTheirOwnState) {
+  PxBasic a, b, c;
+  EXPECT_EQ(b.ID, a.ID + 1);
+  EXPECT_EQ(c.ID, a.ID + 2);
+  a.destroy();
+  PxBasic d;
+  EXPECT_EQ(d.ID, a.ID + 3);
+  b.set_active(false);
+  b.kill();
+  b.revive();
+  EXPECT_FALSE(b.active());
+  EXPECT_TRUE(b.visible());
+  c.destroy();
+  EXPECT_TRUE(c.alive());
+  EXPECT_FALSE(c.exists());
+  EXPECT_TRUE(c.setProperty("visible", false));
+  EXPECT_FALSE(c.visible());
+}
+
+TEST(Basic, CamerasFollowTheDefaultList) {
+  PxBasic o;
+  auto list1 = std::make_shared<PxCameraList>();
+  PxCamera::_defaultCameras = list1;
+  EXPECT_EQ(o.get_cameras(), list1);
+  auto list2 = std::make_shared<PxCameraList>();
+  PxCamera::_defaultCameras = list2;
+  EXPECT_EQ(o.get_cameras(), list2);
+  auto own = std::make_shared<PxCameraList>();
+  o.set_cameras(own);
+  EXPECT_EQ(o.get_cameras(), own);
+  o.set_cameras(nullptr);
+  EXPECT_EQ(o.get_cameras(), list2);
+}
+
+}  // namespace
+}  // namespace pxe
