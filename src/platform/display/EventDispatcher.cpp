@@ -47,8 +47,10 @@ bool EventDispatcher::dispatchEvent(Event& event) {
   std::vector<std::shared_ptr<Listener>> snapshot;
   snapshot.reserve(it->second.size());
   for (const auto& e : it->second) snapshot.push_back(e.fn);
-  for (const auto& fn : snapshot)
+  for (const auto& fn : snapshot) {
+    if (event.isImmediatePropagationStopped()) break;
     if (*fn) (*fn)(event);
+  }
   return true;
 }
 
