@@ -1,0 +1,36 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace kit {
+
+class SoundChannel;
+
+// The sound system as a whole: the output device (opened on first play) and
+// the audio thread that feeds streamed sounds, notices the end of every
+// channel and hands "soundComplete" to the frame-loop thread.
+class Audio {
+ public:
+  // Stops every channel (without completion events), joins the audio thread
+  // and closes the device. Playing again afterwards starts everything anew.
+  // Also runs at process exit.
+  static void shutdown();
+  // True when sounds reach a device; false when they play silently.
+  static bool hasDevice();
+  // The output device to open next time (none = the system's default);
+  // takes effect after shutdown().
+  static void setDeviceName(std::optional<std::string> name);
+  // Channels that have not yet ended or been stopped and released.
+  static int activeChannels();
+
+ private:
+  friend class Sound;
+  struct Service;
+  static Service& service();
+  static void track(std::shared_ptr<SoundChannel> channel);
+  static void run(Service& s);
+};
+
+}  // namespace kit

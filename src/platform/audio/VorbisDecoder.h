@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kit {
+
+// Where compressed audio comes from: a file on disk, or bytes in memory that
+// every decoder of the same sound shares.
+struct AudioOrigin {
+  std::filesystem::path path;
+  std::shared_ptr<const std::vector<uint8_t>> bytes;
+
+  bool inMemory() const { return static_cast<bool>(bytes); }
+};
+
+// Reads Ogg Vorbis audio as interleaved signed 16-bit frames. One decoder
+// per reader: a streamed sound opens one for every channel that plays it.
+class VorbisDecoder {
+ public:
+  // Null, with the reason in `error`, when the origin cannot be read or is
+  // not Ogg Vorbis audio.
+  static std::unique_ptr<VorbisDecoder> open(const AudioOrigin& origin, std::string& error);
+  ~VorbisDecoder();
+  VorbisDecoder(const VorbisDecoder&) = delete;
+  VorbisDecoder& operator=(const VorbisDecoder&) = delete;
+
+  int channels() const { return channels_; }
+  int sampleRate() const { return sampleRate_; }
+  // Frames announced by the stream; a damaged file may end sooner.
+  int64_t frames() const { return frames_; }
+  // A comment field of the stream ("TITLE", "ARTIST"), empty when absent.
+  std::string comment(const std::string& field) const;
+
+  // Reads up to maxFrames frames into out (maxFrames * channels samples).
+  // Returns the frames read: 0 at the end, -1 when the data is damaged past
+  // recovery.
+  int64_t read(int16_t* out, int64_t maxFrames);
+  bool seek(int64_t frame);
+
+  // Decodes everything from the current position. `damaged` tells whether
+  // the data broke off before its end.
+  std::vector<int16_t> readAll(bool& damaged);
+
+ private:
+  struct Impl;
+  explicit VorbisDecoder(std::unique_ptr<Impl> impl);
+
+  std::unique_ptr<Impl> impl_;
+  int channels_ = 0;
+  int sampleRate_ = 0;
+  int64_t frames_ = 0;
+};
+
+}  // namespace kit

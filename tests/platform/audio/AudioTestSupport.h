@@ -1,0 +1,158 @@
+#pragma once
+
+#include <vorbis/vorbisenc.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <unistd.h>
+
+#include "platform/core/Log.h"
+#include "platform/core/MainThread.h"
+
+namespace audiotest {
+
+// A sine tone of `ms` milliseconds at `amplitude` (0..1), interleaved.
+inline std::vector<int16_t> tone(double ms, int rate = 44100, int channels = 1, double amplitude = 0.5,
+                                 double hz = 440) {
+  auto frames = static_cast<size_t>(ms * rate / 1000.0);
+  std::vector<int16_t> out(frames * static_cast<size_t>(channels));
+  for (size_t f = 0; f < frames; ++f) {
+    auto v = static_cast<int16_t>(std::lround(32767 * amplitude * std::sin(2 * M_PI * hz * f / rate)));
+    for (int c = 0; c < channels; ++c) out[f * channels + c] = v;
+  }
+  return out;
+}
+
+// Ogg Vorbis bytes of interleaved samples, with optional comments.
+inline std::vector<uint8_t> encodeOgg(const std::vector<int16_t>& samples, int channels, int rate,
+                                      const std::map<std::string, std::string>& comments = {}) {
+  std::vector<uint8_t> out;
+  vorbis_info vi;
+  vorbis_info_init(&vi);
+  vorbis_encode_init_vbr(&vi, channels, rate, 0.1f);
+  vorbis_comment vc;
+  vorbis_comment_init(&vc);
+  for (const auto& [k, v] : comments) vorbis_comment_add_tag(&vc, k.c_str(), v.c_str());
+  vorbis_dsp_state vd;
+  vorbis_analysis_init(&vd, &vi);
+  vorbis_block vb;
+  vorbis_block_init(&vd, &vb);
+  ogg_stream_state os;
+  ogg_stream_init(&os, 7);
+  ogg_page og;
+  auto appendPage = [&] {
+    out.insert(out.end(), og.header, og.header + og.header_len);
+    out.insert(out.end(), og.body, og.body + og.body_len);
+  };
+  ogg_packet header, comment, code;
+  vorbis_analysis_headerout(&vd, &vc, &header, &comment, &code);
+  ogg_stream_packetin(&os, &header);
+  ogg_stream_packetin(&os, &comment);
+  ogg_stream_packetin(&os, &code);
+  while (ogg_stream_flush(&os, &og)) appendPage();
+  auto drain = [&] {
+    ogg_packet op;
+    while (vorbis_analysis_blockout(&vd, &vb) == 1) {
+      vorbis_analysis(&vb, nullptr);
+      vorbis_bitrate_addblock(&vb);
+      while (vorbis_bitrate_flushpacket(&vd, &op)) {
+        ogg_stream_packetin(&os, &op);
+        while (ogg_stream_pageout(&os, &og)) appendPage();
+      }
+    }
+  };
+  size_t frames = samples.size() / channels;
+  for (size_t at = 0; at < frames; at += 1024) {
+    int n = static_cast<int>(std::min<size_t>(1024, frames - at));
+    float** buf = vorbis_analysis_buffer(&vd, n);
+    for (int i = 0; i < n; ++i)
+      for (int c = 0; c < channels; ++c) buf[c][i] = samples[(at + i) * channels + c] / 32768.0f;
+    vorbis_analysis_wrote(&vd, n);
+    drain();
+  }
+  vorbis_analysis_wrote(&vd, 0);
+  drain();
+  while (ogg_stream_flush(&os, &og)) appendPage();
+  ogg_stream_clear(&os);
+  vorbis_block_clear(&vb);
+  vorbis_dsp_clear(&vd);
+  vorbis_comment_clear(&vc);
+  vorbis_info_clear(&vi);
+  return out;
+}
+
+// Runs the frame loop's posted tasks until `done` holds or the deadline
+// passes (generous: these tests check order and counts, not speed).
+inline bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds deadline = std::chrono::seconds(5)) {
+  auto end = std::chrono::steady_clock::now() + deadline;
+  for (;;) {
+    kit::runMainThreadTasks();
+    if (done()) return true;
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
+
+// Runs posted tasks for a while, to see that nothing more arrives.
+inline void runFor(std::chrono::milliseconds span) {
+  runUntil([] { return false; }, span);
+}
+
+// Collects the logged lines while alive.
+class LogCapture {
+ public:
+  LogCapture() {
+    previous_ = kit::setLogSink([this](kit::LogLevel level, std::string_view line) {
+      std::lock_guard lock(mutex_);
+      if (level != kit::LogLevel::Info) lines_.emplace_back(line);
+    });
+  }
+  ~LogCapture() { kit::setLogSink(previous_); }
+  std::vector<std::string> lines() {
+    std::lock_guard lock(mutex_);
+    return lines_;
+  }
+
+ private:
+  kit::LogSink previous_;
+  std::mutex mutex_;
+  std::vector<std::string> lines_;
+};
+
+// A folder of its own under the system's temporary folder, removed after.
+class TempDir {
+ public:
+  TempDir() {
+    static int serial = 0;
+    path_ = std::filesystem::temp_directory_path() /
+            ("audio_test_" + std::to_string(::getpid()) + "_" + std::to_string(serial++));
+    std::filesystem::create_directories(path_);
+  }
+  ~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path write(const std::string& rel, const std::vector<uint8_t>& bytes) const {
+    auto p = path_ / rel;
+    std::filesystem::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                             static_cast<std::streamsize>(bytes.size()));
+    return p;
+  }
+
+ private:
+  std::filesystem::path path_;
+};
+
+}  // namespace audiotest

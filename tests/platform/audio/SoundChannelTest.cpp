@@ -1,0 +1,288 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "AudioTestSupport.h"
+#include "platform/audio/Audio.h"
+#include "platform/audio/Sound.h"
+#include "platform/display/Event.h"
+
+using namespace std::chrono_literals;
+using audiotest::LogCapture;
+using audiotest::runFor;
+using audiotest::runUntil;
+using audiotest::tone;
+using kit::Audio;
+using kit::Event;
+using kit::Sound;
+using kit::SoundChannel;
+using kit::SoundTransform;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// Counts "soundComplete" deliveries of a channel. The tally is shared with
+// the listener, so a late delivery after a failed wait touches nothing freed.
+class Completions {
+ public:
+  explicit Completions(SoundChannel& channel) : tally_(std::make_shared<Tally>()) {
+    channel.addEventListener(Event::SOUND_COMPLETE, [t = tally_](Event&) {
+      ++t->count;
+      t->at = Clock::now();
+    });
+  }
+  int count() const { return tally_->count; }
+  Clock::time_point at() const { return tally_->at; }
+
+ private:
+  struct Tally {
+    int count = 0;
+    Clock::time_point at;
+  };
+  std::shared_ptr<Tally> tally_;
+};
+
+double msSince(Clock::time_point t0, Clock::time_point t1) {
+  return std::chrono::duration<double, std::milli>(t1 - t0).count();
+}
+
+// Every behaviour runs twice: on the null output device, and with no device
+// at all (sounds then play silently on the wall clock).
+enum class Output { NullDevice, NoDevice };
+
+class SoundChannelTest : public ::testing::TestWithParam<Output> {
+ protected:
+  void SetUp() override {
+    Audio::shutdown();
+    if (GetParam() == Output::NoDevice) {
+      Audio::setDeviceName("no such output device");
+      LogCapture log;
+      EXPECT_FALSE(Audio::hasDevice());
+      ASSERT_EQ(log.lines().size(), 1u);
+      EXPECT_NE(log.lines()[0].find("sounds play silently"), std::string::npos);
+      EXPECT_FALSE(Audio::hasDevice());
+      EXPECT_EQ(log.lines().size(), 1u) << "the failure is reported once";
+    } else {
+      ASSERT_TRUE(Audio::hasDevice()) << "tests run with ALSOFT_DRIVERS=null";
+    }
+  }
+  void TearDown() override {
+    runUntil([] { return Audio::activeChannels() == 0; });
+    Audio::shutdown();
+    Audio::setDeviceName(std::nullopt);
+    kit::runMainThreadTasks();
+  }
+
+  static std::shared_ptr<Sound> toneSound(double ms) { return Sound::fromPcm(tone(ms), 1, 44100); }
+
+  // Plays a tone at a pitch; returns the milliseconds until its completion.
+  static double timeToComplete(double ms, double pitch) {
+    auto channel = toneSound(ms)->play();
+    channel->set_pitch(pitch);
+    auto t0 = Clock::now();
+    Completions done(*channel);
+    EXPECT_TRUE(runUntil([&] { return done.count() > 0; }));
+    return msSince(t0, done.at());
+  }
+};
+
+TEST_P(SoundChannelTest, ToneAdvancesThenCompletesExactlyOnce) {
+  auto sound = toneSound(200);
+  EXPECT_DOUBLE_EQ(sound->length(), 200);
+  auto channel = sound->play();
+  ASSERT_TRUE(channel);
+  EXPECT_TRUE(channel->playing());
+  Completions done(*channel);
+  std::vector<double> seen;
+  ASSERT_TRUE(runUntil([&] {
+    seen.push_back(channel->position());
+    return done.count() > 0;
+  }));
+  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+  auto inside = std::count_if(seen.begin(), seen.end(), [](double p) { return p > 0 && p < 200; });
+  EXPECT_GT(inside, 2) << "the position moves while the tone plays";
+  EXPECT_DOUBLE_EQ(channel->position(), 200);
+  EXPECT_FALSE(channel->playing());
+  runFor(100ms);
+  EXPECT_EQ(done.count(), 1);
+  EXPECT_EQ(Audio::activeChannels(), 0);
+}
+
+TEST_P(SoundChannelTest, PitchTwoHalvesThePlayingTime) {
+  double normal = timeToComplete(200, 1);
+  double doubled = timeToComplete(200, 2);
+  EXPECT_GT(normal, 150);
+  EXPECT_GT(doubled, 60);
+  EXPECT_LT(doubled, normal * 0.75);
+}
+
+TEST_P(SoundChannelTest, PitchIsKeptWithinItsRange) {
+  auto channel = toneSound(300)->play();
+  struct Case {
+    double set, expected;
+  };
+  for (Case c : {Case{1.5, 1.5}, Case{0.5, 0.5}, Case{100, SoundChannel::kMaxPitch},
+                 Case{0, SoundChannel::kMinPitch}, Case{-3, SoundChannel::kMinPitch}, Case{NAN, SoundChannel::kMinPitch}}) {
+    EXPECT_DOUBLE_EQ(channel->set_pitch(c.set), c.expected) << c.set;
+    EXPECT_DOUBLE_EQ(channel->pitch(), c.expected) << c.set;
+  }
+  channel->stop();
+}
+
+TEST_P(SoundChannelTest, TransformRoundTripsAndIsClamped) {
+  struct Case {
+    SoundTransform set, expected;
+  };
+  const Case cases[] = {
+      {{0.5, -0.25}, {0.5, -0.25}}, {{1, 1}, {1, 1}},   {{0, 0}, {0, 0}},
+      {{-1, 2}, {0, 1}},            {{2, -3}, {2, -1}}, {{NAN, 0.5}, {0, 0.5}},
+  };
+  auto sound = toneSound(300);
+  for (const Case& c : cases) {
+    auto channel = sound->play(0, 0, c.set);
+    ASSERT_TRUE(channel);
+    EXPECT_EQ(channel->soundTransform(), c.expected);
+    channel->set_soundTransform({0.3, 0.3});
+    EXPECT_EQ(channel->soundTransform(), SoundTransform(0.3, 0.3));
+    channel->set_soundTransform(c.set);
+    EXPECT_EQ(channel->soundTransform(), c.expected);
+    channel->stop();
+  }
+}
+
+TEST_P(SoundChannelTest, StopPreventsCompletionAndFreezesThePosition) {
+  auto channel = toneSound(200)->play();
+  Completions done(*channel);
+  ASSERT_TRUE(runUntil([&] { return channel->position() > 20; }));
+  channel->stop();
+  double at = channel->position();
+  EXPECT_LT(at, 200);
+  EXPECT_FALSE(channel->playing());
+  runFor(350ms);
+  EXPECT_EQ(done.count(), 0);
+  EXPECT_DOUBLE_EQ(channel->position(), at);
+  channel->stop();
+  EXPECT_EQ(Audio::activeChannels(), 0);
+}
+
+TEST_P(SoundChannelTest, StopBetweenTheEndAndItsDeliveryStillPreventsCompletion) {
+  auto channel = toneSound(30)->play();
+  Completions done(*channel);
+  // The end is noticed off the frame loop; it is only delivered by it.
+  std::this_thread::sleep_for(250ms);
+  channel->stop();
+  runFor(50ms);
+  EXPECT_EQ(done.count(), 0);
+}
+
+TEST_P(SoundChannelTest, LoopsReplayFromTheStartTimeAndCompleteOnce) {
+  auto channel = toneSound(100)->play(20, 2);
+  Completions done(*channel);
+  auto t0 = Clock::now();
+  std::vector<double> seen;
+  ASSERT_TRUE(runUntil([&] {
+    seen.push_back(channel->position());
+    return done.count() > 0;
+  }));
+  EXPECT_GE(seen.front(), 20);
+  EXPECT_GT(msSince(t0, done.at()), 180) << "three passes of 80 ms";
+  int wraps = 0;
+  for (size_t i = 1; i < seen.size(); ++i) wraps += seen[i] < seen[i - 1];
+  EXPECT_GE(wraps, 1);
+  EXPECT_LE(wraps, 2);
+  runFor(50ms);
+  EXPECT_EQ(done.count(), 1);
+}
+
+TEST_P(SoundChannelTest, NothingToPlayCompletesAtOnce) {
+  struct Case {
+    std::shared_ptr<Sound> sound;
+    double start;
+    double endPosition;
+  };
+  const Case cases[] = {
+      {std::make_shared<Sound>(), 0, 0},
+      {toneSound(100), 500, 100},
+      {toneSound(100), 100, 100},
+  };
+  for (const Case& c : cases) {
+    auto channel = c.sound->play(c.start);
+    ASSERT_TRUE(channel);
+    Completions done(*channel);
+    EXPECT_EQ(done.count(), 0) << "delivered by the frame loop, not inside play";
+    ASSERT_TRUE(runUntil([&] { return done.count() > 0; }));
+    runFor(30ms);
+    EXPECT_EQ(done.count(), 1);
+    EXPECT_DOUBLE_EQ(channel->position(), c.endPosition);
+  }
+}
+
+TEST_P(SoundChannelTest, ManyOverlappingSoundsAllCompleteAndAreReleased) {
+  auto sound = toneSound(60);
+  auto completions = std::make_shared<int>(0);
+  for (int i = 0; i < 40; ++i) {
+    auto channel = sound->play(i % 30);
+    ASSERT_TRUE(channel);
+    channel->addEventListener(Event::SOUND_COMPLETE, [completions](Event&) { ++*completions; });
+  }
+  // Nobody keeps the channels: they play on and are released at their end.
+  ASSERT_TRUE(runUntil([&] { return *completions == 40 && Audio::activeChannels() == 0; }));
+  runFor(30ms);
+  EXPECT_EQ(*completions, 40);
+}
+
+TEST_P(SoundChannelTest, PeaksFollowTheToneAndTheVolume) {
+  auto sound = Sound::fromPcm(tone(300, 44100, 2, 0.5), 2, 44100);
+  auto full = sound->play();
+  auto half = sound->play(0, 0, SoundTransform(0.5));
+  EXPECT_NEAR(full->leftPeak(), 0.5, 0.02);
+  EXPECT_NEAR(full->rightPeak(), 0.5, 0.02);
+  EXPECT_NEAR(half->leftPeak(), 0.25, 0.02);
+  full->stop();
+  EXPECT_EQ(full->leftPeak(), 0);
+  half->stop();
+}
+
+TEST_P(SoundChannelTest, ShutdownStopsChannelsSilentlyAndSoundsPlayAgainAfter) {
+  auto sound = toneSound(150);
+  auto channel = sound->play();
+  Completions done(*channel);
+  Audio::shutdown();
+  EXPECT_FALSE(channel->playing());
+  EXPECT_EQ(Audio::activeChannels(), 0);
+  runFor(200ms);
+  EXPECT_EQ(done.count(), 0);
+
+  auto again = sound->play();
+  ASSERT_TRUE(again);
+  Completions doneAgain(*again);
+  ASSERT_TRUE(runUntil([&] { return doneAgain.count() > 0; }));
+  EXPECT_DOUBLE_EQ(again->position(), 150);
+}
+
+TEST_P(SoundChannelTest, ClosedSoundIsEmptyWhileItsChannelPlaysOn) {
+  auto sound = toneSound(120);
+  auto channel = sound->play();
+  Completions done(*channel);
+  sound->close();
+  EXPECT_EQ(sound->length(), 0);
+  EXPECT_FALSE(sound->hasAudio());
+  ASSERT_TRUE(runUntil([&] { return done.count() > 0; }));
+  EXPECT_DOUBLE_EQ(channel->position(), 120);
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, SoundChannelTest, ::testing::Values(Output::NullDevice, Output::NoDevice),
+                         [](const auto& info) { return info.param == Output::NullDevice ? "NullDevice" : "NoDevice"; });
+
+TEST(SoundChannelByName, PositionPitchAndStopAreReachableByName) {
+  auto channel = Sound::fromPcm(tone(300), 1, 44100)->play();
+  ASSERT_TRUE(channel);
+  EXPECT_TRUE(channel->setProperty("pitch", 1.25));
+  EXPECT_DOUBLE_EQ(channel->pitch(), 1.25);
+  EXPECT_TRUE(channel->getProperty("position").isNumber());
+  channel->callMethod("stop");
+  EXPECT_FALSE(channel->getProperty("playing").asBool());
+}
+
+}  // namespace

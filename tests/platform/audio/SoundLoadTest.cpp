@@ -1,0 +1,260 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+#include "AudioTestSupport.h"
+#include "platform/assets/Assets.h"
+#include "platform/audio/Audio.h"
+#include "platform/audio/Sound.h"
+#include "platform/display/Event.h"
+
+using namespace std::chrono_literals;
+using audiotest::encodeOgg;
+using audiotest::LogCapture;
+using audiotest::runFor;
+using audiotest::runUntil;
+using audiotest::TempDir;
+using audiotest::tone;
+using kit::Event;
+using kit::Sound;
+using kit::SoundChannel;
+
+namespace {
+
+bool mentions(const std::vector<std::string>& lines, const std::string& what) {
+  return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(what) != std::string::npos; });
+}
+
+// Plays a sound to its end; returns the positions seen on the way and the
+// number of completions (waiting a little after the first for strays).
+struct PlayedThrough {
+  std::vector<double> positions;
+  int completions = 0;
+  double endPosition = -1;
+};
+PlayedThrough playThrough(const std::shared_ptr<SoundChannel>& channel) {
+  PlayedThrough out;
+  auto count = std::make_shared<int>(0);
+  channel->addEventListener(Event::SOUND_COMPLETE, [count](Event&) { ++*count; });
+  runUntil([&] {
+    out.positions.push_back(channel->position());
+    return *count > 0;
+  });
+  runFor(30ms);
+  out.completions = *count;
+  out.endPosition = channel->position();
+  return out;
+}
+
+TEST(SoundLoad, OggBytesDecodeOnceWithTheirLayoutAndComments) {
+  auto bytes = encodeOgg(tone(200, 44100, 2), 2, 44100, {{"TITLE", "Beep"}, {"ARTIST", "Tester"}});
+  LogCapture log;
+  auto sound = Sound::fromBytes(bytes, "beep");
+  EXPECT_TRUE(log.lines().empty());
+  EXPECT_TRUE(sound->hasAudio());
+  EXPECT_FALSE(sound->streamed());
+  EXPECT_DOUBLE_EQ(sound->length(), 200);
+  EXPECT_EQ(sound->channels(), 2);
+  EXPECT_EQ(sound->sampleRate(), 44100);
+  EXPECT_EQ(sound->title(), "Beep");
+  EXPECT_EQ(sound->artist(), "Tester");
+  auto played = playThrough(sound->play());
+  EXPECT_EQ(played.completions, 1);
+  EXPECT_DOUBLE_EQ(played.endPosition, 200);
+}
+
+TEST(SoundLoad, DamagedBytesGiveASilentSoundAndOneLine) {
+  auto good = encodeOgg(tone(100), 1, 44100);
+  std::vector<uint8_t> noise(3000);
+  std::mt19937 rng(5);
+  for (auto& b : noise) b = static_cast<uint8_t>(rng());
+  std::vector<uint8_t> magicThenNoise = {'O', 'g', 'g', 'S'};
+  magicThenNoise.insert(magicThenNoise.end(), noise.begin(), noise.end());
+  std::vector<uint8_t> headOnly(good.begin(), good.begin() + 40);
+  std::vector<uint8_t> brokenHeader = good;
+  std::fill(brokenHeader.begin() + 28, brokenHeader.begin() + 60, 0xAB);
+
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+  };
+  const Case cases[] = {
+      {"empty", {}}, {"noise", noise}, {"magic-then-noise", magicThenNoise},
+      {"head-only", headOnly}, {"broken-header", brokenHeader},
+  };
+  for (const Case& c : cases) {
+    LogCapture log;
+    auto sound = Sound::fromBytes(c.bytes, c.name);
+    EXPECT_FALSE(sound->hasAudio()) << c.name;
+    EXPECT_EQ(sound->length(), 0) << c.name;
+    ASSERT_EQ(log.lines().size(), 1u) << c.name;
+    EXPECT_TRUE(mentions(log.lines(), c.name));
+    auto channel = sound->play();
+    ASSERT_TRUE(channel) << c.name;
+    auto played = playThrough(channel);
+    EXPECT_EQ(played.completions, 1) << c.name;
+  }
+}
+
+TEST(SoundLoad, MissingFilesAndRefusedIdsGiveSilentSounds) {
+  TempDir dir;
+  auto oldRoot = kit::Assets::root();
+  kit::Assets::setRoot(dir.path());
+  struct Case {
+    const char* what;
+    std::function<std::shared_ptr<Sound>()> load;
+  };
+  const Case cases[] = {
+      {"file", [&] { return Sound::fromFile(dir.path() / "nothing.ogg"); }},
+      {"asset", [] { return Sound::fromAsset("sounds/nothing.ogg"); }},
+      {"escaping asset", [] { return Sound::fromAsset("../outside.ogg"); }},
+  };
+  for (const Case& c : cases) {
+    LogCapture log;
+    auto sound = c.load();
+    EXPECT_FALSE(sound->hasAudio()) << c.what;
+    EXPECT_EQ(log.lines().size(), 1u) << c.what;
+    EXPECT_EQ(playThrough(sound->play()).completions, 1) << c.what;
+  }
+  kit::Assets::setRoot(oldRoot);
+}
+
+TEST(SoundLoad, AssetsLoadThroughTheAssetStore) {
+  TempDir dir;
+  dir.write("sounds/beep.ogg", encodeOgg(tone(160, 22050), 1, 22050));
+  auto oldRoot = kit::Assets::root();
+  kit::Assets::setRoot(dir.path());
+  auto sound = Sound::fromAsset("sounds/beep.ogg");
+  kit::Assets::setRoot(oldRoot);
+  EXPECT_DOUBLE_EQ(sound->length(), 160);
+  EXPECT_EQ(sound->sampleRate(), 22050);
+}
+
+TEST(SoundLoad, PcmLayoutsOutsideMonoAndStereoAreRefused) {
+  struct Case {
+    int channels, rate;
+    size_t logged;
+  };
+  for (Case c : {Case{3, 44100, 1}, Case{0, 44100, 1}, Case{1, 0, 1}, Case{2, -5, 1}}) {
+    LogCapture log;
+    auto sound = Sound::fromPcm(tone(50), c.channels, c.rate);
+    EXPECT_FALSE(sound->hasAudio());
+    EXPECT_EQ(log.lines().size(), c.logged);
+  }
+  LogCapture log;
+  EXPECT_FALSE(Sound::fromPcm({}, 1, 44100)->hasAudio());
+  EXPECT_TRUE(log.lines().empty()) << "no samples is simply an empty sound";
+  // An odd sample left over from a stereo layout is dropped.
+  EXPECT_EQ(Sound::fromPcm(std::vector<int16_t>(44101), 2, 44100)->length(), 500);
+}
+
+TEST(SoundStream, LongFilesStreamAndPlayToTheirEnd) {
+  TempDir dir;
+  auto path = dir.write("song.ogg", encodeOgg(tone(11000, 8000), 1, 8000));
+  auto sound = Sound::fromFile(path);
+  EXPECT_TRUE(sound->streamed());
+  EXPECT_DOUBLE_EQ(sound->length(), 11000);
+  // Seek close to the end so the test stays short.
+  auto played = playThrough(sound->play(10750));
+  ASSERT_EQ(played.completions, 1);
+  EXPECT_GE(played.positions.front(), 10750);
+  EXPECT_TRUE(std::is_sorted(played.positions.begin(), played.positions.end()));
+  EXPECT_GT(std::count_if(played.positions.begin(), played.positions.end(),
+                          [](double p) { return p > 10760 && p < 11000; }),
+            2);
+  EXPECT_DOUBLE_EQ(played.endPosition, 11000);
+}
+
+TEST(SoundStream, StreamedBytesCrossManyBuffersAtAnyPitch) {
+  auto bytes = encodeOgg(tone(300, 44100, 2), 2, 44100);
+  auto sound = Sound::fromBytes(bytes, "streamed", Sound::Loading::Stream);
+  ASSERT_TRUE(sound->streamed());
+  for (double pitch : {1.0, 2.0}) {
+    auto channel = sound->play();
+    ASSERT_TRUE(channel);
+    channel->set_pitch(pitch);
+    auto played = playThrough(channel);
+    EXPECT_EQ(played.completions, 1) << pitch;
+    EXPECT_TRUE(std::is_sorted(played.positions.begin(), played.positions.end())) << pitch;
+    EXPECT_DOUBLE_EQ(played.endPosition, 300) << pitch;
+    EXPECT_GT(std::count_if(played.positions.begin(), played.positions.end(), [](double p) { return p > 130 && p < 300; }), 0)
+        << "positions past the first buffer";
+  }
+}
+
+TEST(SoundStream, StreamedLoopsRestartAtTheStartTime) {
+  auto sound = Sound::fromBytes(encodeOgg(tone(150), 1, 44100), "looped", Sound::Loading::Stream);
+  auto played = playThrough(sound->play(50, 1));
+  EXPECT_EQ(played.completions, 1);
+  EXPECT_GE(played.positions.front(), 50);
+  int wraps = 0;
+  for (size_t i = 1; i < played.positions.size(); ++i) wraps += played.positions[i] < played.positions[i - 1];
+  EXPECT_EQ(wraps, 1);
+  EXPECT_DOUBLE_EQ(played.endPosition, 150);
+}
+
+TEST(SoundUrl, NetworkUrlsAreRefused) {
+  const char* refused[] = {
+      "http://example.com/a.ogg", "HTTPS://example.com/a.ogg", "ftp://host/a.ogg", "rtsp://camera/live",
+      "//server/share/a.ogg",     "\\\\server\\share\\a.ogg", "file://otherhost/tmp/a.ogg", "",
+  };
+  for (const char* url : refused) {
+    LogCapture log;
+    EXPECT_FALSE(Sound::localPathOf(url)) << url;
+    ASSERT_EQ(log.lines().size(), 1u) << url;
+    EXPECT_TRUE(mentions(log.lines(), "refused")) << url;
+  }
+}
+
+TEST(SoundUrl, LocalUrlsNameFiles) {
+  struct Case {
+    const char* url;
+    const char* path;
+  };
+  const Case cases[] = {
+      {"file:///tmp/a%20b.ogg", "/tmp/a b.ogg"},
+      {"FILE://localhost/tmp/a.ogg", "/tmp/a.ogg"},
+      {"sounds/a.ogg", "sounds/a.ogg"},
+      {"C:/music/a.ogg", "C:/music/a.ogg"},
+  };
+  for (const Case& c : cases) {
+    auto path = Sound::localPathOf(c.url);
+    ASSERT_TRUE(path) << c.url;
+    EXPECT_EQ(path->string(), c.path);
+  }
+}
+
+TEST(SoundUrl, LoadReportsCompleteOrIoErrorOnTheFrameLoop) {
+  TempDir dir;
+  auto path = dir.write("a song.ogg", encodeOgg(tone(120), 1, 44100));
+  std::string url = "file://" + path.string();
+  url.replace(url.find(' '), 1, "%20");
+
+  struct Case {
+    std::string url;
+    const char* expected;
+    double length;
+  };
+  const Case cases[] = {
+      {url, Event::COMPLETE, 120},
+      {"https://example.com/a.ogg", Sound::IO_ERROR, 0},
+      {"file://" + (dir.path() / "missing.ogg").string(), Sound::IO_ERROR, 0},
+  };
+  for (const Case& c : cases) {
+    LogCapture log;
+    auto sound = std::make_shared<Sound>();
+    std::vector<std::string> events;
+    for (const char* type : {Event::COMPLETE, Sound::IO_ERROR})
+      sound->addEventListener(type, [&events](Event& e) { events.push_back(e.type); });
+    sound->load(c.url);
+    EXPECT_TRUE(events.empty()) << "events wait for the frame loop";
+    kit::runMainThreadTasks();
+    ASSERT_EQ(events.size(), 1u) << c.url;
+    EXPECT_EQ(events[0], c.expected) << c.url;
+    EXPECT_DOUBLE_EQ(sound->length(), c.length);
+    EXPECT_EQ(log.lines().size(), c.length > 0 ? 0u : 1u) << c.url;
+  }
+}
+
+}  // namespace
