@@ -1,0 +1,81 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/geom/Geom.h"
+
+namespace kit {
+
+// Vertical metrics of a face at one size, in whole pixels.
+struct FontMetrics {
+  double ascent = 0;   // baseline to the top of the tallest glyphs
+  double descent = 0;  // baseline to the bottom of the deepest glyphs (positive)
+  double underlinePosition = 0;  // below the baseline (positive)
+  double underlineThickness = 1;
+};
+
+// Anti-aliased coverage of one glyph, placed in target pixels.
+struct GlyphImage {
+  int left = 0, top = 0;  // target pixel of coverage[0]
+  int width = 0, height = 0;
+  std::vector<uint8_t> coverage;  // width * height values, row by row
+};
+
+// One loaded font face. Sizes are in pixels per em. Every call locks the
+// face, so fonts may be measured from loader threads too.
+class Font {
+ public:
+  // Loads a face from the bytes of a font file (TrueType, OpenType, ...).
+  // Null, with one logged line, when the bytes are no font. `family` is the
+  // name the font answers to; the face's own name is kept apart.
+  static std::shared_ptr<Font> load(std::vector<uint8_t> bytes, const std::string& family,
+                                    const std::string& source);
+  ~Font();
+  Font(const Font&) = delete;
+  Font& operator=(const Font&) = delete;
+
+  // The family name under which the font was registered.
+  const std::string& fontName() const { return family_; }
+  // The family name stored inside the font file.
+  const std::string& internalName() const { return internalName_; }
+  // The asset id or file the font came from.
+  const std::string& source() const { return source_; }
+
+  FontMetrics metrics(double size);
+  // Advance of one character in whole pixels; a bold face that the font does
+  // not provide itself is synthesised one stroke wider.
+  double advance(char32_t c, double size, bool bold);
+  // Kerning between two characters in whole pixels (usually negative or 0).
+  double kerning(char32_t left, char32_t right, double size);
+  bool hasGlyph(char32_t c);
+
+  // Rasterises `c` with its origin (on the baseline) at `origin` in target
+  // pixels. The linear part of `m` (a, b, c, d) scales, rotates or skews the
+  // glyph; its translation is ignored (it is already in `origin`). Bold and
+  // italic are synthesised when the face itself is not bold or italic.
+  // Returns false when the character draws nothing (a space, say).
+  bool renderGlyph(char32_t c, double size, bool bold, bool italic, const Matrix& m, Point origin,
+                   GlyphImage& out);
+
+ private:
+  struct Face;
+  Font() = default;
+  void selectSize(double size);
+  int boldExtra(double size) const;
+
+  std::unique_ptr<Face> face_;
+  std::vector<uint8_t> bytes_;  // FreeType reads the face from here
+  std::string family_, internalName_, source_;
+  bool faceIsBold_ = false, faceIsItalic_ = false;
+  long currentSize_ = -1;  // 26.6 pixels
+  std::mutex mutex_;
+  std::unordered_map<uint64_t, double> advances_;
+  std::unordered_map<uint64_t, GlyphImage> glyphCache_;
+};
+
+}  // namespace kit

@@ -1,0 +1,176 @@
+#include "platform/text/FontRegistry.h"
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <set>
+#include <vector>
+
+#include "platform/assets/Assets.h"
+#include "platform/core/Log.h"
+
+namespace kit {
+namespace {
+
+struct Registry {
+  std::mutex mutex;
+  std::map<std::string, std::shared_ptr<Font>, std::less<>> byFamily;
+  std::map<std::string, std::shared_ptr<Font>, std::less<>> byAsset;
+  std::vector<std::shared_ptr<Font>> inOrder;  // registration order, for the fallback
+  std::set<std::string, std::less<>> reported;
+  std::string defaultFamily;
+  uint64_t generation = 0;
+};
+
+Registry& registry() {
+  static Registry r;
+  return r;
+}
+
+bool hasFontExtension(const std::string& id) {
+  std::string ext = std::filesystem::path(id).extension().string();
+  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+  return ext == ".ttf" || ext == ".otf" || ext == ".ttc";
+}
+
+// Adds a loaded font; the caller holds the lock.
+void addLocked(Registry& r, const std::shared_ptr<Font>& font, const std::string* assetId) {
+  r.byFamily[font->fontName()] = font;
+  if (assetId) r.byAsset[*assetId] = font;
+  r.inOrder.push_back(font);
+  ++r.generation;
+}
+
+std::shared_ptr<Font> defaultLocked(Registry& r) {
+  if (auto it = r.byFamily.find(r.defaultFamily); it != r.byFamily.end()) return it->second;
+  return r.inOrder.empty() ? nullptr : r.inOrder.front();
+}
+
+}  // namespace
+
+std::shared_ptr<Font> FontRegistry::registerFont(const std::string& assetId, const std::string& family) {
+  auto bytes = Assets::getBytes(assetId);
+  if (!bytes) {
+    logWarning("font asset not found: " + assetId);
+    return nullptr;
+  }
+  auto font = Font::load(std::move(*bytes), family, assetId);
+  if (!font) return nullptr;
+  Registry& r = registry();
+  std::lock_guard lock(r.mutex);
+  addLocked(r, font, &assetId);
+  return font;
+}
+
+std::shared_ptr<Font> FontRegistry::registerFile(const std::filesystem::path& file, const std::string& family) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    logWarning("font file not found: " + file.string());
+    return nullptr;
+  }
+  in.seekg(0, std::ios::end);
+  std::vector<uint8_t> bytes(static_cast<size_t>(std::max<std::streamoff>(0, in.tellg())));
+  in.seekg(0);
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  auto font = Font::load(std::move(bytes), family, file.string());
+  if (!font) return nullptr;
+  Registry& r = registry();
+  std::lock_guard lock(r.mutex);
+  addLocked(r, font, nullptr);
+  return font;
+}
+
+bool FontRegistry::exists(const std::string& assetId) {
+  {
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    if (r.byAsset.count(assetId)) return true;
+  }
+  return hasFontExtension(assetId) && Assets::exists(assetId);
+}
+
+std::shared_ptr<Font> FontRegistry::getFont(const std::string& assetId) {
+  Registry& r = registry();
+  {
+    std::lock_guard lock(r.mutex);
+    if (auto it = r.byAsset.find(assetId); it != r.byAsset.end()) return it->second;
+  }
+  if (!hasFontExtension(assetId) || !Assets::exists(assetId)) return nullptr;
+  auto bytes = Assets::getBytes(assetId);
+  if (!bytes) return nullptr;
+  // Loaded once to learn the name inside it, then registered under that name.
+  auto probe = Font::load(*bytes, "", assetId);
+  if (!probe) return nullptr;
+  auto font = Font::load(std::move(*bytes), probe->internalName(), assetId);
+  if (!font) return nullptr;
+  std::lock_guard lock(r.mutex);
+  if (auto it = r.byAsset.find(assetId); it != r.byAsset.end()) return it->second;  // another thread won
+  addLocked(r, font, &assetId);
+  return font;
+}
+
+std::shared_ptr<Font> FontRegistry::findFamily(const std::string& family) {
+  Registry& r = registry();
+  std::lock_guard lock(r.mutex);
+  auto it = r.byFamily.find(family);
+  return it == r.byFamily.end() ? nullptr : it->second;
+}
+
+std::shared_ptr<Font> FontRegistry::resolve(const std::string& name) {
+  if (!name.empty()) {
+    if (auto font = findFamily(name)) return font;
+    if (exists(name))
+      if (auto font = getFont(name)) return font;
+  }
+  Registry& r = registry();
+  std::lock_guard lock(r.mutex);
+  auto fallback = defaultLocked(r);
+  if (!name.empty() && r.reported.insert(name).second) {
+    if (fallback)
+      logWarning("font not found: \"" + name + "\", drawing with \"" + fallback->fontName() + "\" instead");
+    else
+      logWarning("font not found: \"" + name + "\", and no font is registered; the text is not drawn");
+  } else if (name.empty() && !fallback && r.reported.insert("").second) {
+    logWarning("no font is registered; text is not drawn");
+  }
+  return fallback;
+}
+
+std::shared_ptr<Font> FontRegistry::defaultFont() {
+  Registry& r = registry();
+  std::lock_guard lock(r.mutex);
+  return defaultLocked(r);
+}
+
+void FontRegistry::setDefaultFamily(const std::string& family) {
+  Registry& r = registry();
+  std::lock_guard lock(r.mutex);
+  r.defaultFamily = family;
+  ++r.generation;
+}
+
+std::string FontRegistry::defaultFamily() {
+  Registry& r = registry();
+  std::lock_guard lock(r.mutex);
+  return r.defaultFamily;
+}
+
+uint64_t FontRegistry::generation() {
+  Registry& r = registry();
+  std::lock_guard lock(r.mutex);
+  return r.generation;
+}
+
+void FontRegistry::clear() {
+  Registry& r = registry();
+  std::lock_guard lock(r.mutex);
+  r.byFamily.clear();
+  r.byAsset.clear();
+  r.inOrder.clear();
+  r.reported.clear();
+  r.defaultFamily.clear();
+  ++r.generation;
+}
+
+}  // namespace kit

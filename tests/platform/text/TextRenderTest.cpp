@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "TextTestFonts.h"
+#include "platform/gfx/BitmapData.h"
+#include "platform/text/TextField.h"
+
+namespace {
+
+using kit::BitmapData;
+using kit::TextField;
+using kit::TextFieldAutoSize;
+using kit::TextFormat;
+
+int channel(uint32_t c, int shift) { return static_cast<int>((c >> shift) & 0xFF); }
+
+struct Ink {
+  int minX = 1 << 30, minY = 1 << 30, maxX = -1, maxY = -1;
+  int full = 0, partial = 0;
+};
+
+Ink inkOf(const BitmapData& b) {
+  Ink ink;
+  for (int y = 0; y < b.height(); ++y)
+    for (int x = 0; x < b.width(); ++x) {
+      uint32_t p = b.getPixel32(x, y);
+      if ((p >> 24) == 0) continue;
+      ink.minX = std::min(ink.minX, x), ink.maxX = std::max(ink.maxX, x);
+      ink.minY = std::min(ink.minY, y), ink.maxY = std::max(ink.maxY, y);
+      ((p >> 24) == 255 ? ink.full : ink.partial)++;
+    }
+  return ink;
+}
+
+class Render : public texttest::TextTest {
+ protected:
+  void SetUp() override {
+    TextTest::SetUp();
+    field.set_autoSize(TextFieldAutoSize::LEFT);
+    field.set_defaultTextFormat(TextFormat{.size = 20, .color = 0xFF0000});
+    field.set_text("H");
+    a = mono->advance(U'H', 20, false);
+    auto m = mono->metrics(20);
+    lineHeight = m.ascent + m.descent;
+  }
+  TextField field;
+  double a = 0, lineHeight = 0;
+};
+
+TEST_F(Render, GlyphsTakeTheTextColourInsideTheirBoxAndNothingElse) {
+  BitmapData target(64, 64, true, 0);
+  field.renderTo(target);
+  Ink ink = inkOf(target);
+  ASSERT_GT(ink.full, 10);    // solid strokes
+  EXPECT_GT(ink.partial, 0);  // and anti-aliased edges
+  // Inside the glyph's box: after the 2-pixel gutter, one advance wide, one line high.
+  EXPECT_GE(ink.minX, 2);
+  EXPECT_LT(ink.maxX, 2 + a);
+  EXPECT_GE(ink.minY, 2);
+  EXPECT_LT(ink.maxY, 2 + lineHeight);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) {
+      uint32_t p = target.getPixel32(x, y);
+      if ((p >> 24) == 0) {
+        EXPECT_EQ(p, 0u) << x << "," << y;
+        continue;
+      }
+      EXPECT_GE(channel(p, 16), 254) << x << "," << y;  // straight red at any coverage
+      EXPECT_LE(channel(p, 8) + channel(p, 0), 1) << x << "," << y;
+    }
+}
+
+TEST_F(Render, TheMatrixPlacesTheGlyphs) {
+  BitmapData plain(64, 64, true, 0), moved(64, 64, true, 0);
+  field.renderTo(plain);
+  kit::Matrix m;
+  m.translate(10, 5);
+  field.renderTo(moved, m);
+  for (int y = 0; y < 59; ++y)
+    for (int x = 0; x < 54; ++x) ASSERT_EQ(moved.getPixel32(x + 10, y + 5), plain.getPixel32(x, y)) << x << "," << y;
+
+  // Scaled glyphs are rasterised at the larger size, not stretched.
+  BitmapData big(128, 128, true, 0);
+  kit::Matrix twice;
+  twice.scale(2, 2);
+  field.renderTo(big, twice);
+  Ink one = inkOf(plain), two = inkOf(big);
+  EXPECT_NEAR(two.maxX - two.minX, 2 * (one.maxX - one.minX), 2);
+  EXPECT_NEAR(two.maxY - two.minY, 2 * (one.maxY - one.minY), 2);
+  EXPECT_NEAR(two.minX, 2 * one.minX, 2);
+}
+
+TEST_F(Render, NothingIsDrawnOutsideTheFieldOrTheClip) {
+  TextField narrow;
+  narrow.set_defaultTextFormat(TextFormat{.size = 20, .color = 0xFFFFFF});
+  narrow.set_width(12);
+  narrow.set_text("HHHH");
+  BitmapData target(80, 40, true, 0);
+  narrow.renderTo(target);
+  Ink ink = inkOf(target);
+  EXPECT_GT(ink.full, 0);
+  EXPECT_LT(ink.maxX, 12);
+
+  BitmapData clipped(64, 64, true, 0);
+  kit::Rectangle clip{0, 0, 64, 2 + lineHeight / 2};
+  field.renderTo(clipped, {}, nullptr, &clip);
+  EXPECT_LT(inkOf(clipped).maxY, 2 + lineHeight / 2);
+  EXPECT_GT(inkOf(clipped).full, 0);
+}
+
+TEST_F(Render, TheColourTransformAppliesToGlyphPixelsOnly) {
+  BitmapData target(64, 64, true, 0);
+  kit::ColorTransform ct;
+  ct.alphaMultiplier = 0.5;
+  ct.redMultiplier = 0;
+  ct.greenOffset = 255;
+  ct.alphaOffset = 10;
+  field.renderTo(target, {}, &ct);
+  int maxAlpha = 0;
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) {
+      uint32_t p = target.getPixel32(x, y);
+      maxAlpha = std::max(maxAlpha, channel(p, 24));
+      if (p >> 24) {
+        EXPECT_EQ(p & 0xFFFFFF, 0x00FF00u) << x << "," << y;
+      }
+    }
+  EXPECT_NEAR(maxAlpha, 128 + 10, 1);
+  EXPECT_EQ(target.getPixel32(60, 60), 0u);  // the alpha offset does not fill the field
+}
+
+TEST_F(Render, GlyphsBlendOverWhatIsThere) {
+  BitmapData target(64, 64, false, 0xFF0000FF);
+  field.renderTo(target);
+  bool sawFull = false, sawMix = false;
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) {
+      uint32_t p = target.getPixel32(x, y);
+      EXPECT_EQ(p >> 24, 255u);
+      EXPECT_NEAR(channel(p, 16) + channel(p, 0), 255, 2);  // red over blue
+      sawFull |= p == 0xFFFF0000;
+      sawMix |= channel(p, 16) > 20 && channel(p, 0) > 20;
+    }
+  EXPECT_TRUE(sawFull);
+  EXPECT_TRUE(sawMix);
+}
+
+TEST_F(Render, UnderlineRunsUnderTheWholeAdvance) {
+  field.setTextFormat(TextFormat{.underline = true});
+  field.set_text("HH");
+  field.setTextFormat(TextFormat{.underline = true});
+  BitmapData target(80, 64, true, 0);
+  field.renderTo(target);
+  const auto& line = field.layout().lines()[0];
+  int row = static_cast<int>(line.baseline() + mono->metrics(20).underlinePosition);
+  for (int x = 2; x < 2 + 2 * a; ++x) EXPECT_EQ(target.getPixel32(x, row), 0xFFFF0000u) << x;
+  EXPECT_EQ(target.getPixel32(static_cast<int>(2 + 2 * a) + 1, row), 0u);
+}
+
+}  // namespace
