@@ -12,7 +12,10 @@ KIT_BIND(PxPoint, kit::Object, "pxe.math.PxPoint") {
     p.set(args.size() > 0 ? args[0].asFloat() : 0, args.size() > 1 ? args[1].asFloat() : 0);
     return kit::Value(std::static_pointer_cast<kit::Object>(p.shared_from_this()));
   });
-  b.method("put", &PxPoint::put);
+  b.method("put", [](PxPoint& o, const std::vector<kit::Value>&) {
+    o.put();
+    return kit::Value();
+  });
 }
 
 PxPool<PxPoint>& PxPoint::pool() {
@@ -23,15 +26,14 @@ PxPool<PxPoint>& PxPoint::pool() {
 }
 
 std::shared_ptr<PxPoint> PxPoint::get(double x, double y) {
-  std::shared_ptr<PxPoint> point = pool().get();
+  std::shared_ptr<PxPoint> point = take(false);
   point->set(x, y);
-  point->inPool_ = false;
   return point;
 }
 
 std::shared_ptr<PxPoint> PxPoint::weak(double x, double y) {
-  std::shared_ptr<PxPoint> point = get(x, y);
-  point->weak_ = true;
+  std::shared_ptr<PxPoint> point = take(true);
+  point->set(x, y);
   return point;
 }
 
@@ -42,18 +44,6 @@ PxPoint& PxPoint::set(double x, double y) {
   set_x(x);
   set_y(y);
   return *this;
-}
-
-void PxPoint::put() {
-  if (inPool_) return;
-  weak_ = false;
-  inPool_ = true;
-  // A point that no shared_ptr owns (made on the stack) cannot be kept.
-  if (auto self = std::static_pointer_cast<PxPoint>(weak_from_this().lock())) pool().putUnsafe(std::move(self));
-}
-
-void PxPoint::putWeak() {
-  if (weak_) put();
 }
 
 PxPoint& PxPoint::addPoint(const std::shared_ptr<PxPoint>& point) {

@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "platform/core/Object.h"
-#include "pxe/util/IPxPooled.h"
 #include "pxe/util/PxPool.h"
+#include "pxe/util/PxPooled.h"
 
 namespace pxe {
 
@@ -15,7 +15,7 @@ namespace pxe {
 // puts it back, so `a->addPoint(PxPoint::weak(1, 2))` leaks nothing. Every
 // write of x and y goes through the virtual setters (also writes by name), so
 // subclasses see each change. Do not use a point after putting it back.
-class PxPoint : public kit::Object, public IPxPooled {
+class PxPoint : public kit::Object, public PxPooled<PxPoint> {
   KIT_CLASS(PxPoint)
   explicit PxPoint(double x = 0, double y = 0) : x_(x), y_(y) {}
   ~PxPoint() override = default;
@@ -33,14 +33,7 @@ class PxPoint : public kit::Object, public IPxPooled {
   virtual double set_y(double value);
   virtual PxPoint& set(double x = 0, double y = 0);
 
-  // Gives the point back to the pool once; later calls change nothing.
-  void put() override;
-  // Puts the point back when it is a temporary.
-  void putWeak();
   void destroy() override {}
-
-  bool isWeak() const { return weak_; }
-  bool inPool() const { return inPool_; }
 
   // The operations below put a weak argument back after reading it. A null
   // argument reads as (0, 0).
@@ -64,8 +57,6 @@ class PxPoint : public kit::Object, public IPxPooled {
  protected:
   double x_ = 0;
   double y_ = 0;
-  bool weak_ = false;
-  bool inPool_ = false;
 
  private:
   static void putWeakArg(const std::shared_ptr<PxPoint>& point) {

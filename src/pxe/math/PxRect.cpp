@@ -11,7 +11,10 @@ KIT_BIND(PxRect, kit::Object, "pxe.math.PxRect") {
   b.field("height", &PxRect::height);
   b.readOnly("right", &PxRect::right);
   b.readOnly("bottom", &PxRect::bottom);
-  b.method("put", &PxRect::put);
+  b.method("put", [](PxRect& o, const std::vector<kit::Value>&) {
+    o.put();
+    return kit::Value();
+  });
 }
 
 PxPool<PxRect>& PxRect::pool() {
@@ -21,15 +24,14 @@ PxPool<PxRect>& PxRect::pool() {
 }
 
 std::shared_ptr<PxRect> PxRect::get(double x, double y, double width, double height) {
-  std::shared_ptr<PxRect> rect = pool().get();
+  std::shared_ptr<PxRect> rect = take(false);
   rect->set(x, y, width, height);
-  rect->inPool_ = false;
   return rect;
 }
 
 std::shared_ptr<PxRect> PxRect::weak(double x, double y, double width, double height) {
-  std::shared_ptr<PxRect> rect = get(x, y, width, height);
-  rect->weak_ = true;
+  std::shared_ptr<PxRect> rect = take(true);
+  rect->set(x, y, width, height);
   return rect;
 }
 
@@ -60,17 +62,6 @@ std::shared_ptr<PxRect> PxRect::intersection(const std::shared_ptr<PxRect>& rect
   if (x0 >= x1 || y0 >= y1) return result;
   result->set(x0, y0, x1 - x0, y1 - y0);
   return result;
-}
-
-void PxRect::put() {
-  if (inPool_) return;
-  weak_ = false;
-  inPool_ = true;
-  if (auto self = std::static_pointer_cast<PxRect>(weak_from_this().lock())) pool().putUnsafe(std::move(self));
-}
-
-void PxRect::putWeak() {
-  if (weak_ && !inPool_) put();
 }
 
 }  // namespace pxe

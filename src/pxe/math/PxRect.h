@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "platform/core/Object.h"
-#include "pxe/util/IPxPooled.h"
 #include "pxe/util/PxPool.h"
+#include "pxe/util/PxPooled.h"
 
 namespace pxe {
 
@@ -12,7 +12,7 @@ namespace pxe {
 // PxPoint: `get` and `put`, and `weak` temporaries that the operation reading
 // them puts back. The fields are plain; the right edge is x + width and the
 // bottom edge y + height.
-class PxRect : public kit::Object, public IPxPooled {
+class PxRect : public kit::Object, public PxPooled<PxRect> {
   KIT_CLASS(PxRect)
   explicit PxRect(double x = 0, double y = 0, double width = 0, double height = 0)
       : x(x), y(y), width(width), height(height) {}
@@ -40,17 +40,8 @@ class PxRect : public kit::Object, public IPxPooled {
   std::shared_ptr<PxRect> intersection(const std::shared_ptr<PxRect>& rect,
                                        std::shared_ptr<PxRect> result = nullptr) const;
 
-  void put() override;
-  void putWeak();
   // Nothing to release here; subclasses that own things override it.
   void destroy() override {}
-
-  bool isWeak() const { return weak_; }
-  bool inPool() const { return inPool_; }
-
- private:
-  bool weak_ = false;
-  bool inPool_ = false;
 };
 
 }  // namespace pxe

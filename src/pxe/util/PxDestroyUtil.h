@@ -28,11 +28,7 @@ class PxDestroyUtil {
   // array. An element's destroy may shrink the array; none is visited twice.
   template <class T>
   static void destroyArray(std::vector<std::shared_ptr<T>>& array) {
-    for (size_t i = 0; i < array.size(); ++i) {
-      std::shared_ptr<T> element = array[i];
-      if (element) element->destroy();
-    }
-    array.clear();
+    forEachThenClear(array, [](T& element) { element.destroy(); });
   }
   template <class T>
   static std::nullptr_t destroyArray(const std::shared_ptr<std::vector<std::shared_ptr<T>>>& array) {
@@ -50,11 +46,7 @@ class PxDestroyUtil {
   // put() on every present element in index order, then empties the array.
   template <class T>
   static void putArray(std::vector<std::shared_ptr<T>>& array) {
-    for (size_t i = 0; i < array.size(); ++i) {
-      std::shared_ptr<T> element = array[i];
-      if (element) element->put();
-    }
-    array.clear();
+    forEachThenClear(array, [](T& element) { element.put(); });
   }
 
   // Disposes a platform bitmap when it is present.
@@ -79,6 +71,16 @@ class PxDestroyUtil {
   static std::nullptr_t removeChild(const std::shared_ptr<P>& parent, const std::shared_ptr<C>& child) {
     if (parent && child && parent->getChildIndex(child.get()) >= 0) parent->removeChild(child.get());
     return nullptr;
+  }
+
+ private:
+  template <class T, class F>
+  static void forEachThenClear(std::vector<std::shared_ptr<T>>& array, F action) {
+    for (size_t i = 0; i < array.size(); ++i) {
+      std::shared_ptr<T> element = array[i];  // kept alive while its action runs
+      if (element) action(*element);
+    }
+    array.clear();
   }
 };
 

@@ -45,20 +45,14 @@ class PxBaseSignal : public IPxSignal {
 
   // Registers a listener (a null one is ignored) and returns it, so that a
   // lambda's caller holds the identity it needs for `remove`.
-  Listener add(Listener listener) {
-    registerListener(listener, false);
-    return listener;
-  }
+  Listener add(Listener listener) { return registered(std::move(listener), false); }
   template <class O, class Method>
   Listener add(O* object, Method method) {
     return add(Listener::bind(object, method));
   }
 
   // Registers a listener that is removed after its first dispatch.
-  Listener addOnce(Listener listener) {
-    registerListener(listener, true);
-    return listener;
-  }
+  Listener addOnce(Listener listener) { return registered(std::move(listener), true); }
   template <class O, class Method>
   Listener addOnce(O* object, Method method) {
     return addOnce(Listener::bind(object, method));
@@ -162,6 +156,11 @@ class PxBaseSignal : public IPxSignal {
   bool dispatching() const { return depth_ > 0; }
 
  private:
+  Listener registered(Listener listener, bool dispatchOnce) {
+    registerListener(listener, dispatchOnce);
+    return listener;
+  }
+
   struct DispatchEnd {
     PxBaseSignal& signal;
     ~DispatchEnd() {
