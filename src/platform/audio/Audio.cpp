@@ -21,11 +21,14 @@ struct Audio::Service {
   std::mutex mutex;
   std::condition_variable wake;
   std::vector<std::shared_ptr<SoundChannel>> incoming;  // guarded by mutex
-  std::vector<std::shared_ptr<SoundChannel>> active;    // the audio thread's own
+  // Owned by the audio thread (by advanceTime's caller in manual time).
+  std::vector<std::shared_ptr<SoundChannel>> active;
   std::atomic<int> count{0};
   std::thread thread;
   bool stopping = false;
   bool exitHookInstalled = false;
+  std::atomic<bool> manual{false};
+  std::atomic<double> manualMs{0};  // whole steps add up exactly
 };
 
 // Never destroyed, so that it is still there for the exit hook.
@@ -34,29 +37,36 @@ Audio::Service& Audio::service() {
   return *s;
 }
 
-// The audio thread: takes new channels in, services each, lets go of those
-// that are over. Sleeps while nothing plays.
+void Audio::serviceChannels(Service& s) {
+  {
+    std::lock_guard lock(s.mutex);
+    for (auto& c : s.incoming) s.active.push_back(std::move(c));
+    s.incoming.clear();
+  }
+  for (auto& c : s.active) {
+    SoundChannel::Tick tick = c->service();
+    if (tick == SoundChannel::Tick::Playing) continue;
+    // Channels that are over go back to the frame-loop thread, so that
+    // their listeners (and whatever those hold) are released there.
+    if (tick == SoundChannel::Tick::Ended)
+      postToMainThread([c = std::move(c)] { c->deliverComplete(); });
+    else
+      postToMainThread([c = std::move(c)] {});
+    --s.count;
+  }
+  std::erase(s.active, nullptr);
+}
+
+// The audio thread: services the channels every few milliseconds; sleeps
+// while nothing plays.
 void Audio::run(Service& s) {
   for (;;) {
     {
       std::unique_lock lock(s.mutex);
       s.wake.wait(lock, [&] { return s.stopping || !s.incoming.empty() || !s.active.empty(); });
       if (s.stopping) return;
-      for (auto& c : s.incoming) s.active.push_back(std::move(c));
-      s.incoming.clear();
     }
-    for (auto& c : s.active) {
-      SoundChannel::Tick tick = c->service();
-      if (tick == SoundChannel::Tick::Playing) continue;
-      // Channels that are over go back to the frame-loop thread, so that
-      // their listeners (and whatever those hold) are released there.
-      if (tick == SoundChannel::Tick::Ended)
-        postToMainThread([c = std::move(c)] { c->deliverComplete(); });
-      else
-        postToMainThread([c = std::move(c)] {});
-      --s.count;
-    }
-    std::erase(s.active, nullptr);
+    serviceChannels(s);
     std::unique_lock lock(s.mutex);
     if (s.wake.wait_for(lock, kTick, [&] { return s.stopping; })) return;
   }
@@ -75,6 +85,7 @@ void Audio::track(std::shared_ptr<SoundChannel> channel) {
   }
   s.incoming.push_back(std::move(channel));
   ++s.count;
+  if (s.manual) return;
   if (!s.thread.joinable()) s.thread = std::thread([&s] { run(s); });
   s.wake.notify_one();
 }
@@ -102,10 +113,31 @@ void Audio::shutdown() {
   AudioDevice::close();
 }
 
-bool Audio::hasDevice() { return AudioDevice::open(); }
+bool Audio::hasDevice() { return !manualTime() && AudioDevice::open(); }
 
 void Audio::setDeviceName(std::optional<std::string> name) { AudioDevice::setDeviceName(std::move(name)); }
 
 int Audio::activeChannels() { return service().count; }
+
+void Audio::useManualTime(bool on) {
+  shutdown();
+  service().manual = on;
+  service().manualMs = 0;
+}
+
+void Audio::advanceTime(double ms) {
+  auto& s = service();
+  if (!s.manual) return;
+  s.manualMs = s.manualMs + ms;
+  serviceChannels(s);
+}
+
+bool Audio::manualTime() { return service().manual; }
+
+double Audio::clockSeconds() {
+  if (manualTime()) return service().manualMs / 1000.0;
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
 
 }  // namespace kit

@@ -25,12 +25,24 @@ class Audio {
   // Channels that have not yet ended or been stopped and released.
   static int activeChannels();
 
+  // For tests of the code above this layer: sounds play silently and their
+  // time moves only by advanceTime(), which also notices the channels that
+  // have ended (their "soundComplete" then waits for the frame loop's tasks,
+  // as usual). Switching either way shuts the sound system down first.
+  static void useManualTime(bool on);
+  static void advanceTime(double ms);
+
  private:
   friend class Sound;
+  friend class SoundChannel;
   struct Service;
   static Service& service();
   static void track(std::shared_ptr<SoundChannel> channel);
   static void run(Service& s);
+  static void serviceChannels(Service& s);
+  static bool manualTime();
+  // Seconds on the clock that silent channels follow.
+  static double clockSeconds();
 };
 
 }  // namespace kit

@@ -116,13 +116,17 @@ void Sound::load(const std::string& url, Loading loading) {
   auto path = localPathOf(url);
   auto data = path ? loadFile(*path, url, loading) : nullptr;
   bool ok = static_cast<bool>(data);
+  bool tagged = ok && (!data->title.empty() || !data->artist.empty());
   {
     std::lock_guard lock(mutex_);
     data_ = std::move(data);
   }
   std::weak_ptr<Object> weak = weak_from_this();
-  postToMainThread([weak, ok] {
-    if (auto self = std::static_pointer_cast<Sound>(weak.lock())) self->dispatchEvent(ok ? Event::COMPLETE : IO_ERROR);
+  postToMainThread([weak, ok, tagged] {
+    auto self = std::static_pointer_cast<Sound>(weak.lock());
+    if (!self) return;
+    if (tagged) self->dispatchEvent(ID3);
+    self->dispatchEvent(ok ? Event::COMPLETE : IO_ERROR);
   });
 }
 

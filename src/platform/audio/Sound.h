@@ -29,6 +29,7 @@ class Sound : public Object, public EventDispatcher {
 
   using Loading = AudioLoading;
   static constexpr const char* IO_ERROR = "ioError";
+  static constexpr const char* ID3 = "id3";
 
   // An empty sound.
   Sound();
@@ -44,8 +45,9 @@ class Sound : public Object, public EventDispatcher {
   static std::shared_ptr<Sound> fromPcm(std::vector<int16_t> samples, int channels, int sampleRate);
 
   // Replaces the audio with that of a URL, which must name a local file (a
-  // path or a file:// URL). Then dispatches "complete", or "ioError" when
-  // nothing playable was found, on the frame-loop thread.
+  // path or a file:// URL). Then dispatches, on the frame-loop thread,
+  // "id3" when the audio names its title or artist, then "complete"; or
+  // "ioError" when nothing playable was found.
   void load(const std::string& url, Loading loading = Loading::Auto);
   // The file a URL names. None, with a logged line, for anything that would
   // reach over the network.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/audio/Audio.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/core/Log.h"
 #include "platform/display/Event.h"
@@ -19,7 +20,6 @@ KIT_BIND(SoundChannel, Object, "kit.media.SoundChannel") {
 }
 
 namespace {
-using Clock = std::chrono::steady_clock;
 // Streamed sounds keep about half a second queued: enough to ride out a
 // late tick of the audio thread even at a high pitch.
 constexpr double kStreamChunkSeconds = 0.125;
@@ -47,9 +47,9 @@ bool SoundChannel::begin() {
     end(State::Finished);
     return true;
   }
-  if (!AudioDevice::open()) {
+  if (!Audio::hasDevice()) {
     mode_ = Mode::Clock;
-    anchorTime_ = Clock::now();
+    anchorSeconds_ = Audio::clockSeconds();
     anchorFrames_ = 0;
     return true;
   }
@@ -187,8 +187,7 @@ bool SoundChannel::serviceStream() {
 }
 
 double SoundChannel::clockFrames() const {
-  double seconds = std::chrono::duration<double>(Clock::now() - anchorTime_).count();
-  return anchorFrames_ + seconds * data_->sampleRate * pitch_;
+  return anchorFrames_ + (Audio::clockSeconds() - anchorSeconds_) * data_->sampleRate * pitch_;
 }
 
 int64_t SoundChannel::positionFrames() const {
@@ -270,7 +269,7 @@ double SoundChannel::set_pitch(double pitch) {
   if (mode_ == Mode::Clock && state_ == State::Playing) {
     // What was played at the old rate stays played.
     anchorFrames_ = clockFrames();
-    anchorTime_ = Clock::now();
+    anchorSeconds_ = Audio::clockSeconds();
   }
   pitch_ = std::clamp(pitch, kMinPitch, kMaxPitch);
   applySourceSettings();

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -19,7 +18,7 @@ namespace kit {
 // audio thread keeps it alive) until its end or stop(). At its end it
 // dispatches "soundComplete" once, on the frame-loop thread; never after
 // stop(). Its position advances with its pitch, also when no audio device
-// exists (then it follows the wall clock).
+// exists (then it follows the clock of Audio).
 class SoundChannel : public Object, public EventDispatcher {
   KIT_CLASS(SoundChannel)
 
@@ -109,8 +108,9 @@ class SoundChannel : public Object, public EventDispatcher {
   int64_t playedEnd_ = 0;
   bool decoderDone_ = false;
 
-  // Without a device: frames played since the start, across loops.
-  std::chrono::steady_clock::time_point anchorTime_;
+  // Without a device: frames played since the start (across loops) as of
+  // a time on Audio's clock.
+  double anchorSeconds_ = 0;
   double anchorFrames_ = 0;
 
   std::atomic<bool> stopRequested_{false};

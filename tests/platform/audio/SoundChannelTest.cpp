@@ -286,3 +286,66 @@ TEST(SoundChannelByName, PositionPitchAndStopAreReachableByName) {
 }
 
 }  // namespace
+
+namespace {
+
+class ManualTime : public ::testing::Test {
+ protected:
+  void SetUp() override { Audio::useManualTime(true); }
+  void TearDown() override {
+    Audio::useManualTime(false);
+    kit::runMainThreadTasks();
+  }
+};
+
+TEST_F(ManualTime, PositionsAndEndsFollowOnlyTheSteppedClock) {
+  EXPECT_FALSE(Audio::hasDevice());
+  auto sound = Sound::fromPcm(tone(200), 1, 44100);
+  auto normal = sound->play();
+  auto fast = sound->play();
+  auto looped = sound->play(100, 1);
+  fast->set_pitch(2);
+  Completions normalDone(*normal), fastDone(*fast), loopedDone(*looped);
+
+  std::this_thread::sleep_for(20ms);
+  EXPECT_DOUBLE_EQ(normal->position(), 0) << "wall time does not count";
+
+  struct Step {
+    double advance;
+    double normal, fast, looped;
+    int normalCount, fastCount, loopedCount;
+  };
+  const Step steps[] = {
+      {50, 50, 100, 150, 0, 0, 0},
+      {49, 99, 198, 199, 0, 0, 0},
+      {1, 100, 200, 100, 0, 1, 0},
+      {99, 199, 200, 199, 0, 1, 0},
+      {1, 200, 200, 200, 1, 1, 1},
+      {500, 200, 200, 200, 1, 1, 1},
+  };
+  for (const Step& s : steps) {
+    Audio::advanceTime(s.advance);
+    kit::runMainThreadTasks();
+    EXPECT_NEAR(normal->position(), s.normal, 0.05);
+    EXPECT_NEAR(fast->position(), s.fast, 0.05);
+    EXPECT_NEAR(looped->position(), s.looped, 0.05);
+    EXPECT_EQ(normalDone.count(), s.normalCount);
+    EXPECT_EQ(fastDone.count(), s.fastCount);
+    EXPECT_EQ(loopedDone.count(), s.loopedCount);
+  }
+  EXPECT_EQ(Audio::activeChannels(), 0);
+}
+
+TEST_F(ManualTime, PitchChangesApplyFromTheirMoment) {
+  auto channel = Sound::fromPcm(tone(300), 1, 44100)->play();
+  Audio::advanceTime(100);
+  channel->set_pitch(0.5);
+  Audio::advanceTime(100);
+  EXPECT_NEAR(channel->position(), 150, 0.05);
+  channel->set_pitch(3);
+  Audio::advanceTime(40);
+  EXPECT_NEAR(channel->position(), 270, 0.05);
+  channel->stop();
+}
+
+}  // namespace

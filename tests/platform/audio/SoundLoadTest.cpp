@@ -225,33 +225,34 @@ TEST(SoundUrl, LocalUrlsNameFiles) {
   }
 }
 
-TEST(SoundUrl, LoadReportsCompleteOrIoErrorOnTheFrameLoop) {
+TEST(SoundUrl, LoadReportsItsOutcomeOnTheFrameLoop) {
   TempDir dir;
-  auto path = dir.write("a song.ogg", encodeOgg(tone(120), 1, 44100));
-  std::string url = "file://" + path.string();
-  url.replace(url.find(' '), 1, "%20");
+  auto plain = dir.write("a song.ogg", encodeOgg(tone(120), 1, 44100));
+  auto tagged = dir.write("tagged.ogg", encodeOgg(tone(90), 1, 44100, {{"ARTIST", "Someone"}}));
+  std::string spaced = "file://" + plain.string();
+  spaced.replace(spaced.find(' '), 1, "%20");
 
   struct Case {
     std::string url;
-    const char* expected;
+    std::vector<std::string> events;
     double length;
   };
   const Case cases[] = {
-      {url, Event::COMPLETE, 120},
-      {"https://example.com/a.ogg", Sound::IO_ERROR, 0},
-      {"file://" + (dir.path() / "missing.ogg").string(), Sound::IO_ERROR, 0},
+      {spaced, {Event::COMPLETE}, 120},
+      {tagged.string(), {Sound::ID3, Event::COMPLETE}, 90},
+      {"https://example.com/a.ogg", {Sound::IO_ERROR}, 0},
+      {"file://" + (dir.path() / "missing.ogg").string(), {Sound::IO_ERROR}, 0},
   };
   for (const Case& c : cases) {
     LogCapture log;
     auto sound = std::make_shared<Sound>();
     std::vector<std::string> events;
-    for (const char* type : {Event::COMPLETE, Sound::IO_ERROR})
+    for (const char* type : {Event::COMPLETE, Sound::IO_ERROR, Sound::ID3})
       sound->addEventListener(type, [&events](Event& e) { events.push_back(e.type); });
     sound->load(c.url);
     EXPECT_TRUE(events.empty()) << "events wait for the frame loop";
     kit::runMainThreadTasks();
-    ASSERT_EQ(events.size(), 1u) << c.url;
-    EXPECT_EQ(events[0], c.expected) << c.url;
+    EXPECT_EQ(events, c.events) << c.url;
     EXPECT_DOUBLE_EQ(sound->length(), c.length);
     EXPECT_EQ(log.lines().size(), c.length > 0 ? 0u : 1u) << c.url;
   }
