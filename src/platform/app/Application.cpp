@@ -9,6 +9,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/MainThread.h"
+#include "platform/gfx/FrameRenderer.h"
 
 namespace kit {
 namespace {
@@ -130,6 +131,7 @@ bool Application::init(const WindowConfig& config) {
   a.focused = true;
   a.initialized = true;
   syncStageSize();
+  a.renderer = createStageRenderer();
   return true;
 }
 

@@ -44,6 +44,7 @@ class Application {
   static Stage& stage();
   // "opengl" when a GL context was made, "software" otherwise.
   static const std::string& renderContextType();
+  // init installs the renderer that suits the context (platform/gfx/FrameRenderer.h).
   static void setRenderer(std::unique_ptr<StageRenderer> renderer);
   static StageRenderer* renderer();
 

@@ -11,7 +11,9 @@
 
 namespace kit {
 
+class BitmapData;
 class DisplayObjectContainer;
+class Graphics;
 class Stage;
 
 // A filter applied to a display object when it is drawn (shader filters).
@@ -49,6 +51,16 @@ class DisplayObject : public Object, public EventDispatcher {
   double concatenatedAlpha() const;
   // True when this object and every ancestor are visible.
   bool isVisibleOnStage() const;
+
+  // What the renderers draw for this object, under its children: first its
+  // vector graphics, then its bitmap. Objects that render themselves into
+  // pixels (text fields, video) return that bitmap from displayBitmap(); it
+  // is drawn with its top-left corner at the object's origin, smoothed when
+  // displaySmoothing() says so. Renderers call it once per draw on the
+  // frame-loop thread, so an object may bring its pixels up to date there.
+  virtual std::shared_ptr<BitmapData> displayBitmap() { return nullptr; }
+  virtual bool displaySmoothing() const { return false; }
+  virtual Graphics* displayGraphics() { return nullptr; }
 
  protected:
   friend class DisplayObjectContainer;
@@ -90,6 +102,7 @@ class Sprite : public DisplayObjectContainer {
 
   Graphics& graphics();
   bool hasGraphics() const { return graphics_ != nullptr; }
+  Graphics* displayGraphics() override { return graphics_.get(); }
   bool buttonMode = false;
   bool mouseEnabled = true;
 

@@ -73,6 +73,18 @@ struct Matrix {
     return true;
   }
   Point transformPoint(double x, double y) const { return {a * x + c * y + tx, b * x + d * y + ty}; }
+  // The box of a gradient fill: the gradient's span (-819.2 .. 819.2 along
+  // its x) stretched over width x height, turned by `rotation` radians about
+  // the box centre and moved by (x, y).
+  void createGradientBox(double width, double height, double rotation = 0, double x = 0, double y = 0) {
+    double cs = std::cos(rotation), sn = std::sin(rotation);
+    a = cs * width / 1638.4;
+    b = sn * height / 1638.4;
+    c = -sn * width / 1638.4;
+    d = cs * height / 1638.4;
+    tx = x + width / 2;
+    ty = y + height / 2;
+  }
   bool operator==(const Matrix&) const = default;
 };
 

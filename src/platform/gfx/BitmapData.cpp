@@ -8,7 +8,10 @@
 #include <iterator>
 
 #include "platform/core/Log.h"
+#include "platform/gfx/DisplayListRenderer.h"
+#include "platform/gfx/GLBackend.h"
 #include "platform/gfx/PixelMath.h"
+#include "platform/gfx/SoftwareBackend.h"
 
 namespace kit {
 
@@ -204,60 +207,33 @@ void BitmapData::dispose() {
 
 namespace kit {
 
+std::optional<PixelRect> BitmapData::clipFor(const Rectangle* clipRect) const {
+  if (!clipRect) return std::nullopt;
+  int x0, y0, x1, y1;
+  if (!clipRectToSize(*clipRect, width_, height_, x0, y0, x1, y1)) return PixelRect{};
+  return PixelRect{x0, y0, x1, y1};
+}
+
 void BitmapData::draw(const BitmapData& source, const Matrix& matrix, const ColorTransform* ct, BlendMode blendMode,
                       const Rectangle* clipRect, bool smoothing) {
-  if (disposed_ || source.disposed_ || source.width_ == 0 || source.height_ == 0) return;
-  Matrix inv = matrix;
-  if (!inv.invert()) return;
-  // Bounds of the transformed source, clipped to this bitmap and the clip.
-  double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
-  for (auto [px, py] : {std::pair{0.0, 0.0}, {double(source.width_), 0.0}, {0.0, double(source.height_)},
-                        {double(source.width_), double(source.height_)}}) {
-    Point p = matrix.transformPoint(px, py);
-    minX = std::min(minX, p.x), maxX = std::max(maxX, p.x), minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
+  if (disposed_ || source.disposed_ || width_ == 0 || height_ == 0) return;
+  if (&source == this) {
+    auto copy = clone();
+    return draw(*copy, matrix, ct, blendMode, clipRect, smoothing);
   }
-  Rectangle area{minX, minY, maxX - minX, maxY - minY};
-  int x0 = std::max(0, int(std::floor(area.x))), y0 = std::max(0, int(std::floor(area.y)));
-  int x1 = std::min(width_, int(std::ceil(area.right()))), y1 = std::min(height_, int(std::ceil(area.bottom())));
-  if (clipRect) {
-    int cx0, cy0, cx1, cy1;
-    if (!clipRectToSize(*clipRect, width_, height_, cx0, cy0, cx1, cy1)) return;
-    x0 = std::max(x0, cx0), y0 = std::max(y0, cy0), x1 = std::min(x1, cx1), y1 = std::min(y1, cy1);
-  }
-  const int sw = source.width_, sh = source.height_;
-  auto texel = [&](int x, int y) {
-    uint32_t c = source.pixels_[size_t(std::clamp(y, 0, sh - 1)) * sw + std::clamp(x, 0, sw - 1)];
-    return pixel::premultiplied(pixel::unpack(source.transparent_ ? c : (c | 0xFF000000u)));
-  };
-  for (int y = y0; y < y1; ++y)
-    for (int x = x0; x < x1; ++x) {
-      Point p = inv.transformPoint(x + 0.5, y + 0.5);
-      if (p.x < 0 || p.y < 0 || p.x >= sw || p.y >= sh) continue;
-      pixel::Rgba c;
-      if (smoothing) {
-        double fx = p.x - 0.5, fy = p.y - 0.5;
-        int ix = int(std::floor(fx)), iy = int(std::floor(fy));
-        float tx = float(fx - ix), ty = float(fy - iy);
-        auto a = texel(ix, iy), b = texel(ix + 1, iy), cc = texel(ix, iy + 1), d = texel(ix + 1, iy + 1);
-        auto lerp = [](float u, float v, float t) { return u + (v - u) * t; };
-        c = {lerp(lerp(a.r, b.r, tx), lerp(cc.r, d.r, tx), ty), lerp(lerp(a.g, b.g, tx), lerp(cc.g, d.g, tx), ty),
-             lerp(lerp(a.b, b.b, tx), lerp(cc.b, d.b, tx), ty), lerp(lerp(a.a, b.a, tx), lerp(cc.a, d.a, tx), ty)};
-      } else {
-        c = texel(int(p.x), int(p.y));
-      }
-      if (c.a <= 0) continue;
-      if (ct) c = pixel::premultiplied(pixel::transformed(pixel::unpremultiplied(c), *ct));
-      uint32_t& dst = pixels_[size_t(y) * width_ + x];
-      auto out = pixel::unpremultiplied(pixel::blend(c, pixel::premultiplied(pixel::unpack(dst)), blendMode));
-      dst = transparent_ ? pixel::pack(out) : (pixel::pack(out) | 0xFF000000u);
-    }
+  SoftwareBackend backend(*this);
+  DisplayListRenderer(backend).drawBitmap(source, matrix, ct, blendMode, clipFor(clipRect), smoothing);
   markChanged();
 }
 
-void BitmapData::draw(DisplayObject&, const Matrix&, const ColorTransform*, BlendMode, const Rectangle*, bool) {
-  // Display objects are drawn by the software compositor (next change).
+void BitmapData::draw(DisplayObject& source, const Matrix& matrix, const ColorTransform* ct, BlendMode blendMode,
+                      const Rectangle* clipRect, bool smoothing) {
+  if (disposed_ || width_ == 0 || height_ == 0) return;
+  SoftwareBackend backend(*this);
+  DisplayListRenderer(backend).drawObject(source, matrix, ct, blendMode, clipFor(clipRect));
+  markChanged();
 }
 
-void BitmapData::releaseTexture() { texture_ = {}; }
+void BitmapData::releaseTexture() { GLBackend::releaseTexture(texture_); }
 
 }  // namespace kit

@@ -13,6 +13,7 @@
 namespace kit {
 
 class DisplayObject;
+struct PixelRect;
 
 enum class BitmapChannel : uint32_t { Red = 1, Green = 2, Blue = 4, Alpha = 8 };
 
@@ -103,6 +104,7 @@ class BitmapData {
   bool clipCopy(const BitmapData& source, const Rectangle& sourceRect, const Point& destPoint, int& sx, int& sy,
                 int& dx, int& dy, int& w, int& h) const;
   void releaseTexture();
+  std::optional<PixelRect> clipFor(const Rectangle* clipRect) const;
 
   int width_ = 0, height_ = 0;
   bool transparent_ = true;

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/gfx/BitmapData.h"
+#include "platform/gfx/RenderBackend.h"
+#include "platform/gfx/Shader.h"
+
+namespace kit {
+
+// The one place that talks to OpenGL (3.3 core, through libepoxy): textures
+// of bitmaps, shader programs, render targets and the draw calls of batches.
+// Made and used on the frame-loop thread with the window's GL context
+// current. A frame is drawn into an offscreen picture of the window's size,
+// which present() copies to the window and readFramePixels() reads back.
+//
+// Bitmaps and shaders may die on any thread: their GL objects are released
+// at once on the frame-loop thread, otherwise at the start of the next frame.
+class GLBackend : public RenderBackend {
+ public:
+  GLBackend();
+  ~GLBackend() override;
+  GLBackend(const GLBackend&) = delete;
+  GLBackend& operator=(const GLBackend&) = delete;
+
+  // Starts a frame of width x height pixels, cleared to `background`
+  // (0xAARRGGBB).
+  void beginFrame(int width, int height, uint32_t background);
+  // Copies the frame to the window's back buffer (the caller swaps).
+  void present();
+  // Pixels of the last frame as 0xAARRGGBB, rows from the top; pixels
+  // outside the frame read as 0.
+  std::vector<uint32_t> readFramePixels(int x, int y, int width, int height);
+
+  int targetWidth() const override;
+  int targetHeight() const override;
+  void draw(const DrawBatch& batch) override;
+  int pushTarget(int width, int height) override;
+  void popTarget() override;
+  void releaseTarget(int id) override;
+
+  // Number of draw calls since beginFrame (for benchmarks and tests).
+  int drawCalls() const { return drawCalls_; }
+
+  // Called when a bitmap or shader lets go of its GL object.
+  static void releaseTexture(BitmapData::TextureSlot& slot);
+  static void releaseProgram(Shader::ProgramSlot& slot);
+
+ private:
+  struct Target {
+    unsigned framebuffer = 0, texture = 0;
+    int width = 0, height = 0;
+    bool inUse = false;
+    int idleFrames = 0;
+  };
+
+  Shader::ProgramSlot* program(const Shader& shader);
+  unsigned textureOf(const BitmapData& bitmap);
+  void bindTexture(int unit, const RenderTexture& texture, TextureFilter filter, TextureWrap wrap);
+  void bindTarget(int id);
+  void setBlend(BlendMode mode);
+  void setUniforms(const Shader& shader, const Shader::ProgramSlot& slot, const DrawBatch& batch);
+  void setAttributes(const Shader& shader, const Shader::ProgramSlot& slot, const DrawBatch& batch);
+  void ensureFrameTarget(int width, int height);
+  void deleteTarget(Target& t);
+
+  unsigned context_ = 0;
+  std::unique_ptr<GraphicsShader> standardShader_;
+  unsigned vertexArray_ = 0, vertexBuffer_ = 0, indexBuffer_ = 0;
+  unsigned white_ = 0;
+  std::array<unsigned, 4> samplers_{};  // by filter * 2 + wrap
+  std::vector<Target> targets_;          // 0 is the frame
+  std::vector<int> stack_;
+  uint32_t enabledAttributes_ = 0;
+  std::vector<float> upload_;
+  int drawCalls_ = 0;
+};
+
+}  // namespace kit

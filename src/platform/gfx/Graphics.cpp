@@ -1,0 +1,208 @@
+#include "platform/gfx/Graphics.h"
+
+#include <algorithm>
+#include <array>
+
+#include "platform/gfx/BitmapData.h"
+
+namespace kit {
+
+std::shared_ptr<const ShaderSnapshot> ShaderSnapshot::capture(const std::shared_ptr<Shader>& shader) {
+  auto snap = std::make_shared<ShaderSnapshot>();
+  snap->shader = shader;
+  if (!shader) return snap;
+  snap->values.reserve(shader->parameters().size());
+  for (auto& p : shader->parameters()) snap->values.push_back(p->value);
+  snap->inputs.reserve(shader->inputs().size());
+  for (auto& in : shader->inputs()) snap->inputs.push_back({in->input, in->filter, in->wrap});
+  return snap;
+}
+
+const std::vector<double>& ShaderSnapshot::value(std::string_view name) const {
+  static const std::vector<double> none;
+  if (!shader) return none;
+  auto& params = shader->parameters();
+  for (size_t i = 0; i < params.size() && i < values.size(); ++i)
+    if (params[i]->name == name) return values[i];
+  return none;
+}
+
+const ShaderSnapshot::Input& ShaderSnapshot::bitmapInput() const {
+  static const Input none;
+  if (!shader) return none;
+  auto& ins = shader->inputs();
+  for (size_t i = 0; i < ins.size() && i < inputs.size(); ++i)
+    if (ins[i]->name == "bitmap") return inputs[i];
+  return none;
+}
+
+namespace {
+
+// The colours of a gradient spread over 256 ratio steps (twice that, the
+// second half mirrored, for a reflected gradient), as a bitmap.
+std::shared_ptr<BitmapData> gradientRamp(const std::vector<uint32_t>& colors, const std::vector<double>& alphas,
+                                         const std::vector<int>& ratios, bool reflect) {
+  size_t n = std::min({colors.size(), alphas.size(), ratios.size()});
+  auto ramp = std::make_shared<BitmapData>(reflect ? 512 : 256, 1, true, 0);
+  if (n == 0) return ramp;
+  auto colorAt = [&](size_t k) {
+    double a = std::clamp(alphas[k], 0.0, 1.0);
+    return std::array<double, 4>{a, double((colors[k] >> 16) & 0xFF), double((colors[k] >> 8) & 0xFF),
+                                 double(colors[k] & 0xFF)};
+  };
+  for (int i = 0; i < 256; ++i) {
+    size_t k = 0;
+    while (k + 1 < n && ratios[k + 1] <= i) ++k;
+    auto c = colorAt(k);
+    if (i >= ratios[k] && k + 1 < n && ratios[k + 1] > ratios[k]) {
+      double t = double(i - ratios[k]) / double(ratios[k + 1] - ratios[k]);
+      auto d = colorAt(k + 1);
+      for (int j = 0; j < 4; ++j) c[j] += (d[j] - c[j]) * t;
+    }
+    uint32_t argb = (uint32_t(std::lround(c[0] * 255)) << 24) | (uint32_t(std::lround(c[1])) << 16) |
+                    (uint32_t(std::lround(c[2])) << 8) | uint32_t(std::lround(c[3]));
+    ramp->setPixel32(i, 0, argb);
+    if (reflect) ramp->setPixel32(511 - i, 0, argb);
+  }
+  return ramp;
+}
+
+}  // namespace
+
+void Graphics::clear() {
+  commands_.clear();
+  fillActive_ = false;
+  line_ = {};
+  pen_ = {};
+  hasBounds_ = false;
+}
+
+void Graphics::beginFill(uint32_t color, double alpha) {
+  commands_.push_back(gfx::SetFill{gfx::SolidFill{color & 0xFFFFFF, std::clamp(alpha, 0.0, 1.0)}});
+  fillActive_ = true;
+}
+
+void Graphics::beginBitmapFill(std::shared_ptr<BitmapData> bitmap, const std::optional<Matrix>& matrix, bool repeat,
+                               bool smooth) {
+  if (!bitmap) return endFill();
+  commands_.push_back(gfx::SetFill{gfx::BitmapFill{std::move(bitmap), matrix.value_or(Matrix()), repeat, smooth}});
+  fillActive_ = true;
+}
+
+void Graphics::beginGradientFill(GradientType, const std::vector<uint32_t>& colors, const std::vector<double>& alphas,
+                                 const std::vector<int>& ratios, const std::optional<Matrix>& matrix,
+                                 SpreadMethod spread, InterpolationMethod, double) {
+  bool reflect = spread == SpreadMethod::Reflect;
+  // A gradient runs from -819.2 to 819.2 along x of its box; the ramp's 256
+  // pixels cover that span, and the box matrix places it.
+  Matrix toBox{1638.4 / 256, 0, 0, 1638.4 / 256, -819.2, -819.2};
+  toBox.concat(matrix.value_or(Matrix()));
+  gfx::BitmapFill fill{gradientRamp(colors, alphas, ratios, reflect), toBox, spread != SpreadMethod::Pad, true};
+  commands_.push_back(gfx::SetFill{std::move(fill)});
+  fillActive_ = true;
+}
+
+void Graphics::beginShaderFill(const std::shared_ptr<Shader>& shader, const std::optional<Matrix>& matrix) {
+  if (!shader) return endFill();
+  commands_.push_back(gfx::SetFill{gfx::ShaderFill{ShaderSnapshot::capture(shader), matrix.value_or(Matrix())}});
+  fillActive_ = true;
+}
+
+void Graphics::endFill() {
+  if (fillActive_) commands_.push_back(gfx::SetFill{});
+  fillActive_ = false;
+}
+
+void Graphics::overrideBlendMode(std::optional<BlendMode> blend) { commands_.push_back(gfx::SetBlendMode{blend}); }
+
+void Graphics::lineStyle(double thickness, uint32_t color, double alpha) {
+  line_ = {thickness, color & 0xFFFFFF, std::clamp(alpha, 0.0, 1.0)};
+  commands_.push_back(gfx::SetLineStyle{line_});
+}
+
+void Graphics::moveTo(double x, double y) { pen_ = {x, y}; }
+
+void Graphics::lineTo(double x, double y) {
+  Point from = pen_;
+  pen_ = {x, y};
+  if (!line_.active()) return;
+  commands_.push_back(gfx::Line{from, pen_});
+  double half = std::max(1.0, line_.thickness) / 2;
+  addBounds({std::min(from.x, x) - half, std::min(from.y, y) - half, std::abs(x - from.x) + 2 * half,
+             std::abs(y - from.y) + 2 * half});
+}
+
+void Graphics::drawRect(double x, double y, double width, double height) {
+  if (!drawsShapes()) return;
+  commands_.push_back(gfx::RectShape{{x, y, width, height}});
+  addBounds({x, y, width, height});
+  pen_ = {x, y};
+}
+
+void Graphics::drawCircle(double x, double y, double radius) { drawEllipse(x - radius, y - radius, 2 * radius, 2 * radius); }
+
+void Graphics::drawEllipse(double x, double y, double width, double height) {
+  if (!drawsShapes()) return;
+  commands_.push_back(gfx::EllipseShape{{x, y, width, height}});
+  addBounds({x, y, width, height});
+}
+
+void Graphics::drawQuads(std::span<const double> rects, std::span<const int> indices,
+                         std::span<const double> transforms) {
+  if (!fillActive_ || rects.size() < 4) return;
+  gfx::Quads q{{rects.begin(), rects.end() - rects.size() % 4}, {indices.begin(), indices.end()},
+               {transforms.begin(), transforms.end()}};
+  int count = q.count();
+  int rectCount = int(q.rects.size() / 4);
+  int stride = q.transforms.size() >= size_t(count) * 6 ? 6 : q.transforms.size() >= size_t(count) * 2 ? 2 : 0;
+  for (int i = 0; i < count; ++i) {
+    int r = q.indices.empty() ? i : q.indices[i];
+    if (r < 0 || r >= rectCount) continue;
+    double w = q.rects[4 * r + 2], h = q.rects[4 * r + 3];
+    Matrix m;
+    if (stride == 6) {
+      const double* t = &q.transforms[6 * size_t(i)];
+      m = {t[0], t[1], t[2], t[3], t[4], t[5]};
+    } else if (stride == 2) {
+      m.translate(q.transforms[2 * size_t(i)], q.transforms[2 * size_t(i) + 1]);
+    }
+    for (auto [cx, cy] : {std::pair{0.0, 0.0}, {w, 0.0}, {0.0, h}, {w, h}}) {
+      Point p = m.transformPoint(cx, cy);
+      addBounds(p.x, p.y);
+    }
+  }
+  commands_.push_back(std::move(q));
+}
+
+void Graphics::drawTriangles(std::span<const double> vertices, std::span<const int> indices,
+                             std::span<const double> uvtData, TriangleCulling culling) {
+  if (!fillActive_ || vertices.size() < 6) return;
+  for (size_t i = 0; i + 1 < vertices.size(); i += 2) addBounds(vertices[i], vertices[i + 1]);
+  commands_.push_back(gfx::Triangles{{vertices.begin(), vertices.end()},
+                                     {indices.begin(), indices.end()},
+                                     {uvtData.begin(), uvtData.end()},
+                                     culling});
+}
+
+void Graphics::addBounds(double x, double y) {
+  if (!hasBounds_) {
+    minX_ = maxX_ = x;
+    minY_ = maxY_ = y;
+    hasBounds_ = true;
+    return;
+  }
+  minX_ = std::min(minX_, x), maxX_ = std::max(maxX_, x);
+  minY_ = std::min(minY_, y), maxY_ = std::max(maxY_, y);
+}
+
+void Graphics::addBounds(const Rectangle& r) {
+  addBounds(r.x, r.y);
+  addBounds(r.right(), r.bottom());
+}
+
+Rectangle Graphics::bounds() const {
+  if (!hasBounds_) return {};
+  return {minX_, minY_, maxX_ - minX_, maxY_ - minY_};
+}
+
+}  // namespace kit

@@ -1,0 +1,299 @@
+#include "platform/gfx/SoftwareBackend.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/gfx/BitmapData.h"
+#include "platform/gfx/PixelMath.h"
+
+namespace kit {
+
+using pixel::Rgba;
+
+SoftwareBackend::SoftwareBackend(uint32_t* premultipliedPixels, int width, int height) {
+  Surface root;
+  root.pixels = premultipliedPixels;
+  root.width = width, root.height = height;
+  root.inUse = true;
+  surfaces_.push_back(std::move(root));
+}
+
+SoftwareBackend::SoftwareBackend(BitmapData& bitmap) {
+  Surface root;
+  root.pixels = bitmap.pixels();
+  root.width = bitmap.width(), root.height = bitmap.height();
+  root.premultiplied = false;
+  root.opaque = !bitmap.transparent();
+  root.inUse = true;
+  surfaces_.push_back(std::move(root));
+}
+
+int SoftwareBackend::targetWidth() const { return surfaces_[stack_.back()].width; }
+int SoftwareBackend::targetHeight() const { return surfaces_[stack_.back()].height; }
+
+int SoftwareBackend::pushTarget(int width, int height) {
+  size_t id = 1;
+  while (id < surfaces_.size() && surfaces_[id].inUse) ++id;
+  if (id == surfaces_.size()) surfaces_.emplace_back();
+  Surface& s = surfaces_[id];
+  s.storage.assign(size_t(std::max(0, width)) * size_t(std::max(0, height)), 0);
+  s.pixels = s.storage.data();
+  s.width = width, s.height = height;
+  s.inUse = true;
+  stack_.push_back(int(id));
+  return int(id);
+}
+
+void SoftwareBackend::popTarget() {
+  if (stack_.size() > 1) stack_.pop_back();
+}
+
+void SoftwareBackend::releaseTarget(int id) {
+  if (id <= 0 || size_t(id) >= surfaces_.size()) return;
+  Surface& s = surfaces_[id];
+  s.inUse = false;
+  s.storage = {};
+  s.pixels = nullptr;
+}
+
+namespace {
+
+// What a batch samples, premultiplied.
+struct Texture {
+  const uint32_t* pixels = nullptr;  // null: white
+  int width = 1, height = 1;
+  bool premultiplied = true;
+  bool opaque = false;
+  bool repeat = false;
+  bool linear = false;
+
+  Rgba texel(int x, int y) const {
+    if (repeat) {
+      x %= width, y %= height;
+      if (x < 0) x += width;
+      if (y < 0) y += height;
+    } else {
+      x = std::clamp(x, 0, width - 1), y = std::clamp(y, 0, height - 1);
+    }
+    uint32_t c = pixels[size_t(y) * width + x];
+    if (opaque) c |= 0xFF000000u;
+    Rgba v = pixel::unpack(c);
+    return premultiplied ? v : pixel::premultiplied(v);
+  }
+
+  Rgba sample(float u, float v) const {
+    if (!pixels) return {1, 1, 1, 1};
+    float fx = u * width, fy = v * height;
+    if (!linear) return texel(int(std::floor(fx)), int(std::floor(fy)));
+    fx -= 0.5f, fy -= 0.5f;
+    int x0 = int(std::floor(fx)), y0 = int(std::floor(fy));
+    float tx = fx - x0, ty = fy - y0;
+    Rgba a = texel(x0, y0), b = texel(x0 + 1, y0), c = texel(x0, y0 + 1), d = texel(x0 + 1, y0 + 1);
+    auto mix = [&](float p, float q, float r, float s) { return (p * (1 - tx) + q * tx) * (1 - ty) + (r * (1 - tx) + s * tx) * ty; };
+    return {mix(a.r, b.r, c.r, d.r), mix(a.g, b.g, c.g, d.g), mix(a.b, b.b, c.b, d.b), mix(a.a, b.a, c.a, d.a)};
+  }
+};
+
+// What the vertex stage hands to each pixel: alpha, and the colour
+// transform (offsets as 0..1) when one applies.
+struct Shading {
+  float alpha = 1;
+  float mul[4] = {1, 1, 1, 1};
+  float off[4] = {0, 0, 0, 0};
+};
+
+// How a batch's shader is understood on the CPU (see Shader).
+struct ShadingRule {
+  bool raw = false;            // the texture as it is
+  bool applyTransform = false;
+  int alphaAttribute = -1, multiplierAttribute = -1, offsetAttribute = -1;
+  bool engineTransform = false;  // colours from the shader's attributes
+
+  explicit ShadingRule(const DrawBatch& b) {
+    applyTransform = b.hasColorTransform;
+    if (!b.shader || !b.shader->shader) return;
+    auto& params = b.shader->shader->parameters();
+    auto flag = [&](const char* name, bool& found) {
+      for (size_t i = 0; i < params.size(); ++i)
+        if (params[i]->name == name && !params[i]->perVertex) {
+          found = true;
+          auto& v = b.shader->values[i];
+          return !v.empty() && v[0] != 0;
+        }
+      found = false;
+      return false;
+    };
+    auto attribute = [&](const char* name) {
+      for (size_t i = 0; i < params.size(); ++i)
+        if (params[i]->name == name && params[i]->perVertex && i < b.attributes.size()) return int(i);
+      return -1;
+    };
+    bool hasTransformDeclared, hasColorTransformDeclared;
+    bool hasTransform = flag("hasTransform", hasTransformDeclared);
+    bool hasColorTransform = flag("hasColorTransform", hasColorTransformDeclared);
+    alphaAttribute = attribute("alpha");
+    if (hasTransformDeclared && !hasTransform) {
+      raw = true;
+      return;
+    }
+    if (hasColorTransformDeclared) {
+      engineTransform = hasColorTransform;
+      applyTransform = hasColorTransform;
+      multiplierAttribute = attribute("colorMultiplier");
+      offsetAttribute = attribute("colorOffset");
+    }
+  }
+
+  Shading vertex(const DrawBatch& b, uint32_t i) const {
+    const RenderVertex& v = b.vertices[i];
+    Shading s;
+    if (raw) return s;
+    s.alpha = v.alpha;
+    if (alphaAttribute >= 0) s.alpha *= attr(b, alphaAttribute, i, 1)[0];
+    if (engineTransform) {
+      const float* m = attr(b, multiplierAttribute, i, 4);
+      const float* o = attr(b, offsetAttribute, i, 4);
+      for (int k = 0; k < 4; ++k) s.mul[k] = m ? m[k] : 1, s.off[k] = o ? o[k] / 255.0f : 1 / 255.0f;
+    } else {
+      for (int k = 0; k < 4; ++k) s.mul[k] = v.multiplier[k], s.off[k] = v.offset[k] / 255.0f;
+    }
+    return s;
+  }
+
+  static const float* attr(const DrawBatch& b, int index, uint32_t vertex, size_t n) {
+    static const float ones[4] = {1, 1, 1, 1};
+    if (index < 0) return n == 1 ? ones : nullptr;
+    auto& a = b.attributes[size_t(index)];
+    return (vertex + 1) * n <= a.size() ? &a[vertex * n] : ones;
+  }
+
+  Rgba shade(Rgba c, const Shading& s) const {
+    if (raw) return c;
+    if (applyTransform) {
+      if (c.a <= 0) return {};
+      Rgba u = pixel::unpremultiplied(c);
+      float ch[4] = {u.r, u.g, u.b, u.a};
+      for (int k = 0; k < 4; ++k) ch[k] = std::clamp(s.off[k] + ch[k] * s.mul[k], 0.0f, 1.0f);
+      if (ch[3] <= 0) return {};
+      c = {ch[0] * ch[3], ch[1] * ch[3], ch[2] * ch[3], ch[3]};
+    }
+    return {c.r * s.alpha, c.g * s.alpha, c.b * s.alpha, c.a * s.alpha};
+  }
+};
+
+struct PremultipliedTarget {
+  uint32_t* px;
+  Rgba load(size_t i) const { return pixel::unpack(px[i]); }
+  void store(size_t i, const Rgba& c) const { px[i] = pixel::pack(c); }
+};
+
+struct StraightTarget {
+  uint32_t* px;
+  bool opaque;
+  Rgba load(size_t i) const { return pixel::premultiplied(pixel::unpack(px[i])); }
+  void store(size_t i, const Rgba& c) const {
+    uint32_t v = pixel::pack(pixel::unpremultiplied(c));
+    px[i] = opaque ? (v | 0xFF000000u) : v;
+  }
+};
+
+// An edge a -> b of a triangle whose inside has positive edge values. Pixel
+// centres exactly on an edge belong to it when the edge is a left edge, or a
+// top edge (horizontal, inside below), so that neighbours never both draw it.
+struct Edge {
+  double a, b, c;  // value = a * x + b * y + c
+  bool inclusive;
+  Edge(const RenderVertex& p, const RenderVertex& q) {
+    a = -(double(q.y) - p.y);
+    b = double(q.x) - p.x;
+    c = -(a * p.x + b * p.y);
+    inclusive = a > 0 || (a == 0 && b > 0);
+  }
+  double at(double x, double y) const { return a * x + b * y + c; }
+  bool inside(double v) const { return v > 0 || (v == 0 && inclusive); }
+};
+
+template <class Target>
+void rasterTriangle(const Target& target, int stride, const PixelRect& area, const DrawBatch& batch,
+                    const Texture& tex, const ShadingRule& rule, uint32_t i0, uint32_t i1, uint32_t i2) {
+  const RenderVertex* v[3] = {&batch.vertices[i0], &batch.vertices[i1], &batch.vertices[i2]};
+  uint32_t idx[3] = {i0, i1, i2};
+  double area2 = (double(v[1]->x) - v[0]->x) * (double(v[2]->y) - v[0]->y) -
+                 (double(v[2]->x) - v[0]->x) * (double(v[1]->y) - v[0]->y);
+  if (area2 == 0 || !std::isfinite(area2)) return;
+  if (area2 < 0) std::swap(v[1], v[2]), std::swap(idx[1], idx[2]), area2 = -area2;
+  Edge e0(*v[1], *v[2]), e1(*v[2], *v[0]), e2(*v[0], *v[1]);
+
+  double minX = std::min({v[0]->x, v[1]->x, v[2]->x}), maxX = std::max({v[0]->x, v[1]->x, v[2]->x});
+  double minY = std::min({v[0]->y, v[1]->y, v[2]->y}), maxY = std::max({v[0]->y, v[1]->y, v[2]->y});
+  int x0 = std::max(area.x0, int(std::floor(minX))), x1 = std::min(area.x1, int(std::ceil(maxX)));
+  int y0 = std::max(area.y0, int(std::floor(minY))), y1 = std::min(area.y1, int(std::ceil(maxY)));
+  if (x0 >= x1 || y0 >= y1) return;
+
+  Shading s[3] = {rule.vertex(batch, idx[0]), rule.vertex(batch, idx[1]), rule.vertex(batch, idx[2])};
+  bool flat = true;
+  for (int k = 1; k < 3 && flat; ++k) {
+    flat = s[k].alpha == s[0].alpha;
+    for (int c = 0; c < 4 && flat; ++c) flat = s[k].mul[c] == s[0].mul[c] && s[k].off[c] == s[0].off[c];
+  }
+  const double inv = 1.0 / area2;
+  for (int y = y0; y < y1; ++y) {
+    double py = y + 0.5;
+    for (int x = x0; x < x1; ++x) {
+      double px = x + 0.5;
+      double w0 = e0.at(px, py), w1 = e1.at(px, py), w2 = e2.at(px, py);
+      if (!e0.inside(w0) || !e1.inside(w1) || !e2.inside(w2)) continue;
+      w0 *= inv, w1 *= inv, w2 *= inv;
+      float u = float(w0 * v[0]->u + w1 * v[1]->u + w2 * v[2]->u);
+      float t = float(w0 * v[0]->v + w1 * v[1]->v + w2 * v[2]->v);
+      Shading sh = s[0];
+      if (!flat) {
+        sh.alpha = float(w0 * s[0].alpha + w1 * s[1].alpha + w2 * s[2].alpha);
+        for (int c = 0; c < 4; ++c) {
+          sh.mul[c] = float(w0 * s[0].mul[c] + w1 * s[1].mul[c] + w2 * s[2].mul[c]);
+          sh.off[c] = float(w0 * s[0].off[c] + w1 * s[1].off[c] + w2 * s[2].off[c]);
+        }
+      }
+      Rgba c = rule.shade(tex.sample(u, t), sh);
+      size_t at = size_t(y) * stride + x;
+      target.store(at, pixel::blend(c, target.load(at), batch.blend));
+    }
+  }
+}
+
+}  // namespace
+
+void SoftwareBackend::draw(const DrawBatch& batch) {
+  Surface& dst = current();
+  if (!dst.pixels || dst.width <= 0 || dst.height <= 0) return;
+  Texture tex;
+  tex.repeat = batch.wrap == TextureWrap::Repeat;
+  tex.linear = batch.filter == TextureFilter::Linear;
+  if (batch.texture.bitmap) {
+    const BitmapData& b = *batch.texture.bitmap;
+    if (!b.pixels() || b.width() <= 0 || b.height() <= 0) return;
+    tex.pixels = b.pixels(), tex.width = b.width(), tex.height = b.height();
+    tex.premultiplied = false, tex.opaque = !b.transparent();
+  } else if (batch.texture.target >= 0) {
+    if (size_t(batch.texture.target) >= surfaces_.size()) return;
+    const Surface& s = surfaces_[batch.texture.target];
+    if (!s.pixels || &s == &dst) return;
+    tex.pixels = s.pixels, tex.width = s.width, tex.height = s.height;
+    tex.premultiplied = s.premultiplied, tex.opaque = s.opaque;
+  }
+  PixelRect area{0, 0, dst.width, dst.height};
+  if (batch.clip) area = area.intersection(*batch.clip);
+  if (area.empty()) return;
+  ShadingRule rule(batch);
+  const size_t n = batch.vertices.size();
+  for (size_t i = 0; i + 2 < batch.indices.size(); i += 3) {
+    uint32_t a = batch.indices[i], b = batch.indices[i + 1], c = batch.indices[i + 2];
+    if (a >= n || b >= n || c >= n) continue;
+    if (dst.premultiplied)
+      rasterTriangle(PremultipliedTarget{dst.pixels}, dst.width, area, batch, tex, rule, a, b, c);
+    else
+      rasterTriangle(StraightTarget{dst.pixels, dst.opaque}, dst.width, area, batch, tex, rule, a, b, c);
+  }
+}
+
+}  // namespace kit
