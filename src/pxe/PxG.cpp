@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <random>
 
 #include "platform/app/Application.h"
 #include "platform/display/Stage.h"
@@ -70,11 +69,6 @@ std::shared_ptr<PxMouse> PxG::mouse_;
 
 std::function<std::string()> PxG::renderContextType = [] {
   return kit::Application::isInitialized() ? kit::Application::renderContextType() : std::string();
-};
-
-std::function<double()> PxG::platformRandom = [] {
-  static std::mt19937_64 engine{std::random_device{}()};
-  return std::uniform_real_distribution<double>(0.0, 1.0)(engine);
 };
 
 void PxG::setup() {
@@ -147,7 +141,7 @@ void PxG::init(PxGame* g, int32_t w, int32_t h, double zoom) {
 }
 
 void PxG::reset() {
-  random->resetInitialSeed(platformRandom());
+  random->resetInitialSeed();
   bitmap->reset();
   inputs->reset();
   if (sound) sound->destroy(true);

@@ -101,9 +101,6 @@ class PxG {
   static void resetState();
   static std::shared_ptr<PxState> state();
 
-  // The platform random number in [0, 1) used to reseed; replaceable in tests.
-  static std::function<double()> platformRandom;
-
   // Drops the game and every front end created by init (tests tear down
   // between games; the program itself never calls it).
   static void shutdown();

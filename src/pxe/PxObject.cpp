@@ -5,6 +5,7 @@
 #include "pxe/PxCamera.h"
 #include "pxe/PxG.h"
 #include "pxe/group/PxGroup.h"
+#include "pxe/system/frontEnds/DebuggerFrontEnd.h"
 #include "pxe/math/PxVelocity.h"
 #include "pxe/util/PxPath.h"
 #include "pxe/util/PxStringUtil.h"
@@ -221,7 +222,7 @@ std::string PxObject::toString() const {
       LabelValuePair::weak("h", height()),
       LabelValuePair::weak("visible", visible_),
       LabelValuePair::weak("velocity", velocity ? kit::Value(velocity) : kit::Value()),
-  });
+  }, PxG::debugger ? PxG::debugger->precision : PxStringUtil::DEFAULT_DEBUG_PRECISION);
 }
 
 }  // namespace pxe
