@@ -15,6 +15,15 @@
 
 namespace kit {
 
+KIT_BIND(BitmapData, Object, "kit.display.BitmapData") {
+  b.readOnly("width", &BitmapData::width);
+  b.readOnly("height", &BitmapData::height);
+  b.readOnly("transparent", &BitmapData::transparent);
+  b.method("getPixel32", &BitmapData::getPixel32);
+  b.method("setPixel32", &BitmapData::setPixel32);
+  b.method("dispose", &BitmapData::dispose);
+}
+
 BitmapData::BitmapData(int width, int height, bool transparent, uint32_t fillColor)
     : width_(std::max(0, width)), height_(std::max(0, height)), transparent_(transparent) {
   if (!transparent_) fillColor |= 0xFF000000u;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Object.h"
 #include "platform/geom/Geom.h"
 
 namespace kit {
@@ -29,11 +30,11 @@ enum class BitmapChannel : uint32_t { Red = 1, Green = 2, Blue = 4, Alpha = 8 };
 //
 // After dispose() the bitmap has no pixels and a size of 0 x 0; every
 // operation on it, and every operation taking it as a source, does nothing.
-class BitmapData {
- public:
+class BitmapData : public Object {
+  KIT_CLASS(BitmapData)
   // Sizes below 0 count as 0. The fill colour of an opaque bitmap gets alpha 0xFF.
   BitmapData(int width, int height, bool transparent = true, uint32_t fillColor = 0xFFFFFFFF);
-  ~BitmapData();
+  ~BitmapData() override;
   BitmapData(const BitmapData&) = delete;
   BitmapData& operator=(const BitmapData&) = delete;
 

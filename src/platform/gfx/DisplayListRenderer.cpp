@@ -14,8 +14,7 @@
 namespace kit {
 namespace {
 
-// Batches are cut before their vertex count outgrows 32-bit-free index math
-// and the GL streaming buffer stays modest.
+// Batches are cut at this many vertices, so that each upload stays modest.
 constexpr size_t kMaxBatchVertices = 65536;
 constexpr int kMaxLayerSize = 4096;
 
@@ -322,7 +321,7 @@ DrawBatch& DisplayListRenderer::batchFor(const Fill& fill, const Context& ctx) {
   // Solid colours travel in the colour transform, so they always need it.
   want.hasColorTransform = fill.kind == Fill::Kind::Solid || !ctx.colorTransform.isIdentity();
   want.clip = ctx.clip;
-  if (open_ && batch_.sameState(want) && batch_.vertices.size() + 256 < kMaxBatchVertices) return batch_;
+  if (open_ && batch_.sameState(want) && batch_.vertices.size() + 256 <= kMaxBatchVertices) return batch_;
   flush();
   batch_ = std::move(want);
   if (fill.bitmap) batchBitmaps_.push_back(fill.bitmap);
@@ -406,6 +405,7 @@ void DisplayListRenderer::fillQuads(const Fill& fill, const Context& ctx, const 
   int count = q.count(), rectCount = int(q.rects.size() / 4);
   size_t stride = q.transforms.size() >= size_t(count) * 6 ? 6 : q.transforms.size() >= size_t(count) * 2 ? 2 : 0;
   double tw = fill.width, th = fill.height;
+  DrawBatch* batch = nullptr;  // one batch for the whole list while it has room
   for (int i = 0; i < count; ++i) {
     int r = q.indices.empty() ? i : q.indices[i];
     if (r < 0 || r >= rectCount) continue;
@@ -417,7 +417,8 @@ void DisplayListRenderer::fillQuads(const Fill& fill, const Context& ctx, const 
     } else if (stride == 2) {
       m.translate(q.transforms[size_t(i) * 2], q.transforms[size_t(i) * 2 + 1]);
     }
-    DrawBatch& b = batchFor(fill, ctx);
+    if (!batch || batch->vertices.size() + 4 > kMaxBatchVertices) batch = &batchFor(fill, ctx);
+    DrawBatch& b = *batch;
     uint32_t base = uint32_t(b.vertices.size());
     const double corners[4][2] = {{0, 0}, {rect[2], 0}, {0, rect[3]}, {rect[2], rect[3]}};
     for (int k = 0; k < 4; ++k) {

@@ -31,6 +31,7 @@ struct Registry {
   unsigned lastContext = 0;
   std::thread::id thread;
   std::vector<unsigned> textures, programs;
+  std::atomic<int> bitmapTextures{0};
 };
 
 Registry& registry() {
@@ -52,6 +53,7 @@ void drainReleased() {
     programs.swap(r.programs);
   }
   if (!textures.empty()) glDeleteTextures(GLsizei(textures.size()), textures.data());
+  r.bitmapTextures -= int(textures.size());
   for (unsigned p : programs) glDeleteProgram(p);
 }
 
@@ -140,12 +142,17 @@ GLBackend::~GLBackend() {
   glDeleteBuffers(1, &indexBuffer_);
   glDeleteVertexArrays(1, &vertexArray_);
   registry().context = 0;
+  // The context goes with every texture still in it.
+  registry().bitmapTextures = 0;
 }
+
+int GLBackend::bitmapTextureCount() { return registry().bitmapTextures.load(); }
 
 void GLBackend::releaseTexture(BitmapData::TextureSlot& slot) {
   if (slot.id != 0 && slot.context == registry().context.load()) {
     if (onGLThread(slot.context)) {
       glDeleteTextures(1, &slot.id);
+      --registry().bitmapTextures;
     } else {
       std::lock_guard lock(registry().mutex);
       registry().textures.push_back(slot.id);
@@ -323,6 +330,7 @@ unsigned GLBackend::textureOf(const BitmapData& bitmap) {
   if (t.context != context_) t = {};
   if (!t.id) {
     glGenTextures(1, &t.id);
+    ++registry().bitmapTextures;
     t.context = context_;
     t.version = 0;
   }

@@ -45,6 +45,9 @@ class GLBackend : public RenderBackend {
   // Number of draw calls since beginFrame (for benchmarks and tests).
   int drawCalls() const { return drawCalls_; }
 
+  // Textures of bitmaps alive in GL now (tests check that none leak).
+  static int bitmapTextureCount();
+
   // Called when a bitmap or shader lets go of its GL object.
   static void releaseTexture(BitmapData::TextureSlot& slot);
   static void releaseProgram(Shader::ProgramSlot& slot);

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "platform/core/Log.h"
+#include "platform/display/Shape.h"
 #include "platform/gfx/BitmapData.h"
+#include "platform/gfx/Graphics.h"
 
 namespace {
 
@@ -132,6 +134,31 @@ TEST(BitmapData, OperationTable) {
       EXPECT_TRUE(near(b.getPixel32(x, y), want))
           << c.name << " at (" << x << ", " << y << "): got " << hex(b.getPixel32(x, y)) << " want " << hex(want);
   }
+}
+
+TEST(BitmapData, DrawsADisplayObjectWithItsChildren) {
+  // A sprite with a red square, holding a shape with a blue one, drawn at
+  // (1, 1) half transparent: the sprite's own position does not count.
+  kit::Sprite sprite;
+  sprite.x = 100;
+  sprite.graphics().beginFill(0xFF0000);
+  sprite.graphics().drawRect(0, 0, 2, 2);
+  auto child = std::make_shared<kit::Shape>();
+  child->x = 2;
+  child->graphics().beginFill(0x0000FF);
+  child->graphics().drawRect(0, 0, 1, 1);
+  sprite.addChild(child);
+  BitmapData b(4, 4, true, 0);
+  Matrix m;
+  m.translate(1, 1);
+  ColorTransform half;
+  half.alphaMultiplier = 0.5;
+  b.draw(sprite, m, &half);
+  EXPECT_TRUE(near(b.getPixel32(1, 1), 0x80FF0000));
+  EXPECT_TRUE(near(b.getPixel32(2, 2), 0x80FF0000));
+  EXPECT_TRUE(near(b.getPixel32(3, 1), 0x800000FF));
+  EXPECT_EQ(b.getPixel32(0, 0), 0u);
+  EXPECT_EQ(b.getPixel32(3, 2), 0u);
 }
 
 TEST(BitmapData, EveryWriteBumpsTheVersion) {

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "QuadShader.h"
 #include "RenderFixture.h"
 #include "platform/core/Log.h"
 #include "platform/display/Bitmap.h"
 #include "platform/display/Shape.h"
 #include "platform/gfx/BitmapData.h"
+#include "platform/gfx/GLBackend.h"
 #include "platform/gfx/Graphics.h"
 #include "platform/gfx/ShaderFilter.h"
 
@@ -127,6 +130,28 @@ TEST_P(GLOnly, ShaderFiltersApplyInOrder) {
   halve->parameter("amount")->value = {0};
   drawFrame();
   EXPECT_TRUE(nearColor(pixelAt(12, 12), 0xFF0000FF));
+}
+
+TEST_P(GLOnly, BitmapTexturesAreReleasedFromAnyThread) {
+  const int before = GLBackend::bitmapTextureCount();
+  std::vector<std::shared_ptr<BitmapData>> bitmaps;
+  for (int i = 0; i < 4; ++i) {
+    bitmaps.push_back(std::make_shared<BitmapData>(4, 4, true, 0xFFFFFFFF));
+    auto shown = std::make_shared<Bitmap>(bitmaps.back());
+    shown->x = i * 8;
+    stage().addChild(shown);
+  }
+  drawFrame();
+  EXPECT_EQ(GLBackend::bitmapTextureCount(), before + 4);
+  stage().removeChildren();
+  bitmaps[0]->dispose();  // at once, on this thread
+  bitmaps.erase(bitmaps.begin());
+  EXPECT_EQ(GLBackend::bitmapTextureCount(), before + 3);
+  bitmaps.pop_back();  // destroyed here
+  std::thread loader([last = std::move(bitmaps)]() mutable { last.clear(); });  // and on another thread
+  loader.join();
+  drawFrame();
+  EXPECT_EQ(GLBackend::bitmapTextureCount(), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, GLOnly, ::testing::Values(Mode::GL), modeName);
