@@ -97,8 +97,8 @@ TEST(GeneratedTree, HoldsExactlyTheManifestFiles) {
   for (const std::string& f : manifest.allOutputs()) expected.insert(f);
   expected.insert(".assetgen-stamp");
   EXPECT_EQ(filesBelow(root()), expected);
-  // The notes' count of the game's tree plus the five extra engine pieces.
-  EXPECT_EQ(manifest.allOutputs().size(), 512u);
+  // The game's 503 files and the engine's 17.
+  EXPECT_EQ(manifest.allOutputs().size(), 520u);
 }
 
 TEST(GeneratedTree, TextFilesUseBareLineFeedsAndNoByteOrderMark) {

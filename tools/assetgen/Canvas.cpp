@@ -162,9 +162,16 @@ void Canvas::label(int x, int y, int w, int h, const std::string& s, int maxScal
   text(x + (w - tw) / 2, y + (h - th) / 2, s, scale);
 }
 
-std::vector<uint8_t> Canvas::png() const {
+std::vector<uint8_t> Canvas::png(bool withAlpha) const {
   std::vector<uint8_t> out;
-  stbi_write_png_to_func(appendBytes, &out, width_, height_, 4, pixels_.data(), width_ * 4);
+  if (withAlpha) {
+    stbi_write_png_to_func(appendBytes, &out, width_, height_, 4, pixels_.data(), width_ * 4);
+    return out;
+  }
+  std::vector<uint8_t> rgbPixels;
+  rgbPixels.reserve(pixels_.size() / 4 * 3);
+  for (size_t i = 0; i < pixels_.size(); i += 4) rgbPixels.insert(rgbPixels.end(), &pixels_[i], &pixels_[i] + 3);
+  stbi_write_png_to_func(appendBytes, &out, width_, height_, 3, rgbPixels.data(), width_ * 3);
   return out;
 }
 

@@ -39,7 +39,8 @@ class Canvas {
   static int textWidth(const std::string& s, int scale);
   static int textHeight(const std::string& s, int scale);
 
-  std::vector<uint8_t> png() const;
+  // RGBA, or RGB (alpha dropped) for pictures that must carry no alpha.
+  std::vector<uint8_t> png(bool withAlpha = true) const;
 
  private:
   int width_;

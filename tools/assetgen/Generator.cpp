@@ -79,7 +79,8 @@ std::vector<Generator::Job> Generator::jobsFor(const nlohmann::json& e) const {
     const std::string path = e.at("path");
     double cost = kind == "image" ? pixels(e["size"][0], e["size"][1]) : 0.1;
     return {{cost, path, [e, path, kind, &sink] {
-               sink.write(path, (kind == "image" ? Pictures::image(e) : Pictures::grid(e)).png());
+               Canvas picture = kind == "image" ? Pictures::image(e) : Pictures::grid(e);
+               sink.write(path, picture.png(e.value("alpha", true)));
              }}};
   }
   if (kind == "sparrow" || kind == "packer") {
