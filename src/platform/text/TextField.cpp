@@ -1,8 +1,10 @@
 #include "platform/text/TextField.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/core/Utf8.h"
+#include "platform/gfx/BitmapData.h"
 #include "platform/text/FontRegistry.h"
 
 namespace kit {
@@ -50,7 +52,10 @@ double TextField::height() const {
   return sizedToText() ? layout().textHeight() + 2 * TextLayout::kGutter : height_;
 }
 
-void TextField::set_height(double h) { height_ = std::max(0.0, h); }
+void TextField::set_height(double h) {
+  height_ = std::max(0.0, h);
+  changed();
+}
 
 double TextField::textWidth() const { return layout().textWidth(); }
 double TextField::textHeight() const { return layout().textHeight(); }
@@ -86,6 +91,7 @@ const TextLayout& TextField::layout() const {
     if (styled.empty()) styled.push_back(StyledRun{0, TextStyle::from(defaultFormat_)});
     layout_ = TextLayout::build(chars_, std::move(styled), width_, wordWrap_, widthFromText());
     layoutFonts_ = fonts;
+    ++layoutCount_;
   }
   return *layout_;
 }
@@ -178,6 +184,20 @@ int TextField::getLineLength(int lineIndex) const {
 
 void TextField::renderTo(BitmapData& target, const Matrix& m, const ColorTransform* ct, const Rectangle* clip) const {
   TextRasterizer::draw(layout(), width(), height(), target, m, ct, clip);
+}
+
+std::shared_ptr<BitmapData> TextField::displayBitmap() {
+  layout();
+  int w = static_cast<int>(std::ceil(width())), h = static_cast<int>(std::ceil(height()));
+  if (w <= 0 || h <= 0) return nullptr;
+  if (shown_ && shownLayout_ == layoutCount_ && shown_->width() == w && shown_->height() == h) return shown_;
+  if (shown_ && shown_->width() == w && shown_->height() == h)
+    shown_->fillRect(shown_->rect(), 0);
+  else
+    shown_ = std::make_shared<BitmapData>(w, h, true, 0);
+  renderTo(*shown_);
+  shownLayout_ = layoutCount_;
+  return shown_;
 }
 
 }  // namespace kit

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -88,6 +89,11 @@ class TextField : public DisplayObject {
   void renderTo(BitmapData& target, const Matrix& m = {}, const ColorTransform* ct = nullptr,
                 const Rectangle* clip = nullptr) const;
 
+  // What the display-list renderers (and BitmapData::draw of a display
+  // object) show: the field's box, ceil(width) x ceil(height) pixels, with
+  // the glyphs drawn at their own size. Redrawn only after a change.
+  std::shared_ptr<BitmapData> displayBitmap() override;
+
  private:
   struct FormatRun {
     int begin = 0;
@@ -114,6 +120,10 @@ class TextField : public DisplayObject {
 
   mutable std::optional<TextLayout> layout_;
   mutable uint64_t layoutFonts_ = 0;  // font registry generation the layout used
+  mutable uint64_t layoutCount_ = 0;  // layouts made so far
+
+  std::shared_ptr<BitmapData> shown_;
+  uint64_t shownLayout_ = 0;  // layoutCount_ when shown_ was drawn
 };
 
 }  // namespace kit

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "TextTestFonts.h"
+#include "platform/display/DisplayObject.h"
 #include "platform/gfx/BitmapData.h"
 #include "platform/text/TextField.h"
 
@@ -157,6 +159,50 @@ TEST_F(Render, UnderlineRunsUnderTheWholeAdvance) {
   int row = static_cast<int>(line.baseline() + mono->metrics(20).underlinePosition);
   for (int x = 2; x < 2 + 2 * a; ++x) EXPECT_EQ(target.getPixel32(x, row), 0xFFFF0000u) << x;
   EXPECT_EQ(target.getPixel32(static_cast<int>(2 + 2 * a) + 1, row), 0u);
+}
+
+TEST_F(Render, TheDisplayBitmapIsTheFieldBoxRedrawnOnlyAfterChanges) {
+  auto shown = field.displayBitmap();
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(shown->width(), static_cast<int>(std::ceil(field.width())));
+  EXPECT_EQ(shown->height(), static_cast<int>(std::ceil(field.height())));
+  BitmapData direct(shown->width(), shown->height(), true, 0);
+  field.renderTo(direct);
+  for (int y = 0; y < direct.height(); ++y)
+    for (int x = 0; x < direct.width(); ++x) ASSERT_EQ(shown->getPixel32(x, y), direct.getPixel32(x, y));
+
+  uint64_t version = shown->version();
+  EXPECT_EQ(field.displayBitmap(), shown);
+  EXPECT_EQ(shown->version(), version);  // nothing changed, nothing redrawn
+
+  field.set_text("I");
+  auto again = field.displayBitmap();
+  EXPECT_NE(inkOf(*again).full, inkOf(direct).full);
+}
+
+TEST_F(Render, AFieldInsideASpriteIsDrawnByBitmapDraw) {
+  auto holder = std::make_shared<kit::Sprite>();
+  auto child = std::make_shared<TextField>();
+  child->set_autoSize(TextFieldAutoSize::LEFT);
+  child->set_defaultTextFormat(TextFormat{.size = 20, .color = 0xFF0000});
+  child->set_text("H");
+  child->x = 10;
+  child->y = 5;
+  holder->addChild(child);
+
+  BitmapData plain(64, 64, true, 0), drawn(64, 64, true, 0);
+  field.renderTo(plain);
+  drawn.draw(*holder);
+  Ink ink = inkOf(drawn);
+  ASSERT_GT(ink.full, 10);
+  for (int y = 0; y < 59; ++y)
+    for (int x = 0; x < 54; ++x) {
+      uint32_t want = plain.getPixel32(x, y), got = drawn.getPixel32(x + 10, y + 5);
+      ASSERT_NEAR(channel(got, 24), channel(want, 24), 1) << x << "," << y;
+      if (channel(want, 24) > 16) {
+        ASSERT_NEAR(channel(got, 16), channel(want, 16), 2) << x << "," << y;
+      }
+    }
 }
 
 }  // namespace
