@@ -195,6 +195,7 @@ void GLBackend::ensureFrameTarget(int width, int height) {
 
 void GLBackend::beginFrame(int width, int height, uint32_t background) {
   drainReleased();
+  boundProgram_ = 0;
   drawCalls_ = 0;
   // Targets unused for a while go, so that a burst of layers leaves nothing behind.
   for (size_t i = 1; i < targets_.size(); ++i) {
@@ -204,7 +205,7 @@ void GLBackend::beginFrame(int width, int height, uint32_t background) {
   ensureFrameTarget(std::max(1, width), std::max(1, height));
   stack_.assign(1, 0);
   bindTarget(0);
-  glDisable(GL_SCISSOR_TEST);
+  setScissor(std::nullopt);
   auto c = pixel::premultiplied(pixel::unpack(background));
   glClearColor(c.r, c.g, c.b, c.a);
   glClear(GL_COLOR_BUFFER_BIT);
@@ -212,7 +213,7 @@ void GLBackend::beginFrame(int width, int height, uint32_t background) {
 
 void GLBackend::present() {
   const Target& f = targets_[0];
-  glDisable(GL_SCISSOR_TEST);
+  setScissor(std::nullopt);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, f.framebuffer);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   // The frame's first row is the top of the picture; the window's is the bottom.
@@ -265,7 +266,7 @@ int GLBackend::pushTarget(int width, int height) {
   t.idleFrames = 0;
   stack_.push_back(int(id));
   bindTarget(int(id));
-  glDisable(GL_SCISSOR_TEST);
+  setScissor(std::nullopt);
   glClearColor(0, 0, 0, 0);
   glClear(GL_COLOR_BUFFER_BIT);
   return int(id);
@@ -285,6 +286,7 @@ Shader::ProgramSlot* GLBackend::program(const Shader& shader) {
   if (slot.context == context_ && slot.sourceVersion == shader.sourceVersion())
     return slot.failed ? nullptr : &slot;
   releaseProgram(slot);
+  boundProgram_ = 0;  // a new program may reuse a deleted one's name
   slot.context = context_;
   slot.sourceVersion = shader.sourceVersion();
   std::string log;
@@ -367,7 +369,20 @@ void GLBackend::bindTexture(int unit, const RenderTexture& texture, TextureFilte
   glBindSampler(unit, samplers_[(filter == TextureFilter::Linear ? 2 : 0) + (wrap == TextureWrap::Repeat ? 1 : 0)]);
 }
 
+void GLBackend::setScissor(const std::optional<PixelRect>& clip) {
+  if (clip == scissorSet_) return;
+  if (clip) {
+    if (!scissorSet_) glEnable(GL_SCISSOR_TEST);
+    glScissor(clip->x0, clip->y0, clip->x1 - clip->x0, clip->y1 - clip->y0);
+  } else {
+    glDisable(GL_SCISSOR_TEST);
+  }
+  scissorSet_ = clip;
+}
+
 void GLBackend::setBlend(BlendMode mode) {
+  if (blendSet_ == int(mode)) return;
+  blendSet_ = int(mode);
   GLenum eqColor = GL_FUNC_ADD, eqAlpha = GL_FUNC_ADD;
   GLenum srcColor = GL_ONE, dstColor = GL_ONE_MINUS_SRC_ALPHA, srcAlpha = GL_ONE, dstAlpha = GL_ONE_MINUS_SRC_ALPHA;
   switch (mode) {
@@ -499,9 +514,10 @@ void GLBackend::draw(const DrawBatch& b) {
   if (b.vertices.empty() || b.indices.empty()) return;
   if (b.texture.bitmap && !b.texture.bitmap->pixels()) return;  // disposed
   const Shader& shader = b.shader && b.shader->shader ? *b.shader->shader : *standardShader_;
+  if (b.clip && b.clip->empty()) return;
   Shader::ProgramSlot* slot = program(shader);
   if (!slot) return;
-  glUseProgram(slot->id);
+  if (boundProgram_ != slot->id) glUseProgram(boundProgram_ = slot->id);
   bindTexture(0, b.texture, b.filter, b.wrap);
   setUniforms(shader, *slot, b);
   setAttributes(shader, *slot, b);
@@ -509,13 +525,7 @@ void GLBackend::draw(const DrawBatch& b) {
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(b.indices.size() * sizeof(uint32_t)), b.indices.data(),
                GL_STREAM_DRAW);
   setBlend(b.blend);
-  if (b.clip) {
-    if (b.clip->empty()) return;
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(b.clip->x0, b.clip->y0, b.clip->x1 - b.clip->x0, b.clip->y1 - b.clip->y0);
-  } else {
-    glDisable(GL_SCISSOR_TEST);
-  }
+  setScissor(b.clip);
   glDrawElements(GL_TRIANGLES, GLsizei(b.indices.size()), GL_UNSIGNED_INT, nullptr);
   ++drawCalls_;
 }

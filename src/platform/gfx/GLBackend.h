@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/gfx/BitmapData.h"
@@ -65,6 +66,7 @@ class GLBackend : public RenderBackend {
   void bindTexture(int unit, const RenderTexture& texture, TextureFilter filter, TextureWrap wrap);
   void bindTarget(int id);
   void setBlend(BlendMode mode);
+  void setScissor(const std::optional<PixelRect>& clip);
   void setUniforms(const Shader& shader, const Shader::ProgramSlot& slot, const DrawBatch& batch);
   void setAttributes(const Shader& shader, const Shader::ProgramSlot& slot, const DrawBatch& batch);
   void ensureFrameTarget(int width, int height);
@@ -78,6 +80,10 @@ class GLBackend : public RenderBackend {
   std::vector<Target> targets_;          // 0 is the frame
   std::vector<int> stack_;
   uint32_t enabledAttributes_ = 0;
+  // GL state as last set, so that unchanged state costs no call.
+  unsigned boundProgram_ = 0;
+  int blendSet_ = -1;
+  std::optional<PixelRect> scissorSet_;
   std::vector<float> upload_;
   int drawCalls_ = 0;
 };

@@ -236,26 +236,55 @@ void rasterTriangle(const Target& target, int stride, const PixelRect& area, con
     flat = s[k].alpha == s[0].alpha;
     for (int c = 0; c < 4 && flat; ++c) flat = s[k].mul[c] == s[0].mul[c] && s[k].off[c] == s[0].off[c];
   }
+  // Texture coordinates as planes over the target: value = a * x + b * y + c.
   const double inv = 1.0 / area2;
+  auto plane = [&](float q0, float q1, float q2, double& a, double& b, double& c) {
+    a = (e0.a * q0 + e1.a * q1 + e2.a * q2) * inv;
+    b = (e0.b * q0 + e1.b * q1 + e2.b * q2) * inv;
+    c = (e0.c * q0 + e1.c * q1 + e2.c * q2) * inv;
+  };
+  double ua, ub, uc, va, vb, vc;
+  plane(v[0]->u, v[1]->u, v[2]->u, ua, ub, uc);
+  plane(v[0]->v, v[1]->v, v[2]->v, va, vb, vc);
+  // The common case (a plain picture over what is there) skips the colour
+  // transform and the general blend.
+  const bool plain = flat && !rule.raw && !rule.applyTransform && batch.blend == BlendMode::Normal;
   for (int y = y0; y < y1; ++y) {
     double py = y + 0.5;
-    for (int x = x0; x < x1; ++x) {
-      double px = x + 0.5;
-      double w0 = e0.at(px, py), w1 = e1.at(px, py), w2 = e2.at(px, py);
+    // The row's span inside all three edges, widened by a pixel for
+    // rounding; the exact test below decides.
+    double lo = x0, hi = x1;
+    for (const Edge* e : {&e0, &e1, &e2}) {
+      double ev = e->b * py + e->c;
+      if (e->a > 0) lo = std::max(lo, -ev / e->a - 0.5 - 1);
+      if (e->a < 0) hi = std::min(hi, -ev / e->a - 0.5 + 2);
+      if (e->a == 0 && ev < 0) hi = lo;
+    }
+    int xs = std::max(x0, int(std::floor(lo))), xe = std::min(x1, int(std::ceil(hi)));
+    if (xs >= xe) continue;
+    double px = xs + 0.5;
+    double w0 = e0.at(px, py), w1 = e1.at(px, py), w2 = e2.at(px, py);
+    double u = ua * px + ub * py + uc, t = va * px + vb * py + vc;
+    size_t at = size_t(y) * stride + xs;
+    for (int x = xs; x < xe; ++x, ++at, w0 += e0.a, w1 += e1.a, w2 += e2.a, u += ua, t += va) {
       if (!e0.inside(w0) || !e1.inside(w1) || !e2.inside(w2)) continue;
-      w0 *= inv, w1 *= inv, w2 *= inv;
-      float u = float(w0 * v[0]->u + w1 * v[1]->u + w2 * v[2]->u);
-      float t = float(w0 * v[0]->v + w1 * v[1]->v + w2 * v[2]->v);
-      Shading sh = s[0];
-      if (!flat) {
-        sh.alpha = float(w0 * s[0].alpha + w1 * s[1].alpha + w2 * s[2].alpha);
-        for (int c = 0; c < 4; ++c) {
-          sh.mul[c] = float(w0 * s[0].mul[c] + w1 * s[1].mul[c] + w2 * s[2].mul[c]);
-          sh.off[c] = float(w0 * s[0].off[c] + w1 * s[1].off[c] + w2 * s[2].off[c]);
+      Rgba c = tex.sample(float(u), float(t));
+      if (plain) {
+        float k = s[0].alpha;
+        if (c.a * k <= 0) continue;
+        c = {c.r * k, c.g * k, c.b * k, c.a * k};
+      } else {
+        Shading sh = s[0];
+        if (!flat) {
+          double b0 = w0 * inv, b1 = w1 * inv, b2 = w2 * inv;
+          sh.alpha = float(b0 * s[0].alpha + b1 * s[1].alpha + b2 * s[2].alpha);
+          for (int ch = 0; ch < 4; ++ch) {
+            sh.mul[ch] = float(b0 * s[0].mul[ch] + b1 * s[1].mul[ch] + b2 * s[2].mul[ch]);
+            sh.off[ch] = float(b0 * s[0].off[ch] + b1 * s[1].off[ch] + b2 * s[2].off[ch]);
+          }
         }
+        c = rule.shade(c, sh);
       }
-      Rgba c = rule.shade(tex.sample(u, t), sh);
-      size_t at = size_t(y) * stride + x;
       target.store(at, pixel::blend(c, target.load(at), batch.blend));
     }
   }
