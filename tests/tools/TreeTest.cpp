@@ -30,14 +30,17 @@ PngSize pngSize(const fs::path& file) {
 
 bool startsWith(const std::string& s, std::string_view head) { return s.rfind(head, 0) == 0; }
 
-std::string joinLines(const nlohmann::json& entry) {
-  std::string out;
-  const auto& lines = entry.at("lines");
-  for (size_t i = 0; i < lines.size(); ++i) {
-    out += lines[i].get<std::string>();
-    if (i + 1 < lines.size() || entry.value("finalNewline", true)) out += "\n";
+// The text's lines, and whether it ends in a line feed.
+std::pair<std::vector<std::string>, bool> splitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
   }
-  return out;
+  return {lines, !text.empty() && text.back() == '\n'};
 }
 
 std::set<std::string> filesBelow(const fs::path& dir) {
@@ -71,7 +74,9 @@ TEST(GeneratedTree, EveryManifestEntryExistsWithItsKind) {
     } else if (kind == "song") {
       EXPECT_EQ(fs::file_size(root() / ("assets/data/" + e["folder"].get<std::string>() + "/0.offset")), 0u);
     } else if (kind == "text") {
-      EXPECT_EQ(readAll(first), joinLines(e));
+      const auto [lines, finalNewline] = splitLines(readAll(first));
+      EXPECT_EQ(lines, e["lines"].get<std::vector<std::string>>());
+      EXPECT_EQ(finalNewline, e.value("finalNewline", true) && !lines.empty());
     } else if (kind == "offsets") {
       std::string expected;
       for (const auto& a : e["animations"]) expected += a.get<std::string>() + " 0 0\n";

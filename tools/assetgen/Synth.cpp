@@ -15,47 +15,42 @@ Synth::Synth(int64_t sampleCount) : samples_(static_cast<size_t>(std::max<int64_
 
 int64_t Synth::samplesFor(double seconds) { return std::llround(seconds * kRate); }
 
+template <typename SampleAt>
+void Synth::mix(double atSeconds, int64_t count, SampleAt sampleAt) {
+  const int64_t start = samplesFor(atSeconds);
+  const int64_t size = static_cast<int64_t>(samples_.size());
+  for (int64_t i = std::max<int64_t>(0, -start); i < count && start + i < size; ++i)
+    samples_[start + i] += sampleAt(i);
+}
+
 void Synth::tone(double atSeconds, double durationSeconds, double hz, float amplitude) {
-  int64_t start = samplesFor(atSeconds);
-  int64_t count = samplesFor(durationSeconds);
+  const int64_t count = samplesFor(durationSeconds);
   const double attack = std::min(0.004, durationSeconds / 4);
-  for (int64_t i = 0; i < count; ++i) {
-    int64_t at = start + i;
-    if (at < 0) continue;
-    if (at >= static_cast<int64_t>(samples_.size())) break;
+  mix(atSeconds, count, [&](int64_t i) {
     double t = static_cast<double>(i) / kRate;
     double env = std::min(1.0, t / attack) * std::exp(-4.0 * t / durationSeconds) * (1.0 - static_cast<double>(i) / count);
     double v = std::sin(kTwoPi * hz * t) + 0.3 * std::sin(kTwoPi * 2 * hz * t);
-    samples_[at] += static_cast<float>(amplitude * env * v);
-  }
+    return static_cast<float>(amplitude * env * v);
+  });
 }
 
 void Synth::click(double atSeconds, float amplitude, uint64_t seed) {
   SeededNoise noise(seed);
-  int64_t start = samplesFor(atSeconds);
-  int64_t count = samplesFor(0.012);
-  for (int64_t i = 0; i < count; ++i) {
-    int64_t at = start + i;
-    if (at < 0) continue;
-    if (at >= static_cast<int64_t>(samples_.size())) break;
+  const int64_t count = samplesFor(0.012);
+  mix(atSeconds, count, [&](int64_t i) {
     double env = std::exp(-6.0 * static_cast<double>(i) / count);
-    samples_[at] += static_cast<float>(amplitude * env * noise.next());
-  }
+    return static_cast<float>(amplitude * env * noise.next());
+  });
 }
 
 void Synth::pad(double atSeconds, double durationSeconds, double hz, float amplitude) {
-  int64_t start = samplesFor(atSeconds);
-  int64_t count = samplesFor(durationSeconds);
   const double ramp = std::min(0.05, durationSeconds / 4);
-  for (int64_t i = 0; i < count; ++i) {
-    int64_t at = start + i;
-    if (at < 0) continue;
-    if (at >= static_cast<int64_t>(samples_.size())) break;
+  mix(atSeconds, samplesFor(durationSeconds), [&](int64_t i) {
     double t = static_cast<double>(i) / kRate;
     double env = std::min({1.0, t / ramp, (durationSeconds - t) / ramp});
     double v = std::sin(kTwoPi * hz * t) + 0.5 * std::sin(kTwoPi * hz * 1.5 * t);
-    samples_[at] += static_cast<float>(amplitude * std::max(0.0, env) * v);
-  }
+    return static_cast<float>(amplitude * std::max(0.0, env) * v);
+  });
 }
 
 std::vector<float> Synth::take() {

@@ -26,6 +26,11 @@ class Synth {
   std::vector<float> take();
 
  private:
+  // Adds sampleAt(i) for i in [0, count) from the given time on, skipping
+  // what falls outside the buffer.
+  template <typename SampleAt>
+  void mix(double atSeconds, int64_t count, SampleAt sampleAt);
+
   std::vector<float> samples_;
 };
 
