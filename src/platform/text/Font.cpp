@@ -150,6 +150,8 @@ bool Font::renderGlyph(char32_t c, double size, bool bold, bool italic, const Ma
   bool embolden = bold && !faceIsBold_;
   bool slant = italic && !faceIsItalic_;
 
+  // Far beyond any bitmap (or not a number): nothing to draw.
+  if (!(std::abs(origin.x) < 1e7 && std::abs(origin.y) < 1e7)) return false;
   double ix = std::floor(origin.x), iy = std::floor(origin.y);
   long fx = to26_6(origin.x - ix), fy = to26_6(origin.y - iy);
   if (fx == 64) ix += 1, fx = 0;

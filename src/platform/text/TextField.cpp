@@ -26,6 +26,7 @@ KIT_BIND(TextField, DisplayObject, "kit.text.TextField") {
 }
 
 namespace {
+constexpr double kMaxDisplaySize = 4096;
 bool isBreak(char32_t c) { return c == U'\n' || c == U'\r'; }
 }  // namespace
 
@@ -44,7 +45,7 @@ void TextField::set_text(const std::string& text) {
 double TextField::width() const { return widthFromText() ? layout().fieldWidth() : width_; }
 
 void TextField::set_width(double w) {
-  width_ = std::max(0.0, w);
+  width_ = std::isfinite(w) ? std::max(0.0, w) : 0.0;
   changed();
 }
 
@@ -53,7 +54,7 @@ double TextField::height() const {
 }
 
 void TextField::set_height(double h) {
-  height_ = std::max(0.0, h);
+  height_ = std::isfinite(h) ? std::max(0.0, h) : 0.0;
   changed();
 }
 
@@ -188,7 +189,9 @@ void TextField::renderTo(BitmapData& target, const Matrix& m, const ColorTransfo
 
 std::shared_ptr<BitmapData> TextField::displayBitmap() {
   layout();
-  int w = static_cast<int>(std::ceil(width())), h = static_cast<int>(std::ceil(height()));
+  // A box larger than any window is cut to what a texture can hold.
+  int w = static_cast<int>(std::min(std::ceil(width()), kMaxDisplaySize));
+  int h = static_cast<int>(std::min(std::ceil(height()), kMaxDisplaySize));
   if (w <= 0 || h <= 0) return nullptr;
   if (shown_ && shownLayout_ == layoutCount_ && shown_->width() == w && shown_->height() == h) return shown_;
   if (shown_ && shown_->width() == w && shown_->height() == h)

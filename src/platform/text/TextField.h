@@ -37,7 +37,7 @@ class TextField : public DisplayObject {
   int length() const { return static_cast<int>(chars_.size()); }
 
   // The field's box, gutters included. Fixed (100 x 100 at first) unless
-  // autoSize says otherwise; sizes below 0 count as 0.
+  // autoSize says otherwise; sizes below 0, and no numbers, count as 0.
   double width() const;
   void set_width(double w);
   double height() const;
@@ -90,8 +90,9 @@ class TextField : public DisplayObject {
                 const Rectangle* clip = nullptr) const;
 
   // What the display-list renderers (and BitmapData::draw of a display
-  // object) show: the field's box, ceil(width) x ceil(height) pixels, with
-  // the glyphs drawn at their own size. Redrawn only after a change.
+  // object) show: the field's box, ceil(width) x ceil(height) pixels (at
+  // most 4096 each way), with the glyphs drawn at their own size. Redrawn
+  // only after a change; null for an empty box.
   std::shared_ptr<BitmapData> displayBitmap() override;
 
  private:

@@ -10,15 +10,20 @@ namespace kit {
 TextStyle TextStyle::from(const TextFormat& format) {
   TextStyle s;
   s.font = FontRegistry::resolve(format.font.value_or(""));
-  s.size = std::max(1.0, format.size.value_or(12));
+  // Sizes and spacings that are no numbers would spread NaN through every
+  // position; they count as unset.
+  auto number = [](const std::optional<double>& v, double unset) {
+    return v && std::isfinite(*v) ? *v : unset;
+  };
+  s.size = std::clamp(number(format.size, 12), 1.0, 4096.0);
   s.color = format.color.value_or(0) & 0xFFFFFF;
   s.bold = format.bold.value_or(false);
   s.italic = format.italic.value_or(false);
   s.underline = format.underline.value_or(false);
   s.kerning = format.kerning.value_or(true);
   s.align = format.align.value_or(TextFormatAlign::LEFT);
-  s.leading = format.leading.value_or(0);
-  s.letterSpacing = format.letterSpacing.value_or(0);
+  s.leading = std::clamp(number(format.leading, 0), -4096.0, 4096.0);
+  s.letterSpacing = std::clamp(number(format.letterSpacing, 0), -4096.0, 4096.0);
   if (s.font) s.metrics = s.font->metrics(s.size);
   return s;
 }

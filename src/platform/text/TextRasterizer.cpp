@@ -28,6 +28,12 @@ Rectangle boundsOf(const Matrix& m, const Rectangle& r) {
   return {x0, y0, x1 - x0, y1 - y0};
 }
 
+// A pixel coordinate kept within lo..hi before it becomes an int (NaN: lo).
+int pixelIn(double v, int lo, int hi) {
+  if (!(v > lo)) return lo;
+  return v < hi ? static_cast<int>(v) : hi;
+}
+
 // Plots coverage into the target, inside the field's box and the clip.
 class Painter {
  public:
@@ -41,10 +47,10 @@ class Painter {
       x1 = std::min(x1, clip->right()), y1 = std::min(y1, clip->bottom());
     }
     Rectangle box = boundsOf(m, Rectangle{0, 0, w_, h_});
-    x0_ = static_cast<int>(std::floor(std::max(x0, box.left())));
-    y0_ = static_cast<int>(std::floor(std::max(y0, box.top())));
-    x1_ = static_cast<int>(std::ceil(std::min(x1, box.right())));
-    y1_ = static_cast<int>(std::ceil(std::min(y1, box.bottom())));
+    x0_ = pixelIn(std::floor(std::max(x0, box.left())), 0, t.width());
+    y0_ = pixelIn(std::floor(std::max(y0, box.top())), 0, t.height());
+    x1_ = pixelIn(std::ceil(std::min(x1, box.right())), 0, t.width());
+    y1_ = pixelIn(std::ceil(std::min(y1, box.bottom())), 0, t.height());
   }
 
   bool empty() const { return !invertible_ || x0_ >= x1_ || y0_ >= y1_; }
@@ -59,10 +65,8 @@ class Painter {
   // A rectangle of field coordinates, filled fully where pixel centres fall.
   void rect(const Matrix& m, const Rectangle& r, const Ink& ink) {
     Rectangle box = boundsOf(m, r);
-    int rx0 = std::max(x0_, static_cast<int>(std::floor(box.left())));
-    int ry0 = std::max(y0_, static_cast<int>(std::floor(box.top())));
-    int rx1 = std::min(x1_, static_cast<int>(std::ceil(box.right())));
-    int ry1 = std::min(y1_, static_cast<int>(std::ceil(box.bottom())));
+    int rx0 = pixelIn(std::floor(box.left()), x0_, x1_), ry0 = pixelIn(std::floor(box.top()), y0_, y1_);
+    int rx1 = pixelIn(std::ceil(box.right()), x0_, x1_), ry1 = pixelIn(std::ceil(box.bottom()), y0_, y1_);
     for (int y = ry0; y < ry1; ++y)
       for (int x = rx0; x < rx1; ++x) {
         Point p = inv_.transformPoint(x + 0.5, y + 0.5);
@@ -99,7 +103,9 @@ Ink inkFor(uint32_t rgb, const ColorTransform* ct) {
 
 void TextRasterizer::draw(const TextLayout& layout, double fieldWidth, double fieldHeight, BitmapData& target,
                           const Matrix& m, const ColorTransform* ct, const Rectangle* clip) {
-  if (!target.pixels()) return;
+  bool finite = std::isfinite(m.a) && std::isfinite(m.b) && std::isfinite(m.c) && std::isfinite(m.d) &&
+                std::isfinite(m.tx) && std::isfinite(m.ty) && std::isfinite(fieldWidth) && std::isfinite(fieldHeight);
+  if (!target.pixels() || !finite) return;
   Painter painter(target, m, fieldWidth, fieldHeight, clip);
   if (painter.empty()) return;
   GlyphImage img;

@@ -205,4 +205,34 @@ TEST_F(Render, AFieldInsideASpriteIsDrawnByBitmapDraw) {
     }
 }
 
+TEST_F(Render, NumbersThatAreNoSizesDrawNothingAndHurtNothing) {
+  const double nan = std::nan(""), inf = HUGE_VAL;
+  TextField odd;
+  odd.set_defaultTextFormat(TextFormat{.size = nan, .color = 0xFF0000, .leading = inf, .letterSpacing = 1e300});
+  odd.set_width(nan);
+  odd.set_height(inf);
+  odd.set_text("ab\ncd");
+  EXPECT_EQ(odd.width(), 0);
+  EXPECT_EQ(odd.height(), 0);
+  EXPECT_EQ(odd.displayBitmap(), nullptr);
+
+  // Unusable sizes and spacings fall back or are bounded: the first glyph shows.
+  BitmapData first(32, 32, true, 0);
+  odd.set_width(1e12);
+  odd.set_height(1e12);
+  odd.renderTo(first);
+  EXPECT_GT(inkOf(first).full, 0);
+  EXPECT_EQ(odd.displayBitmap()->width(), 4096);
+
+  BitmapData target(32, 32, true, 0);
+  kit::Matrix broken{nan, 0, 0, 1, 0, 0};
+  field.renderTo(target, broken);
+  kit::Matrix far;
+  far.translate(1e200, -1e200);
+  field.renderTo(target, far);
+  kit::Matrix flat{0, 0, 0, 0, 0, 0};
+  field.renderTo(target, flat);
+  EXPECT_EQ(inkOf(target).full + inkOf(target).partial, 0);
+}
+
 }  // namespace
