@@ -183,14 +183,18 @@ void GLBackend::ensureFrameTarget(int width, int height) {
   Target& f = targets_[0];
   if (f.framebuffer && f.width == width && f.height == height) return;
   deleteTarget(f);
-  f.width = width, f.height = height;
-  glGenTextures(1, &f.texture);
-  glBindTexture(GL_TEXTURE_2D, f.texture);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-  glGenFramebuffers(1, &f.framebuffer);
-  glBindFramebuffer(GL_FRAMEBUFFER, f.framebuffer);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, f.texture, 0);
+  createTarget(f, width, height);
   f.inUse = true;
+}
+
+void GLBackend::createTarget(Target& t, int width, int height) {
+  t.width = width, t.height = height;
+  glGenTextures(1, &t.texture);
+  glBindTexture(GL_TEXTURE_2D, t.texture);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glGenFramebuffers(1, &t.framebuffer);
+  glBindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.texture, 0);
 }
 
 void GLBackend::beginFrame(int width, int height, uint32_t background) {
@@ -253,15 +257,7 @@ int GLBackend::pushTarget(int width, int height) {
     ++id;
   if (id == targets_.size()) targets_.emplace_back();
   Target& t = targets_[id];
-  if (!t.framebuffer) {
-    t.width = width, t.height = height;
-    glGenTextures(1, &t.texture);
-    glBindTexture(GL_TEXTURE_2D, t.texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glGenFramebuffers(1, &t.framebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.texture, 0);
-  }
+  if (!t.framebuffer) createTarget(t, width, height);
   t.inUse = true;
   t.idleFrames = 0;
   stack_.push_back(int(id));

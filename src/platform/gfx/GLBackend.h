@@ -70,6 +70,7 @@ class GLBackend : public RenderBackend {
   void setUniforms(const Shader& shader, const Shader::ProgramSlot& slot, const DrawBatch& batch);
   void setAttributes(const Shader& shader, const Shader::ProgramSlot& slot, const DrawBatch& batch);
   void ensureFrameTarget(int width, int height);
+  void createTarget(Target& t, int width, int height);
   void deleteTarget(Target& t);
 
   unsigned context_ = 0;

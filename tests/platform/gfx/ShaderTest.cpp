@@ -154,6 +154,24 @@ TEST_P(GLOnly, BitmapTexturesAreReleasedFromAnyThread) {
   EXPECT_EQ(GLBackend::bitmapTextureCount(), before);
 }
 
+class SoftwareOnly : public RenderTest {};
+
+TEST_P(SoftwareOnly, FiltersLeaveThePictureAsItIs) {
+  auto swap = std::make_shared<GraphicsShader>(
+      "", "varying vec2 kit_TextureCoordv;\nuniform sampler2D bitmap;\n"
+          "void main(void) { gl_FragColor = texture2D(bitmap, kit_TextureCoordv).bgra; }");
+  auto content = std::make_shared<Sprite>();
+  content->graphics().beginFill(0xFFFF00);
+  content->graphics().drawRect(8, 8, 16, 16);
+  content->rotation = 10;
+  content->filters = {std::make_shared<ShaderFilter>(swap), std::make_shared<ShaderFilter>(makeQuadShader())};
+  stage().addChild(content);
+  drawFrame();
+  EXPECT_TRUE(nearColor(pixelAt(14, 18), 0xFFFFFF00));
+  EXPECT_TRUE(nearColor(pixelAt(4, 4), 0xFF000000));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, SoftwareOnly, ::testing::Values(Mode::Software), modeName);
 INSTANTIATE_TEST_SUITE_P(Modes, GLOnly, ::testing::Values(Mode::GL), modeName);
 
 }  // namespace
