@@ -7,6 +7,7 @@
 #include <map>
 #include <thread>
 
+#include "platform/audio/Audio.h"
 #include "platform/core/Log.h"
 #include "platform/core/MainThread.h"
 #include "platform/gfx/FrameRenderer.h"
@@ -138,6 +139,7 @@ bool Application::init(const WindowConfig& config) {
 void Application::shutdown() {
   auto& a = app();
   if (!a.initialized) return;
+  Audio::shutdown();
   a.renderer.reset();
   if (a.stage) a.stage->removeChildren();
   a.stage.reset();
