@@ -48,10 +48,18 @@ unsigned Generator::threadsUsed() const {
 }
 
 std::string Generator::stamp() const {
-  // The generator's own bytes stand for its version: any rebuild that changes
-  // what it writes changes the stamp.
+  // The generator's sources stand for its version, so every build of the
+  // same sources (debug, sanitised, release) shares one stamp; without them
+  // the program's own bytes do.
   uint64_t h = hashOf(manifest_.text());
-  h = hashOf(readFile("/proc/self/exe"), h);
+  std::error_code ec;
+  std::vector<std::filesystem::path> sources;
+  if (!options_.sourceDir.empty())
+    for (const auto& f : std::filesystem::directory_iterator(options_.sourceDir, ec))
+      if (f.is_regular_file()) sources.push_back(f.path());
+  std::sort(sources.begin(), sources.end());
+  if (sources.empty()) sources.push_back("/proc/self/exe");
+  for (const auto& f : sources) h = hashOf(f.filename().string() + "\n" + readFile(f), h);
   char buffer[32];
   std::snprintf(buffer, sizeof buffer, "%016llx", static_cast<unsigned long long>(h));
   return buffer;

@@ -12,12 +12,14 @@ namespace assetgen {
 
 // Builds the whole tree of a manifest below one output root on a pool of
 // threads, then the library manifests, then a stamp holding a hash of the
-// manifest and of this program, so an unchanged tree is not built again.
+// manifest and of the generator's sources, so an unchanged tree is not built
+// again.
 class Generator {
  public:
   struct Options {
     std::filesystem::path out;
     unsigned threads = 0;  // 0: one per core
+    std::filesystem::path sourceDir;  // the generator's sources, for the stamp
   };
 
   Generator(Manifest manifest, Options options);

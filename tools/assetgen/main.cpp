@@ -13,6 +13,9 @@
 #ifndef PXE_ASSET_MANIFEST
 #define PXE_ASSET_MANIFEST "tools/assets/manifest.json"
 #endif
+#ifndef PXE_ASSETGEN_SOURCES
+#define PXE_ASSETGEN_SOURCES ""
+#endif
 #ifndef PXE_ASSET_ROOT
 #define PXE_ASSET_ROOT "gen"
 #endif
@@ -35,6 +38,7 @@ int main(int argc, char** argv) {
   std::string manifestPath = PXE_ASSET_MANIFEST;
   assetgen::Generator::Options options;
   options.out = PXE_ASSET_ROOT;
+  options.sourceDir = PXE_ASSETGEN_SOURCES;
   bool force = false;
   for (int i = 1; i < argc; ++i) {
     auto value = [&]() -> const char* {
