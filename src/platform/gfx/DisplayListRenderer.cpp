@@ -18,6 +18,11 @@ namespace {
 constexpr size_t kMaxBatchVertices = 65536;
 constexpr int kMaxLayerSize = 4096;
 
+bool finite(const Matrix& m) {
+  return std::isfinite(m.a) && std::isfinite(m.b) && std::isfinite(m.c) && std::isfinite(m.d) &&
+         std::isfinite(m.tx) && std::isfinite(m.ty);
+}
+
 bool axisAligned(const Matrix& m) { return (m.b == 0 && m.c == 0) || (m.a == 0 && m.d == 0); }
 
 Matrix concatenated(const Matrix& first, const Matrix& then) {
@@ -26,8 +31,10 @@ Matrix concatenated(const Matrix& first, const Matrix& then) {
   return m;
 }
 
+// Pixel edges, nearest to the rectangle's, kept within what an int holds.
 PixelRect pixelRectOf(const Rectangle& r) {
-  return {int(std::lround(r.x)), int(std::lround(r.y)), int(std::lround(r.right())), int(std::lround(r.bottom()))};
+  auto edge = [](double v) { return v == v ? int(std::round(std::clamp(v, -1e9, 1e9))) : 0; };
+  return {edge(r.x), edge(r.y), edge(r.right()), edge(r.bottom())};
 }
 
 }  // namespace
@@ -89,7 +96,7 @@ void DisplayListRenderer::drawChild(DisplayObject& object, const Context& parent
   Context ctx = parent;
   ctx.matrix = concatenated(object.localMatrix(), parent.matrix);
   ctx.alpha = parent.alpha * object.alpha;
-  if (ctx.alpha <= 0) return;
+  if (!(ctx.alpha > 0) || !finite(ctx.matrix)) return;  // nothing to see (NaN included)
   if (!object.colorTransform.isIdentity()) ctx.colorTransform.concat(object.colorTransform);
   if (object.blendMode != BlendMode::Normal) ctx.blend = object.blendMode;
 
@@ -159,8 +166,8 @@ void DisplayListRenderer::drawLayered(DisplayObject& object, const Context& ctx,
     filter = TextureFilter::Nearest;
   } else {
     double sx = std::hypot(ctx.matrix.a, ctx.matrix.b), sy = std::hypot(ctx.matrix.c, ctx.matrix.d);
-    width = std::clamp(int(std::ceil(area.width * sx - 1e-6)), 1, kMaxLayerSize);
-    height = std::clamp(int(std::ceil(area.height * sy - 1e-6)), 1, kMaxLayerSize);
+    width = int(std::clamp(std::ceil(area.width * sx - 1e-6), 1.0, double(kMaxLayerSize)));
+    height = int(std::clamp(std::ceil(area.height * sy - 1e-6), 1.0, double(kMaxLayerSize)));
     toLayer.translate(-area.x, -area.y);
     toLayer.scale(width / area.width, height / area.height);
     for (auto [x, y] : {std::pair{area.x, area.y}, {area.right(), area.y}, {area.x, area.bottom()},

@@ -73,7 +73,7 @@ class Shader : public Object {
   const std::string& fragmentSource() const { return fragmentSource_; }
   // New sources: parameters and inputs are found again; those whose name and
   // type stay keep their objects and values.
-  void setSources(std::string vertexSource, std::string fragmentSource);
+  virtual void setSources(std::string vertexSource, std::string fragmentSource);
 
   // Null when the programs declare no such parameter or input. The pointers
   // stay valid while the shader lives and the declaration stays.

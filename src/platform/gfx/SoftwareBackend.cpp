@@ -83,7 +83,10 @@ struct Texture {
 
   Rgba sample(float u, float v) const {
     if (!pixels) return {1, 1, 1, 1};
-    float fx = u * width, fy = v * height;
+    // Far-off coordinates (and NaN) are pulled back before they become ints.
+    constexpr float kFar = 1 << 24;
+    float fx = std::clamp(u * width, -kFar, kFar), fy = std::clamp(v * height, -kFar, kFar);
+    if (fx != fx || fy != fy) return {};
     if (!linear) return texel(int(std::floor(fx)), int(std::floor(fy)));
     fx -= 0.5f, fy -= 0.5f;
     int x0 = int(std::floor(fx)), y0 = int(std::floor(fy));
@@ -226,8 +229,9 @@ void rasterTriangle(const Target& target, int stride, const PixelRect& area, con
 
   double minX = std::min({v[0]->x, v[1]->x, v[2]->x}), maxX = std::max({v[0]->x, v[1]->x, v[2]->x});
   double minY = std::min({v[0]->y, v[1]->y, v[2]->y}), maxY = std::max({v[0]->y, v[1]->y, v[2]->y});
-  int x0 = std::max(area.x0, int(std::floor(minX))), x1 = std::min(area.x1, int(std::ceil(maxX)));
-  int y0 = std::max(area.y0, int(std::floor(minY))), y1 = std::min(area.y1, int(std::ceil(maxY)));
+  auto within = [](double v, int lo, int hi) { return int(std::clamp(v, double(lo), double(hi))); };
+  int x0 = within(std::floor(minX), area.x0, area.x1), x1 = within(std::ceil(maxX), area.x0, area.x1);
+  int y0 = within(std::floor(minY), area.y0, area.y1), y1 = within(std::ceil(maxY), area.y0, area.y1);
   if (x0 >= x1 || y0 >= y1) return;
 
   Shading s[3] = {rule.vertex(batch, idx[0]), rule.vertex(batch, idx[1]), rule.vertex(batch, idx[2])};
@@ -260,7 +264,7 @@ void rasterTriangle(const Target& target, int stride, const PixelRect& area, con
       if (e->a < 0) hi = std::min(hi, -ev / e->a - 0.5 + 2);
       if (e->a == 0 && ev < 0) hi = lo;
     }
-    int xs = std::max(x0, int(std::floor(lo))), xe = std::min(x1, int(std::ceil(hi)));
+    int xs = within(std::floor(lo), x0, x1), xe = within(std::ceil(hi), x0, x1);
     if (xs >= xe) continue;
     double px = xs + 0.5;
     double w0 = e0.at(px, py), w1 = e1.at(px, py), w2 = e2.at(px, py);

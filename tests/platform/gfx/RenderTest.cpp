@@ -298,6 +298,32 @@ TEST_P(RenderTest, LinesAndTrianglesFill) {
   EXPECT_TRUE(nearColor(pixelAt(25, 25), 0xFF000000));
 }
 
+TEST_P(RenderTest, WildNumbersDrawNothingAndDoNotCrash) {
+  const double nan = std::nan(""), huge = 1e30;
+  auto texture = twoColours();
+  auto add = [&](std::function<void(Sprite&)> set) {
+    auto s = std::make_shared<Sprite>();
+    s->graphics().beginBitmapFill(texture);
+    s->graphics().drawQuads(std::vector<double>{0, 0, 4, 2}, {}, std::vector<double>{1, 0, 0, 1, 0, 0});
+    set(*s);
+    stage().addChild(s);
+  };
+  add([&](Sprite& s) { s.x = nan; });
+  add([&](Sprite& s) { s.scaleX = huge; });
+  add([&](Sprite& s) { s.rotation = huge, s.scrollRect = Rectangle{0, 0, huge, huge}; });
+  add([&](Sprite& s) { s.filters = {std::make_shared<ShaderFilter>(makeQuadShader())}, s.scaleY = -huge; });
+  add([&](Sprite& s) {
+    s.graphics().drawQuads(std::vector<double>{0, 0, 4, 2}, {}, std::vector<double>{nan, 0, 0, 1, huge, 0});
+    s.graphics().drawTriangles(std::vector<double>{0, 0, huge, 0, 0, nan}, std::vector<int>{0, 1, 2, 7, -1, 2});
+  });
+  drawFrame();
+  EXPECT_TRUE(nearColor(pixelAt(40, 40), 0xFF000000));
+  BitmapData b(8, 8, true, 0);
+  Matrix wild{huge, 0, 0, nan, -huge, 3};
+  b.draw(*texture, wild);
+  b.draw(*texture, Matrix{huge, 0, 0, huge, 0, 0}, nullptr, BlendMode::Normal, nullptr, true);
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, RenderTest, ::testing::Values(Mode::GL, Mode::Software), modeName);
 
 }  // namespace
