@@ -176,7 +176,7 @@ TEST(GeneratedTree, LibraryManifestsDeclareEveryLoadableFile) {
 
 TEST(Generator, TwoRunsGiveIdenticalBytesAndAnUnchangedTreeIsKept) {
   const fs::path second = generated_tree::scratchFolder("second");
-  ASSERT_EQ(generated_tree::runGenerator(second, "--jobs 3"), 0);
+  ASSERT_EQ(generated_tree::runGenerator(second, "--jobs 7"), 0);
   const std::set<std::string> files = filesBelow(root());
   ASSERT_EQ(filesBelow(second), files);
   for (const std::string& f : files) { EXPECT_TRUE(readAll(root() / f) == readAll(second / f)) << f << " differs"; }

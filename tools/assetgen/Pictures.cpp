@@ -55,6 +55,9 @@ Canvas image(const nlohmann::json& entry) {
   const int w = entry.at("size")[0], h = entry.at("size")[1];
   if (entry.contains("paint")) return EnginePictures::paint(entry.at("paint"), w, h);
   Rgba base = colourOf(path);
+  // Overlays (lights, vignettes, flashes) are see-through so that the layers
+  // under them stay visible on screen.
+  base.a = static_cast<uint8_t>(entry.value("opacity", 255));
   Canvas c(w, h, base);
   c.outline(0, 0, w, h, 2, shade(base, 0.45f));
   const std::string key = keyOf(path), size = std::to_string(w) + "x" + std::to_string(h);
