@@ -67,7 +67,7 @@ struct Texture {
   bool repeat = false;
   bool linear = false;
 
-  Rgba texel(int x, int y) const {
+  uint32_t raw(int x, int y) const {
     if (repeat) {
       x %= width, y %= height;
       if (x < 0) x += width;
@@ -76,17 +76,35 @@ struct Texture {
       x = std::clamp(x, 0, width - 1), y = std::clamp(y, 0, height - 1);
     }
     uint32_t c = pixels[size_t(y) * width + x];
-    if (opaque) c |= 0xFF000000u;
-    Rgba v = pixel::unpack(c);
+    return opaque ? (c | 0xFF000000u) : c;
+  }
+
+  Rgba texel(int x, int y) const {
+    Rgba v = pixel::unpack(raw(x, y));
     return premultiplied ? v : pixel::premultiplied(v);
+  }
+
+  // The texel at u, v (nearest), premultiplied, as bytes; 0 for NaN.
+  uint32_t nearest(float u, float v) const {
+    if (!pixels) return 0xFFFFFFFFu;
+    float fx = u * width, fy = v * height;
+    if (!withinReach(fx, fy)) return 0;
+    uint32_t c = raw(int(std::floor(fx)), int(std::floor(fy)));
+    return premultiplied ? c : pixel::premultiply(c);
+  }
+
+  // Far-off coordinates are pulled back before they become ints; NaN is out.
+  static bool withinReach(float& fx, float& fy) {
+    constexpr float kFar = 1 << 24;
+    if (fx != fx || fy != fy) return false;
+    fx = std::clamp(fx, -kFar, kFar), fy = std::clamp(fy, -kFar, kFar);
+    return true;
   }
 
   Rgba sample(float u, float v) const {
     if (!pixels) return {1, 1, 1, 1};
-    // Far-off coordinates (and NaN) are pulled back before they become ints.
-    constexpr float kFar = 1 << 24;
-    float fx = std::clamp(u * width, -kFar, kFar), fy = std::clamp(v * height, -kFar, kFar);
-    if (fx != fx || fy != fy) return {};
+    float fx = u * width, fy = v * height;
+    if (!withinReach(fx, fy)) return {};
     if (!linear) return texel(int(std::floor(fx)), int(std::floor(fy)));
     fx -= 0.5f, fy -= 0.5f;
     int x0 = int(std::floor(fx)), y0 = int(std::floor(fy));
@@ -184,10 +202,30 @@ struct ShadingRule {
   }
 };
 
+// A premultiplied colour (bytes) over another: the normal blend in integers.
+uint32_t over(uint32_t s, uint32_t d) {
+  uint32_t keep = 255 - (s >> 24);
+  if (keep == 0) return s;
+  uint32_t out = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    uint32_t v = ((s >> shift) & 0xFF) + (((d >> shift) & 0xFF) * keep + 127) / 255;
+    out |= std::min<uint32_t>(v, 255) << shift;
+  }
+  return out;
+}
+
+// Each channel of a premultiplied colour (bytes) times k / 255.
+uint32_t scaled(uint32_t c, uint32_t k) {
+  uint32_t out = 0;
+  for (int shift = 0; shift < 32; shift += 8) out |= ((((c >> shift) & 0xFF) * k + 127) / 255) << shift;
+  return out;
+}
+
 struct PremultipliedTarget {
   uint32_t* px;
   Rgba load(size_t i) const { return pixel::unpack(px[i]); }
   void store(size_t i, const Rgba& c) const { px[i] = pixel::pack(c); }
+  void over(size_t i, uint32_t c) const { px[i] = kit::over(c, px[i]); }
 };
 
 struct StraightTarget {
@@ -196,6 +234,17 @@ struct StraightTarget {
   Rgba load(size_t i) const { return pixel::premultiplied(pixel::unpack(px[i])); }
   void store(size_t i, const Rgba& c) const {
     uint32_t v = pixel::pack(pixel::unpremultiplied(c));
+    px[i] = opaque ? (v | 0xFF000000u) : v;
+  }
+  void over(size_t i, uint32_t c) const {
+    // Opaque colours read the same straight and premultiplied.
+    uint32_t d = px[i], v;
+    if ((c >> 24) == 255)
+      v = c;
+    else if ((d >> 24) == 255)
+      v = kit::over(c, d);
+    else
+      v = pixel::unpremultiply(kit::over(c, pixel::premultiply(d)));
     px[i] = opaque ? (v | 0xFF000000u) : v;
   }
 };
@@ -253,6 +302,9 @@ void rasterTriangle(const Target& target, int stride, const PixelRect& area, con
   // The common case (a plain picture over what is there) skips the colour
   // transform and the general blend.
   const bool plain = flat && !rule.raw && !rule.applyTransform && batch.blend == BlendMode::Normal;
+  // ... and without filtering it is done in bytes.
+  const bool plainBytes = plain && !tex.linear;
+  const uint32_t alphaByte = pixel::toByte(s[0].alpha);
   for (int y = y0; y < y1; ++y) {
     double py = y + 0.5;
     // The row's span inside all three edges, widened by a pixel for
@@ -272,6 +324,12 @@ void rasterTriangle(const Target& target, int stride, const PixelRect& area, con
     size_t at = size_t(y) * stride + xs;
     for (int x = xs; x < xe; ++x, ++at, w0 += e0.a, w1 += e1.a, w2 += e2.a, u += ua, t += va) {
       if (!e0.inside(w0) || !e1.inside(w1) || !e2.inside(w2)) continue;
+      if (plainBytes) {
+        uint32_t c = tex.nearest(float(u), float(t));
+        if (alphaByte != 255) c = scaled(c, alphaByte);
+        if (c >> 24) target.over(at, c);
+        continue;
+      }
       Rgba c = tex.sample(float(u), float(t));
       if (plain) {
         float k = s[0].alpha;
