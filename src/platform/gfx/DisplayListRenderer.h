@@ -23,6 +23,11 @@ class Stage;
 // otherwise (and whenever the object has shader filters) its subtree is drawn
 // into a target of its own, which is then composited with the object's
 // transform, through the filters' shaders.
+//
+// Alpha and colour transforms multiply down the tree and apply to each
+// shape on its own (overlapping children show through each other). A blend
+// mode applies to the object's content and to the descendants that set none
+// of their own; a graphics' overrideBlendMode beats both.
 class DisplayListRenderer {
  public:
   explicit DisplayListRenderer(RenderBackend& backend) : backend_(backend) {}
