@@ -1,0 +1,41 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "pxe/graphics/PxGraphicAsset.h"
+#include "pxe/graphics/frames/PxFramesCollection.h"
+
+namespace pxe {
+
+// The named frames of one packed image, as an atlas description places
+// them. A graphic keeps one atlas collection per border: readers of atlas
+// descriptions look it up with findFrame and fill a new one with
+// addAtlasFrame, so each image is read once.
+class PxAtlasFrames : public PxFramesCollection {
+  KIT_CLASS(PxAtlasFrames)
+  PxAtlasFrames(ConstructKey key, const std::shared_ptr<PxGraphic>& parent, std::shared_ptr<PxPoint> border);
+
+  // An empty atlas collection registered on `parent` at once, before any
+  // frame is added.
+  static std::shared_ptr<PxAtlasFrames> create(const std::shared_ptr<PxGraphic>& parent,
+                                               std::shared_ptr<PxPoint> border = nullptr);
+
+  // The graphic's first atlas collection with this border ((0, 0) when null).
+  static std::shared_ptr<PxAtlasFrames> findFrame(const std::shared_ptr<PxGraphic>& graphic,
+                                                  const std::shared_ptr<PxPoint>& border = nullptr);
+
+  // Readers of atlas descriptions (PxAtlasReaders.cpp). The picture goes
+  // through the graphic cache; a graphic that carries an atlas already gives
+  // it back without reading the description. `description` is the asset id
+  // of the description or the description itself. Null when there is no
+  // picture or no description, or when the description cannot be read (one
+  // logged line; nothing stays registered, so a later correct read works).
+  static std::shared_ptr<PxAtlasFrames> fromSparrow(const PxGraphicAsset& source,
+                                                    const std::optional<std::string>& description);
+  static std::shared_ptr<PxAtlasFrames> fromSpriteSheetPacker(const PxGraphicAsset& source,
+                                                              const std::optional<std::string>& description);
+};
+
+}  // namespace pxe
