@@ -1,0 +1,143 @@
+#include "platform/storage/AtomicFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+namespace kit {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void setError(std::string* error, const std::string& what) {
+  if (error) *error = what;
+}
+
+std::string errnoText(const std::string& what) { return what + ": " + std::strerror(errno); }
+
+// Retries a call interrupted by a signal.
+template <class F>
+auto retry(F call) {
+  decltype(call()) r;
+  do r = call();
+  while (r < 0 && errno == EINTR);
+  return r;
+}
+
+bool writeAll(int fd, const std::string& contents) {
+  const char* p = contents.data();
+  size_t left = contents.size();
+  while (left > 0) {
+    ssize_t n = retry([&] { return ::write(fd, p, left); });
+    if (n <= 0) return false;
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool syncFolder(const fs::path& folder) {
+  int fd = retry([&] { return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+  if (fd < 0) return false;
+  bool ok = retry([&] { return ::fsync(fd); }) == 0;
+  ::close(fd);
+  return ok;
+}
+
+}  // namespace
+
+bool AtomicFile::write(const std::string& path, const std::string& contents, std::string* error) {
+  fs::path target(path);
+  fs::path folder = target.parent_path();
+  if (folder.empty()) folder = ".";
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (ec) {
+    setError(error, "cannot create folder " + folder.string() + ": " + ec.message());
+    return false;
+  }
+
+  // A name no other writer (another thread or process) uses at the same time.
+  static std::atomic<unsigned> counter{0};
+  fs::path temp = target;
+  temp += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+
+  int fd = retry([&] { return ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600); });
+  if (fd < 0) {
+    setError(error, errnoText("cannot create " + temp.string()));
+    return false;
+  }
+  bool ok = writeAll(fd, contents);
+  if (!ok) setError(error, errnoText("cannot write " + temp.string()));
+  if (ok && retry([&] { return ::fsync(fd); }) != 0) {
+    setError(error, errnoText("cannot sync " + temp.string()));
+    ok = false;
+  }
+  if (::close(fd) != 0 && ok) {
+    setError(error, errnoText("cannot close " + temp.string()));
+    ok = false;
+  }
+  if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {
+    setError(error, errnoText("cannot replace " + target.string()));
+    ok = false;
+  }
+  if (!ok) {
+    ::unlink(temp.c_str());
+    return false;
+  }
+  // The new file is in place; a failed folder sync only weakens durability
+  // against a power cut, so it is not reported as a failed write.
+  syncFolder(folder);
+  return true;
+}
+
+std::optional<std::string> AtomicFile::read(const std::string& path, std::string* error) {
+  int fd = retry([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); });
+  if (fd < 0) {
+    // A missing file, or a missing folder on the way to it, is simply absent.
+    if (errno != ENOENT && errno != ENOTDIR) setError(error, errnoText("cannot open " + path));
+    return std::nullopt;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    setError(error, "not a regular file: " + path);
+    ::close(fd);
+    return std::nullopt;
+  }
+  std::string out;
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = retry([&] { return ::read(fd, buffer, sizeof buffer); });
+    if (n < 0) {
+      setError(error, errnoText("cannot read " + path));
+      ::close(fd);
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    out.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return out;
+}
+
+std::optional<std::string> AtomicFile::moveAside(const std::string& path, std::string* error) {
+  for (int n = 1; n < 10000; ++n) {
+    std::string aside = path + ".damaged-" + std::to_string(n);
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(aside, ec))) continue;
+    if (::rename(path.c_str(), aside.c_str()) == 0) return aside;
+    setError(error, errnoText("cannot rename " + path));
+    return std::nullopt;
+  }
+  setError(error, "no free name to keep " + path + " aside");
+  return std::nullopt;
+}
+
+}  // namespace kit

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace kit {
+
+// Whole-file reads and writes for data that must never be left half written.
+class AtomicFile {
+ public:
+  AtomicFile() = delete;
+
+  // Replaces the file at `path` with `contents` so that a crash or a kill at
+  // any moment leaves either the old file or the new one, never a mix: the
+  // text goes to a temporary file beside it, is synced, renamed over the
+  // target, and the folder is synced so the rename itself is durable.
+  // Missing folders are created. On failure the target is untouched, the
+  // temporary file is removed and `error` (when given) says why.
+  static bool write(const std::string& path, const std::string& contents, std::string* error = nullptr);
+
+  // The whole file; nullopt when it does not exist. A file that exists but
+  // cannot be read also gives nullopt, with `error` set.
+  static std::optional<std::string> read(const std::string& path, std::string* error = nullptr);
+
+  // Renames the file to "<path>.damaged-<n>" with the first free n and
+  // returns the new name; nullopt when the rename failed.
+  static std::optional<std::string> moveAside(const std::string& path, std::string* error = nullptr);
+};
+
+}  // namespace kit

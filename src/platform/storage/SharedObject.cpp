@@ -1,0 +1,285 @@
+#include "platform/storage/SharedObject.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <limits>
+#include <map>
+#include <mutex>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/Log.h"
+#include "platform/storage/AtomicFile.h"
+
+namespace kit {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+constexpr const char* kProgramFolder = "rhythm";
+constexpr const char* kRefused = "Error #2134: Cannot create SharedObject.";
+// JSON has no NaN or infinities; such a Float is written as {"__float__": "NaN"}.
+constexpr const char* kFloatTag = "__float__";
+// Longest name or path piece; keeps the file name within every file system's limit.
+constexpr size_t kMaxPiece = 200;
+
+struct Table {
+  std::mutex mutex;
+  std::optional<std::string> folderOverride;
+  std::map<std::string, std::shared_ptr<SharedObject>> slots;  // by file (or by name when there is no folder)
+  bool exitHookInstalled = false;
+};
+
+// Never destroyed, so that it is still there for the exit hook.
+Table& table() {
+  static Table* t = new Table();
+  return *t;
+}
+
+bool isForbidden(unsigned char c) {
+  if (c < 0x20 || c == 0x7F) return true;
+  return std::string_view(" ~%&\\;:\"',<>?#/").find(static_cast<char>(c)) != std::string_view::npos;
+}
+
+// One piece of a name or path: no separator, nothing that names a parent or
+// hides the file, no character the store refuses.
+bool isValidPiece(std::string_view piece) {
+  if (piece.empty() || piece.size() > kMaxPiece || piece.front() == '.') return false;
+  for (unsigned char c : piece)
+    if (isForbidden(c)) return false;
+  return true;
+}
+
+json encodeValue(const Value& v) {
+  switch (v.type()) {
+    case Value::Type::Bool: return v.asBool();
+    case Value::Type::Int: return v.asInt();
+    case Value::Type::Float: {
+      double d = v.asFloat();
+      if (std::isfinite(d)) return d;
+      return json{{kFloatTag, std::isnan(d) ? "NaN" : (d > 0 ? "Infinity" : "-Infinity")}};
+    }
+    case Value::Type::String: return v.stringRef();
+    case Value::Type::Array: {
+      json out = json::array();
+      for (const Value& e : *v.asArray()) out.push_back(encodeValue(e));
+      return out;
+    }
+    case Value::Type::Map: {
+      json out = json::object();
+      for (const auto& [k, e] : *v.asMap()) out[k] = encodeValue(e);
+      return out;
+    }
+    default: return nullptr;  // null, and what cannot be stored
+  }
+}
+
+std::optional<double> taggedFloat(const json& j) {
+  if (!j.is_object() || j.size() != 1 || !j.contains(kFloatTag) || !j[kFloatTag].is_string()) return std::nullopt;
+  const std::string& s = j[kFloatTag].get_ref<const std::string&>();
+  if (s == "NaN") return std::numeric_limits<double>::quiet_NaN();
+  if (s == "Infinity") return std::numeric_limits<double>::infinity();
+  if (s == "-Infinity") return -std::numeric_limits<double>::infinity();
+  return std::nullopt;
+}
+
+Value decodeValue(const json& j);
+
+Value decodeMap(const json& j) {
+  ValueMap m;
+  for (auto it = j.begin(); it != j.end(); ++it) m[it.key()] = decodeValue(it.value());
+  return Value(std::move(m));
+}
+
+Value decodeValue(const json& j) {
+  switch (j.type()) {
+    case json::value_t::boolean: return Value(j.get<bool>());
+    case json::value_t::number_integer:
+    case json::value_t::number_unsigned: {
+      // Beyond 32 bits an integer keeps its magnitude as a Float.
+      if (j.is_number_unsigned()) {
+        auto u = j.get<unsigned long long>();
+        if (u <= static_cast<unsigned long long>(INT32_MAX)) return Value(static_cast<int32_t>(u));
+        return Value(static_cast<double>(u));
+      }
+      long long n = j.get<long long>();
+      if (n >= INT32_MIN && n <= INT32_MAX) return Value(static_cast<int32_t>(n));
+      return Value(static_cast<double>(n));
+    }
+    case json::value_t::number_float: return Value(j.get<double>());
+    case json::value_t::string: return Value(j.get<std::string>());
+    case json::value_t::array: {
+      ValueArray a;
+      a.reserve(j.size());
+      for (const json& e : j) a.push_back(decodeValue(e));
+      return Value(std::move(a));
+    }
+    case json::value_t::object: {
+      if (auto f = taggedFloat(j)) return Value(*f);
+      return decodeMap(j);
+    }
+    default: return {};
+  }
+}
+
+void installExitHook(Table& t) {
+  if (t.exitHookInstalled) return;
+  t.exitHookInstalled = true;
+  std::atexit([] { SharedObject::flushAll(); });
+}
+
+}  // namespace
+
+bool SharedObject::isValidName(const std::string& name) { return isValidPiece(name); }
+
+bool SharedObject::isValidPath(const std::string& path) {
+  if (path.empty()) return true;
+  size_t start = 0;
+  for (;;) {
+    size_t slash = path.find('/', start);
+    std::string_view piece = std::string_view(path).substr(start, slash == std::string::npos ? slash : slash - start);
+    if (!isValidPiece(piece)) return false;
+    if (slash == std::string::npos) return true;
+    start = slash + 1;
+  }
+}
+
+std::string SharedObject::encode(const Value& data) {
+  json j = data.isMap() ? encodeValue(data) : json::object();
+  // Invalid UTF-8 in a string is replaced rather than failing the whole write.
+  return j.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+}
+
+std::optional<Value> SharedObject::decode(const std::string& text, std::string* error) {
+  json j = json::parse(text, nullptr, false);
+  if (j.is_discarded()) {
+    if (error) *error = "not valid JSON";
+    return std::nullopt;
+  }
+  if (!j.is_object()) {
+    if (error) *error = "not a JSON object";
+    return std::nullopt;
+  }
+  // The top level is always the slot's map, even if it looks like a tagged float.
+  return decodeMap(j);
+}
+
+std::string SharedObject::dataFolder() {
+  {
+    Table& t = table();
+    std::lock_guard lock(t.mutex);
+    if (t.folderOverride) return *t.folderOverride;
+  }
+  // Relative values are ignored, as the base-directory convention asks.
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  if (xdg && xdg[0] == '/') return (fs::path(xdg) / kProgramFolder).string();
+  const char* home = std::getenv("HOME");
+  if (home && home[0] == '/') return (fs::path(home) / ".local" / "share" / kProgramFolder).string();
+  return {};
+}
+
+void SharedObject::setDataFolder(std::string folder) {
+  Table& t = table();
+  std::lock_guard lock(t.mutex);
+  if (folder.empty())
+    t.folderOverride.reset();
+  else
+    t.folderOverride = std::move(folder);
+}
+
+std::shared_ptr<SharedObject> SharedObject::getLocal(const std::string& name, const std::string& path) {
+  if (!isValidName(name) || !isValidPath(path)) {
+    logWarning("Save slot \"" + name + "\" with path \"" + path +
+               "\" refused: names and paths may not be empty, lead out of the data folder or hold any of " +
+               "/ ~%&\\;:\"',<>?#");
+    throw SharedObjectError(kRefused);
+  }
+  std::string folder = dataFolder();
+  std::string file;
+  if (!folder.empty()) {
+    fs::path p(folder);
+    if (!path.empty()) p /= path;
+    p /= name + ".json";
+    file = p.string();
+  }
+  std::string key = file.empty() ? "memory:" + path + "/" + name : file;
+
+  Table& t = table();
+  std::lock_guard lock(t.mutex);
+  auto it = t.slots.find(key);
+  if (it != t.slots.end()) return it->second;
+  auto slot = std::make_shared<SharedObject>(file);
+  if (file.empty()) logWarning("No data folder (neither XDG_DATA_HOME nor HOME is set): save slot \"" + name +
+                               "\" is kept in memory only");
+  t.slots.emplace(key, slot);
+  installExitHook(t);
+  return slot;
+}
+
+SharedObject::SharedObject(std::string file) : data(Value::map()), file_(std::move(file)) {
+  if (!file_.empty()) load();
+}
+
+void SharedObject::load() {
+  std::string error;
+  std::optional<std::string> text = AtomicFile::read(file_, &error);
+  if (!text && error.empty()) return;  // no file yet: an empty slot
+  if (text) {
+    if (std::optional<Value> values = decode(*text, &error)) {
+      data = *values;
+      onDisk_ = std::move(text);
+      return;
+    }
+  }
+  std::string asideError;
+  if (std::optional<std::string> aside = AtomicFile::moveAside(file_, &asideError)) {
+    logWarning("Save slot file " + file_ + " is damaged (" + error + "); it is kept as " + *aside +
+               " and the slot starts empty");
+    return;
+  }
+  writeBlocked_ = true;
+  logError("Save slot file " + file_ + " is damaged (" + error + ") and cannot be kept aside (" + asideError +
+           "); the slot starts empty and will not be written over it");
+}
+
+SharedObject::FlushStatus SharedObject::flush() {
+  if (file_.empty() || writeBlocked_) return FlushStatus::PENDING;
+  std::string text = encode(data);
+  std::error_code ec;
+  bool exists = fs::exists(file_, ec);
+  // An empty slot without a file has nothing to keep; with a file it must be
+  // written, or the old values would come back on the next run.
+  if (!exists && (!data.isMap() || data.asMap()->empty())) return FlushStatus::FLUSHED;
+  if (exists && onDisk_ && *onDisk_ == text) return FlushStatus::FLUSHED;
+  std::string error;
+  if (!AtomicFile::write(file_, text, &error)) {
+    if (!lastWriteFailed_) logError("Cannot write save slot " + file_ + ": " + error);
+    lastWriteFailed_ = true;
+    return FlushStatus::PENDING;
+  }
+  lastWriteFailed_ = false;
+  onDisk_ = std::move(text);
+  return FlushStatus::FLUSHED;
+}
+
+void SharedObject::flushAll() {
+  std::map<std::string, std::shared_ptr<SharedObject>> slots;
+  {
+    Table& t = table();
+    std::lock_guard lock(t.mutex);
+    slots = t.slots;
+  }
+  for (auto& [key, slot] : slots) slot->flush();
+}
+
+void SharedObject::closeAll() {
+  Table& t = table();
+  std::lock_guard lock(t.mutex);
+  t.slots.clear();
+}
+
+}  // namespace kit
