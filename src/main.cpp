@@ -3,7 +3,6 @@
 
 #include "platform/app/Alert.h"
 #include "platform/app/Application.h"
-#include "platform/gfx/FrameRenderer.h"
 #include "pxe/PxG.h"
 #include "pxe/PxGame.h"
 #include "pxe/PxState.h"
@@ -16,7 +15,6 @@ int main(int argc, char** argv) {
     config.height = 720;
     config.frameRate = 120;
     if (!kit::Application::init(config)) return 1;
-    kit::Application::setRenderer(kit::createStageRenderer());
     auto game = std::make_shared<pxe::PxGame>(1280, 720, nullptr, 1.0, 120, 120, true, false);
     kit::Application::stage().addChild(game);
     kit::Application::run();
