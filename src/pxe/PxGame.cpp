@@ -165,9 +165,7 @@ void PxGame::updateElapsed() {
 }
 
 void PxGame::updateInput() {
-  if (!PxG::inputs) return;
-  auto list = PxG::inputs->list;
-  for (auto& input : list) input->update();
+  if (PxG::inputs) PxG::inputs->update();
 }
 
 void PxGame::draw() {

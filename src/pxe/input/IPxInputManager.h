@@ -1,7 +1,7 @@
 #pragma once
 
-#include "pxe/util/IPxDestroyable.h"
 #include "platform/core/Object.h"
+#include "pxe/util/IPxDestroyable.h"
 
 namespace pxe {
 

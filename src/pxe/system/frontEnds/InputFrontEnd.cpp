@@ -20,6 +20,12 @@ std::shared_ptr<IPxInputManager> InputFrontEnd::replace(const std::shared_ptr<IP
   return *it;
 }
 
+void InputFrontEnd::update() {
+  ++updateCount;
+  auto managers = list;  // a manager may register or replace another meanwhile
+  for (auto& input : managers) input->update();
+}
+
 void InputFrontEnd::reset() {
   for (auto& input : list) input->reset();
 }

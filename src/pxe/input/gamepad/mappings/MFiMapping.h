@@ -1,0 +1,11 @@
+#pragma once
+
+#include "pxe/input/gamepad/id/MFiID.h"
+#include "pxe/input/gamepad/mappings/PxTableMapping.h"
+
+namespace pxe {
+
+// MFi controllers: the PS4 buttons with sticks of their own.
+class MFiMapping : public PxTableMapping<MFiID> {};
+
+}  // namespace pxe

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "pxe/input/gamepad/id/OUYAID.h"
+#include "pxe/input/gamepad/mappings/PxTableMapping.h"
+
+namespace pxe {
+
+// OUYA controllers.
+class OUYAMapping : public PxTableMapping<OUYAID> {};
+
+}  // namespace pxe

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "pxe/input/gamepad/id/XInputID.h"
+#include "pxe/input/gamepad/mappings/PxTableMapping.h"
+
+namespace pxe {
+
+// XInput controllers, and the fallback for every model without a mapping of its own.
+class XInputMapping : public PxTableMapping<XInputID> {};
+
+}  // namespace pxe
