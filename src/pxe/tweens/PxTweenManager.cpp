@@ -59,7 +59,7 @@ void PxTweenManager::addTween(const std::shared_ptr<PxTween>& tween, bool start)
 void PxTweenManager::remove(PxTween* tween, bool destroy) {
   if (!tween) return;
   // Held while it is destroyed and unlisted: the list may own the last reference.
-  std::shared_ptr<PxTween> keep = tween->shared_from_this();
+  std::shared_ptr<PxTween> keep = tween->weak_from_this().lock();
   tween->set_active(false);
   if (destroy) tween->destroy();
   for (size_t i = 0; i < _tweens.size(); ++i) {
