@@ -25,7 +25,9 @@
 #include "pxe/system/frontEnds/SoundFrontEnd.h"
 #include "pxe/system/frontEnds/VCRFrontEnd.h"
 #include "pxe/system/scaleModes/RatioScaleMode.h"
+#include "pxe/tweens/PxTween.h"
 #include "pxe/util/PxSave.h"
+#include "pxe/util/PxTimer.h"
 
 namespace pxe {
 
@@ -102,6 +104,8 @@ void PxG::shutdown() {
   touches = nullptr;
   gamepads = nullptr;
   plugins = nullptr;
+  PxTimer::globalManager = nullptr;
+  PxTween::globalManager = nullptr;
   vcr = nullptr;
   sound = nullptr;
   signals = nullptr;
