@@ -34,7 +34,10 @@ namespace pxe {
 const PxVersion PxG::VERSION{1, 0, 0};
 
 std::string PxVersion::toString() const {
-  return std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(patch);
+  std::string text = std::string(BANNER) + " " + std::to_string(major) + "." + std::to_string(minor) + "." +
+                     std::to_string(patch);
+  if (!sha.empty()) text += "@" + sha.substr(0, 7);
+  return text;
 }
 
 PxGame* PxG::game = nullptr;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/display/DisplayObject.h"
@@ -32,8 +33,15 @@ class SoundFrontEnd;
 
 enum class PxRenderMethod { BLITTING = 0, DRAW_TILES = 1 };
 
+// The engine's version; its text is the banner word and the number, with
+// the first seven characters of the source revision when one is set.
 struct PxVersion {
+  static constexpr const char* BANNER = "PXE";
+  // The source revision; empty unless a build sets it.
+  static inline std::string sha;
+
   int32_t major = 1, minor = 0, patch = 0;
+  // "PXE 1.0.0", or "PXE 1.0.0@abcdef0" with a revision.
   std::string toString() const;
 };
 

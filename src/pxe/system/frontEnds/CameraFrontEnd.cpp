@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "platform/gfx/Graphics.h"
 #include "pxe/PxCamera.h"
 #include "pxe/PxG.h"
 #include "pxe/PxGame.h"
+#include "pxe/PxSprite.h"
 
 namespace pxe {
 
@@ -23,7 +25,9 @@ std::shared_ptr<PxCamera> CameraFrontEnd::add(std::shared_ptr<PxCamera> camera, 
   return camera;
 }
 
-void CameraFrontEnd::remove(const std::shared_ptr<PxCamera>& camera, bool destroy) {
+void CameraFrontEnd::remove(const std::shared_ptr<PxCamera>& cameraRef, bool destroy) {
+  // A copy: the argument may be the list's own entry, which erase drops.
+  std::shared_ptr<PxCamera> camera = cameraRef;
   if (!camera) return;
   auto it = std::find(list->begin(), list->end(), camera);
   if (it == list->end()) return;
@@ -38,7 +42,7 @@ void CameraFrontEnd::remove(const std::shared_ptr<PxCamera>& camera, bool destro
 }
 
 void CameraFrontEnd::reset(std::shared_ptr<PxCamera> newCamera, bool addDefault) {
-  while (!list->empty()) remove(list->back(), true);
+  while (!list->empty()) remove(list->front(), true);
   PxG::camera = nullptr;
   if (addDefault) {
     if (!newCamera) newCamera = std::make_shared<PxCamera>(0, 0, PxG::width, PxG::height, 0);
@@ -66,9 +70,11 @@ void CameraFrontEnd::lock() {
     if (!c || !c->exists() || !c->visible()) continue;
     if (PxG::renderBlit) {
       c->checkResize();
-      c->fill(c->bgColor, c->useBgAlphaBlending, 1.0);
+      c->fill(c->bgColor, c->useBgAlphaBlending);
+      if (c->screen) c->screen->dirty = true;
     } else {
       c->clearDrawStack();
+      if (c->canvas) c->canvas->graphics().clear();
       c->fill(c->bgColor & 0x00FFFFFF, c->useBgAlphaBlending, ((c->bgColor >> 24) & 0xFF) / 255.0);
     }
   }
@@ -80,8 +86,11 @@ void CameraFrontEnd::render() {
 }
 
 void CameraFrontEnd::unlock() {
-  for (auto& c : *list)
-    if (c && c->exists() && c->visible()) c->drawFX();
+  for (auto& c : *list) {
+    if (!c || !c->exists() || !c->visible()) continue;
+    c->drawFX();
+    if (PxG::renderBlit && c->screen) c->screen->dirty = true;
+  }
 }
 
 void CameraFrontEnd::resize() {

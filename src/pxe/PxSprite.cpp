@@ -1,0 +1,598 @@
+#include "pxe/PxSprite.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <stdexcept>
+
+#include "platform/gfx/BitmapData.h"
+#include "pxe/PxCamera.h"
+#include "pxe/PxG.h"
+#include "pxe/animation/PxAnimation.h"
+#include "pxe/animation/PxAnimationController.h"
+#include "pxe/graphics/PxGraphic.h"
+#include "pxe/graphics/frames/PxFrame.h"
+#include "pxe/graphics/frames/PxFramesCollection.h"
+#include "pxe/graphics/frames/PxImageFrame.h"
+#include "pxe/graphics/frames/PxTileFrames.h"
+#include "pxe/graphics/tile/PxGraphicsShader.h"
+#include "pxe/system/frontEnds/BitmapFrontEnd.h"
+#include "pxe/util/PxColorTransformUtil.h"
+
+namespace pxe {
+
+namespace {
+
+// Half the diagonal of a square of side 1, to 11 decimals: the radius that
+// holds a frame at any rotation.
+constexpr double kSqrt2 = 1.41421356237;
+
+std::optional<kit::BlendMode> blendFromValue(const kit::Value& v) {
+  if (v.isNull()) return std::nullopt;
+  return static_cast<kit::BlendMode>(v.asInt());
+}
+
+}  // namespace
+
+KIT_BIND(PxSprite, PxObject, "pxe.PxSprite") {
+  b.property("frame", &PxSprite::frame, &PxSprite::set_frame);
+  b.property("frames", &PxSprite::frames, &PxSprite::set_frames);
+  b.property("graphic", &PxSprite::graphic, &PxSprite::set_graphic);
+  b.property("alpha", &PxSprite::alpha, &PxSprite::set_alpha);
+  b.property("color", &PxSprite::color, &PxSprite::set_color);
+  b.property("clipRect", &PxSprite::clipRect, &PxSprite::set_clipRect);
+  b.property("flipX", &PxSprite::flipX, &PxSprite::set_flipX);
+  b.property("flipY", &PxSprite::flipY, &PxSprite::set_flipY);
+  b.property("antialiasing", &PxSprite::antialiasing, &PxSprite::set_antialiasing);
+  b.property("useFramePixels", &PxSprite::useFramePixels, &PxSprite::set_useFramePixels);
+  b.property("pixels", &PxSprite::pixels, &PxSprite::set_pixels);
+  b.custom(
+      "blend",
+      [](const PxSprite& s) { return s.blend() ? kit::Value(static_cast<int>(*s.blend())) : kit::Value(); },
+      [](PxSprite& s, const kit::Value& v) { s.set_blend(blendFromValue(v)); });
+  b.field("dirty", &PxSprite::dirty);
+  b.field("frameWidth", &PxSprite::frameWidth);
+  b.field("frameHeight", &PxSprite::frameHeight);
+  b.field("numFrames", &PxSprite::numFrames);
+  b.field("bakedRotationAngle", &PxSprite::bakedRotationAngle);
+  b.field("origin", &PxSprite::origin);
+  b.field("offset", &PxSprite::offset);
+  b.field("scale", &PxSprite::scale);
+  b.field("useColorTransform", &PxSprite::useColorTransform);
+  b.field("shader", &PxSprite::shader);
+  b.method("loadGraphic", [](PxSprite& s, const std::vector<kit::Value>& a) {
+    auto arg = [&](size_t i) -> const kit::Value& {
+      static const kit::Value none;
+      return i < a.size() ? a[i] : none;
+    };
+    s.loadGraphic(PxGraphicAsset(arg(0)), arg(1).asBool(), arg(2).asInt(), arg(3).asInt(), arg(4).asBool(),
+                  arg(5).isNull() ? std::string() : arg(5).asString());
+    return kit::Value(std::static_pointer_cast<kit::Object>(s.shared_from_this()));
+  });
+  b.method("makeGraphic", [](PxSprite& s, const std::vector<kit::Value>& a) {
+    auto arg = [&](size_t i) -> const kit::Value& {
+      static const kit::Value none;
+      return i < a.size() ? a[i] : none;
+    };
+    uint32_t color = arg(2).isNumber() ? static_cast<uint32_t>(arg(2).asInt()) : 0xFFFFFFFF;
+    s.makeGraphic(arg(0).asInt(), arg(1).asInt(), color, arg(3).asBool(),
+                  arg(4).isNull() ? std::string() : arg(4).asString());
+    return kit::Value(std::static_pointer_cast<kit::Object>(s.shared_from_this()));
+  });
+  b.method("updateHitbox", &PxSprite::updateHitbox);
+  b.method("centerOffsets", &PxSprite::centerOffsets);
+  b.method("setGraphicSize", &PxSprite::setGraphicSize);
+  b.method("resetHelpers", &PxSprite::resetHelpers);
+  b.method("drawFrame", &PxSprite::drawFrame);
+  b.method("updateColorTransform", &PxSprite::updateColorTransform);
+}
+
+PxSprite::PxSprite(double x, double y, const PxGraphicAsset& simpleGraphic) : PxObject(x, y, 0, 0) {
+  // PxObject's constructor ran its own initVars; the sprite's part follows.
+  initSpriteVars();
+  set_useFramePixels(PxG::renderBlit);
+  if (!simpleGraphic.empty()) loadGraphic(simpleGraphic);
+}
+
+PxSprite::~PxSprite() {
+  // A sprite let go without destroy still gives its graphic's use back, so
+  // that the graphic can leave the cache.
+  if (graphic_) {
+    auto old = std::move(graphic_);
+    old->set_useCount(old->useCount() - 1);
+  }
+}
+
+void PxSprite::initVars() {
+  PxObject::initVars();
+  initSpriteVars();
+}
+
+void PxSprite::initSpriteVars() {
+  animation = std::make_shared<PxAnimationController>(this);
+  _flashPoint = {};
+  _flashRect = {};
+  _flashRect2 = {};
+  _flashPointZero = {};
+  for (auto* p : {&offset, &origin, &scale, &_halfSize})
+    if (*p) (*p)->put();
+  offset = PxPoint::get(0, 0);
+  origin = PxPoint::get(0, 0);
+  scale = PxPoint::get(1, 1);
+  _halfSize = PxPoint::get(0, 0);
+  _matrix.identity();
+  colorTransform = kit::ColorTransform();
+}
+
+// ---- loading --------------------------------------------------------------------
+
+void PxSprite::checkEmptyFrame() {
+  if (!_frame) loadGraphic(DEFAULT_GRAPHIC);
+}
+
+PxSprite& PxSprite::loadGraphic(const PxGraphicAsset& graphic, bool animated, int frameWidth_, int frameHeight_,
+                                bool unique, const std::string& key) {
+  auto g = PxG::bitmap ? PxG::bitmap->add(graphic, unique, key) : nullptr;
+  if (!g) return *this;
+  if (frameWidth_ == 0) frameWidth_ = animated ? std::min(g->width, g->height) : g->width;
+  if (!animated) {
+    set_frames(g->imageFrame());
+    return *this;
+  }
+  if (frameHeight_ == 0) frameHeight_ = std::min(frameWidth_, g->height);
+  set_frames(PxTileFrames::fromGraphic(g, PxPoint::get(frameWidth_, frameHeight_)));
+  return *this;
+}
+
+PxSprite& PxSprite::loadGraphicFromSprite(PxSprite& sprite) {
+  set_frames(sprite.frames());
+  bakedRotationAngle = sprite.bakedRotationAngle;
+  if (bakedRotationAngle > 0) {
+    set_width(sprite.width());
+    set_height(sprite.height());
+    centerOffsets();
+  }
+  set_antialiasing(sprite.antialiasing());
+  if (animation && sprite.animation) animation->copyFrom(*sprite.animation);
+  graphicLoaded();
+  set_clipRect(sprite.clipRect());
+  return *this;
+}
+
+PxSprite& PxSprite::makeGraphic(int width, int height, uint32_t color, bool unique, const std::string& key) {
+  auto g = PxG::bitmap ? PxG::bitmap->create(width, height, color, unique, key) : nullptr;
+  if (g) set_frames(g->imageFrame());
+  return *this;
+}
+
+std::shared_ptr<PxGraphic> PxSprite::set_graphic(std::shared_ptr<PxGraphic> value) {
+  auto old = graphic_;
+  if (value && value != old) value->set_useCount(value->useCount() + 1);
+  if (old && old != value) old->set_useCount(old->useCount() - 1);
+  graphic_ = std::move(value);
+  return graphic_;
+}
+
+std::shared_ptr<PxFramesCollection> PxSprite::set_frames(std::shared_ptr<PxFramesCollection> value) {
+  if (animation) animation->destroyAnimations();
+  if (value) {
+    set_graphic(value->parent());
+    frames_ = value;
+    if (value->frames.empty()) {
+      // Nothing to show: the next draw falls back to the default picture.
+      frame_ = nullptr;
+      if (_frame) _frame->destroy();
+      _frame = nullptr;
+    } else {
+      set_frame(value->frames.front());
+    }
+    numFrames = value->numFrames();
+    resetHelpers();
+    bakedRotationAngle = 0;
+    if (animation) animation->set_frameIndex(0);
+    graphicLoaded();
+  } else {
+    frames_ = nullptr;
+    set_frame(nullptr);
+    set_graphic(nullptr);
+  }
+  return value;
+}
+
+void PxSprite::takeFrameSize(const PxFrame& f) {
+  frameWidth = static_cast<int>(f.sourceSize->x());
+  frameHeight = static_cast<int>(f.sourceSize->y());
+  _halfSize->set(0.5 * frameWidth, 0.5 * frameHeight);
+  _flashRect = kit::Rectangle{0, 0, double(frameWidth), double(frameHeight)};
+}
+
+std::shared_ptr<PxFrame> PxSprite::set_frame(std::shared_ptr<PxFrame> value) {
+  frame_ = std::move(value);
+  if (frame_) {
+    takeFrameSize(*frame_);
+  } else if (frames_ && !frames_->frames.empty() && numFrames >= 1) {
+    frame_ = frames_->frames.front();
+  } else {
+    return nullptr;
+  }
+  dirty = true;
+  if (PxG::renderTile && _frameGraphic) {
+    _frameGraphic->destroy();
+    _frameGraphic = nullptr;
+  }
+  _frame = clipRect_ ? frame_->clipTo(clipRect_, _frame) : frame_->copyTo(_frame);
+  return frame_;
+}
+
+// ---- size ------------------------------------------------------------------------
+
+void PxSprite::resetHelpers() {
+  if (frame_) takeFrameSize(*frame_);
+  set_width(frameWidth);
+  set_height(frameHeight);
+  _flashRect2.x = 0;
+  _flashRect2.y = 0;
+  if (graphic_) {
+    _flashRect2.width = graphic_->width;
+    _flashRect2.height = graphic_->height;
+  }
+  origin->set(frameWidth * 0.5, frameHeight * 0.5);
+  if (PxG::renderBlit) {
+    dirty = true;
+    updateFramePixels();
+  }
+}
+
+void PxSprite::updateHitbox() {
+  set_width(std::fabs(scale->x()) * frameWidth);
+  set_height(std::fabs(scale->y()) * frameHeight);
+  offset->set(-0.5 * (width() - frameWidth), -0.5 * (height() - frameHeight));
+  origin->set(frameWidth * 0.5, frameHeight * 0.5);
+}
+
+void PxSprite::centerOffsets(bool adjustPosition) {
+  offset->set((frameWidth - width()) * 0.5, (frameHeight - height()) * 0.5);
+  if (adjustPosition) {
+    set_x(x() + offset->x());
+    set_y(y() + offset->y());
+  }
+}
+
+void PxSprite::setGraphicSize(int w, int h) {
+  if (w < 1 && h < 1) return;
+  double xScale = double(w) / frameWidth;
+  double yScale = double(h) / frameHeight;
+  scale->set(xScale, yScale);
+  if (w < 1) {
+    scale->set_x(yScale);
+  } else if (h < 1) {
+    scale->set_y(xScale);
+  }
+}
+
+std::shared_ptr<PxPoint> PxSprite::getGraphicMidpoint(std::shared_ptr<PxPoint> point) {
+  if (!point) point = PxPoint::get();
+  point->set(x() + frameWidth * 0.5, y() + frameHeight * 0.5);
+  return point;
+}
+
+// ---- drawing -----------------------------------------------------------------------
+
+bool PxSprite::requestedFlipX() const {
+  bool flip = flipX_;
+  if (animation && animation->curAnim() && animation->curAnim()->flipX) flip = !flip;
+  return flip;
+}
+
+bool PxSprite::requestedFlipY() const {
+  bool flip = flipY_;
+  if (animation && animation->curAnim() && animation->curAnim()->flipY) flip = !flip;
+  return flip;
+}
+
+bool PxSprite::effectiveFlipX() const { return requestedFlipX() != (_frame && _frame->flipX); }
+
+bool PxSprite::effectiveFlipY() const { return requestedFlipY() != (_frame && _frame->flipY); }
+
+const kit::ColorTransform* PxSprite::drawnColorTransform() const {
+  // Painted frame pixels already carry the colour transform when it was in
+  // use while they were painted (offsets set by hand are not painted).
+  return useFramePixels_ && useColorTransform ? nullptr : &colorTransform;
+}
+
+void PxSprite::invalidateFramePixels() {
+  dirty = true;
+  // Tile mode draws the painted copy until the frame is assigned again; a
+  // new look needs a new copy.
+  if (PxG::renderTile && _frameGraphic) set_frame(frame_);
+}
+
+void PxSprite::draw() {
+  checkEmptyFrame();
+  if (alpha_ == 0 || !_frame || _frame->type == PxFrameType::EMPTY) return;
+  if (dirty) calcFrame(useFramePixels_);
+  auto cams = get_cameras();
+  if (!cams) return;
+  for (const auto& camera : *cams) {
+    if (!camera || !camera->visible() || !camera->exists()) continue;
+    if (!isOnScreen(camera)) continue;
+    getScreenPosition(_point, camera)->subtractPoint(offset);
+    if (isSimpleRender(camera)) {
+      drawSimple(camera);
+    } else {
+      drawComplex(camera);
+    }
+  }
+}
+
+bool PxSprite::isOnScreen(std::shared_ptr<PxCamera> camera) {
+  if (!camera) camera = PxG::camera;
+  if (!camera) return false;
+  double minX = x() - offset->x() - scrollFactor->x() * camera->scroll->x();
+  double minY = y() - offset->y() - scrollFactor->y() * camera->scroll->y();
+  double w = 0, h = 0;
+  if ((angle() == 0 || bakedRotationAngle > 0) && scale->x() == 1 && scale->y() == 1) {
+    _point->set(minX, minY);
+    w = frameWidth;
+    h = frameHeight;
+  } else {
+    double radiusX = _halfSize->x(), radiusY = _halfSize->y();
+    if (origin->x() != radiusX) radiusX = std::max(std::fabs(frameWidth - origin->x()), std::fabs(origin->x()));
+    if (origin->y() != radiusY) radiusY = std::max(std::fabs(frameHeight - origin->y()), std::fabs(origin->y()));
+    radiusX *= std::fabs(scale->x());
+    radiusY *= std::fabs(scale->y());
+    double radius = std::max(radiusX, radiusY) * kSqrt2;
+    _point->set(minX + origin->x() - radius, minY + origin->y() - radius);
+    w = h = 2 * radius;
+  }
+  return _point->x() + w > camera->viewOffsetX && _point->x() < camera->viewOffsetWidth &&
+         _point->y() + h > camera->viewOffsetY && _point->y() < camera->viewOffsetHeight;
+}
+
+bool PxSprite::isSimpleRender(const std::shared_ptr<PxCamera>& camera) {
+  return PxG::renderTile ? false : isSimpleRenderBlit(camera);
+}
+
+bool PxSprite::isSimpleRenderBlit(const std::shared_ptr<PxCamera>& camera) {
+  bool pixelPerfect = camera ? isPixelPerfectRender(camera) : pixelPerfectRender.value_or(false);
+  return (angle() == 0 || bakedRotationAngle > 0) && scale->x() == 1 && scale->y() == 1 && !blend_ && pixelPerfect;
+}
+
+void PxSprite::drawSimple(const std::shared_ptr<PxCamera>& camera) {
+  if (isPixelPerfectRender(camera)) _point->set(std::floor(_point->x()), std::floor(_point->y()));
+  _flashPoint = kit::Point{_point->x(), _point->y()};
+  camera->copyPixels(_frame.get(), framePixels, &_flashRect, _flashPoint, drawnColorTransform(), blend_,
+                     antialiasing_);
+}
+
+void PxSprite::drawComplex(const std::shared_ptr<PxCamera>& camera) {
+  // The frame adds its own flips to the ones asked for.
+  _frame->prepareMatrix(_matrix, PxFrameAngle::ANGLE_0, requestedFlipX(), requestedFlipY());
+  _matrix.translate(-origin->x(), -origin->y());
+  _matrix.scale(scale->x(), scale->y());
+  if (bakedRotationAngle <= 0) {
+    if (_angleChanged) {
+      double radians = angle() * (std::numbers::pi / 180);
+      _sinAngle = std::sin(radians);
+      _cosAngle = std::cos(radians);
+      _angleChanged = false;
+    }
+    if (angle() != 0) _matrix.rotateWithTrig(_cosAngle, _sinAngle);
+  }
+  _point->set(_point->x() + origin->x(), _point->y() + origin->y());
+  _matrix.translate(_point->x(), _point->y());
+  if (isPixelPerfectRender(camera)) {
+    _matrix.tx = std::floor(_matrix.tx);
+    _matrix.ty = std::floor(_matrix.ty);
+  }
+  camera->drawPixels(_frame.get(), framePixels, _matrix, drawnColorTransform(), blend_, antialiasing_, shader);
+}
+
+void PxSprite::updateColorTransform() {
+  useColorTransform = alpha_ != 1 || color_ != 0x00FFFFFF;
+  if (useColorTransform) {
+    PxColorTransformUtil::setMultipliers(colorTransform, ((color_ >> 16) & 0xFF) / 255.0,
+                                         ((color_ >> 8) & 0xFF) / 255.0, (color_ & 0xFF) / 255.0, alpha_);
+  } else {
+    PxColorTransformUtil::setMultipliers(colorTransform, 1, 1, 1, 1);
+  }
+  invalidateFramePixels();
+}
+
+double PxSprite::set_alpha(double value) {
+  if (value == alpha_) return value;
+  alpha_ = std::clamp(value, 0.0, 1.0);
+  updateColorTransform();
+  return alpha_;
+}
+
+uint32_t PxSprite::set_color(uint32_t value) {
+  if (value == color_) return value;
+  color_ = value;
+  updateColorTransform();
+  return color_;
+}
+
+std::optional<kit::BlendMode> PxSprite::set_blend(std::optional<kit::BlendMode> value) { return blend_ = value; }
+
+bool PxSprite::set_flipX(bool value) {
+  if (value == flipX_) return value;
+  flipX_ = value;
+  invalidateFramePixels();
+  return value;
+}
+
+bool PxSprite::set_flipY(bool value) {
+  if (value == flipY_) return value;
+  flipY_ = value;
+  invalidateFramePixels();
+  return value;
+}
+
+bool PxSprite::set_antialiasing(bool value) { return antialiasing_ = value; }
+
+std::shared_ptr<PxRect> PxSprite::set_clipRect(std::shared_ptr<PxRect> rect) {
+  if (rect) {
+    rect->x = std::floor(rect->x + 0.5);
+    rect->y = std::floor(rect->y + 0.5);
+    rect->width = std::floor(rect->width + 0.5);
+    rect->height = std::floor(rect->height + 0.5);
+  }
+  clipRect_ = rect;
+  if (frames_) {
+    int index = animation ? animation->frameIndex() : -1;
+    set_frame(index >= 0 && index < frames_->numFrames() ? frames_->frames[index] : nullptr);
+  }
+  return rect;
+}
+
+bool PxSprite::set_useFramePixels(bool value) {
+  if (PxG::renderBlit) {
+    useFramePixels_ = true;
+    return true;
+  }
+  if (value == useFramePixels_) return value;
+  useFramePixels_ = value;
+  set_frame(frame_);
+  if (value) updateFramePixels();
+  return value;
+}
+
+double PxSprite::set_angle(double value) {
+  if (value == angle()) return PxObject::set_angle(value);
+  PxObject::set_angle(value);
+  _angleChanged = true;
+  if (animation) animation->update(0);
+  return value;
+}
+
+void PxSprite::calcFrame(bool evenInTileMode) {
+  checkEmptyFrame();
+  if (PxG::renderTile && !evenInTileMode) return;
+  updateFramePixels();
+}
+
+void PxSprite::drawFrame(bool force) {
+  if (PxG::renderBlit) {
+    if (!force && !dirty) return;
+    dirty = true;
+    calcFrame();
+  } else {
+    dirty = true;
+    calcFrame(true);
+  }
+}
+
+std::shared_ptr<kit::BitmapData> PxSprite::updateFramePixels() {
+  if (!_frame || !dirty) return framePixels;
+  if (PxG::renderTile && _frameGraphic) {
+    dirty = false;
+    return framePixels;
+  }
+  if (!effectiveFlipX() && !effectiveFlipY() && _frame->type == PxFrameType::REGULAR) {
+    framePixels = _frame->paint(framePixels, _flashPointZero, false, true);
+  } else {
+    // The frame adds its own flips to the ones asked for.
+    framePixels = _frame->paintRotatedAndFlipped(framePixels, _flashPointZero, PxFrameAngle::ANGLE_0,
+                                                 requestedFlipX(), requestedFlipY(), false, true);
+  }
+  if (useColorTransform && framePixels) framePixels->colorTransform(_flashRect, colorTransform);
+  if (PxG::renderTile && useFramePixels_ && framePixels) {
+    if (_frameGraphic) _frameGraphic->destroy();
+    _frameGraphic = PxGraphic::fromBitmapData(framePixels, false, {}, false);
+    if (_frameGraphic) {
+      if (auto image = _frameGraphic->imageFrame(); image && image->frame()) _frame = image->frame()->copyTo(_frame);
+    }
+  }
+  dirty = false;
+  return framePixels;
+}
+
+std::shared_ptr<kit::BitmapData> PxSprite::get_pixels() const { return graphic_ ? graphic_->bitmap() : nullptr; }
+
+std::shared_ptr<kit::BitmapData> PxSprite::set_pixels(std::shared_ptr<kit::BitmapData> bitmap) {
+  if (!bitmap || !PxG::bitmap) return bitmap;
+  std::string key = PxG::bitmap->findKeyForBitmap(bitmap);
+  if (key.empty()) {
+    key = PxG::bitmap->getUniqueKey();
+    set_graphic(PxG::bitmap->add(bitmap, false, key));
+  } else {
+    set_graphic(PxG::bitmap->get(key));
+  }
+  if (graphic_) set_frames(graphic_->imageFrame());
+  return bitmap;
+}
+
+void PxSprite::stamp(PxSprite& brush, int x, int y) {
+  brush.drawFrame();
+  if (!graphic_ || !brush.graphic()) throw std::runtime_error("Cannot stamp to or from a PxSprite with no graphics.");
+  auto source = brush.framePixels;
+  auto target = graphic_->bitmap();
+  if (!source || !target || !frame_) return;
+  const PxRect& at = *frame_->frame();
+  if (isSimpleRenderBlit()) {
+    _flashPoint = kit::Point{x + at.x, y + at.y};
+    _flashRect2.width = source->width();
+    _flashRect2.height = source->height();
+    target->copyPixels(*source, _flashRect2, _flashPoint, true);
+    _flashRect2.width = target->width();
+    _flashRect2.height = target->height();
+  } else {
+    _matrix.identity();
+    _matrix.translate(-brush.origin->x(), -brush.origin->y());
+    _matrix.scale(brush.scale->x(), brush.scale->y());
+    if (brush.angle() != 0) _matrix.rotate(brush.angle() * std::numbers::pi / 180);
+    _matrix.translate(x + at.x + brush.origin->x(), y + at.y + brush.origin->y());
+    target->draw(*source, _matrix, nullptr, brush.blend().value_or(kit::BlendMode::Normal), nullptr,
+                 brush.antialiasing());
+  }
+  if (PxG::renderBlit) {
+    dirty = true;
+    calcFrame();
+  }
+}
+
+// ---- lifecycle ----------------------------------------------------------------------
+
+std::shared_ptr<PxSprite> PxSprite::clone() {
+  auto copy = std::make_shared<PxSprite>();
+  copy->loadGraphicFromSprite(*this);
+  return copy;
+}
+
+void PxSprite::update(double elapsed) {
+  PxObject::update(elapsed);
+  if (animation) animation->update(elapsed);
+}
+
+void PxSprite::updateAnimation(double elapsed) {
+  if (animation) animation->update(elapsed);
+}
+
+void PxSprite::destroy() {
+  PxObject::destroy();
+  if (animation) animation->destroy();
+  animation = nullptr;
+  for (auto* p : {&offset, &origin, &scale, &_halfSize}) {
+    if (*p) (*p)->put();
+    *p = nullptr;
+  }
+  if (framePixels) framePixels->dispose();
+  framePixels = nullptr;
+  _flashPoint = {};
+  _flashRect = {};
+  _flashRect2 = {};
+  _flashPointZero = {};
+  _matrix.identity();
+  colorTransform = kit::ColorTransform();
+  set_blend(std::nullopt);
+  set_frames(nullptr);
+  set_graphic(nullptr);
+  if (_frame) _frame->destroy();
+  _frame = nullptr;
+  if (_frameGraphic) _frameGraphic->destroy();
+  _frameGraphic = nullptr;
+  shader = nullptr;
+}
+
+}  // namespace pxe

@@ -1,0 +1,185 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/geom/Geom.h"
+#include "pxe/PxObject.h"
+#include "pxe/graphics/PxGraphicAsset.h"
+#include "pxe/math/PxMatrix.h"
+
+namespace kit {
+class BitmapData;
+}
+
+namespace pxe {
+
+class PxAnimationController;
+class PxFrame;
+class PxFramesCollection;
+class PxGraphic;
+class PxGraphicsShader;
+
+// A positioned object that shows a picture: a frame of a graphic, with an
+// origin (pivot of scale and rotation), offset, scale, flips, colour tint,
+// alpha, blend mode, clip rectangle, shader and smoothing. It draws once per
+// camera of its camera list.
+//
+// Tile mode: each draw hands the frame, a matrix and the colour transform to
+// the camera's quad batches; no pixels are painted. Blit mode: the frame is
+// painted (flipped and tinted) into `framePixels` whenever it is dirty, and
+// that bitmap is copied or drawn into the camera's buffer.
+//
+// The sprite holds one use of its graphic while it has frames. Setters keep
+// sizes, the colour transform, the dirty flag and use counts consistent; they
+// run for stores by name as well.
+class PxSprite : public PxObject {
+  KIT_CLASS(PxSprite)
+  explicit PxSprite(double x = 0, double y = 0, const PxGraphicAsset& simpleGraphic = {});
+  ~PxSprite() override;
+
+  // The picture of a sprite that never got one.
+  static constexpr const char* DEFAULT_GRAPHIC = "pxe/images/logo/default.png";
+
+  // ---- data ------------------------------------------------------------------
+  std::shared_ptr<PxAnimationController> animation;
+  // The current frame painted with flips and colour (blit mode, or on request).
+  std::shared_ptr<kit::BitmapData> framePixels;
+  bool dirty = true;
+  int frameWidth = 0;
+  int frameHeight = 0;
+  int numFrames = 0;
+  // Above 0 when the frames already show the rotation; drawing then turns nothing.
+  double bakedRotationAngle = 0;
+  std::shared_ptr<PxPoint> origin;
+  std::shared_ptr<PxPoint> offset;
+  std::shared_ptr<PxPoint> scale;
+  kit::ColorTransform colorTransform;
+  bool useColorTransform = false;
+  std::shared_ptr<PxGraphicsShader> shader;
+
+  // The sprite's own copy of `frame`, clipped by clipRect: what is drawn.
+  std::shared_ptr<PxFrame> _frame;
+  // Tile mode with useFramePixels: an uncached graphic of framePixels.
+  std::shared_ptr<PxGraphic> _frameGraphic;
+  kit::Point _flashPoint;
+  kit::Rectangle _flashRect;   // (0, 0, frameWidth, frameHeight)
+  kit::Rectangle _flashRect2;  // (0, 0, graphic width, graphic height)
+  kit::Point _flashPointZero;
+  PxMatrix _matrix;
+  std::shared_ptr<PxPoint> _halfSize;
+  double _sinAngle = 0;
+  double _cosAngle = 1;
+  bool _angleChanged = true;
+
+  // ---- properties --------------------------------------------------------------
+  const std::shared_ptr<PxFrame>& frame() const { return frame_; }
+  virtual std::shared_ptr<PxFrame> set_frame(std::shared_ptr<PxFrame> value);
+  const std::shared_ptr<PxFramesCollection>& frames() const { return frames_; }
+  virtual std::shared_ptr<PxFramesCollection> set_frames(std::shared_ptr<PxFramesCollection> value);
+  const std::shared_ptr<PxGraphic>& graphic() const { return graphic_; }
+  virtual std::shared_ptr<PxGraphic> set_graphic(std::shared_ptr<PxGraphic> value);
+  double alpha() const { return alpha_; }
+  // Clamped to 0..1.
+  virtual double set_alpha(double value);
+  // 0xAARRGGBB; only red, green and blue tint. 0x00FFFFFF means no tint.
+  uint32_t color() const { return color_; }
+  virtual uint32_t set_color(uint32_t value);
+  const std::optional<kit::BlendMode>& blend() const { return blend_; }
+  virtual std::optional<kit::BlendMode> set_blend(std::optional<kit::BlendMode> value);
+  const std::shared_ptr<PxRect>& clipRect() const { return clipRect_; }
+  // Rounds the rectangle in place and keeps it (shared, not copied).
+  virtual std::shared_ptr<PxRect> set_clipRect(std::shared_ptr<PxRect> rect);
+  bool flipX() const { return flipX_; }
+  virtual bool set_flipX(bool value);
+  bool flipY() const { return flipY_; }
+  virtual bool set_flipY(bool value);
+  bool antialiasing() const { return antialiasing_; }
+  bool set_antialiasing(bool value);
+  bool useFramePixels() const { return useFramePixels_; }
+  // Always true in blit mode.
+  bool set_useFramePixels(bool value);
+  // The graphic's bitmap; null without a graphic.
+  virtual std::shared_ptr<kit::BitmapData> get_pixels() const;
+  std::shared_ptr<kit::BitmapData> pixels() const { return get_pixels(); }
+  virtual std::shared_ptr<kit::BitmapData> set_pixels(std::shared_ptr<kit::BitmapData> bitmap);
+  double set_angle(double value) override;
+
+  // ---- loading --------------------------------------------------------------------
+  // The whole graphic as one frame, or (animated) cut into tiles of
+  // frameWidth x frameHeight (0: square tiles of the shorter side).
+  virtual PxSprite& loadGraphic(const PxGraphicAsset& graphic, bool animated = false, int frameWidth = 0,
+                                int frameHeight = 0, bool unique = false, const std::string& key = {});
+  // Another sprite's frames, animations, smoothing and clip rectangle.
+  virtual PxSprite& loadGraphicFromSprite(PxSprite& sprite);
+  // A graphic of the size filled with the colour.
+  virtual PxSprite& makeGraphic(int width, int height, uint32_t color = 0xFFFFFFFF, bool unique = false,
+                                const std::string& key = {});
+  // Called whenever frames are set; subclasses add their animations here.
+  virtual void graphicLoaded() {}
+  // Loads the default picture when there is no frame to draw.
+  void checkEmptyFrame();
+
+  // ---- size -------------------------------------------------------------------------
+  virtual void resetHelpers();
+  // Fits the hitbox to the scaled frame, centred on the picture.
+  virtual void updateHitbox();
+  void centerOffsets(bool adjustPosition = false);
+  void setGraphicSize(int width = 0, int height = 0);
+  std::shared_ptr<PxPoint> getGraphicMidpoint(std::shared_ptr<PxPoint> point = nullptr);
+
+  // ---- drawing -----------------------------------------------------------------------
+  void draw() override;
+  bool isOnScreen(std::shared_ptr<PxCamera> camera = nullptr) override;
+  virtual bool isSimpleRender(const std::shared_ptr<PxCamera>& camera = nullptr);
+  bool isSimpleRenderBlit(const std::shared_ptr<PxCamera>& camera = nullptr);
+  void drawSimple(const std::shared_ptr<PxCamera>& camera);
+  virtual void drawComplex(const std::shared_ptr<PxCamera>& camera);
+  virtual void updateColorTransform();
+  virtual void calcFrame(bool evenInTileMode = false);
+  virtual void drawFrame(bool force = false);
+  std::shared_ptr<kit::BitmapData> updateFramePixels();
+  // Draws the brush's current picture into this sprite's graphic at (x, y)
+  // of the current frame. Throws std::runtime_error when either has no graphic.
+  virtual void stamp(PxSprite& brush, int x = 0, int y = 0);
+  // The flips asked of the frame: the sprite's and the current animation's
+  // cancel each other.
+  bool requestedFlipX() const;
+  bool requestedFlipY() const;
+  // The flips shown: the frame's own flips on top of the requested ones.
+  bool effectiveFlipX() const;
+  bool effectiveFlipY() const;
+
+  // ---- lifecycle ----------------------------------------------------------------------
+  virtual std::shared_ptr<PxSprite> clone();
+  void update(double elapsed) override;
+  void updateAnimation(double elapsed);
+  void initVars() override;
+  void destroy() override;
+
+ protected:
+  // What the camera applies: nothing when the drawn pixels are painted ones.
+  const kit::ColorTransform* drawnColorTransform() const;
+  // Marks the frame pixels for repainting, dropping a painted copy in use.
+  void invalidateFramePixels();
+
+ private:
+  void initSpriteVars();
+  void takeFrameSize(const PxFrame& frame);
+
+  std::shared_ptr<PxFrame> frame_;
+  std::shared_ptr<PxFramesCollection> frames_;
+  std::shared_ptr<PxGraphic> graphic_;
+  double alpha_ = 1;
+  uint32_t color_ = 0x00FFFFFF;
+  std::optional<kit::BlendMode> blend_;
+  std::shared_ptr<PxRect> clipRect_;
+  bool flipX_ = false;
+  bool flipY_ = false;
+  bool antialiasing_ = false;
+  bool useFramePixels_ = true;
+};
+
+}  // namespace pxe

@@ -1,0 +1,397 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <stdexcept>
+
+#include "GameHarness.h"
+#include "platform/display/Bitmap.h"
+#include "platform/gfx/BitmapData.h"
+#include "pxe/PxCamera.h"
+#include "pxe/PxSprite.h"
+#include "pxe/graphics/PxGraphic.h"
+#include "pxe/graphics/frames/PxFrame.h"
+#include "pxe/graphics/frames/PxFramesCollection.h"
+#include "pxe/graphics/tile/PxDrawQuadsItem.h"
+#include "pxe/system/frontEnds/BitmapFrontEnd.h"
+
+namespace pxe::test {
+namespace {
+
+// Sprites drawn by hand onto the main camera of a 1280 x 720 game without a
+// window, tile mode.
+struct SpriteTest : ::testing::Test {
+  GameHarness h;
+  PxCamera& cam() { return *PxG::camera; }
+
+  std::shared_ptr<PxSprite> sprite(int w, int h, uint32_t color = 0xFFFFFFFF) {
+    auto s = std::make_shared<PxSprite>();
+    s->makeGraphic(w, h, color);
+    return s;
+  }
+  // The quads one draw put on the main camera.
+  PxDrawQuadsItem* drawn(PxSprite& s) {
+    cam().clearDrawStack();
+    s.draw();
+    return static_cast<PxDrawQuadsItem*>(cam().headOfDrawStack());
+  }
+  static kit::Point apply(const std::vector<double>& t, double x, double y) {
+    return {t[0] * x + t[2] * y + t[4], t[1] * x + t[3] * y + t[5]};
+  }
+};
+
+TEST_F(SpriteTest, ScaledTurnedFramePlacesItsCorners) {
+  auto s = sprite(100, 100);
+  s->set_x(200);
+  s->set_y(100);
+  s->scale->set(2, 2);
+  s->set_angle(90);
+  auto* batch = drawn(*s);
+  ASSERT_TRUE(batch);
+  ASSERT_EQ(batch->numQuads(), 1);
+  kit::Point corner = apply(batch->transforms, 0, 0);
+  kit::Point centre = apply(batch->transforms, 50, 50);
+  EXPECT_NEAR(corner.x, 350, 1e-9);
+  EXPECT_NEAR(corner.y, 50, 1e-9);
+  EXPECT_NEAR(centre.x, 250, 1e-9);
+  EXPECT_NEAR(centre.y, 150, 1e-9);
+  EXPECT_FALSE(s->_angleChanged);
+  // A baked rotation turns nothing.
+  s->bakedRotationAngle = 10;
+  batch = drawn(*s);
+  EXPECT_NEAR(batch->transforms[1], 0, 1e-12);
+  EXPECT_NEAR(batch->transforms[0], 2, 1e-12);
+  s->destroy();
+}
+
+TEST_F(SpriteTest, PixelPerfectCamerasRoundOnlyTheTranslation) {
+  auto s = sprite(10, 10);
+  s->set_x(10.7);
+  s->set_y(-0.5);
+  s->scale->set(1.5, 1.5);
+  s->origin->set(0, 0);
+  cam().pixelPerfectRender = true;
+  auto* batch = drawn(*s);
+  ASSERT_TRUE(batch);
+  EXPECT_EQ(batch->transforms[4], 10);
+  EXPECT_EQ(batch->transforms[5], -1);
+  EXPECT_EQ(batch->transforms[0], 1.5);
+  // The sprite's own flag wins over the camera's.
+  s->pixelPerfectRender = false;
+  batch = drawn(*s);
+  EXPECT_NEAR(batch->transforms[4], 10.7, 1e-12);
+  s->destroy();
+}
+
+TEST_F(SpriteTest, OnScreenTestsTheDrawnPicture) {
+  auto s = sprite(100, 100);
+  s->set_x(-120);
+  EXPECT_FALSE(s->isOnScreen(PxG::camera));
+  // Turned, the square around the origin reaches past the left edge.
+  s->set_angle(45);
+  EXPECT_TRUE(s->isOnScreen(PxG::camera));
+  double radius = 50 * 1.41421356237;
+  s->set_x(-50 - radius - 0.001);
+  EXPECT_FALSE(s->isOnScreen(PxG::camera));
+  // The offset moves the picture, the hitbox does not count.
+  s->set_angle(0);
+  s->set_x(1275);
+  s->set_width(1);
+  EXPECT_TRUE(s->isOnScreen(PxG::camera));
+  s->set_x(1285);
+  EXPECT_FALSE(s->isOnScreen(PxG::camera));
+  s->offset->set(10, 0);
+  EXPECT_TRUE(s->isOnScreen(PxG::camera));
+  // Off-screen sprites add nothing to the batches.
+  s->set_x(5000);
+  EXPECT_EQ(drawn(*s), nullptr);
+  s->destroy();
+}
+
+TEST_F(SpriteTest, AlphaAndColourMakeTheColourTransform) {
+  auto s = sprite(4, 4);
+  struct Case {
+    uint32_t color;
+    double alpha;
+    bool use;
+    double r, g, b, a;
+  };
+  const Case cases[] = {
+      {0x00FFFFFF, 1, false, 1, 1, 1, 1},
+      {0xFFFFFFFF, 1, true, 1, 1, 1, 1},
+      {0xFF0000, 1, true, 1, 0, 0, 1},
+      {0x00FFFFFF, 0.5, true, 1, 1, 1, 0.5},
+      {0x80FF8000, 0.25, true, 1, 128 / 255.0, 0, 0.25},
+  };
+  for (const Case& c : cases) {
+    s->set_alpha(c.alpha);
+    s->set_color(c.color);
+    EXPECT_EQ(s->useColorTransform, c.use) << std::hex << c.color;
+    EXPECT_DOUBLE_EQ(s->colorTransform.redMultiplier, c.r) << std::hex << c.color;
+    EXPECT_DOUBLE_EQ(s->colorTransform.greenMultiplier, c.g) << std::hex << c.color;
+    EXPECT_DOUBLE_EQ(s->colorTransform.blueMultiplier, c.b) << std::hex << c.color;
+    EXPECT_DOUBLE_EQ(s->colorTransform.alphaMultiplier, c.a) << std::hex << c.color;
+  }
+  EXPECT_EQ(s->set_alpha(1.5), 1);
+  EXPECT_EQ(s->alpha(), 1);
+  EXPECT_EQ(s->set_alpha(-1), 0);
+  // Storing the same value touches nothing.
+  s->dirty = false;
+  s->colorTransform.redOffset = 7;
+  s->set_alpha(0);
+  s->set_color(0x80FF8000);
+  EXPECT_FALSE(s->dirty);
+  s->set_alpha(0.5);
+  EXPECT_TRUE(s->dirty);
+  EXPECT_EQ(s->colorTransform.redOffset, 7);  // offsets are left alone
+  s->destroy();
+}
+
+TEST_F(SpriteTest, ZeroAlphaDrawsNothingAndATinyOneDraws) {
+  auto s = sprite(4, 4);
+  s->set_alpha(0);
+  EXPECT_EQ(drawn(*s), nullptr);
+  s->set_alpha(0.0001);
+  auto* batch = drawn(*s);
+  ASSERT_TRUE(batch);
+  EXPECT_DOUBLE_EQ(batch->alphas[0], 0.0001);
+  s->set_visible(false);
+  s->destroy();
+}
+
+TEST_F(SpriteTest, InvisibleAndGoneCamerasAreSkipped) {
+  auto s = sprite(4, 4);
+  auto second = std::make_shared<PxCamera>(0, 0, 100, 100, 1);
+  s->set_cameras(std::make_shared<PxCameraList>(PxCameraList{PxG::camera, second}));
+  PxG::camera->set_visible(false);
+  EXPECT_EQ(drawn(*s), nullptr);
+  EXPECT_NE(second->headOfDrawStack(), nullptr);
+  second->clearDrawStack();
+  PxG::camera->set_visible(true);
+  second->set_exists(false);
+  EXPECT_NE(drawn(*s), nullptr);
+  EXPECT_EQ(second->headOfDrawStack(), nullptr);
+  second->destroy();
+  s->destroy();
+}
+
+TEST_F(SpriteTest, ClipRectIsRoundedInPlaceAndClipsTheFrame) {
+  auto s = sprite(100, 100);
+  auto rect = PxRect::get(0.5, 1.5, 10.4, 10.5);
+  EXPECT_EQ(s->set_clipRect(rect), rect);
+  EXPECT_EQ(s->clipRect(), rect);
+  EXPECT_EQ(rect->x, 1);
+  EXPECT_EQ(rect->y, 2);
+  EXPECT_EQ(rect->width, 10);
+  EXPECT_EQ(rect->height, 11);
+  EXPECT_EQ(s->_frame->frame()->x, 1);
+  EXPECT_EQ(s->_frame->frame()->height, 11);
+  s->set_clipRect(nullptr);
+  EXPECT_EQ(s->_frame->frame()->width, 100);
+  EXPECT_NE(s->_frame, s->frame());
+  s->destroy();
+}
+
+TEST_F(SpriteTest, GraphicSizeAndHitbox) {
+  auto s = sprite(100, 50);
+  s->setGraphicSize(200, 0);
+  EXPECT_EQ(s->scale->x(), 2);
+  EXPECT_EQ(s->scale->y(), 2);
+  EXPECT_EQ(s->width(), 100);
+  EXPECT_EQ(s->height(), 50);
+  s->updateHitbox();
+  EXPECT_EQ(s->width(), 200);
+  EXPECT_EQ(s->height(), 100);
+  EXPECT_EQ(s->offset->x(), -50);
+  EXPECT_EQ(s->offset->y(), -25);
+  EXPECT_EQ(s->origin->x(), 50);
+  EXPECT_EQ(s->origin->y(), 25);
+  s->setGraphicSize(0, 0);
+  s->setGraphicSize(-3, 0);
+  EXPECT_EQ(s->scale->x(), 2);
+  s->setGraphicSize(0, 25);
+  EXPECT_EQ(s->scale->x(), 0.5);
+  EXPECT_EQ(s->scale->y(), 0.5);
+  s->destroy();
+}
+
+TEST_F(SpriteTest, LoadGraphicCutsTilesOrTakesTheWholeImage) {
+  struct Case {
+    int imageW, imageH;
+    bool animated;
+    int frameW, frameH;
+    int wantW, wantH, wantFrames;
+  };
+  const Case cases[] = {
+      {600, 150, true, 0, 0, 150, 150, 4},
+      {600, 80, true, 100, 0, 100, 80, 6},
+      {600, 80, false, 50, 0, 600, 80, 1},
+  };
+  for (const Case& c : cases) {
+    auto s = std::make_shared<PxSprite>();
+    s->loadGraphic(std::make_shared<kit::BitmapData>(c.imageW, c.imageH), c.animated, c.frameW, c.frameH);
+    EXPECT_EQ(s->frameWidth, c.wantW);
+    EXPECT_EQ(s->frameHeight, c.wantH);
+    EXPECT_EQ(s->numFrames, c.wantFrames);
+    EXPECT_EQ(s->origin->x(), c.wantW / 2.0);
+    s->destroy();
+  }
+}
+
+TEST_F(SpriteTest, SpritesShareAGraphicAndCountTheirUses) {
+  auto bitmap = std::make_shared<kit::BitmapData>(8, 8);
+  auto graphic = PxG::bitmap->add(bitmap, false, "shared");
+  auto one = std::make_shared<PxSprite>(0, 0, "shared");
+  auto two = std::make_shared<PxSprite>();
+  two->loadGraphic("shared");
+  EXPECT_EQ(one->graphic(), graphic);
+  EXPECT_EQ(graphic->useCount(), 2);
+  two->set_graphic(graphic);
+  EXPECT_EQ(graphic->useCount(), 2);
+  one->destroy();
+  EXPECT_EQ(graphic->useCount(), 1);
+  // A sprite let go without destroy gives its use back too.
+  two.reset();
+  EXPECT_EQ(graphic->useCount(), 0);
+  EXPECT_FALSE(PxG::bitmap->checkCache("shared"));
+}
+
+TEST_F(SpriteTest, NewFramesResetSizesAndOrigin) {
+  auto s = sprite(10, 20);
+  s->origin->set(0, 0);
+  s->makeGraphic(30, 40);
+  EXPECT_EQ(s->frameWidth, 30);
+  EXPECT_EQ(s->width(), 30);
+  EXPECT_EQ(s->origin->x(), 15);
+  EXPECT_EQ(s->origin->y(), 20);
+  EXPECT_EQ(s->_flashRect2.width, 30);
+  s->set_frames(nullptr);
+  EXPECT_EQ(s->graphic(), nullptr);
+  EXPECT_EQ(s->frame(), nullptr);
+  s->destroy();
+}
+
+TEST_F(SpriteTest, FlipsFromSpriteAndFrameCancel) {
+  auto s = sprite(10, 10);
+  struct Case {
+    bool spriteFlip, frameFlip, mirrored;
+  };
+  const Case cases[] = {{false, false, false}, {true, false, true}, {false, true, true}, {true, true, false}};
+  for (const Case& c : cases) {
+    s->set_flipX(c.spriteFlip);
+    s->_frame->flipX = c.frameFlip;
+    EXPECT_EQ(s->effectiveFlipX(), c.mirrored) << c.spriteFlip << c.frameFlip;
+    // A mirrored quad runs from right to left.
+    auto* batch = drawn(*s);
+    ASSERT_TRUE(batch);
+    EXPECT_EQ(batch->transforms[0], c.mirrored ? -1 : 1) << c.spriteFlip << c.frameFlip;
+  }
+  s->dirty = false;
+  s->set_flipY(false);
+  EXPECT_FALSE(s->dirty);
+  s->set_flipY(true);
+  EXPECT_TRUE(s->dirty);
+  s->destroy();
+}
+
+TEST_F(SpriteTest, AngleCacheIsRefreshedOnlyAfterAChange) {
+  auto s = sprite(10, 10);
+  s->set_angle(30);
+  drawn(*s);
+  EXPECT_FALSE(s->_angleChanged);
+  EXPECT_NEAR(s->_sinAngle, 0.5, 1e-12);
+  s->set_angle(30);
+  EXPECT_FALSE(s->_angleChanged);
+  s->set_angle(60);
+  EXPECT_TRUE(s->_angleChanged);
+  s->destroy();
+}
+
+TEST_F(SpriteTest, StampNeedsGraphicsOnBothSides) {
+  auto target = sprite(8, 8, 0xFF000000);
+  auto bare = std::make_shared<PxSprite>();
+  try {
+    target->stamp(*bare);
+    FAIL() << "stamp without a graphic went through";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "Cannot stamp to or from a PxSprite with no graphics.");
+  }
+  // Tile mode: the brush paints its frame pixels, turned, into the target.
+  auto brush = sprite(2, 2, 0xFFFF0000);
+  target->stamp(*brush, 3, 4);
+  auto pixels = target->pixels();
+  EXPECT_EQ(pixels->getPixel32(3, 4), 0xFFFF0000u);
+  EXPECT_EQ(pixels->getPixel32(4, 5), 0xFFFF0000u);
+  EXPECT_EQ(pixels->getPixel32(5, 5), 0xFF000000u);
+  target->destroy();
+  bare->destroy();
+  brush->destroy();
+}
+
+TEST_F(SpriteTest, CloneTakesFramesNotPlacement) {
+  auto s = sprite(10, 10);
+  s->set_x(10);
+  s->set_y(20);
+  s->scale->set(3, 3);
+  s->set_color(0xFF0000);
+  s->set_antialiasing(true);
+  auto copy = s->clone();
+  EXPECT_EQ(copy->x(), 0);
+  EXPECT_EQ(copy->scale->x(), 1);
+  EXPECT_EQ(copy->color(), 0x00FFFFFFu);
+  EXPECT_EQ(copy->frames(), s->frames());
+  EXPECT_TRUE(copy->antialiasing());
+  EXPECT_EQ(s->graphic()->useCount(), 2);
+  copy->destroy();
+  s->destroy();
+}
+
+// Blit mode without a window: the camera paints into its own buffer at once.
+struct BlitSpriteTest : ::testing::Test {
+  GameHarness h{nullptr, 120, 120, "software"};
+};
+
+TEST_F(BlitSpriteTest, SimpleSpritesCopyTheirPaintedFrameIntoTheBuffer) {
+  ASSERT_TRUE(PxG::renderBlit);
+  auto& cam = *PxG::camera;
+  cam.buffer->fillRect(cam.buffer->rect(), 0xFF000000);
+  auto s = std::make_shared<PxSprite>(10.6, 20.2);
+  s->makeGraphic(4, 4, 0xFF00FF00);
+  EXPECT_TRUE(s->useFramePixels());
+  ASSERT_TRUE(s->framePixels);
+  EXPECT_TRUE(s->isSimpleRender(PxG::camera));
+  s->draw();
+  EXPECT_EQ(cam.buffer->getPixel32(10, 20), 0xFF00FF00u);
+  EXPECT_EQ(cam.buffer->getPixel32(13, 23), 0xFF00FF00u);
+  EXPECT_EQ(cam.buffer->getPixel32(14, 20), 0xFF000000u);
+
+  // A tint repaints the frame pixels before they are copied.
+  s->set_color(0x0000FF);
+  s->set_x(30);
+  s->draw();
+  EXPECT_EQ(cam.buffer->getPixel32(31, 21), 0xFF000000u);
+  s->set_color(0xFFFFFF);
+  s->set_alpha(0.5);
+  s->draw();
+  EXPECT_NEAR(double(cam.buffer->getPixel32(31, 21) >> 8 & 0xFF), 128, 2);
+
+  // Turned sprites take the matrix path into the buffer.
+  s->set_angle(90);
+  EXPECT_FALSE(s->isSimpleRender(PxG::camera));
+  s->destroy();
+}
+
+TEST_F(BlitSpriteTest, CameraBufferFollowsItsSize) {
+  auto& cam = *PxG::camera;
+  ASSERT_TRUE(cam.buffer);
+  EXPECT_EQ(cam.buffer->width(), 1280);
+  EXPECT_EQ(cam.screen->pixels(), cam.buffer);
+  cam.set_width(100);
+  cam.checkResize();
+  EXPECT_EQ(cam.buffer->width(), 100);
+  EXPECT_EQ(cam.screen->pixels(), cam.buffer);
+  EXPECT_EQ(cam._flashBitmap->bitmapData, cam.buffer);
+  EXPECT_EQ(cam._flashRect.width, 100);
+}
+
+}  // namespace
+}  // namespace pxe::test

@@ -1,0 +1,231 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "pxe/GameHarness.h"
+#include "platform/gfx/Graphics.h"
+#include "pxe/PxCamera.h"
+#include "pxe/graphics/PxGraphic.h"
+#include "pxe/graphics/frames/PxFrame.h"
+#include "pxe/graphics/frames/PxImageFrame.h"
+#include "pxe/graphics/tile/PxDrawQuadsItem.h"
+#include "pxe/graphics/tile/PxGraphicsShader.h"
+#include "pxe/math/PxRect.h"
+
+namespace pxe::test {
+namespace {
+
+// Draw requests straight to a camera in tile mode, without a window: what
+// lands on the draw stack and what the canvas records.
+struct Batches : ::testing::Test {
+  GameHarness h;
+  std::shared_ptr<PxCamera> cam = std::make_shared<PxCamera>(0, 0, 100, 100, 1);
+  std::shared_ptr<PxGraphic> graphicA = PxGraphic::fromRectangle(4, 4, 0xFFFF0000);
+  std::shared_ptr<PxGraphic> graphicB = PxGraphic::fromRectangle(8, 8, 0xFF0000FF);
+  std::shared_ptr<PxFrame> a = graphicA->imageFrame()->frame();
+  std::shared_ptr<PxFrame> b = graphicB->imageFrame()->frame();
+  kit::Matrix at{1, 0, 0, 1, 10, 20};
+
+  void TearDown() override { cam->destroy(); }
+
+  std::vector<PxDrawQuadsItem*> stack() const {
+    std::vector<PxDrawQuadsItem*> items;
+    for (PxDrawBaseItem* i = cam->headOfDrawStack(); i; i = i->next) items.push_back(static_cast<PxDrawQuadsItem*>(i));
+    return items;
+  }
+  void draw(const std::shared_ptr<PxFrame>& f, const kit::ColorTransform* t = nullptr,
+            std::optional<kit::BlendMode> blend = std::nullopt, bool smooth = false,
+            const std::shared_ptr<PxGraphicsShader>& shader = nullptr) {
+    cam->drawPixels(f.get(), nullptr, at, t, blend, smooth, shader);
+  }
+  // The shader fills recorded on the canvas, in order.
+  std::vector<const kit::ShaderSnapshot*> shaderFills() const {
+    std::vector<const kit::ShaderSnapshot*> fills;
+    for (const auto& c : cam->canvas->graphics().commands())
+      if (auto* set = std::get_if<kit::gfx::SetFill>(&c))
+        if (auto* s = std::get_if<kit::gfx::ShaderFill>(&set->fill)) fills.push_back(s->shader.get());
+    return fills;
+  }
+};
+
+TEST_F(Batches, SameGraphicTwiceIsOneBatchOfTwoQuads) {
+  draw(a);
+  draw(a);
+  auto items = stack();
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0]->numQuads(), 2);
+  EXPECT_EQ(items[0]->graphics, graphicA);
+  EXPECT_EQ(items[0]->rects, (std::vector<double>{0, 0, 4, 4, 0, 0, 4, 4}));
+  EXPECT_EQ(items[0]->transforms, (std::vector<double>{1, 0, 0, 1, 10, 20, 1, 0, 0, 1, 10, 20}));
+  EXPECT_EQ(items[0]->alphas, std::vector<double>(8, 1.0));
+  PxDrawBaseItem::drawCalls = 0;
+  cam->render();
+  EXPECT_EQ(PxDrawBaseItem::drawCalls, 1);
+  EXPECT_EQ(shaderFills().size(), 1u);
+}
+
+TEST_F(Batches, AlternatingGraphicsStartABatchEach) {
+  draw(a);
+  draw(b);
+  draw(a);
+  auto items = stack();
+  ASSERT_EQ(items.size(), 3u);
+  EXPECT_EQ(items[0]->graphics, graphicA);
+  EXPECT_EQ(items[1]->graphics, graphicB);
+  EXPECT_EQ(items[2]->graphics, graphicA);
+  PxDrawBaseItem::drawCalls = 0;
+  cam->render();
+  EXPECT_EQ(PxDrawBaseItem::drawCalls, 3);
+  // Each fill keeps the texture it was recorded with, though the two
+  // graphics' batches were rendered one after the other.
+  auto fills = shaderFills();
+  ASSERT_EQ(fills.size(), 3u);
+  EXPECT_EQ(fills[0]->bitmapInput().bitmap, graphicA->bitmap());
+  EXPECT_EQ(fills[1]->bitmapInput().bitmap, graphicB->bitmap());
+  EXPECT_EQ(fills[2]->bitmapInput().bitmap, graphicA->bitmap());
+}
+
+TEST_F(Batches, TintStartsAColouredBatchAlphaAloneDoesNot) {
+  kit::ColorTransform halfAlpha;
+  halfAlpha.alphaMultiplier = 0.5;
+  kit::ColorTransform halfRed;
+  halfRed.redMultiplier = 0.5;
+  draw(a);
+  draw(a, &halfAlpha);
+  draw(a, &halfRed);
+  auto items = stack();
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_FALSE(items[0]->colored);
+  EXPECT_EQ(items[0]->numQuads(), 2);
+  EXPECT_EQ(items[0]->alphas, (std::vector<double>{1, 1, 1, 1, 0.5, 0.5, 0.5, 0.5}));
+  EXPECT_TRUE(items[0]->colorMultipliers.empty());
+  EXPECT_TRUE(items[1]->colored);
+  EXPECT_FALSE(items[1]->hasColorOffsets);
+  ASSERT_EQ(items[1]->colorMultipliers.size(), 16u);
+  for (size_t i = 0; i < 16; i += 4) {
+    EXPECT_EQ(items[1]->colorMultipliers[i], 0.5);
+    EXPECT_EQ(items[1]->colorMultipliers[i + 3], 1.0);
+  }
+  cam->render();
+  auto fills = shaderFills();
+  ASSERT_EQ(fills.size(), 2u);
+  EXPECT_EQ(fills[0]->value("hasColorTransform"), std::vector<double>{0});
+  EXPECT_EQ(fills[1]->value("hasColorTransform"), std::vector<double>{1});
+  EXPECT_EQ(fills[1]->value("hasTransform"), std::vector<double>{1});
+  EXPECT_EQ(fills[1]->value("colorMultiplier").size(), 16u);
+  EXPECT_EQ(fills[0]->value("alpha"), (std::vector<double>{1, 1, 1, 1, 0.5, 0.5, 0.5, 0.5}));
+}
+
+TEST_F(Batches, AnAlphaOffsetAloneSetsTheOffsetsFlag) {
+  kit::ColorTransform offset;
+  offset.alphaOffset = 10;
+  offset.alphaMultiplier = 0.25;
+  draw(a, &offset);
+  auto items = stack();
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_FALSE(items[0]->colored);
+  EXPECT_TRUE(items[0]->hasColorOffsets);
+  EXPECT_EQ(items[0]->colorMultipliers, std::vector<double>(16, 1.0));
+  EXPECT_EQ(items[0]->colorOffsets, (std::vector<double>{0, 0, 0, 10, 0, 0, 0, 10, 0, 0, 0, 10, 0, 0, 0, 10}));
+  EXPECT_EQ(items[0]->alphas, std::vector<double>(4, 0.25));
+  cam->render();
+  auto fills = shaderFills();
+  ASSERT_EQ(fills.size(), 1u);
+  EXPECT_EQ(fills[0]->value("hasColorTransform"), std::vector<double>{1});
+  EXPECT_EQ(fills[0]->value("colorOffset"), items[0]->colorOffsets);
+}
+
+TEST_F(Batches, EverySettingChangeStartsABatch) {
+  auto shader = std::make_shared<PxGraphicsShader>();
+  draw(a);
+  draw(a, nullptr, kit::BlendMode::Add);
+  draw(a, nullptr, kit::BlendMode::Add);
+  draw(a, nullptr, kit::BlendMode::Multiply);
+  draw(a, nullptr, std::nullopt, true);
+  draw(a, nullptr, std::nullopt, true);
+  draw(a, nullptr, std::nullopt, false, shader);
+  draw(a, nullptr, std::nullopt, false, shader);
+  draw(a, nullptr, std::nullopt, false, std::make_shared<PxGraphicsShader>());
+  auto items = stack();
+  ASSERT_EQ(items.size(), 6u);
+  std::vector<int> quads;
+  for (auto* i : items) quads.push_back(i->numQuads());
+  EXPECT_EQ(quads, (std::vector<int>{1, 2, 1, 2, 2, 1}));
+  EXPECT_EQ(items[1]->blend, kit::BlendMode::Add);
+  EXPECT_TRUE(items[3]->antialiasing);
+  EXPECT_EQ(items[4]->shader, shader);
+}
+
+TEST_F(Batches, SmoothingFollowsTheBatchOrTheCamera) {
+  draw(a);
+  draw(a, nullptr, std::nullopt, true);
+  cam->render();
+  auto fills = shaderFills();
+  ASSERT_EQ(fills.size(), 2u);
+  EXPECT_EQ(fills[0]->bitmapInput().filter, kit::TextureFilter::Nearest);
+  EXPECT_EQ(fills[1]->bitmapInput().filter, kit::TextureFilter::Linear);
+
+  cam->canvas->graphics().clear();
+  cam->antialiasing = true;
+  cam->render();
+  fills = shaderFills();
+  ASSERT_EQ(fills.size(), 2u);
+  EXPECT_EQ(fills[0]->bitmapInput().filter, kit::TextureFilter::Linear);
+}
+
+TEST_F(Batches, FreeListIsLastInFirstOut) {
+  draw(a);
+  draw(b);
+  draw(a);
+  auto items = stack();
+  cam->clearDrawStack();
+  EXPECT_EQ(cam->headOfDrawStack(), nullptr);
+  // Released newest first, so the oldest batch went back last and comes out first.
+  EXPECT_EQ(PxCamera::_storageTilesHead, items[0]);
+  draw(b);
+  EXPECT_EQ(stack().front(), items[0]);
+  EXPECT_EQ(stack().front()->numQuads(), 1);
+  EXPECT_EQ(stack().front()->graphics, graphicB);
+  EXPECT_EQ(PxCamera::_storageTilesHead, items[1]);
+  // Another camera shares the free list.
+  auto other = std::make_shared<PxCamera>(0, 0, 10, 10, 1);
+  other->drawPixels(a.get(), nullptr, at);
+  EXPECT_EQ(other->headOfDrawStack(), items[1]);
+  other->destroy();
+  EXPECT_EQ(PxCamera::_storageTilesHead, items[1]);
+}
+
+TEST_F(Batches, AnEmptyCameraRendersNoBatchButItsBackground) {
+  h.frame(10);
+  auto& main = *PxG::camera;
+  main.bgColor = 0xFF336699;
+  PxDrawBaseItem::drawCalls = 7;
+  h.frame(10);
+  EXPECT_EQ(PxDrawBaseItem::drawCalls, 0);
+  EXPECT_EQ(main.headOfDrawStack(), nullptr);
+  const auto& commands = main.canvas->graphics().commands();
+  ASSERT_FALSE(commands.empty());
+  auto* fill = std::get_if<kit::gfx::SetFill>(&commands[0]);
+  ASSERT_TRUE(fill);
+  auto* solid = std::get_if<kit::gfx::SolidFill>(&fill->fill);
+  ASSERT_TRUE(solid);
+  EXPECT_EQ(solid->color, 0x336699u);
+  EXPECT_DOUBLE_EQ(solid->alpha, 1);
+  for (const auto& c : commands) EXPECT_FALSE(std::holds_alternative<kit::gfx::Quads>(c));
+
+  // A transparent background records nothing at all.
+  main.bgColor = 0x00336699;
+  h.frame(10);
+  EXPECT_TRUE(main.canvas->graphics().commands().empty());
+}
+
+TEST_F(Batches, CopyPixelsPlacesTheFrameAtThePointPlusItsOffset) {
+  a->offset->set(2, 3);
+  cam->copyPixels(a.get(), nullptr, nullptr, kit::Point{5, 6});
+  auto items = stack();
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0]->transforms, (std::vector<double>{1, 0, 0, 1, 7, 9}));
+}
+
+}  // namespace
+}  // namespace pxe::test
