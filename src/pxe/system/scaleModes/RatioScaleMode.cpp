@@ -7,14 +7,18 @@
 namespace pxe {
 
 void RatioScaleMode::updateGameSize(int width, int height) {
-  if (PxG::width <= 0 || PxG::height <= 0 || height <= 0) {
-    gameSize->set(width, height);
+  // Without a logical size there is no ratio to keep.
+  if (PxG::width <= 0 || PxG::height <= 0) {
+    BaseScaleMode::updateGameSize(width, height);
     return;
   }
   double ratio = static_cast<double>(PxG::width) / PxG::height;
+  // A window of height 0 gives an infinite or undefined ratio; the
+  // comparison is then false and the game shrinks to nothing.
   double realRatio = static_cast<double>(width) / height;
-  bool scaleY = fillScreen ? realRatio > ratio : realRatio < ratio;
-  if (scaleY)
+  bool widthLimited = ratio > realRatio;
+  if (fillScreen) widthLimited = !widthLimited;
+  if (widthLimited)
     gameSize->set(width, std::floor(width / ratio));
   else
     gameSize->set(std::floor(height * ratio), height);

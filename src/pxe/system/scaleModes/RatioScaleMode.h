@@ -4,14 +4,14 @@
 
 namespace pxe {
 
-// The largest game size with the game's width-to-height ratio that fits the
-// window (or covers it, with fillScreen).
+// Keeps the game's width-to-height ratio: the whole game fits in the window
+// with bars where the ratios differ, or, with fillScreen, the game covers the
+// whole window and its sides fall outside.
 class RatioScaleMode : public BaseScaleMode {
  public:
   explicit RatioScaleMode(bool fillScreen = false) : fillScreen(fillScreen) {}
   bool fillScreen;
 
- protected:
   void updateGameSize(int width, int height) override;
 };
 

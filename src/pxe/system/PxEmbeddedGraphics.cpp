@@ -1,0 +1,31 @@
+#include "pxe/system/PxEmbeddedGraphics.h"
+
+#include <mutex>
+#include <set>
+
+#include "platform/assets/Assets.h"
+#include "platform/core/Log.h"
+#include "platform/gfx/BitmapData.h"
+
+namespace pxe {
+
+std::shared_ptr<kit::BitmapData> loadEngineBitmap(const std::string& assetId) {
+  if (auto bytes = kit::Assets::getBytes(assetId)) {
+    // A damaged picture has been reported by the decoder.
+    if (auto bitmap = kit::BitmapData::fromBytes(bytes->data(), bytes->size(), assetId)) return bitmap;
+  } else {
+    static std::mutex mutex;
+    static std::set<std::string> reported;
+    std::lock_guard lock(mutex);
+    if (reported.insert(assetId).second) kit::logWarning("engine picture missing, drawn blank: " + assetId);
+  }
+  return std::make_shared<kit::BitmapData>(1, 1, true, 0);
+}
+
+std::shared_ptr<kit::BitmapData> GraphicLogoLight::create(int, int, bool, uint32_t) { return loadEngineBitmap(assetId); }
+std::shared_ptr<kit::BitmapData> GraphicLogoCorners::create(int, int, bool, uint32_t) {
+  return loadEngineBitmap(assetId);
+}
+std::shared_ptr<kit::BitmapData> GraphicLogo::create(int, int, bool, uint32_t) { return loadEngineBitmap(assetId); }
+
+}  // namespace pxe

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace kit {
+class BitmapData;
+}
+
+namespace pxe {
+
+// The engine's built-in pictures. Each is known by its resource name and
+// comes from the engine part of the asset tree; the size arguments of the
+// makers are ignored, the picture brings its own. A missing or damaged
+// picture is reported once and stands in as one transparent pixel.
+std::shared_ptr<kit::BitmapData> loadEngineBitmap(const std::string& assetId);
+
+// The soft blue glow behind the preloader's logo, 64 x 64.
+struct GraphicLogoLight {
+  static constexpr const char* resourceName = "__ASSET__:bitmap_pxe_system__PxPreloader_GraphicLogoLight";
+  static constexpr const char* assetId = "pxe/images/logo/light.png";
+  static std::shared_ptr<kit::BitmapData> create(int width = 0, int height = 0, bool transparent = true,
+                                                 uint32_t fillColor = 0xFFFFFFFF);
+};
+
+// The black vignette over the preloader, 64 x 64.
+struct GraphicLogoCorners {
+  static constexpr const char* resourceName = "__ASSET__:bitmap_pxe_system__PxPreloader_GraphicLogoCorners";
+  static constexpr const char* assetId = "pxe/images/logo/corners.png";
+  static std::shared_ptr<kit::BitmapData> create(int width = 0, int height = 0, bool transparent = true,
+                                                 uint32_t fillColor = 0xFFFFFFFF);
+};
+
+// The five-part logo as a picture, 100 x 100 (the splash draws it in vectors).
+struct GraphicLogo {
+  static constexpr const char* resourceName = "__ASSET__:bitmap_pxe_system_GraphicLogo";
+  static constexpr const char* assetId = "pxe/images/logo/logo.png";
+  static std::shared_ptr<kit::BitmapData> create(int width = 0, int height = 0, bool transparent = true,
+                                                 uint32_t fillColor = 0xFFFFFFFF);
+};
+
+}  // namespace pxe
