@@ -3,34 +3,23 @@
 // exit) never touch the user's real files. The folder goes away at exit.
 #include <cstdlib>
 #include <filesystem>
-#include <string>
 
 namespace {
 
-struct TestDataFolder {
-  std::string path;
-  TestDataFolder() {
-    char pattern[] = "/tmp/pxe-test-data-XXXXXX";
-    if (const char* made = mkdtemp(pattern)) {
-      path = made;
-      setenv("XDG_DATA_HOME", path.c_str(), 1);
-      // Registered before anything the tests start, so it runs after their exit work.
-      std::atexit(&TestDataFolder::removeAtExit);
-    }
-  }
-  static void removeAtExit();
-};
+// Plain storage: it must outlive every other exit handler.
+char dataFolder[] = "/tmp/pxe-test-data-XXXXXX";
 
-TestDataFolder& folder() {
-  static TestDataFolder f;
-  return f;
-}
-
-void TestDataFolder::removeAtExit() {
+void removeDataFolder() {
   std::error_code ec;
-  std::filesystem::remove_all(folder().path, ec);
+  std::filesystem::remove_all(dataFolder, ec);
 }
 
-[[maybe_unused]] const bool installed = (folder(), true);
+[[maybe_unused]] const bool installed = [] {
+  if (!mkdtemp(dataFolder)) return false;
+  setenv("XDG_DATA_HOME", dataFolder, 1);
+  // Registered before anything the tests start, so it runs after their exit work.
+  std::atexit(&removeDataFolder);
+  return true;
+}();
 
 }  // namespace
