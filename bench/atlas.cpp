@@ -1,0 +1,116 @@
+// Atlas reading and animation: parsing a 2,000-frame Sparrow description,
+// building 50 animations by prefix from it, and advancing the animations of
+// 10,000 sprites that share it, one frame-loop step at a time.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pxe/PxG.h"
+#include "pxe/PxSprite.h"
+#include "pxe/animation/PxAnimationController.h"
+#include "pxe/graphics/PxGraphic.h"
+#include "pxe/graphics/frames/PxAtlasFrames.h"
+#include "pxe/system/frontEnds/BitmapFrontEnd.h"
+
+namespace {
+
+constexpr int kAnimations = 50;
+constexpr int kFramesPerAnimation = 40;  // 50 x 40 = 2,000 frames
+
+std::string animationName(int a) { return "character pose " + std::to_string(a) + " "; }
+
+// A character-sheet-like description: trimmed frames named
+// "<pose><4-digit number>", written out of order within each pose.
+const std::string& sparrowText() {
+  static const std::string text = [] {
+    std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<TextureAtlas imagePath=\"sheet.png\">\n";
+    for (int a = 0; a < kAnimations; ++a) {
+      for (int f = 0; f < kFramesPerAnimation; ++f) {
+        int number = (f * 7) % kFramesPerAnimation;
+        int i = a * kFramesPerAnimation + f;
+        char digits[8];
+        std::snprintf(digits, sizeof digits, "%04d", number);
+        xml += "  <SubTexture name=\"" + animationName(a) + digits + "\" x=\"" + std::to_string(i % 64 * 32) +
+               "\" y=\"" + std::to_string(i / 64 * 32) +
+               "\" width=\"30\" height=\"31\" frameX=\"-1\" frameY=\"-2\" frameWidth=\"32\" frameHeight=\"33\"/>\n";
+      }
+    }
+    return xml + "</TextureAtlas>\n";
+  }();
+  return text;
+}
+
+struct Engine {
+  Engine() {
+    pxe::PxG::renderTile = true;
+    pxe::PxG::renderBlit = false;
+    pxe::PxG::setup();
+  }
+  ~Engine() { pxe::PxG::shutdown(); }
+};
+
+std::shared_ptr<pxe::PxAtlasFrames> freshAtlas() {
+  auto graphic = pxe::PxG::bitmap->create(2048, 1024, 0xFF808080, true);
+  return pxe::PxAtlasFrames::fromSparrow(graphic, sparrowText());
+}
+
+void parseSparrow2000(benchmark::State& state) {
+  Engine engine;
+  const std::string& xml = sparrowText();
+  for (auto _ : state) {
+    state.PauseTiming();
+    pxe::PxG::bitmap->reset();
+    auto graphic = pxe::PxG::bitmap->create(2048, 1024, 0xFF808080, true);
+    state.ResumeTiming();
+    auto atlas = pxe::PxAtlasFrames::fromSparrow(graphic, xml);
+    benchmark::DoNotOptimize(atlas);
+    if (!atlas || atlas->numFrames() != kAnimations * kFramesPerAnimation) state.SkipWithError("atlas not read");
+  }
+  state.SetItemsProcessed(state.iterations() * kAnimations * kFramesPerAnimation);
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(xml.size()));
+}
+BENCHMARK(parseSparrow2000)->Unit(benchmark::kMillisecond);
+
+void build50AnimationsByPrefix(benchmark::State& state) {
+  Engine engine;
+  auto sprite = std::make_shared<pxe::PxSprite>();
+  sprite->set_frames(freshAtlas());
+  auto& controller = *sprite->animation;
+  for (auto _ : state) {
+    controller.destroyAnimations();
+    for (int a = 0; a < kAnimations; ++a) controller.addByPrefix("pose" + std::to_string(a), animationName(a), 24);
+  }
+  if (controller.animations().size() != kAnimations ||
+      controller.getByName("pose7")->frames->size() != size_t(kFramesPerAnimation))
+    state.SkipWithError("animations not built");
+  state.SetItemsProcessed(state.iterations() * kAnimations);
+  sprite->destroy();
+}
+BENCHMARK(build50AnimationsByPrefix)->Unit(benchmark::kMillisecond);
+
+// One frame-loop step (1/120 s) of every sprite's current animation; at 24
+// frames per second one step in five moves to the next frame.
+void advance10kAnimations(benchmark::State& state) {
+  Engine engine;
+  auto atlas = freshAtlas();
+  std::vector<std::shared_ptr<pxe::PxSprite>> sprites;
+  for (int i = 0; i < 10000; ++i) {
+    auto sprite = std::make_shared<pxe::PxSprite>();
+    sprite->set_frames(atlas);
+    sprite->animation->addByPrefix("loop", animationName(i % kAnimations), 24);
+    sprite->animation->play("loop", true, false, i % kFramesPerAnimation);
+    sprites.push_back(sprite);
+  }
+  for (auto _ : state) {
+    for (auto& sprite : sprites) sprite->animation->update(1.0 / 120);
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(sprites.size()));
+  for (auto& sprite : sprites) sprite->destroy();
+}
+BENCHMARK(advance10kAnimations)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pxe/animation/PxBaseAnimation.h"
+
+namespace pxe {
+
+// One named sequence of frame indices of a sprite, stepped at a fixed rate.
+//
+// A new or stopped animation is finished and paused; play starts it. Each
+// step sets curFrame (a position in `frames`), which shows the frame through
+// the controller while this animation is current. A non-looped animation
+// finishes one step after showing its last frame, so that frame stays up for
+// a full delay; it then holds that frame and reports once to the
+// controller's finishCallback. A frame rate of 0 or less never advances.
+//
+// `frames` is shared, not copied: animations built from one list (by
+// copyFrom, or by a caller handing the same list twice) see each other's
+// appends.
+class PxAnimation : public PxBaseAnimation {
+  KIT_CLASS(PxAnimation)
+  using FrameList = std::shared_ptr<std::vector<int>>;
+
+  PxAnimation(PxAnimationController* parent, std::string name, FrameList frames, double frameRate = 0,
+              bool looped = true, bool flipX = false, bool flipY = false);
+
+  // What every update reads comes first, to share one cache line.
+  // Seconds per frame: 1 / frameRate, or 0 when the rate is not positive.
+  double delay = 0;
+  // Time gathered towards the next step.
+  double _frameTimer = 0;
+  bool finished = true;
+  bool paused = true;
+  bool looped = true;
+  bool reversed = false;
+  // Mirror the sprite's frame while this animation is current.
+  bool flipX = false;
+  bool flipY = false;
+  // Frame indices in playing order; null after destroy.
+  FrameList frames;
+
+  double frameRate() const { return frameRate_; }
+  double set_frameRate(double value);
+  int curFrame() const { return curFrame_; }
+  // Moves to a position in `frames` (see the source for the rules at and
+  // past both ends); returns the argument.
+  int set_curFrame(int frame);
+  int numFrames() const { return frames ? static_cast<int>(frames->size()) : 0; }
+
+  // Starts from `frame` (counted from the end when reversed; negative picks
+  // a random position). A running animation in the same direction only
+  // resumes unless forced.
+  void play(bool force = false, bool reversed = false, int frame = 0);
+  // Finished and paused where it stands; no callback.
+  void stop();
+  void pause();
+  // Jumps to the end in its direction, finished and paused.
+  void finish();
+  void update(double elapsed);
+
+  void destroy() override;
+
+ private:
+  // Calls the controller's finish callback with this animation's name.
+  void reportFinish();
+
+  double frameRate_ = 0;
+  int curFrame_ = 0;
+};
+
+}  // namespace pxe
