@@ -13,6 +13,7 @@
 #include "pxe/PxG.h"
 #include "pxe/PxGame.h"
 #include "pxe/PxState.h"
+#include "pxe/input/PxMouse.h"
 
 namespace pxe::test {
 
@@ -70,6 +71,9 @@ class DrawTest : public ::testing::TestWithParam<DrawMode> {
                                     1.0, 120, 120, true);
     game->getTimer = [this] { return now; };
     kit::Application::stage().addChild(game);
+    // The engine's cursor picture shows from the game's start; it would cover
+    // the top-left pixels that the tests read.
+    PxG::mouse()->set_visible(false);
     ASSERT_EQ(PxG::renderTile, GetParam() == DrawMode::Tile);
   }
   void frame(int ms = 10) {

@@ -3,9 +3,9 @@
 #include <memory>
 #include <vector>
 
-#include "../GameHarness.h"
 #include "platform/input/GameInput.h"
 #include "platform/input/InputEvent.h"
+#include "pxe/GameHarness.h"
 #include "pxe/input/PxGamepadManager.h"
 #include "pxe/input/PxKeyboard.h"
 #include "pxe/system/frontEnds/InputFrontEnd.h"

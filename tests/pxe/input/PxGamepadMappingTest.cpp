@@ -5,8 +5,7 @@
 #include <string>
 
 #include "pxe/input/gamepad/PxGamepad.h"
-#include "pxe/input/gamepad/id/MayflashWiiRemoteID.h"
-#include "pxe/input/gamepad/id/WiiRemoteID.h"
+#include "pxe/input/gamepad/id/PxGamepadRawIDs.h"
 #include "pxe/input/gamepad/mappings/MayflashWiiRemoteMapping.h"
 #include "pxe/input/gamepad/mappings/WiiRemoteMapping.h"
 

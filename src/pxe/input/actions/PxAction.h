@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -41,6 +42,19 @@ class PxAction : public kit::Object, public IPxDestroyable {
 
   // The stamp of the current engine update.
   static int64_t currentStamp();
+
+ protected:
+  // The base evaluation, then the callback on a true answer (every true
+  // answer, the remembered ones too).
+  template <class A>
+  static bool checkThenCall(A& action, const std::function<void(A&)>& callback) {
+    bool result = action.PxAction::check();
+    if (result && callback) {
+      std::function<void(A&)> keep = callback;  // the callback may replace itself
+      keep(action);
+    }
+    return result;
+  }
 };
 
 }  // namespace pxe

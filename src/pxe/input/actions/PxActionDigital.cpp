@@ -8,14 +8,7 @@ namespace pxe {
 KIT_BIND(PxActionDigital, PxAction, "pxe.input.actions.PxActionDigital") {}
 KIT_BIND(PxActionAnalog, PxAction, "pxe.input.actions.PxActionAnalog") {}
 
-bool PxActionDigital::check() {
-  bool result = PxAction::check();
-  if (result && callback) {
-    Callback keep = callback;  // the callback may clear or replace itself
-    keep(*this);
-  }
-  return result;
-}
+bool PxActionDigital::check() { return checkThenCall(*this, callback); }
 
 void PxActionDigital::destroy() {
   callback = nullptr;
@@ -32,14 +25,7 @@ PxActionDigital& PxActionDigital::addGamepad(int inputID, int trigger, int gamep
   return *this;
 }
 
-bool PxActionAnalog::check() {
-  bool result = PxAction::check();
-  if (result && callback) {
-    Callback keep = callback;
-    keep(*this);
-  }
-  return result;
-}
+bool PxActionAnalog::check() { return checkThenCall(*this, callback); }
 
 void PxActionAnalog::destroy() {
   callback = nullptr;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pxe/input/gamepad/id/PSVitaID.h"
+#include "pxe/input/gamepad/id/PxGamepadRawIDs.h"
 #include "pxe/input/gamepad/mappings/PxTableMapping.h"
 
 namespace pxe {

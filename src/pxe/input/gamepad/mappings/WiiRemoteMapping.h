@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pxe/input/gamepad/id/WiiRemoteID.h"
+#include "pxe/input/gamepad/id/PxGamepadRawIDs.h"
 #include "pxe/input/gamepad/mappings/PxAttachmentMapping.h"
 
 namespace pxe {
