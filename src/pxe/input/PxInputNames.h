@@ -16,6 +16,12 @@ struct PxInputNames {
     auto it = table.find(upper);
     return it == table.end() ? missing : it->second;
   }
+  template <class Pairs>
+  static std::map<int, std::string> inverted(const Pairs& pairs) {
+    std::map<int, std::string> table;
+    for (const auto& [name, code] : pairs) table.emplace(code, name);
+    return table;
+  }
   static std::string nameOf(const std::map<int, std::string>& table, int code) {
     auto it = table.find(code);
     return it == table.end() ? std::string() : it->second;

@@ -53,22 +53,24 @@ kit::Point PxPointer::worldOn(const PxCamera* camera) const {
   return p;
 }
 
-std::shared_ptr<PxPoint> PxPointer::getScreenPosition(std::shared_ptr<PxCamera> camera,
-                                                      std::shared_ptr<PxPoint> point) const {
-  kit::Point p = screenOn(camera ? camera.get() : PxG::camera.get());
+namespace {
+// Each coordinate goes through its setter, so a callback point sees both changes.
+std::shared_ptr<PxPoint> store(kit::Point p, std::shared_ptr<PxPoint> point) {
   if (!point) point = PxPoint::get();
   point->set_x(p.x);
   point->set_y(p.y);
   return point;
 }
+}  // namespace
+
+std::shared_ptr<PxPoint> PxPointer::getScreenPosition(std::shared_ptr<PxCamera> camera,
+                                                      std::shared_ptr<PxPoint> point) const {
+  return store(screenOn(camera ? camera.get() : PxG::camera.get()), std::move(point));
+}
 
 std::shared_ptr<PxPoint> PxPointer::getWorldPosition(std::shared_ptr<PxCamera> camera,
                                                      std::shared_ptr<PxPoint> point) const {
-  kit::Point p = worldOn(camera ? camera.get() : PxG::camera.get());
-  if (!point) point = PxPoint::get();
-  point->set_x(p.x);
-  point->set_y(p.y);
-  return point;
+  return store(worldOn(camera ? camera.get() : PxG::camera.get()), std::move(point));
 }
 
 std::shared_ptr<PxPoint> PxPointer::getPosition(std::shared_ptr<PxPoint> point) const {

@@ -197,16 +197,17 @@ double PxGamepad::getAnalogAxisValueCircular(const PxGamepadAnalogStick* stick, 
   return length > deadZone() ? getAxisValue(rawAxis) : 0;
 }
 
+double PxGamepad::getAnalogAxisValue(const PxGamepadAnalogStick& stick, int rawAxis) const {
+  return deadZoneMode == PxGamepadDeadZoneMode::CIRCULAR ? getAnalogAxisValueCircular(&stick, rawAxis)
+                                                         : getAnalogAxisValueIndependent(rawAxis);
+}
+
 double PxGamepad::getAnalogXAxisValue(const PxGamepadAnalogStick* stick) const {
-  if (!stick) return 0;
-  return deadZoneMode == PxGamepadDeadZoneMode::CIRCULAR ? getAnalogAxisValueCircular(stick, stick->x)
-                                                         : getAnalogAxisValueIndependent(stick->x);
+  return stick ? getAnalogAxisValue(*stick, stick->x) : 0;
 }
 
 double PxGamepad::getAnalogYAxisValue(const PxGamepadAnalogStick* stick) const {
-  if (!stick) return 0;
-  return deadZoneMode == PxGamepadDeadZoneMode::CIRCULAR ? getAnalogAxisValueCircular(stick, stick->y)
-                                                         : getAnalogAxisValueIndependent(stick->y);
+  return stick ? getAnalogAxisValue(*stick, stick->y) : 0;
 }
 
 void PxGamepad::handleAxisMove(int rawAxis, double newValue, double oldValue) {

@@ -110,6 +110,9 @@ class PxGamepad : public kit::Object, public IPxDestroyable {
                          double sign = 1);
 
  private:
+  // One axis of a stick, judged by the gamepad's dead-zone mode.
+  double getAnalogAxisValue(const PxGamepadAnalogStick& stick, int rawAxis) const;
+
   PxGamepadModel model_ = PxGamepadModel::XINPUT;
 };
 

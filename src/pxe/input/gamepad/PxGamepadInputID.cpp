@@ -14,11 +14,7 @@ const std::unordered_map<std::string, int>& PxGamepadInputID::fromStringMap() {
 }
 
 const std::map<int, std::string>& PxGamepadInputID::toStringMap() {
-  static const std::map<int, std::string> map = [] {
-    std::map<int, std::string> m;
-    for (const auto& [name, id] : fromStringMap()) m.emplace(id, name);
-    return m;
-  }();
+  static const std::map<int, std::string> map = PxInputNames::inverted(fromStringMap());
   return map;
 }
 

@@ -21,11 +21,7 @@ const std::unordered_map<std::string, int>& PxKey::fromStringMap() {
 }
 
 const std::map<int, std::string>& PxKey::toStringMap() {
-  static const std::map<int, std::string> map = [] {
-    std::map<int, std::string> m;
-    for (const auto& [name, code] : entries()) m.emplace(code, name);
-    return m;
-  }();
+  static const std::map<int, std::string> map = PxInputNames::inverted(entries());
   return map;
 }
 
