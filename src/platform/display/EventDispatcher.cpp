@@ -9,7 +9,7 @@ EventDispatcher::ListenerId EventDispatcher::addEventListener(const std::string&
   auto& list = listeners_[type];
   ListenerId id = nextId_++;
   auto pos = std::find_if(list.begin(), list.end(), [&](const Entry& e) { return e.priority < priority; });
-  list.insert(pos, Entry{id, priority, std::make_shared<Listener>(std::move(listener))});
+  list.insert(pos, Entry{id, priority, std::make_shared<Slot>(Slot{std::move(listener)})});
   return id;
 }
 
@@ -20,7 +20,7 @@ void EventDispatcher::removeEventListener(const std::string& type, ListenerId id
   list.erase(std::remove_if(list.begin(), list.end(),
                             [&](const Entry& e) {
                               if (e.id != id) return false;
-                              *e.fn = nullptr;  // a dispatch in progress skips it
+                              e.slot->removed = true;  // a dispatch in progress skips it
                               return true;
                             }),
              list.end());
@@ -29,7 +29,7 @@ void EventDispatcher::removeEventListener(const std::string& type, ListenerId id
 void EventDispatcher::removeAllListeners(const std::string& type) {
   auto it = listeners_.find(type);
   if (it == listeners_.end()) return;
-  for (auto& e : it->second) *e.fn = nullptr;
+  for (auto& e : it->second) e.slot->removed = true;
   listeners_.erase(it);
 }
 
@@ -44,12 +44,12 @@ bool EventDispatcher::dispatchEvent(Event& event) {
   if (!event.target) event.target = this;
   event.currentTarget = this;
   // Snapshot, so that listeners may add or remove listeners while we run.
-  std::vector<std::shared_ptr<Listener>> snapshot;
+  std::vector<std::shared_ptr<Slot>> snapshot;
   snapshot.reserve(it->second.size());
-  for (const auto& e : it->second) snapshot.push_back(e.fn);
-  for (const auto& fn : snapshot) {
+  for (const auto& e : it->second) snapshot.push_back(e.slot);
+  for (const auto& slot : snapshot) {
     if (event.isImmediatePropagationStopped()) break;
-    if (*fn) (*fn)(event);
+    if (!slot->removed && slot->fn) slot->fn(event);
   }
   return true;
 }

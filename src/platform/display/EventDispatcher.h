@@ -36,10 +36,16 @@ class EventDispatcher {
   }
 
  private:
+  // Shared with dispatches in progress: a removed listener is flagged, not
+  // cleared, so a listener that removes itself keeps running intact.
+  struct Slot {
+    Listener fn;
+    bool removed = false;
+  };
   struct Entry {
     ListenerId id;
     int priority;
-    std::shared_ptr<Listener> fn;
+    std::shared_ptr<Slot> slot;
   };
   std::map<std::string, std::vector<Entry>> listeners_;
   ListenerId nextId_ = 1;
