@@ -336,7 +336,8 @@ void PxText::preparePicture(double width, double height) {
   }
   if (graphic() && graphic()->bitmap()) graphic()->bitmap()->fillRect(_flashRect, 0x00000000);
   if (_hasBorderAlpha) {
-    if (!_borderPixels)
+    // A layer left from a picture of another size would cut the border off.
+    if (!_borderPixels || _borderPixels->width() != frameWidth || _borderPixels->height() != frameHeight)
       _borderPixels = std::make_shared<kit::BitmapData>(frameWidth, frameHeight, true, 0x00000000);
     else
       _borderPixels->fillRect(_flashRect, 0x00000000);

@@ -234,6 +234,9 @@ TEST_F(PxSpriteGroupTest, SizeIsTheSpanOfThePresentMembers) {
   // A slot emptied by a remove without splicing is skipped.
   g->remove(a);
   EXPECT_EQ(g->width(), 5);
+  g->remove(b);
+  EXPECT_EQ(g->width(), 0);
+  EXPECT_EQ(g->height(), 0);
   g->destroy();
 }
 

@@ -302,6 +302,35 @@ TEST_F(PxTextTest, ATranslucentBorderGoesThroughItsOwnLayer) {
   }
 }
 
+TEST_F(PxTextTest, TheBorderLayerAlwaysMatchesThePicture) {
+  auto t = text("ab");
+  t->setFormat(std::nullopt, 16, 0xFFFFFFFF, std::nullopt, PxTextBorderStyle::OUTLINE_FAST, 0x80FF0000);
+  t->draw();
+  // Grown while the border is opaque, then translucent again at the new size.
+  t->set_borderColor(0xFFFF0000);
+  t->set_text("abcdefgh");
+  t->draw();
+  t->set_borderColor(0x80FF0000);
+  t->copies.clear();
+  t->draw();
+  ASSERT_EQ(t->copies.size(), 5u);
+  EXPECT_NE(t->copies[0].target, t->picture());
+  EXPECT_EQ(t->copies[0].target->width(), t->picture()->width());
+  EXPECT_EQ(t->copies[0].target->height(), t->picture()->height());
+  t->destroy();
+}
+
+TEST_F(PxTextTest, WildSizesStayWithinBounds) {
+  auto t = text("wide", 1e12);
+  EXPECT_EQ(t->graphic()->width, 8192);
+  t->setFormat(std::nullopt, 16, 0xFFFFFFFF, std::nullopt, PxTextBorderStyle::OUTLINE, 0xFF000000);
+  t->set_borderSize(std::nan(""));
+  t->set_fieldWidth(0);
+  t->draw();
+  EXPECT_EQ(t->copies.size(), 9u);  // one pass of eight, then the text
+  t->destroy();
+}
+
 // Walks left from a fully white glyph pixel and returns the first pixel that
 // is not white any more, within `reach` pixels (0 when none is found).
 uint32_t leftOfGlyph(const kit::BitmapData& bmp, int reach) {
