@@ -90,11 +90,13 @@ void build50AnimationsByPrefix(benchmark::State& state) {
 }
 BENCHMARK(build50AnimationsByPrefix)->Unit(benchmark::kMillisecond);
 
-// One frame-loop step (1/120 s) of every sprite's current animation; at 24
-// frames per second one step in five moves to the next frame.
+// One update of every sprite's current animation, each update lasting
+// 1 / range(0) seconds: at 120 (the frame loop's step) one update in five
+// moves a 24 fps animation to its next frame; at 20 every update does.
 void advance10kAnimations(benchmark::State& state) {
   Engine engine;
   auto atlas = freshAtlas();
+  const double elapsed = 1.0 / static_cast<double>(state.range(0));
   std::vector<std::shared_ptr<pxe::PxSprite>> sprites;
   for (int i = 0; i < 10000; ++i) {
     auto sprite = std::make_shared<pxe::PxSprite>();
@@ -104,12 +106,12 @@ void advance10kAnimations(benchmark::State& state) {
     sprites.push_back(sprite);
   }
   for (auto _ : state) {
-    for (auto& sprite : sprites) sprite->animation->update(1.0 / 120);
+    for (auto& sprite : sprites) sprite->animation->update(elapsed);
   }
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(sprites.size()));
   for (auto& sprite : sprites) sprite->destroy();
 }
-BENCHMARK(advance10kAnimations)->Unit(benchmark::kMicrosecond);
+BENCHMARK(advance10kAnimations)->Arg(120)->Arg(20)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
