@@ -26,8 +26,6 @@ std::vector<int> intList(const kit::Value& v) {
     for (const auto& entry : *array) out.push_back(entry.asInt());
   return out;
 }
-
-bool startsWith(const std::string& text, const std::string& prefix) { return text.starts_with(prefix); }
 }  // namespace
 
 KIT_BIND(PxAnimationController, kit::Object, "pxe.animation.PxAnimationController") {
@@ -206,7 +204,7 @@ void PxAnimationController::findByPrefix(std::vector<std::shared_ptr<PxFrame>>& 
                                          const std::string& prefix) const {
   if (!_sprite || !_sprite->frames()) return;
   for (const auto& frame : _sprite->frames()->frames)
-    if (frame && frame->name && startsWith(*frame->name, prefix)) animFrames.push_back(frame);
+    if (frame && frame->name && frame->name->starts_with(prefix)) animFrames.push_back(frame);
 }
 
 void PxAnimationController::byPrefixHelper(std::vector<int>& addTo, std::vector<std::shared_ptr<PxFrame>>& animFrames,
