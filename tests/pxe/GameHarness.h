@@ -19,11 +19,11 @@ struct GameHarness {
   int32_t now = 0;
 
   explicit GameHarness(PxStateFactory initial = nullptr, int updateRate = 120, int drawRate = 120,
-                       std::string contextType = "opengl") {
+                       std::string contextType = "opengl", int width = 1280, int height = 720) {
     PxG::renderContextType = [contextType] { return contextType; };
-    stage->stageWidth = 1280;
-    stage->stageHeight = 720;
-    game = std::make_shared<PxGame>(1280, 720, std::move(initial), 1.0, updateRate, drawRate, true, false);
+    stage->stageWidth = width;
+    stage->stageHeight = height;
+    game = std::make_shared<PxGame>(width, height, std::move(initial), 1.0, updateRate, drawRate, true, false);
     game->getTimer = [this] { return now; };
     stage->addChild(game);
   }
