@@ -121,9 +121,9 @@ void PxObject::updateMotion(double elapsed) {
 }
 
 std::shared_ptr<PxPoint> PxObject::getScreenPosition(std::shared_ptr<PxPoint> point,
-                                                     std::shared_ptr<PxCamera> camera) {
+                                                     const std::shared_ptr<PxCamera>& cameraArg) {
+  const std::shared_ptr<PxCamera>& camera = cameraArg ? cameraArg : PxG::camera;
   if (!point) point = PxPoint::get();
-  if (!camera) camera = PxG::camera;
   point->set(x_, y_);
   if (pixelPerfectPosition) point->set(std::floor(point->x()), std::floor(point->y()));
   if (camera) {
@@ -133,8 +133,8 @@ std::shared_ptr<PxPoint> PxObject::getScreenPosition(std::shared_ptr<PxPoint> po
   return point;
 }
 
-bool PxObject::isOnScreen(std::shared_ptr<PxCamera> camera) {
-  if (!camera) camera = PxG::camera;
+bool PxObject::isOnScreen(const std::shared_ptr<PxCamera>& cameraArg) {
+  const std::shared_ptr<PxCamera>& camera = cameraArg ? cameraArg : PxG::camera;
   if (!camera) return false;
   auto p = getScreenPosition(_point, camera);
   double w = width(), h = height();
@@ -202,8 +202,8 @@ std::shared_ptr<PxPoint> PxObject::getMidpoint(std::shared_ptr<PxPoint> point) {
   return point;
 }
 
-bool PxObject::isPixelPerfectRender(std::shared_ptr<PxCamera> camera) const {
-  if (!camera) camera = PxG::camera;
+bool PxObject::isPixelPerfectRender(const std::shared_ptr<PxCamera>& cameraArg) const {
+  const std::shared_ptr<PxCamera>& camera = cameraArg ? cameraArg : PxG::camera;
   if (pixelPerfectRender) return *pixelPerfectRender;
   return camera && camera->pixelPerfectRender;
 }

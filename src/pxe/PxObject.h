@@ -88,12 +88,12 @@ class PxObject : public PxBasic {
   // Writes the position on the camera's screen into `point` (a new pooled
   // point when null) and returns it.
   virtual std::shared_ptr<PxPoint> getScreenPosition(std::shared_ptr<PxPoint> point = nullptr,
-                                                     std::shared_ptr<PxCamera> camera = nullptr);
-  virtual bool isOnScreen(std::shared_ptr<PxCamera> camera = nullptr);
+                                                     const std::shared_ptr<PxCamera>& camera = nullptr);
+  virtual bool isOnScreen(const std::shared_ptr<PxCamera>& camera = nullptr);
   virtual void setPosition(double x = 0, double y = 0);
   std::shared_ptr<PxPoint> getPosition(std::shared_ptr<PxPoint> point = nullptr);
   std::shared_ptr<PxPoint> getMidpoint(std::shared_ptr<PxPoint> point = nullptr);
-  bool isPixelPerfectRender(std::shared_ptr<PxCamera> camera = nullptr) const;
+  bool isPixelPerfectRender(const std::shared_ptr<PxCamera>& camera = nullptr) const;
   PxObject& screenCenter(PxAxes axes = PxAxes::XY);
 
  protected:

@@ -279,15 +279,13 @@ std::shared_ptr<PxPoint> PxSprite::getGraphicMidpoint(std::shared_ptr<PxPoint> p
 // ---- drawing -----------------------------------------------------------------------
 
 bool PxSprite::requestedFlipX() const {
-  bool flip = flipX_;
-  if (animation && animation->curAnim() && animation->curAnim()->flipX) flip = !flip;
-  return flip;
+  const PxAnimation* anim = animation ? animation->curAnim().get() : nullptr;
+  return flipX_ != (anim && anim->flipX);
 }
 
 bool PxSprite::requestedFlipY() const {
-  bool flip = flipY_;
-  if (animation && animation->curAnim() && animation->curAnim()->flipY) flip = !flip;
-  return flip;
+  const PxAnimation* anim = animation ? animation->curAnim().get() : nullptr;
+  return flipY_ != (anim && anim->flipY);
 }
 
 bool PxSprite::effectiveFlipX() const { return requestedFlipX() != (_frame && _frame->flipX); }
@@ -325,8 +323,8 @@ void PxSprite::draw() {
   }
 }
 
-bool PxSprite::isOnScreen(std::shared_ptr<PxCamera> camera) {
-  if (!camera) camera = PxG::camera;
+bool PxSprite::isOnScreen(const std::shared_ptr<PxCamera>& cameraArg) {
+  const std::shared_ptr<PxCamera>& camera = cameraArg ? cameraArg : PxG::camera;
   if (!camera) return false;
   double minX = x() - offset->x() - scrollFactor->x() * camera->scroll->x();
   double minY = y() - offset->y() - scrollFactor->y() * camera->scroll->y();
@@ -381,7 +379,8 @@ void PxSprite::drawComplex(const std::shared_ptr<PxCamera>& camera) {
   }
   _point->set(_point->x() + origin->x(), _point->y() + origin->y());
   _matrix.translate(_point->x(), _point->y());
-  if (isPixelPerfectRender(camera)) {
+  // isPixelPerfectRender, without copying the camera pointer.
+  if (pixelPerfectRender ? *pixelPerfectRender : camera->pixelPerfectRender) {
     _matrix.tx = std::floor(_matrix.tx);
     _matrix.ty = std::floor(_matrix.ty);
   }

@@ -132,7 +132,7 @@ class PxSprite : public PxObject {
 
   // ---- drawing -----------------------------------------------------------------------
   void draw() override;
-  bool isOnScreen(std::shared_ptr<PxCamera> camera = nullptr) override;
+  bool isOnScreen(const std::shared_ptr<PxCamera>& camera = nullptr) override;
   virtual bool isSimpleRender(const std::shared_ptr<PxCamera>& camera = nullptr);
   bool isSimpleRenderBlit(const std::shared_ptr<PxCamera>& camera = nullptr);
   void drawSimple(const std::shared_ptr<PxCamera>& camera);

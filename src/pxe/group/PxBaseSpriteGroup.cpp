@@ -257,7 +257,7 @@ bool PxBaseSpriteGroup::anyVisibleMember(Pred pred) const {
   return false;
 }
 
-bool PxBaseSpriteGroup::isOnScreen(std::shared_ptr<PxCamera> camera) {
+bool PxBaseSpriteGroup::isOnScreen(const std::shared_ptr<PxCamera>& camera) {
   return anyVisibleMember([&](PxSprite& m) { return m.isOnScreen(camera); });
 }
 

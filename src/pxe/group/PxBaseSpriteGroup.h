@@ -79,7 +79,7 @@ class PxBaseSpriteGroup : public PxSprite {
   void draw() override;
   void kill() override;
   void revive() override;
-  bool isOnScreen(std::shared_ptr<PxCamera> camera = nullptr) override;
+  bool isOnScreen(const std::shared_ptr<PxCamera>& camera = nullptr) override;
   bool overlapsPoint(const std::shared_ptr<PxPoint>& point, bool inScreenSpace = false,
                      std::shared_ptr<PxCamera> camera = nullptr) override;
   // The span of the present members, dead ones included; 0 when empty.

@@ -79,16 +79,31 @@ void PxDrawQuadsItem::addQuad(const PxFrame& frame, const kit::Matrix& matrix, c
 
 void PxDrawQuadsItem::addQuad(const kit::Rectangle& source, const kit::Matrix& m,
                               const kit::ColorTransform* transform) {
-  rects.insert(rects.end(), {source.x, source.y, source.width, source.height});
-  transforms.insert(transforms.end(), {m.a, m.b, m.c, m.d, m.tx, m.ty});
-  double alphaMultiplier = transform ? transform->alphaMultiplier : 1.0;
-  alphas.insert(alphas.end(), {alphaMultiplier, alphaMultiplier, alphaMultiplier, alphaMultiplier});
+  // One value at a time: push_back into kept capacity is the cheapest append.
+  rects.push_back(source.x);
+  rects.push_back(source.y);
+  rects.push_back(source.width);
+  rects.push_back(source.height);
+  transforms.push_back(m.a);
+  transforms.push_back(m.b);
+  transforms.push_back(m.c);
+  transforms.push_back(m.d);
+  transforms.push_back(m.tx);
+  transforms.push_back(m.ty);
+  double alpha = transform ? transform->alphaMultiplier : 1.0;
+  for (int vertex = 0; vertex < 4; ++vertex) alphas.push_back(alpha);
   if (!colored && !hasColorOffsets) return;
   static const kit::ColorTransform identity;
-  const kit::ColorTransform& t = transform ? *transform : identity;
+  const kit::ColorTransform& c = transform ? *transform : identity;
   for (int vertex = 0; vertex < 4; ++vertex) {
-    colorMultipliers.insert(colorMultipliers.end(), {t.redMultiplier, t.greenMultiplier, t.blueMultiplier, 1.0});
-    colorOffsets.insert(colorOffsets.end(), {t.redOffset, t.greenOffset, t.blueOffset, t.alphaOffset});
+    colorMultipliers.push_back(c.redMultiplier);
+    colorMultipliers.push_back(c.greenMultiplier);
+    colorMultipliers.push_back(c.blueMultiplier);
+    colorMultipliers.push_back(1.0);
+    colorOffsets.push_back(c.redOffset);
+    colorOffsets.push_back(c.greenOffset);
+    colorOffsets.push_back(c.blueOffset);
+    colorOffsets.push_back(c.alphaOffset);
   }
 }
 
