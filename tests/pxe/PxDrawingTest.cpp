@@ -130,6 +130,23 @@ TEST_P(Drawing, ZoomTwoShowsTheCentreQuarter) {
   EXPECT_TRUE(near(pixel(63, 63), cell(2, 2)));
 }
 
+TEST_P(Drawing, ZoomHalfShowsTwiceTheWorldAroundTheCentre) {
+  // Four 32 x 32 cells over a 128 x 128 world; at zoom 0.5 the 64-pixel view
+  // shows the world from -32 to 96.
+  auto cell = [](int i, int j) { return 0xFF000000u | uint32_t(i * 100) << 16 | uint32_t(j * 100) << 8 | 0x40; };
+  start([&](SceneState& s) {
+    PxG::camera->bgColor = kGreen;
+    s.add(picture(4, 4, cell, 0, 0, 32));
+    PxG::camera->set_zoom(0.5);
+  });
+  frame();
+  EXPECT_TRUE(near(pixel(2, 2), kGreen));
+  EXPECT_TRUE(near(pixel(17, 17), cell(0, 0)));
+  EXPECT_TRUE(near(pixel(33, 17), cell(1, 0)));
+  EXPECT_TRUE(near(pixel(49, 49), cell(2, 2)));
+  EXPECT_TRUE(near(pixel(62, 62), cell(2, 2)));
+}
+
 TEST_P(Drawing, ASecondCameraCompositesOverTheFirstInListOrder) {
   start([&](SceneState& s) {
     auto second = std::make_shared<PxCamera>(32, 0, 32, 64, 1);

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
+#include <stb_image_write.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include <cmath>
 #include <stdexcept>
 
 #include "GameHarness.h"
+#include "platform/assets/Assets.h"
 #include "platform/display/Bitmap.h"
 #include "platform/gfx/BitmapData.h"
 #include "pxe/PxCamera.h"
@@ -306,6 +311,25 @@ TEST_F(SpriteTest, AngleCacheIsRefreshedOnlyAfterAChange) {
   s->destroy();
 }
 
+TEST_F(SpriteTest, WithoutAGraphicTheDefaultPictureIsDrawn) {
+  auto root = std::filesystem::temp_directory_path() / ("pxe-sprite-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(root / "pxe/images/logo");
+  std::vector<uint8_t> rgba(24 * 32 * 4, 0xFF);
+  ASSERT_NE(stbi_write_png((root / PxSprite::DEFAULT_GRAPHIC).string().c_str(), 24, 32, 4, rgba.data(), 24 * 4), 0);
+  auto oldRoot = kit::Assets::root();
+  kit::Assets::setRoot(root);
+  auto s = std::make_shared<PxSprite>(5, 5);
+  EXPECT_EQ(s->frame(), nullptr);
+  auto* batch = drawn(*s);
+  ASSERT_TRUE(batch);
+  EXPECT_EQ(s->frameWidth, 24);
+  EXPECT_EQ(s->frameHeight, 32);
+  EXPECT_EQ(s->graphic()->key, PxSprite::DEFAULT_GRAPHIC);
+  s->destroy();
+  kit::Assets::setRoot(oldRoot);
+  std::filesystem::remove_all(root);
+}
+
 TEST_F(SpriteTest, StampNeedsGraphicsOnBothSides) {
   auto target = sprite(8, 8, 0xFF000000);
   auto bare = std::make_shared<PxSprite>();
@@ -378,6 +402,27 @@ TEST_F(BlitSpriteTest, SimpleSpritesCopyTheirPaintedFrameIntoTheBuffer) {
   s->set_angle(90);
   EXPECT_FALSE(s->isSimpleRender(PxG::camera));
   s->destroy();
+}
+
+TEST_F(BlitSpriteTest, StampCopiesIntoAPlainSpriteAndDrawsIntoATurnedOne) {
+  auto target = std::make_shared<PxSprite>();
+  target->makeGraphic(8, 8, 0xFF000000, true);
+  auto brush = std::make_shared<PxSprite>();
+  brush->makeGraphic(2, 2, 0xFF00FF00);
+  target->stamp(*brush, 1, 2);
+  EXPECT_EQ(target->pixels()->getPixel32(1, 2), 0xFF00FF00u);
+  EXPECT_EQ(target->pixels()->getPixel32(2, 3), 0xFF00FF00u);
+  EXPECT_EQ(target->pixels()->getPixel32(3, 3), 0xFF000000u);
+  // The sprite's own frame pixels follow at once.
+  EXPECT_EQ(target->framePixels->getPixel32(1, 2), 0xFF00FF00u);
+  // A turned target (not plain) takes the brush's origin, scale and angle.
+  target->set_angle(10);
+  brush->scale->set(2, 2);
+  target->stamp(*brush, 4, 4);
+  EXPECT_EQ(target->pixels()->getPixel32(4, 4), 0xFF00FF00u);
+  EXPECT_EQ(target->pixels()->getPixel32(6, 6), 0xFF00FF00u);
+  target->destroy();
+  brush->destroy();
 }
 
 TEST_F(BlitSpriteTest, CameraBufferFollowsItsSize) {

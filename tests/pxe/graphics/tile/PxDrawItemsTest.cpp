@@ -9,6 +9,7 @@
 #include "pxe/graphics/frames/PxFrame.h"
 #include "pxe/graphics/frames/PxImageFrame.h"
 #include "pxe/graphics/tile/PxDrawQuadsItem.h"
+#include "pxe/graphics/tile/PxDrawTrianglesItem.h"
 #include "pxe/graphics/tile/PxGraphicsShader.h"
 #include "pxe/math/PxRect.h"
 
@@ -225,6 +226,31 @@ TEST_F(Batches, CopyPixelsPlacesTheFrameAtThePointPlusItsOffset) {
   auto items = stack();
   ASSERT_EQ(items.size(), 1u);
   EXPECT_EQ(items[0]->transforms, (std::vector<double>{1, 0, 0, 1, 7, 9}));
+}
+
+TEST_F(Batches, TriangleBatchesDrawOnlyWholeTrianglesInTileMode) {
+  PxDrawTrianglesItem* item = PxDrawTrianglesItem::take(PxCamera::_storageTrianglesHead);
+  item->graphics = graphicA;
+  item->vertices = {0, 0, 10, 0, 0, 10};
+  item->uvtData = {0, 0, 1, 0, 0, 1};
+  item->indices = {0, 1};
+  PxDrawBaseItem::drawCalls = 0;
+  item->render(*cam);
+  EXPECT_EQ(PxDrawBaseItem::drawCalls, 0);
+  EXPECT_TRUE(cam->canvas->graphics().empty());
+  item->indices.push_back(2);
+  EXPECT_EQ(item->numTriangles(), 1);
+  item->render(*cam);
+  EXPECT_EQ(PxDrawBaseItem::drawCalls, 1);
+  bool drewTriangles = false;
+  for (const auto& c : cam->canvas->graphics().commands())
+    drewTriangles = drewTriangles || std::holds_alternative<kit::gfx::Triangles>(c);
+  EXPECT_TRUE(drewTriangles);
+  item->reset();
+  EXPECT_TRUE(item->vertices.empty());
+  EXPECT_EQ(item->graphics, nullptr);
+  item->nextTyped = PxCamera::_storageTrianglesHead;
+  PxCamera::_storageTrianglesHead = item;
 }
 
 }  // namespace
