@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <numbers>
 #include <stdexcept>
 
+#include "platform/assets/Assets.h"
 #include "platform/gfx/BitmapData.h"
 #include "pxe/PxCamera.h"
 #include "pxe/PxG.h"
@@ -127,7 +129,12 @@ void PxSprite::initSpriteVars() {
 // ---- loading --------------------------------------------------------------------
 
 void PxSprite::checkEmptyFrame() {
-  if (!_frame) loadGraphic(DEFAULT_GRAPHIC);
+  // A missing default picture is reported once (by the cache), not on every
+  // draw of every empty sprite.
+  static std::optional<std::filesystem::path> missingUnder;
+  if (_frame || missingUnder == kit::Assets::root()) return;
+  loadGraphic(DEFAULT_GRAPHIC);
+  if (!_frame && !kit::Assets::exists(DEFAULT_GRAPHIC)) missingUnder = kit::Assets::root();
 }
 
 PxSprite& PxSprite::loadGraphic(const PxGraphicAsset& graphic, bool animated, int frameWidth_, int frameHeight_,

@@ -2,14 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "platform/app/Application.h"
 #include "platform/gfx/FrameRenderer.h"
+#include "platform/gfx/RenderFixture.h"
 #include "pxe/PxG.h"
 #include "pxe/PxGame.h"
 #include "pxe/PxState.h"
@@ -82,18 +81,10 @@ class DrawTest : public ::testing::TestWithParam<DrawMode> {
   }
   uint32_t pixel(int x, int y) { return kit::readPixels(x, y, 1, 1)[0]; }
 
-  static std::string hex(uint32_t c) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%08X", c);
-    return buf;
-  }
   // Equal within a small tolerance per channel (GL and the CPU round at
   // slightly different places).
   static ::testing::AssertionResult near(uint32_t got, uint32_t want, int tolerance = 3) {
-    for (int s = 0; s < 32; s += 8)
-      if (std::abs(int((got >> s) & 0xFF) - int((want >> s) & 0xFF)) > tolerance)
-        return ::testing::AssertionFailure() << "got " << hex(got) << ", want " << hex(want);
-    return ::testing::AssertionSuccess();
+    return kit::test::nearColor(got, want, tolerance);
   }
 
   std::shared_ptr<PxGame> game;
