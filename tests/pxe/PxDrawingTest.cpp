@@ -61,6 +61,22 @@ TEST_P(Drawing, TwoColourTextureLandsOnTheExpectedPixels) {
   EXPECT_TRUE(near(pixel(7, 19), kBlack));
 }
 
+TEST_P(Drawing, ATurnedSpriteTurnsClockwiseAboutItsOrigin) {
+  start([&](SceneState& s) {
+    auto turned = picture(2, 1, [](int i, int) { return i == 0 ? kRed : kBlue; }, 16, 24, 16);
+    turned->origin->set(1, 0.5);
+    turned->set_angle(90);
+    s.add(turned);
+  });
+  frame();
+  // The left (red) half ends up above the origin, the right (blue) below.
+  EXPECT_TRUE(near(pixel(17, 12), kRed));
+  EXPECT_TRUE(near(pixel(20, 20), kRed));
+  EXPECT_TRUE(near(pixel(17, 36), kBlue));
+  EXPECT_TRUE(near(pixel(5, 24), kBlack));
+  EXPECT_TRUE(near(pixel(40, 24), kBlack));
+}
+
 TEST_P(Drawing, TintAndAlphaThroughTheColourTransform) {
   std::shared_ptr<PxSprite> tinted, faded;
   start([&](SceneState& s) {
