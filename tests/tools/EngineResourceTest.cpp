@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <stb/stb_image.h>
-
 #include "GeneratedTree.h"
 
 namespace {
@@ -9,22 +7,8 @@ namespace {
 using generated_tree::readAll;
 using generated_tree::root;
 
-struct Picture {
-  int width = 0, height = 0, channels = 0;
-  std::vector<uint8_t> pixels;  // as stored: channels per pixel
-  const uint8_t* at(int x, int y) const { return &pixels[(static_cast<size_t>(y) * width + x) * channels]; }
-};
-
-Picture load(const std::string& id) {
-  const std::string bytes = readAll(root() / id);
-  Picture p;
-  stbi_uc* data = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), static_cast<int>(bytes.size()),
-                                        &p.width, &p.height, &p.channels, 0);
-  if (!data) return {};
-  p.pixels.assign(data, data + static_cast<size_t>(p.width) * p.height * p.channels);
-  stbi_image_free(data);
-  return p;
-}
+using generated_tree::loadPicture;
+using generated_tree::Picture;
 
 TEST(EngineResources, PicturesHaveTheirSizesAndChannels) {
   const struct {
@@ -38,7 +22,7 @@ TEST(EngineResources, PicturesHaveTheirSizesAndChannels) {
       {"pxe/images/transitions/tileSquare.png", 544, 32, 4},
   };
   for (const auto& c : cases) {
-    Picture p = load(c.id);
+    Picture p = loadPicture(c.id);
     EXPECT_EQ(p.width, c.width) << c.id;
     EXPECT_EQ(p.height, c.height) << c.id;
     EXPECT_EQ(p.channels, c.channels) << c.id;
@@ -58,7 +42,7 @@ TEST(EngineResources, TransitionTilesGrowByTheirPixelCounts) {
        {4, 24, 60, 112, 180, 264, 364, 480, 604, 712, 804, 880, 940, 984, 1012, 1024}},
   };
   for (const auto& c : cases) {
-    Picture p = load(c.id);
+    Picture p = loadPicture(c.id);
     ASSERT_EQ(p.width, 544) << c.id;
     for (int f = 0; f < 17; ++f) {
       int white = 0;
@@ -75,7 +59,7 @@ TEST(EngineResources, TransitionTilesGrowByTheirPixelCounts) {
 }
 
 TEST(EngineResources, DiagonalGradientPassesItsLevels) {
-  Picture p = load("pxe/images/transitions/diagonalGradient.png");
+  Picture p = loadPicture("pxe/images/transitions/diagonalGradient.png");
   ASSERT_EQ(p.channels, 3);
   const int levels[][2] = {{0, 255}, {84, 255}, {95, 234}, {111, 186}, {127, 128}, {143, 70}, {159, 22}, {170, 0}, {254, 0}};
   for (const auto& [sum, level] : levels) {
@@ -86,22 +70,22 @@ TEST(EngineResources, DiagonalGradientPassesItsLevels) {
 }
 
 TEST(EngineResources, ButtonFacesAndPreloaderPiecesLookAsDescribed) {
-  Picture button = load("pxe/images/ui/button.png");
+  Picture button = loadPicture("pxe/images/ui/button.png");
   const uint8_t faces[] = {0xC0, 0xD3, 0xA1};
   for (int f = 0; f < 3; ++f) {
     EXPECT_EQ(button.at(40, f * 20 + 10)[0], faces[f]) << "face " << f;
     EXPECT_EQ(button.at(0, f * 20)[3], 0) << "corner of face " << f;
     EXPECT_EQ(button.at(1, f * 20)[3], 255);
   }
-  Picture light = load("pxe/images/logo/light.png");
+  Picture light = loadPicture("pxe/images/logo/light.png");
   EXPECT_GE(light.at(32, 32)[3], 240);
   EXPECT_NEAR(light.at(32 + 11, 32)[3], 128, 30);
   EXPECT_EQ(light.at(0, 32)[3], 0);
-  Picture corners = load("pxe/images/logo/corners.png");
+  Picture corners = loadPicture("pxe/images/logo/corners.png");
   EXPECT_NEAR(corners.at(0, 0)[3], 194, 10);
   EXPECT_NEAR(corners.at(0, 32)[3], 30, 6);
   EXPECT_EQ(corners.at(32, 32)[3], 0);
-  Picture cursor = load("pxe/images/ui/cursor.png");
+  Picture cursor = loadPicture("pxe/images/ui/cursor.png");
   EXPECT_EQ(cursor.at(0, 0)[3], 255) << "the tip is the top-left pixel";
   EXPECT_EQ(cursor.at(23, 0)[3], 0);
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <mutex>
 #include <sstream>
+#include <stb/stb_image.h>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -63,6 +64,17 @@ int runGenerator(const std::filesystem::path& out, const std::string& extraArgs,
   int status = ::pclose(pipe);
   if (output) *output = text;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+Picture loadPicture(const std::string& id) {
+  const std::string bytes = readAll(root() / id);
+  Picture p;
+  stbi_uc* data = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), static_cast<int>(bytes.size()),
+                                        &p.width, &p.height, &p.channels, 0);
+  if (!data) return {};
+  p.pixels.assign(data, data + static_cast<size_t>(p.width) * p.height * p.channels);
+  stbi_image_free(data);
+  return p;
 }
 
 std::filesystem::path scratchFolder(const std::string& name) {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -18,6 +20,16 @@ int runGenerator(const std::filesystem::path& out, const std::string& extraArgs,
                  const std::filesystem::path& manifest = manifestFile());
 
 std::string readAll(const std::filesystem::path& file);
+
+// A decoded picture of the tree, channels as stored in the file.
+struct Picture {
+  int width = 0, height = 0, channels = 0;
+  std::vector<uint8_t> pixels;
+  const uint8_t* at(int x, int y) const { return &pixels[(static_cast<size_t>(y) * width + x) * channels]; }
+};
+// The picture of an asset id of the generated tree; empty when it does not
+// decode.
+Picture loadPicture(const std::string& id);
 // A fresh empty folder below the run's scratch folder.
 std::filesystem::path scratchFolder(const std::string& name);
 

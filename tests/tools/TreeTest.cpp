@@ -102,8 +102,8 @@ TEST(GeneratedTree, HoldsExactlyTheManifestFiles) {
   for (const std::string& f : manifest.allOutputs()) expected.insert(f);
   expected.insert(".assetgen-stamp");
   EXPECT_EQ(filesBelow(root()), expected);
-  // The game's 503 files and the engine's 17.
-  EXPECT_EQ(manifest.allOutputs().size(), 520u);
+  // The game's 503 files and the engine's 40.
+  EXPECT_EQ(manifest.allOutputs().size(), 543u);
 }
 
 TEST(GeneratedTree, TextFilesUseBareLineFeedsAndNoByteOrderMark) {
@@ -209,6 +209,12 @@ TEST(Generator, RefusesABrokenManifestWithOneClearMessage) {
       {R"({"libraries": [], "assets": [{"kind": "drawing", "path": "a.png"}]})", "unknown kind"},
       {R"({"libraries": [], "assets": [{"kind": "text", "path": "a.txt", "lines": []},
                                       {"kind": "text", "path": "a.txt", "lines": []}]})", "twice"},
+      {R"({"libraries": [], "engineIds": {"__ASSET__:bitmap_a__B_C": "a.png"},
+           "assets": [{"kind": "image", "path": "a.png", "size": [1, 1], "class": "a._B.C",
+                       "resource": "__ASSET__:bitmap_a_B_C"}]})", "not the name of its class"},
+      {R"({"libraries": [], "engineIds": {"__ASSET__:bitmap_a__B_C": "b.png"},
+           "assets": [{"kind": "image", "path": "a.png", "size": [1, 1], "class": "a._B.C",
+                       "resource": "__ASSET__:bitmap_a__B_C"}]})", "engineIds"},
   };
   for (const auto& c : cases) {
     std::ofstream(dir / "manifest.json") << c.text;

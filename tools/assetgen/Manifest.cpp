@@ -13,6 +13,20 @@ namespace {
 const std::set<std::string> kKinds = {"image", "sparrow", "packer", "grid", "sound", "music",
                                       "song", "text", "offsets", "font", "video"};
 
+// An engine picture that stands for an embedded resource must carry the name
+// its class loads, and the engine ids must lead that name to the picture.
+void checkResource(const nlohmann::json& doc, const nlohmann::json& entry) {
+  if (!entry.contains("resource")) return;
+  std::string expected = "__ASSET__:bitmap_" + entry.value("class", std::string());
+  std::replace(expected.begin(), expected.end(), '.', '_');
+  const std::string resource = entry.at("resource"), path = entry.at("path");
+  if (resource != expected)
+    throw std::runtime_error("manifest resource " + resource + " is not the name of its class, " + expected);
+  const nlohmann::json ids = doc.value("engineIds", nlohmann::json::object());
+  if (ids.value(resource, std::string()) != path)
+    throw std::runtime_error("manifest engineIds does not lead resource " + resource + " to " + path);
+}
+
 }  // namespace
 
 Manifest Manifest::load(const std::filesystem::path& file) {
@@ -38,6 +52,7 @@ Manifest Manifest::load(const std::filesystem::path& file) {
         throw std::runtime_error("manifest path leaves the output root: " + path);
       if (!seen.insert(path).second) throw std::runtime_error("manifest lists a file twice: " + path);
     }
+    checkResource(m.doc_, e);
   }
   return m;
 }

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "EnginePictures.h"
+#include "ShapePainter.h"
 
 namespace assetgen::Pictures {
 
@@ -54,6 +55,7 @@ Canvas image(const nlohmann::json& entry) {
   const std::string path = entry.at("path");
   const int w = entry.at("size")[0], h = entry.at("size")[1];
   if (entry.contains("paint")) return EnginePictures::paint(entry.at("paint"), w, h);
+  if (entry.contains("shapes")) return ShapePainter::paint(entry.at("shapes"), w, h);
   Rgba base = colourOf(path);
   // Overlays (lights, vignettes, flashes) are see-through so that the layers
   // under them stay visible on screen.
