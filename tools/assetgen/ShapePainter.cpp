@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <stdexcept>
 #include <vector>
 
@@ -101,7 +102,7 @@ class Shape {
         if (std::fabs(std::hypot(dx, dy) - p[2]) > width_ / 2) return false;
         if (!gap_) return true;
         // Screen y grows downwards, so the angle turns clockwise.
-        double angle = std::atan2(dy, dx) * 180.0 / M_PI;
+        double angle = std::atan2(dy, dx) * 180.0 / std::numbers::pi;
         if (angle < 0) angle += 360.0;
         const bool inGap =
             gapFrom_ <= gapTo_ ? angle >= gapFrom_ && angle < gapTo_ : angle >= gapFrom_ || angle < gapTo_;
