@@ -102,10 +102,15 @@ TEST_P(Drawing, ATransparentTexelWithOffsetsStaysTransparent) {
     s->colorTransform.greenOffset = 100;
     s->colorTransform.blueOffset = 50;
     PxG::state()->add(s);
+    // An offset that drives alpha to 0 leaves nothing either.
+    auto gone = picture(1, 1, [](int, int) { return kRed; }, 0, 32, 16);
+    gone->colorTransform.alphaOffset = -255;
+    PxG::state()->add(gone);
   });
   frame();
   EXPECT_TRUE(near(pixel(8, 8), kBlue));
   EXPECT_TRUE(near(pixel(24, 8), 0xFFFF6432));
+  EXPECT_TRUE(near(pixel(8, 40), kBlue));
 }
 
 TEST_P(Drawing, CameraBackgroundFillsTheViewAndAFullFadeLeavesItBlack) {
