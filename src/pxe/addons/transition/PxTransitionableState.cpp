@@ -53,15 +53,8 @@ void PxTransitionableState::transitionIn() {
     finishTransIn();
     return;
   }
-  auto trans = createTransition(transIn);
-  if (!trans) {
-    finishTransIn();
-    return;
-  }
-  trans->setStatus(EffectStatus::FULL);
-  openSubState(trans);
-  trans->set_finishCallback(callLater(&PxTransitionableState::finishTransIn));
-  trans->start(EffectStatus::OUT);
+  // The screen starts covered and is revealed.
+  play(transIn, EffectStatus::FULL, EffectStatus::OUT, &PxTransitionableState::finishTransIn);
 }
 
 void PxTransitionableState::transitionToState(std::shared_ptr<PxState> nextState) {
@@ -79,16 +72,21 @@ void PxTransitionableState::transitionOut(std::function<void()> onExit) {
     if (_onExit) _onExit();
     return;
   }
-  auto trans = createTransition(transOut);
+  play(transOut, EffectStatus::EMPTY, EffectStatus::IN, &PxTransitionableState::finishTransOut);
+}
+
+void PxTransitionableState::play(const std::shared_ptr<TransitionData>& data, EffectStatus shown,
+                                 EffectStatus towards, void (PxTransitionableState::*finish)()) {
+  auto trans = createTransition(data);
   if (!trans) {
-    // Nothing can cover the screen: leave as if the cover had finished.
-    finishTransOut();
+    // Nothing can play it: carry on as if it had finished.
+    (this->*finish)();
     return;
   }
-  trans->setStatus(EffectStatus::EMPTY);
+  trans->setStatus(shown);
   openSubState(trans);
-  trans->set_finishCallback(callLater(&PxTransitionableState::finishTransOut));
-  trans->start(EffectStatus::IN);
+  trans->set_finishCallback(callLater(finish));
+  trans->start(towards);
 }
 
 std::shared_ptr<Transition> PxTransitionableState::createTransition(const std::shared_ptr<TransitionData>& data) {

@@ -58,6 +58,10 @@ class PxTransitionableState : public PxState {
   void finishTransOut();
 
  private:
+  // Opens a transition showing `shown` and starts it `towards` the other
+  // end; `finish` follows its end (at once when it cannot be played).
+  void play(const std::shared_ptr<TransitionData>& data, EffectStatus shown, EffectStatus towards,
+            void (PxTransitionableState::*finish)());
   // A callback that reaches this state only while it lives.
   std::function<void()> callLater(void (PxTransitionableState::*member)());
 };
