@@ -233,5 +233,24 @@ TEST_F(TypedButtonTest, ACallbackMayDestroyItsButton) {
   EXPECT_FALSE(button);
 }
 
+TEST_F(TypedButtonTest, AClickMayDestroyItsButtonFromTheStageListener) {
+  auto other = std::make_shared<PxSpriteButton>(100, 100);
+  PxG::state()->add(other);
+  int otherUps = 0;
+  other->onUp->callback = [&] { ++otherUps; };
+  button->onUp->callback = [&] {
+    PxG::state()->remove(button);
+    button->destroy();
+    button.reset();
+  };
+  hover();
+  update();
+  mouse(kit::MouseEvent::MOUSE_DOWN);
+  update();
+  mouse(kit::MouseEvent::MOUSE_UP);
+  EXPECT_FALSE(button);
+  EXPECT_EQ(otherUps, 1) << "the other listeners of the event still run";
+}
+
 }  // namespace
 }  // namespace pxe::test

@@ -174,6 +174,17 @@ TEST_F(TilesTest, StripsThatCannotAnimateStillSettle) {
   }
 }
 
+TEST_F(TilesTest, WithoutItsPictureTheBuiltInTileStillSettles) {
+  // No asset tree here: the diamond strip stands in as one blank pixel.
+  auto data = std::make_shared<TransitionData>("tiles", 0xFFFFFFFF, 0.1, nullptr, nullptr,
+                                               std::make_shared<PxRect>(0, 0, 64, 64));
+  auto t = std::make_shared<TransitionTiles>(data);
+  EXPECT_EQ(tilesOf(*t).size(), 4u);
+  t->setStatus(EffectStatus::EMPTY);
+  t->start(EffectStatus::IN);
+  EXPECT_GE(runToFinish(*t), 1);
+}
+
 TEST_F(TilesTest, ATileUpdatedBeforeAnyStartShowsEmptyAfterItsDelay) {
   PxTransitionSprite tile(0, 0, 0.05, tileStrip(5), 8, 8);
   EXPECT_EQ(tile.status, EffectStatus::FULL);
