@@ -1,0 +1,44 @@
+#pragma once
+
+#include <array>
+#include <string>
+
+namespace game {
+
+// The player's stored keys and buttons for the four directions and the
+// reset control: nine texts in the save slot, each a key name (PxKey) or a
+// gamepad input name (PxGamepadInputID), matched in any letter case.
+class KeyBinds {
+ public:
+  KeyBinds() = delete;
+
+  struct Binding {
+    const char* key;
+    const char* fallback;
+  };
+  // In the order keyCheck handles them.
+  static constexpr std::array<Binding, 9> BINDINGS{{
+      {"upBind", "W"},
+      {"downBind", "S"},
+      {"leftBind", "A"},
+      {"rightBind", "D"},
+      {"gpupBind", "DPAD_UP"},
+      {"gpdownBind", "DPAD_DOWN"},
+      {"gpleftBind", "DPAD_LEFT"},
+      {"gprightBind", "DPAD_RIGHT"},
+      {"killBind", "R"},
+  }};
+
+  // Whether the player is taken to be using a gamepad: decides which list
+  // the rebinding overlay shows and edits.
+  static inline bool gamepad = false;
+
+  // Gives every missing binding its default; present values, valid or not,
+  // stay. Never writes the slot to disk.
+  static void keyCheck();
+
+  // The stored name of a binding as text (empty when missing).
+  static std::string stored(const std::string& key);
+};
+
+}  // namespace game
