@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/assets/AssetLibraries.h"
 #include "platform/core/Log.h"
 
 namespace fs = std::filesystem;
@@ -35,7 +36,9 @@ const fs::path& Assets::root() { return rootPath(); }
 
 std::optional<fs::path> Assets::resolve(const std::string& id) {
   if (id.empty()) return std::nullopt;
-  fs::path rel(id);
+  // A library prefix ("shared:assets/shared/x.png") names where the asset is
+  // listed, not where its file lies.
+  fs::path rel(AssetLibraries::storePath(id));
   if (escapes(rel)) {
     logWarning("asset id refused, it leads outside the asset folder: " + id);
     return std::nullopt;

@@ -11,7 +11,8 @@ namespace kit {
 // The asset store: asset ids are paths relative to one root folder (the
 // working directory by default, which holds "assets/", "manifest/" ...).
 // An id that would leave the root (absolute, "..", a link outside) is refused
-// with a logged line and behaves as missing.
+// with a logged line and behaves as missing. A library prefix
+// ("shared:assets/shared/x.png", see AssetLibraries) is dropped first.
 class Assets {
  public:
   static void setRoot(const std::filesystem::path& root);

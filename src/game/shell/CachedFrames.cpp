@@ -1,0 +1,176 @@
+#include "game/shell/CachedFrames.h"
+
+#include <filesystem>
+#include <vector>
+
+#include "game/shell/HelperFunctions.h"
+#include "game/shell/Paths.h"
+#include "platform/assets/Assets.h"
+#include "platform/core/Log.h"
+#include "platform/gfx/BitmapData.h"
+#include "pxe/PxG.h"
+#include "pxe/graphics/PxGraphic.h"
+#include "pxe/graphics/frames/PxAtlasFrames.h"
+#include "pxe/system/frontEnds/BitmapFrontEnd.h"
+
+namespace game {
+
+const std::array<CachedFrames::Sheet, CachedFrames::SHEET_COUNT> CachedFrames::SHEETS = {{
+    {"left", "characters/Mirk/Left"},
+    {"right", "characters/Mirk/right"},
+    {"up", "characters/Mirk/Up"},
+    {"BleatWorkPlzIfuckingwaste3hours", "characters/Mirk/Rage"},
+    {"altmove", "characters/Mirk/Cool"},
+    {"down", "characters/Mirk/Down"},
+    {"idle", "characters/Mirk/Idle"},
+    {"idle2", "characters/Mirelok_Big/Idle"},
+    {"down2", "characters/Mirelok_Big/Down"},
+    {"left2", "characters/Mirelok_Big/Left"},
+    {"up2", "characters/Mirelok_Big/Up"},
+    {"right2", "characters/Mirelok_Big/right"},
+}};
+
+namespace {
+
+std::mutex& loadersMutex() {
+  static std::mutex m;
+  return m;
+}
+std::vector<std::weak_ptr<CachedFrames>>& loaders() {
+  static std::vector<std::weak_ptr<CachedFrames>> list;
+  return list;
+}
+
+// Marks a sheet persistent and kept when unused. Called with the graphic
+// cache's lock held, in the same section that found or inserted it, so that
+// a state switch's cache clearing never sees it unprotected.
+void protect(pxe::PxGraphic& graphic) {
+  graphic.persist = true;
+  graphic.set_destroyOnNoUse(false);
+}
+
+std::shared_ptr<pxe::PxGraphic> cachedSheet(pxe::BitmapFrontEnd& cache, const std::string& assetId) {
+  std::lock_guard lock(cache.mutex());
+  auto graphic = cache.get(cache.generateKey(assetId, {}));
+  if (graphic) protect(*graphic);
+  return graphic;
+}
+
+// The sheet's graphic from the engine's graphic cache, decoding the picture
+// on this thread (outside the cache's lock, so that the frame loop is never
+// held up) when it is not there yet.
+std::shared_ptr<pxe::PxGraphic> persistentSheet(const std::string& assetId) {
+  pxe::BitmapFrontEnd* cache = pxe::PxG::bitmap.get();
+  if (!cache) return nullptr;
+  if (auto graphic = cachedSheet(*cache, assetId)) return graphic;
+  auto path = kit::Assets::resolve(assetId);
+  std::error_code ec;
+  if (!path || !std::filesystem::is_regular_file(*path, ec)) return nullptr;
+  auto bitmap = kit::BitmapData::fromFile(path->string());
+  if (!bitmap) return nullptr;
+  std::lock_guard lock(cache->mutex());
+  // Another thread may have made it meanwhile: keep that one.
+  if (auto graphic = cachedSheet(*cache, assetId)) return graphic;
+  auto graphic = pxe::PxGraphic::createGraphic(std::move(bitmap), cache->generateKey(assetId, {}));
+  graphic->assetsKey = assetId;
+  protect(*graphic);
+  return graphic;
+}
+
+}  // namespace
+
+CachedFrames::~CachedFrames() {
+  // The last owner may be the loader thread itself, ending.
+  if (loader_.joinable()) {
+    if (loader_.get_id() == std::this_thread::get_id())
+      loader_.detach();
+    else
+      loader_.join();
+  }
+}
+
+void CachedFrames::loadEverything() {
+  cachedInstance = std::make_shared<CachedFrames>();
+  cachedInstance->loadFrames();
+}
+
+void CachedFrames::loadFrames() {
+  {
+    std::lock_guard lock(loadersMutex());
+    std::erase_if(loaders(), [](const auto& weak) { return weak.expired(); });
+    loaders().push_back(weak_from_this());
+  }
+  std::lock_guard lock(threadMutex_);
+  if (loader_.joinable()) return;
+  loader_ = std::thread([self = shared_from_this()] { self->loaderBody(); });
+}
+
+void CachedFrames::loaderBody() {
+  {
+    std::lock_guard lock(mutex_);
+    for (const auto& sheet : SHEETS) toBeLoaded_[sheet.key] = sheet.path;
+  }
+  for (const auto& [key, path] : toBeLoaded()) {
+    if (stop_.load()) return;
+    load(key, path);
+    const int done = numba.fetch_add(1, std::memory_order_release) + 1;
+    // The row count, not the map's size: readers on other threads use it.
+    progress.store(HelperFunctions::truncateFloat(static_cast<double>(done) / SHEET_COUNT * 100, 2),
+                   std::memory_order_release);
+  }
+  loaded.store(true, std::memory_order_release);
+}
+
+void CachedFrames::load(const std::string& id, const std::string& path) {
+  const std::string assetId = Paths::image(path, "mirelok");
+  auto graphic = persistentSheet(assetId);
+  if (!graphic) {
+    // Counted all the same, so that whoever waits for `loaded` gets it.
+    kit::logWarning("character sheet \"" + id + "\" not loaded: \"" + assetId + "\" cannot be read");
+    return;
+  }
+  std::lock_guard lock(mutex_);
+  cachedGraphics_[id] = std::move(graphic);
+}
+
+std::shared_ptr<pxe::PxGraphic> CachedFrames::get(const std::string& id) {
+  std::lock_guard lock(mutex_);
+  auto it = cachedGraphics_.find(id);
+  return it == cachedGraphics_.end() ? nullptr : it->second;
+}
+
+std::shared_ptr<pxe::PxAtlasFrames> CachedFrames::fromSparrow(const std::string& id, const std::string& xmlName) {
+  auto graphic = get(id);
+  if (!graphic) return nullptr;
+  // The engine's reader gives back the frames the graphic already carries.
+  return pxe::PxAtlasFrames::fromSparrow(graphic, Paths::getPath("images/" + xmlName + ".xml", "TEXT", "mirelok"));
+}
+
+std::map<std::string, std::string> CachedFrames::toBeLoaded() {
+  std::lock_guard lock(mutex_);
+  return toBeLoaded_;
+}
+
+void CachedFrames::join() {
+  std::thread loader;
+  {
+    std::lock_guard lock(threadMutex_);
+    if (!loader_.joinable() || loader_.get_id() == std::this_thread::get_id()) return;
+    loader = std::move(loader_);
+  }
+  loader.join();
+}
+
+void CachedFrames::stopLoaders() {
+  std::vector<std::shared_ptr<CachedFrames>> running;
+  {
+    std::lock_guard lock(loadersMutex());
+    for (const auto& weak : loaders())
+      if (auto cache = weak.lock()) running.push_back(cache);
+    loaders().clear();
+  }
+  for (const auto& cache : running) cache->stop_.store(true);
+  for (const auto& cache : running) cache->join();
+}
+
+}  // namespace game

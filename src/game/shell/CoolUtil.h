@@ -1,0 +1,27 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace game {
+
+// Text lists and difficulty names.
+class CoolUtil {
+ public:
+  CoolUtil() = delete;
+
+  static const std::array<std::string, 3> difficultyArray;  // "Easy", "Normal", "Hard"
+
+  // The lines of a text asset: the whole text trimmed, split at "\n", each
+  // line trimmed (so "\r\n" endings read cleanly); empty lines inside stay.
+  // A missing asset gives an empty list and one logged line.
+  static std::vector<std::string> coolTextFile(const std::string& path);
+  // The same for text already read.
+  static std::vector<std::string> splitLines(const std::string& text);
+  // The name at that index of difficultyArray; none outside 0..2.
+  static std::optional<std::string> difficultyFromInt(int difficulty);
+};
+
+}  // namespace game

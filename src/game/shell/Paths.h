@@ -1,0 +1,82 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace pxe {
+class PxAtlasFrames;
+class PxGraphic;
+struct PxGraphicAsset;
+}  // namespace pxe
+
+namespace game {
+
+using Library = std::optional<std::string>;
+
+// The asset path scheme: every asset id the game loads is made here.
+// "assets/<file>" lies in the library "default"; "<lib>:assets/<lib>/<file>"
+// in library <lib>. Without a library, a file is looked for in the current
+// level's library, then in "shared", then taken from "default" unchecked.
+//
+// Threads: `currentLevel` belongs to the frame loop; loader threads only
+// call the helpers with an explicit library (and inst/voices), which never
+// read it.
+class Paths {
+ public:
+  Paths() = delete;
+
+  static constexpr const char* SOUND_EXT = "ogg";
+
+  // The week library of the song being played, lower case; unset until the
+  // first setCurrentLevel.
+  static std::optional<std::string> currentLevel;
+  static void setCurrentLevel(const std::string& name);
+
+  // "assets/<file>" for no library, "preload" or "default"; otherwise
+  // "<library>:assets/<library>/<file>".
+  static std::string getLibraryPath(const std::string& file, const Library& library = "preload");
+  static std::string getPath(const std::string& file, const std::string& type, const Library& library);
+
+  static std::string image(const std::string& key, const Library& library = std::nullopt);
+  static std::string file(const std::string& file, const std::string& type = "TEXT",
+                          const Library& library = std::nullopt);
+  static std::string txt(const std::string& key, const Library& library = std::nullopt);
+  static std::string json(const std::string& key, const Library& library = std::nullopt);
+  static std::string lua(const std::string& key, const Library& library = std::nullopt);
+  static std::string music(const std::string& key, const Library& library = std::nullopt);
+  static std::string sound(const std::string& key, const Library& library = std::nullopt);
+  // sound(key + n) with n drawn from min to max (inclusive) by PxG::random.
+  static std::string soundRandom(const std::string& key, int min, int max, const Library& library = std::nullopt);
+  static std::string video(const std::string& key, const Library& library = std::nullopt);
+  // The song tracks of the "songs" library; never checked.
+  static std::string inst(const std::string& song);
+  static std::string voices(const std::string& song);
+  static std::string font(const std::string& key);
+
+  // The folder of a song's tracks: blanks to "-", lower case, and the two
+  // renamed folders ("quarry-clash" -> "quarryclash", "lumen-fair" -> "lumen").
+  static std::string songFolder(const std::string& song);
+
+  // Atlas frames of "images/<key>" with its Sparrow (.xml) or packer (.txt)
+  // description. Characters come from "images/characters/"; with the
+  // "cacheImages" setting on, their picture is looked up in the preloading
+  // screen's image map first.
+  static std::shared_ptr<pxe::PxAtlasFrames> getSparrowAtlas(const std::string& key,
+                                                             const Library& library = std::nullopt,
+                                                             bool isCharacter = false);
+  static std::shared_ptr<pxe::PxAtlasFrames> getPackerAtlas(const std::string& key,
+                                                            const Library& library = std::nullopt,
+                                                            bool isCharacter = false);
+  // The graphic stored under the key in Caching::bitmapData, or null.
+  static std::shared_ptr<pxe::PxGraphic> imageCached(const std::string& key);
+
+ private:
+  using AtlasReader = std::shared_ptr<pxe::PxAtlasFrames> (*)(const pxe::PxGraphicAsset&,
+                                                              const std::optional<std::string>&);
+  static std::shared_ptr<pxe::PxAtlasFrames> readAtlas(AtlasReader reader, const std::string& extension,
+                                                       const std::string& key, const Library& library,
+                                                       bool isCharacter, const Library& characterPictureLibrary);
+};
+
+}  // namespace game

@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/assets/AssetLibraries.h"
+#include "platform/assets/Assets.h"
+#include "platform/assets/LibraryPreloader.h"
+#include "platform/core/Log.h"
+#include "platform/display/Stage.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A temporary asset root with a few files, made per test.
+struct Tree {
+  fs::path root;
+  fs::path previousRoot = kit::Assets::root();
+  std::vector<std::string> logged;
+  kit::LogSink previousSink;
+
+  Tree() {
+    std::string pattern = (fs::temp_directory_path() / "libraries-XXXXXX").string();
+    root = ::mkdtemp(pattern.data());
+    kit::Assets::setRoot(root);
+    kit::AssetLibraries::clear();
+    previousSink = kit::setLogSink([this](kit::LogLevel, std::string_view line) { logged.emplace_back(line); });
+  }
+  ~Tree() {
+    kit::setLogSink(previousSink);
+    kit::AssetLibraries::clear();
+    kit::Assets::setRoot(previousRoot);
+    std::error_code ec;
+    fs::remove_all(root, ec);
+  }
+  void write(const std::string& id, const std::string& text) {
+    fs::create_directories((root / id).parent_path());
+    std::ofstream(root / id, std::ios::binary) << text;
+  }
+};
+
+const char* kSharedManifest = R"({"name": "shared", "assets": [
+  {"id": "assets/shared/images/bar.png", "type": "IMAGE"},
+  {"id": "assets/shared/sounds/hit.ogg", "type": "SOUND"},
+  {"id": "assets/shared/fonts/x.ttf", "type": "FONT", "fontName": "Shared Sans", "fontAliases": ["Sans"]}
+]})";
+
+}  // namespace
+
+TEST(AssetLibraries, SplitsLibraryPrefixes) {
+  struct Case {
+    std::string id, library, path;
+  };
+  const std::vector<Case> cases = {
+      {"shared:assets/shared/images/x.png", "shared", "assets/shared/images/x.png"},
+      {"week-2_b:assets/x.txt", "week-2_b", "assets/x.txt"},
+      {"assets/images/x.png", "default", "assets/images/x.png"},
+      {"C:/Windows/x.png", "default", "C:/Windows/x.png"},  // a drive, not a library
+      {"a b:assets/x.png", "default", "a b:assets/x.png"},  // not a library name
+      {":assets/x.png", "default", ":assets/x.png"},
+  };
+  for (const auto& c : cases) {
+    auto [library, path] = kit::AssetLibraries::split(c.id);
+    EXPECT_EQ(library, c.library) << c.id;
+    EXPECT_EQ(path, c.path) << c.id;
+    EXPECT_EQ(kit::AssetLibraries::storePath(c.id), c.path) << c.id;
+  }
+}
+
+TEST(AssetLibraries, ExistsAsksTheLibraryOfThePrefixWithTheExactType) {
+  Tree tree;
+  kit::AssetLibraries::addLibrary(kit::AssetLibraries::parseManifest("shared", kSharedManifest));
+  kit::AssetLibraries::addLibrary(kit::AssetLibraries::parseManifest(
+      "default", R"({"name":"default","assets":[{"id":"assets/music/menu.ogg","type":"MUSIC"}]})"));
+
+  EXPECT_TRUE(kit::AssetLibraries::exists("shared:assets/shared/images/bar.png", "IMAGE"));
+  EXPECT_FALSE(kit::AssetLibraries::exists("shared:assets/shared/images/bar.png", "TEXT"));
+  EXPECT_TRUE(kit::AssetLibraries::exists("shared:assets/shared/sounds/hit.ogg", "SOUND"));
+  EXPECT_FALSE(kit::AssetLibraries::exists("shared:assets/shared/sounds/hit.ogg", "MUSIC"));
+  // A bare id is an asset of "default", never of another library.
+  EXPECT_FALSE(kit::AssetLibraries::exists("assets/shared/images/bar.png", "IMAGE"));
+  EXPECT_TRUE(kit::AssetLibraries::exists("assets/music/menu.ogg", "MUSIC"));
+  EXPECT_FALSE(kit::AssetLibraries::exists("week1:assets/week1/images/bar.png", "IMAGE"));
+}
+
+TEST(AssetLibraries, ALibraryPrefixedIdResolvesToItsFile) {
+  Tree tree;
+  tree.write("assets/shared/data/list.txt", "a\nb");
+  EXPECT_EQ(kit::Assets::getText("shared:assets/shared/data/list.txt"), std::optional<std::string>("a\nb"));
+  EXPECT_TRUE(kit::Assets::exists("shared:assets/shared/data/list.txt"));
+  // The prefix does not open a way out of the root.
+  EXPECT_FALSE(kit::Assets::resolve("shared:../outside.txt"));
+}
+
+TEST(AssetLibraries, LoadsRegisteredManifestsAndReportsBadOnesInOneLine) {
+  Tree tree;
+  tree.write("manifest/shared.json", kSharedManifest);
+  tree.write("manifest/broken.json", "{\"assets\": [");
+  kit::AssetLibraries::setLibraryPath("shared", "./manifest/shared.json");
+  kit::AssetLibraries::setLibraryPath("broken", "./manifest/broken.json");
+
+  EXPECT_TRUE(kit::AssetLibraries::loadLibrary("shared"));
+  auto shared = kit::AssetLibraries::getLibrary("shared");
+  ASSERT_TRUE(shared);
+  EXPECT_EQ(shared->types.size(), 3u);
+  ASSERT_EQ(shared->fonts.size(), 1u);
+  EXPECT_EQ(shared->fonts[0].family, "Shared Sans");
+  EXPECT_EQ(shared->fonts[0].aliases, std::vector<std::string>{"Sans"});
+
+  tree.logged.clear();
+  EXPECT_FALSE(kit::AssetLibraries::loadLibrary("broken"));
+  EXPECT_FALSE(kit::AssetLibraries::loadLibrary("nowhere"));
+  EXPECT_FALSE(kit::AssetLibraries::getLibrary("broken"));
+  EXPECT_EQ(tree.logged.size(), 2u);
+}
+
+TEST(LibraryPreloader, LoadsOneLibraryPerFrameThenCompletesOnce) {
+  Tree tree;
+  tree.write("manifest/a.json", R"({"assets": []})");
+  tree.write("manifest/b.json", R"({"assets": []})");
+  kit::AssetLibraries::setLibraryPath("a", "manifest/a.json");
+  kit::AssetLibraries::setLibraryPath("b", "manifest/b.json");
+  kit::AssetLibraries::setLibraryPath("missing", "manifest/missing.json");
+
+  kit::Stage stage;
+  kit::LibraryPreloader preloader;
+  std::vector<std::pair<int, int>> progress;
+  int completions = 0;
+  preloader.onProgress = [&](int loaded, int total) { progress.emplace_back(loaded, total); };
+  preloader.onComplete = [&] { completions++; };
+  for (const char* name : {"a", "missing", "b"}) preloader.addLibraryName(name);
+  preloader.load(stage);
+
+  for (int frame = 0; frame < 3; ++frame) stage.dispatchEvent(kit::Event::ENTER_FRAME);
+  EXPECT_EQ(progress, (std::vector<std::pair<int, int>>{{1, 3}, {2, 3}, {3, 3}}));
+  EXPECT_EQ(completions, 0);
+  for (int frame = 0; frame < 3; ++frame) stage.dispatchEvent(kit::Event::ENTER_FRAME);
+  EXPECT_EQ(completions, 1);
+  EXPECT_TRUE(preloader.complete());
+  EXPECT_TRUE(kit::AssetLibraries::getLibrary("a"));
+  EXPECT_TRUE(kit::AssetLibraries::getLibrary("b"));
+  EXPECT_FALSE(kit::AssetLibraries::getLibrary("missing"));
+}
