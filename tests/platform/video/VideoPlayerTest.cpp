@@ -1,0 +1,279 @@
+#include "platform/video/VideoPlayer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "platform/gfx/BitmapData.h"
+#include "platform/video/VideoClips.h"
+
+namespace kit {
+namespace {
+
+uint64_t hashOf(const BitmapData& bmp) {
+  uint64_t h = 1469598103934665603ull;
+  const uint32_t* p = bmp.pixels();
+  for (int i = 0; i < bmp.width() * bmp.height(); ++i) h = (h ^ p[i]) * 1099511628211ull;
+  return h;
+}
+
+// What a player reports, and on which thread.
+struct Recorder {
+  std::vector<std::string> events;
+  std::vector<std::string> errors;
+  std::vector<uint64_t> frames;  // picture hashes, consecutive repeats dropped
+  std::set<std::thread::id> threads;
+  int ends = 0;
+
+  void attach(VideoPlayer& p) {
+    auto note = [this](const char* what) {
+      events.push_back(what);
+      threads.insert(std::this_thread::get_id());
+    };
+    p.onPlaying = [note] { note("playing"); };
+    p.onReady = [note] { note("ready"); };
+    p.onFrame = [this, &p, note] {
+      threads.insert(std::this_thread::get_id());
+      uint64_t h = hashOf(*p.bitmap());
+      if (frames.empty() || frames.back() != h) frames.push_back(h);
+    };
+    p.onEndReached = [this, note] {
+      note("end");
+      ++ends;
+    };
+    p.onError = [this, note](const std::string& reason) {
+      note("error");
+      errors.push_back(reason);
+    };
+  }
+  int count(const std::string& what) const { return static_cast<int>(std::count(events.begin(), events.end(), what)); }
+};
+
+class VideoPlayerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!videotest::Clips::haveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
+  }
+  videotest::Clips clips;
+};
+
+TEST_F(VideoPlayerTest, DeliversChangingFramesOfThePictureSizeThenOneEndOnTheFrameLoopThread) {
+  // 60 rows: the decoder pads them to 64, which must not show.
+  auto clip = clips.pattern("moving.mp4", 80, 60, 10, 0.5);
+  ASSERT_FALSE(clip.empty());
+  auto player = std::make_shared<VideoPlayer>();
+  Recorder r;
+  r.attach(*player);
+  ASSERT_TRUE(player->play(clip.string()));
+  ASSERT_TRUE(videotest::pumpUntil([&] { return r.ends > 0 || !r.errors.empty(); }));
+  EXPECT_TRUE(r.errors.empty()) << r.errors.front();
+  ASSERT_TRUE(player->bitmap());
+  EXPECT_EQ(player->bitmap()->width(), 80);
+  EXPECT_EQ(player->bitmap()->height(), 60);
+  EXPECT_FALSE(player->bitmap()->transparent());
+  EXPECT_GE(r.frames.size(), 3u) << "the pattern moves on every frame";
+  EXPECT_EQ(r.count("ready"), 1);
+  EXPECT_EQ(r.count("playing"), 1);
+  EXPECT_LT(std::find(r.events.begin(), r.events.end(), "ready"), std::find(r.events.begin(), r.events.end(), "end"));
+  EXPECT_EQ(r.threads, std::set<std::thread::id>{std::this_thread::get_id()});
+  EXPECT_NEAR(player->length(), 500, 100);
+  // Nothing more arrives after the end.
+  videotest::pumpFor(0.3);
+  EXPECT_EQ(r.ends, 1);
+  EXPECT_EQ(r.count("ready"), 1);
+  EXPECT_FALSE(player->isPlaying());
+}
+
+TEST_F(VideoPlayerTest, PlaysWebmAtAFixedSizeIntoOneBitmap) {
+  auto clip = clips.pattern("moving.webm", 96, 54, 10, 0.4);
+  ASSERT_FALSE(clip.empty());
+  auto player = std::make_shared<VideoPlayer>();
+  Recorder r;
+  r.attach(*player);
+  VideoPlayOptions options;
+  options.width = 64;
+  options.height = 48;
+  options.audio = false;
+  ASSERT_TRUE(player->play(clip.string(), options));
+  // The bitmap exists at once, black, and stays the same object.
+  std::shared_ptr<BitmapData> first = player->bitmap();
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->getPixel32(10, 10), 0xFF000000u);
+  ASSERT_TRUE(videotest::pumpUntil([&] { return r.ends > 0 || !r.errors.empty(); }));
+  EXPECT_TRUE(r.errors.empty());
+  EXPECT_EQ(player->bitmap(), first);
+  EXPECT_EQ(first->width(), 64);
+  EXPECT_EQ(first->height(), 48);
+  EXPECT_GE(r.frames.size(), 2u);
+}
+
+TEST_F(VideoPlayerTest, BadLocationsEndInOneErrorAtTheNextPoll) {
+  auto noise = clips.file("noise.mp4", videotest::noise(20000));
+  auto empty = clips.file("empty.mp4", "");
+  auto folder = clips.dir();
+  const std::pair<std::string, std::string> cases[] = {
+      {(clips.dir() / "missing.mp4").string(), "no such file"},
+      {"http://127.0.0.1:9/x.mp4", "it names no local file"},
+      {folder.string(), "no such file"},
+      {noise.string(), ""},
+      {empty.string(), ""},
+  };
+  for (const auto& [location, reason] : cases) {
+    auto player = std::make_shared<VideoPlayer>();
+    Recorder r;
+    r.attach(*player);
+    player->play(location);
+    EXPECT_TRUE(r.events.empty()) << "events wait for a poll";
+    ASSERT_TRUE(videotest::pumpUntil([&] { return !r.errors.empty() || r.ends > 0; })) << location;
+    videotest::pumpFor(0.1);
+    EXPECT_EQ(r.errors.size(), 1u) << location;
+    EXPECT_EQ(r.ends, 0) << location;
+    EXPECT_EQ(r.count("ready"), 0) << location;
+    if (!reason.empty() && !r.errors.empty()) {
+      EXPECT_EQ(r.errors.front(), reason);
+    }
+    EXPECT_FALSE(player->isPlaying());
+  }
+}
+
+TEST_F(VideoPlayerTest, APauseAskedBeforeTheFileOpensHoldsUntilResume) {
+  auto clip = clips.pattern("short.mp4", 64, 48, 10, 0.3);
+  ASSERT_FALSE(clip.empty());
+  auto player = std::make_shared<VideoPlayer>();
+  Recorder r;
+  r.attach(*player);
+  player->play(clip.string());
+  player->pause();
+  ASSERT_TRUE(videotest::pumpUntil([&] { return r.count("playing") > 0; }));
+  // Well past the clip's length.
+  videotest::pumpFor(1.0);
+  EXPECT_EQ(r.ends, 0);
+  EXPECT_TRUE(player->paused());
+  EXPECT_FALSE(player->isPlaying());
+  player->resume();
+  ASSERT_TRUE(videotest::pumpUntil([&] { return r.ends > 0; }));
+  EXPECT_TRUE(r.errors.empty());
+}
+
+TEST_F(VideoPlayerTest, StopEndsThePlayingWithoutFurtherEventsAndKeepsTheLastFrame) {
+  auto clip = clips.pattern("long.mp4", 64, 48, 10, 3);
+  ASSERT_FALSE(clip.empty());
+  auto player = std::make_shared<VideoPlayer>();
+  Recorder r;
+  r.attach(*player);
+  player->play(clip.string());
+  ASSERT_TRUE(videotest::pumpUntil([&] { return r.frames.size() >= 2; }));
+  player->stop();
+  const size_t framesAtStop = r.frames.size();
+  std::shared_ptr<BitmapData> last = player->bitmap();
+  const uint64_t lastHash = hashOf(*last);
+  videotest::pumpFor(0.5);
+  EXPECT_EQ(r.frames.size(), framesAtStop);
+  EXPECT_EQ(r.ends, 0);
+  EXPECT_TRUE(r.errors.empty());
+  EXPECT_EQ(player->bitmap(), last);
+  EXPECT_EQ(hashOf(*last), lastHash);
+  // The same player plays again from the start.
+  player->play(clip.string());
+  ASSERT_TRUE(videotest::pumpUntil([&] { return r.count("ready") == 2; }));
+}
+
+TEST_F(VideoPlayerTest, RepeatShowsTheFirstPictureAgainAndEndsOnce) {
+  // Five slow frames: none can slip between two polls.
+  auto clip = clips.pattern("five.mp4", 64, 48, 5, 1);
+  ASSERT_FALSE(clip.empty());
+  auto player = std::make_shared<VideoPlayer>();
+  Recorder r;
+  r.attach(*player);
+  VideoPlayOptions options;
+  options.repeat = 1;
+  player->play(clip.string(), options);
+  ASSERT_TRUE(videotest::pumpUntil([&] { return r.ends > 0 || !r.errors.empty(); }));
+  ASSERT_GE(r.frames.size(), 2u);
+  EXPECT_NE(std::find(r.frames.begin() + 1, r.frames.end(), r.frames.front()), r.frames.end());
+  videotest::pumpFor(0.2);
+  EXPECT_EQ(r.ends, 1);
+}
+
+TEST_F(VideoPlayerTest, ACallbackMayDropItsPlayerAndLaterPollsAreHarmless) {
+  auto clip = clips.pattern("moving.mp4", 80, 60, 10, 0.5);
+  ASSERT_FALSE(clip.empty());
+  auto player = std::make_shared<VideoPlayer>();
+  bool ready = false;
+  player->onReady = [&] {
+    ready = true;
+    player.reset();  // the poll running this callback holds it
+  };
+  player->play(clip.string());
+  ASSERT_TRUE(videotest::pumpUntil([&] { return ready; }));
+  EXPECT_FALSE(player);
+  videotest::pumpFor(0.2);
+
+  // Dropped while decoding, with polls still posted.
+  auto other = std::make_shared<VideoPlayer>();
+  other->play(clip.string());
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  other.reset();
+  videotest::pumpFor(0.1);
+}
+
+TEST_F(VideoPlayerTest, PlaysClipsWithSoundThroughEveryQuietOutput) {
+  auto clip = clips.pattern("tone.mp4", 64, 48, 10, 0.4, true);
+  ASSERT_FALSE(clip.empty());
+  for (VideoAudio audio : {VideoAudio::Dummy, VideoAudio::None}) {
+    // The choice applies when the decoder library starts: no player is alive here.
+    VideoPlayer::setAudio(audio);
+    auto player = std::make_shared<VideoPlayer>();
+    Recorder r;
+    r.attach(*player);
+    player->setVolume(140);
+    player->play(clip.string());
+    ASSERT_TRUE(videotest::pumpUntil([&] { return r.ends > 0 || !r.errors.empty(); }));
+    EXPECT_TRUE(r.errors.empty()) << static_cast<int>(audio);
+    EXPECT_EQ(player->volume(), 140);
+  }
+  VideoPlayer::setAudio(std::nullopt);
+}
+
+TEST(VideoPlayerAudioTest, ChoiceComesFromTheCallerThenTheEnvironment) {
+  struct Env {
+    const char* name;
+    std::string saved;
+    bool had;
+    explicit Env(const char* n) : name(n), had(std::getenv(n) != nullptr) {
+      if (had) saved = std::getenv(n);
+    }
+    ~Env() {
+      if (had)
+        setenv(name, saved.c_str(), 1);
+      else
+        unsetenv(name);
+    }
+  } videoAudio("PXE_VIDEO_AUDIO"), openal("ALSOFT_DRIVERS");
+  struct Case {
+    const char* video;  // null: unset
+    const char* al;
+    VideoAudio expected;
+  };
+  const Case cases[] = {
+      {"none", "null", VideoAudio::None},     {"dummy", nullptr, VideoAudio::Dummy},
+      {"system", "null", VideoAudio::System}, {nullptr, "null", VideoAudio::Dummy},
+      {nullptr, nullptr, VideoAudio::System}, {"loud", "pulse", VideoAudio::System},
+  };
+  VideoPlayer::setAudio(std::nullopt);
+  for (const Case& c : cases) {
+    c.video ? setenv("PXE_VIDEO_AUDIO", c.video, 1) : unsetenv("PXE_VIDEO_AUDIO");
+    c.al ? setenv("ALSOFT_DRIVERS", c.al, 1) : unsetenv("ALSOFT_DRIVERS");
+    EXPECT_EQ(VideoPlayer::audio(), c.expected) << (c.video ? c.video : "-") << " " << (c.al ? c.al : "-");
+  }
+  VideoPlayer::setAudio(VideoAudio::None);
+  EXPECT_EQ(VideoPlayer::audio(), VideoAudio::None);
+  VideoPlayer::setAudio(std::nullopt);
+}
+
+}  // namespace
+}  // namespace kit
