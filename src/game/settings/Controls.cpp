@@ -9,7 +9,7 @@
 
 namespace game {
 
-KIT_BIND(Controls, pxe::PxActionSet, "game.Controls") {
+KIT_BIND(Controls, pxe::PxActionSet, "game.settings.Controls") {
   b.method("loadKeyBinds", &Controls::loadKeyBinds);
   b.method("addDefaultGamepad", &Controls::addDefaultGamepad);
   b.method("removeKeyboard", &Controls::removeKeyboard);

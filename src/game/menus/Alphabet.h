@@ -1,0 +1,47 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/menus/AlphaCharacter.h"
+#include "pxe/group/PxSpriteGroup.h"
+
+namespace game {
+
+// Menu text drawn from the letter atlas, one line laid out at once. As a
+// menu item it glides each update towards the slot its targetY names.
+//
+// Typing letter by letter is not here yet: no screen types its text, and a
+// typed line is laid out at once.
+class Alphabet : public pxe::PxTypedSpriteGroup<AlphaCharacter> {
+  KIT_CLASS(Alphabet)
+  // `unused` is accepted for callers that pass it; it changes nothing.
+  Alphabet(double x = 0, double y = 0, std::string text = "", bool bold = false, bool typed = false,
+           bool unused = false, double xScale = 1, double yScale = 1);
+
+  // The slot relative to the selected row (0 selected, -1 one above ...).
+  double targetY = 0;
+  bool isMenuItem = false;
+  std::string text;
+  std::string _finalText;
+  double yMulti = 1;
+  std::shared_ptr<AlphaCharacter> lastSprite;
+  bool xPosResetted = false;
+  bool lastWasSpace = false;
+  std::vector<std::shared_ptr<AlphaCharacter>> listOAlphabets;
+  std::vector<std::string> splitWords;
+  bool isBold = false;
+  double pastX = 0, pastY = 0;
+  double xScale = 1, yScale = 1;
+
+  // Lays out _finalText on one line: letters only, a blank or "-" leaves a
+  // gap of 40 x xScale before the next letter.
+  void addText();
+  void doSplitWords();
+  // Replaces the whole text and lays it out again from the home position.
+  void reType(const std::string& newText, double newXScale = 1, double newYScale = 1);
+  void update(double elapsed) override;
+};
+
+}  // namespace game
