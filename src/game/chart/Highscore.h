@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+namespace game {
+
+// Best score and best combo of every song and difficulty, and best total of
+// every story week, kept in the game's save slot ("songScores",
+// "songCombos") and written to disk at every change. Nothing is saved while
+// the bot-play setting is on. Statics only.
+class Highscore {
+ public:
+  Highscore() = delete;
+
+  static inline std::map<std::string, int32_t> songScores;
+  static inline std::map<std::string, std::string> songCombos;
+
+  // Difficulty 0 easy, 1 normal, 2 hard, 3 the hidden fourth one.
+  static std::string formatSong(const std::string& song, int32_t diff);
+
+  static void saveScore(const std::string& song, int32_t score = 0, int32_t diff = 0);
+  // `rank` is a letter-rank text such as "(FC) AA"; its combo word is kept.
+  static void saveCombo(const std::string& song, const std::string& rank, int32_t diff = 0);
+  static void saveWeekScore(int32_t week = 1, int32_t score = 0, int32_t diff = 0);
+
+  // A key that has no entry is first stored (0, or the empty word).
+  static int32_t getScore(const std::string& song, int32_t diff);
+  static std::string getCombo(const std::string& song, int32_t diff);
+  static int32_t getWeekScore(int32_t week, int32_t diff);
+
+  // "MFC" 4, "GFC" 3, "FC" 2, "SDCB" 1, anything else 0.
+  static int32_t getComboInt(const std::string& combo);
+
+  static void setScore(const std::string& key, int32_t score);
+  static void setCombo(const std::string& key, const std::string& combo);
+
+  // Takes the maps from the save slot when it holds them.
+  static void load();
+};
+
+}  // namespace game

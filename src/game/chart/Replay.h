@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/chart/ReplayData.h"
+#include "game/chart/SongData.h"
+
+namespace game {
+
+// What the play screen knows of the song it recorded.
+struct ReplaySong {
+  SongData song;
+  bool isSM = false;     // the chart comes from a StepMania folder
+  std::string pathToSm;  // that folder
+  int32_t storyDifficulty = 2;
+};
+
+// One replay: its record and the name of its file in the replay folder.
+class Replay {
+ public:
+  static inline const std::string version = "1.2";
+  // Milliseconds since 1970; tests set their own clock.
+  static inline std::function<int64_t()> clock;
+
+  // A new record: made now, at the current safe frames, with no notes.
+  explicit Replay(std::string path);
+
+  std::string path;  // file name inside the replay folder
+  ReplayData replay;
+
+  // Writes "replay-<song>-time<ms>.brelReplay" into the replay folder and
+  // points `path` and `replay` at it. A failed write is logged, leaves `path`
+  // as it was and keeps the new record in `replay`; the game goes on.
+  bool SaveReplay(const std::vector<std::vector<double>>& notes, const std::vector<std::string>& judgements,
+                  const Analysis& ana, const ReplaySong& from);
+  // Reads the file named by `path`. A missing or damaged file is logged and
+  // leaves `replay` as it was.
+  bool LoadFromJSON();
+  // A replay read from its file; null (logged) when it cannot be read.
+  static std::shared_ptr<Replay> LoadReplay(const std::string& fileName);
+
+  // The working directory's "assets/replays/".
+  static std::filesystem::path folder();
+  // The file name for a song at a time. Characters that no file name may
+  // hold become "_"; capitals and blanks stay.
+  static std::string fileName(const std::string& songName, int64_t timeMs);
+
+ private:
+  static int64_t now();
+  static std::string timestampText(int64_t timeMs);
+};
+
+}  // namespace game

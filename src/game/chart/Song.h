@@ -1,0 +1,45 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+#include "game/chart/SongData.h"
+
+namespace game {
+
+// A chart text that cannot become a song record.
+class ChartError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Reads charts into song records and brings older charts to the current form.
+class Song {
+ public:
+  Song() = delete;
+
+  // The chart version the conversion writes.
+  static inline const std::string latestChart = "BQE1";
+
+  // The chart "data/<folder>/<file>.json" of the asset tree, the folder named
+  // as songs name their folders (Paths::songFolder), the file lower-cased. A missing or broken chart gives a null
+  // record and one logged line (and `error`, when given, says why).
+  static SongData loadFromJson(const std::string& jsonInput, const std::string& folder,
+                               std::string* error = nullptr);
+  // A chart from its text (converted StepMania charts, the editor); null
+  // record and one logged line when the text is no chart.
+  static SongData loadFromJsonRAW(const std::string& rawJson, std::string* error = nullptr);
+  // The common last step of both: parses the text and takes its "song"
+  // record. Throws ChartError when the text is not JSON or holds no record.
+  static SongData parseJSONshit(const std::string& rawJson);
+
+  // Brings a record to the current chart form in place and rebuilds the
+  // shared tempo segments from its events; returns the same record.
+  static SongData conversionChecks(SongData song);
+
+  // Drops whatever follows the last "}" (a stray NUL or text after the
+  // object); no "}" at all leaves nothing.
+  static std::string cutAfterLastBrace(const std::string& text);
+};
+
+}  // namespace game

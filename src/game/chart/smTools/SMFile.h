@@ -1,0 +1,45 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "game/chart/smTools/SMHeader.h"
+#include "game/chart/smTools/SMMeasure.h"
+
+namespace game {
+
+// A StepMania ".sm" file holding one "dance-single" or "dance-double" chart
+// with OGG music. Reading it replaces the shared tempo segments with the
+// file's tempo list (before the file is validated). Problems are shown in
+// an alert box titled "SM File loading (<title>)"; the file is then invalid.
+class SMFile {
+ public:
+  explicit SMFile(std::vector<std::string> data);
+
+  // Reads a file and splits it into lines at "\n" (a "\r" stays at the end
+  // of its line). Null, with a logged line, when the file cannot be read.
+  static std::shared_ptr<SMFile> loadFile(const std::string& path);
+
+  std::vector<std::string> _fileData;
+  bool isDouble = false;
+  bool isValid = true;
+  std::shared_ptr<SMHeader> header;
+  // The chart's measures; empty unless the file passed validation.
+  std::vector<SMMeasure> measures;
+
+  // Turns the chart into the game's chart text (one section per measure,
+  // note times from the tempo segments this file built), writes it to the
+  // path and returns it. An invalid file gives a chart without sections. A
+  // note or section that no tempo segment times (a tempo list starting
+  // after beat 0) rejects the file: nothing is written, nullopt. A failed
+  // write is logged and also gives nullopt.
+  std::optional<std::string> convertToQVX(const std::string& path);
+
+ private:
+  void read();
+  void reject(const std::string& message);
+};
+
+}  // namespace game

@@ -1,0 +1,93 @@
+#include "game/chart/smTools/SMHeader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "game/chart/TimingStruct.h"
+#include "game/shell/HelperFunctions.h"
+#include "platform/core/Parse.h"
+
+namespace game {
+
+namespace {
+
+struct BpmEntry {
+  double beat, bpm;
+};
+
+// The entries of a BPMS text: "beat=bpm" separated by ",". A missing or
+// unreadable number is NaN.
+std::vector<BpmEntry> bpmEntries(const std::string& bpms) {
+  std::vector<BpmEntry> entries;
+  size_t start = 0;
+  while (true) {
+    size_t comma = bpms.find(',', start);
+    std::string entry = bpms.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    size_t eq = entry.find('=');
+    double bpm = std::nan("");
+    if (eq != std::string::npos) bpm = kit::parseFloat(entry.substr(eq + 1, entry.find('=', eq + 1) - eq - 1));
+    entries.push_back({kit::parseFloat(entry.substr(0, eq)), bpm});
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  return entries;
+}
+
+// "%.15g" of a whole number of beats, as event names show it.
+std::string beatName(double beat) {
+  double rounded = HelperFunctions::truncateFloat(beat, 0);
+  if (std::isnan(rounded)) return "NaN";
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.15g", rounded);
+  return buf;
+}
+
+}  // namespace
+
+SMHeader::SMHeader(std::vector<std::string> headerData) : _header(std::move(headerData)) {
+  for (const std::string& line : _header) readHeaderLine(line);
+  std::replace(MUSIC.begin(), MUSIC.end(), ' ', '_');
+  getBPM(0, true);
+}
+
+void SMHeader::readHeaderLine(const std::string& line) {
+  size_t hash = line.find('#');
+  if (hash == std::string::npos) return;
+  std::string name = line.substr(hash + 1, line.find('#', hash + 1) - hash - 1);
+  name = name.substr(0, name.find(':'));
+  // Between the first colon and the next one: a value holding a colon is cut.
+  std::string value;
+  size_t colon = line.find(':');
+  if (colon != std::string::npos) value = line.substr(colon + 1, line.find(':', colon + 1) - colon - 1);
+  if (name == "TITLE")
+    TITLE = value;
+  else if (name == "MUSIC")
+    MUSIC = value;
+  else if (name == "OFFSET")
+    OFFSET = value;
+  else if (name == "BPMS")
+    BPMS = value;
+}
+
+double SMHeader::getBPM(double beat, bool rebuildTimings) {
+  const std::vector<BpmEntry> entries = bpmEntries(BPMS);
+  if (!rebuildTimings) {
+    double bpm = entries.front().bpm;
+    for (const BpmEntry& e : entries)
+      if (e.beat <= beat) bpm = e.bpm;
+    return bpm;
+  }
+  TimingStruct::clearTimings();
+  changeEvents.clear();
+  const double offset = -kit::parseFloat(OFFSET);
+  // Only the first segment starts at the offset; each later one starts
+  // where the one before ends, so the entries must come in beat order.
+  for (const BpmEntry& e : entries) {
+    TimingStruct::appendSegment(e.beat, e.bpm, offset);
+    changeEvents.emplace_back(beatName(e.beat) + "SM", e.beat, e.bpm, "BPM Change");
+  }
+  return 0;
+}
+
+}  // namespace game

@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "ChartFixture.h"
+#include "game/chart/Highscore.h"
+#include "platform/storage/SharedObject.h"
+
+namespace game::test {
+namespace {
+
+class HighscoreTest : public ChartFixture {
+ protected:
+  void SetUp() override {
+    ChartFixture::SetUp();
+    Highscore::songScores.clear();
+    Highscore::songCombos.clear();
+  }
+  void TearDown() override {
+    Highscore::songScores.clear();
+    Highscore::songCombos.clear();
+    ChartFixture::TearDown();
+  }
+  // What a new run finds on disk.
+  void restart() {
+    kit::SharedObject::closeAll();
+    pxe::PxG::save = std::make_shared<pxe::PxSave>();
+    ASSERT_TRUE(pxe::PxG::save->bind("plovik", "zelvorin99"));
+    Highscore::songScores.clear();
+    Highscore::songCombos.clear();
+    Highscore::load();
+  }
+};
+
+TEST_F(HighscoreTest, SongKeysCarryTheDifficultySuffix) {
+  struct Case {
+    int32_t diff;
+    const char* key;
+  };
+  for (const Case& c : {Case{0, "Calvorne-easy"}, Case{1, "Calvorne"}, Case{2, "Calvorne-hard"},
+                        Case{3, "Calvorne-hell"}, Case{4, "Calvorne"}, Case{-1, "Calvorne"}})
+    EXPECT_EQ(Highscore::formatSong("Calvorne", c.diff), c.key);
+}
+
+TEST_F(HighscoreTest, OnlyAHigherScoreReplacesTheBest) {
+  Highscore::saveScore("Calvorne", 500, 2);
+  Highscore::saveScore("Calvorne", 400, 2);
+  EXPECT_EQ(Highscore::getScore("Calvorne", 2), 500);
+  Highscore::saveScore("Calvorne", 500, 2);
+  Highscore::saveScore("Calvorne", 900, 2);
+  EXPECT_EQ(Highscore::getScore("Calvorne", 2), 900);
+  EXPECT_EQ(Highscore::getScore("Calvorne", 1), 0);
+  Highscore::saveScore("Calvorne", -10, 0);  // a first score is always kept
+  EXPECT_EQ(Highscore::songScores.at("Calvorne-easy"), -10);
+
+  restart();
+  EXPECT_EQ(Highscore::songScores.at("Calvorne-hard"), 900);
+  EXPECT_EQ(Highscore::songScores.at("Calvorne-easy"), -10);
+}
+
+TEST_F(HighscoreTest, ComboWordsKeepTheBetterRank) {
+  struct Case {
+    const char* stored;  // nullptr: no entry yet
+    const char* rank;
+    const char* kept;
+  };
+  const Case cases[] = {
+      {"FC", "(GFC) AA", "GFC"},        {"GFC", "(FC) AAA", "GFC"},     {"", "(Clear) D", ""},
+      {nullptr, "(Clear) D", "Clear"},  {nullptr, "N/A", "N/A"},        {"SDCB", "(MFC) AAAAA", "MFC"},
+      {"MFC", "(MFC) A", "MFC"},        {"Clear", "(SDCB) B", "SDCB"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rank);
+    Highscore::songCombos.clear();
+    if (c.stored) Highscore::setCombo("Tovel", c.stored);
+    Highscore::saveCombo("Tovel", c.rank, 1);
+    EXPECT_EQ(Highscore::songCombos.at("Tovel"), c.kept);
+  }
+  restart();
+  EXPECT_EQ(Highscore::getCombo("Tovel", 1), "SDCB");
+}
+
+TEST_F(HighscoreTest, ComboRanks) {
+  for (auto [word, rank] : {std::pair{"MFC", 4}, {"GFC", 3}, {"FC", 2}, {"SDCB", 1}, {"Clear", 0}, {"", 0}, {"N/A", 0}})
+    EXPECT_EQ(Highscore::getComboInt(word), rank) << word;
+}
+
+TEST_F(HighscoreTest, WeekTotalsShareTheScoreMap) {
+  Highscore::saveWeekScore(2, 1200, 2);
+  Highscore::saveWeekScore(2, 1100, 2);
+  EXPECT_EQ(Highscore::songScores.at("week2-hard"), 1200);
+  EXPECT_EQ(Highscore::getWeekScore(2, 2), 1200);
+  EXPECT_EQ(Highscore::getWeekScore(5, 0), 0);
+  EXPECT_TRUE(Highscore::songScores.count("week5-easy"));
+}
+
+TEST_F(HighscoreTest, GettersStoreMissingKeys) {
+  EXPECT_EQ(Highscore::getScore("Ravev", 0), 0);
+  EXPECT_EQ(Highscore::getCombo("Ravev", 0), "");
+  restart();
+  EXPECT_EQ(Highscore::songScores.count("Ravev-easy"), 1u);
+  EXPECT_EQ(Highscore::songCombos.count("Ravev-easy"), 1u);
+}
+
+TEST_F(HighscoreTest, NothingIsSavedInBotPlay) {
+  save().set("botplay", true);
+  Highscore::saveScore("Zaviza", 100, 1);
+  Highscore::saveCombo("Zaviza", "(MFC) AAAAA", 1);
+  Highscore::saveWeekScore(4, 100, 1);
+  EXPECT_TRUE(Highscore::songScores.empty());
+  EXPECT_TRUE(Highscore::songCombos.empty());
+  EXPECT_TRUE(save().get("songScores").isNull());
+}
+
+TEST_F(HighscoreTest, LoadKeepsTheMapsWhenTheSlotHasNone) {
+  Highscore::songScores["x"] = 5;
+  Highscore::load();
+  EXPECT_EQ(Highscore::songScores.at("x"), 5);
+  save().set("songScores", kit::ValueMap{{"a", 7}, {"b", 2.9}});
+  save().set("songCombos", kit::ValueMap{{"a", "FC"}, {"b", 3}});
+  Highscore::load();
+  EXPECT_EQ(Highscore::songScores, (std::map<std::string, int32_t>{{"a", 7}, {"b", 2}}));
+  EXPECT_EQ(Highscore::songCombos, (std::map<std::string, std::string>{{"a", "FC"}, {"b", ""}}));
+}
+
+TEST_F(HighscoreTest, AFailedWriteIsLoggedAndTheScoreKeptInMemory) {
+  // A folder where the slot's file should be: the write cannot replace it.
+  const std::filesystem::path file = pxe::PxG::save->_sharedObject->file();
+  std::filesystem::remove(file);
+  std::filesystem::create_directories(file);
+  const size_t before = logged().size();
+  Highscore::saveScore("Pomidel", 300, 1);
+  EXPECT_EQ(Highscore::songScores.at("Pomidel"), 300);
+  ASSERT_GT(logged().size(), before);
+  EXPECT_NE(logged().back().find("high scores"), std::string::npos) << logged().back();
+}
+
+}  // namespace
+}  // namespace game::test
