@@ -4,15 +4,13 @@
 #include <cmath>
 
 #include "game/chart/SongData.h"
+#include "game/shell/HelperFunctions.h"
 
 namespace game {
 
 namespace {
 
 constexpr double kMaxWindows = 1e6;  // about 69 hours of song
-
-// Half up to two decimals.
-double twoDecimals(double value) { return std::floor(value * 100 + 0.5) / 100; }
 
 // The player's notes: lanes 0-3 of the sections the player leads, 4-7 of the
 // others.
@@ -88,7 +86,7 @@ double DiffCalc::CalculateDiff(const SongData& song, double accuracy, double rat
   const double goal = std::min(accuracy, 0.965);
   lastDiffHandOne = one.ratings;
   lastDiffHandTwo = two.ratings;
-  return twoDecimals(chisel(goal, one.ratings, two.ratings, one.weights, two.weights, total));
+  return HelperFunctions::truncateFloat(chisel(goal, one.ratings, two.ratings, one.weights, two.weights, total), 2);
 }
 
 double DiffCalc::chisel(double goal, const std::vector<double>& diffOne, const std::vector<double>& diffTwo,

@@ -6,6 +6,7 @@
 
 #include "game/chart/Conductor.h"
 #include "game/settings/SaveSlotData.h"
+#include "game/shell/HelperFunctions.h"
 
 namespace game {
 
@@ -24,9 +25,8 @@ constexpr Suffix kSuffixes[] = {
 
 // Two decimals, rounded half up, in the shortest form ("95.5", "100").
 std::string accuracyText(double accuracy) {
-  double rounded = std::isfinite(accuracy) ? std::floor(accuracy * 100 + 0.5) / 100 : accuracy;
   char buf[40];
-  std::snprintf(buf, sizeof buf, "%.15g", rounded);
+  std::snprintf(buf, sizeof buf, "%.15g", HelperFunctions::truncateFloat(accuracy, 2));
   return buf;
 }
 

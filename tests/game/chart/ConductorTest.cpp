@@ -3,6 +3,7 @@
 #include "ChartFixture.h"
 #include "game/chart/Conductor.h"
 #include "game/chart/Song.h"
+#include "game/chart/TimingStruct.h"
 
 namespace game::test {
 namespace {
@@ -70,6 +71,23 @@ TEST_F(ConductorTest, MappingReplacesTheListSoEarlierCopiesKeepTheirEntries) {
   Conductor::mapBPMChanges(sections(R"([{"lengthInSteps": 16}])"));
   EXPECT_TRUE(Conductor::bpmChangeMap.empty());
   EXPECT_EQ(before.size(), 1u);
+}
+
+TEST_F(ConductorTest, ChangeMapAndTempoSegmentsAgreeOnSixteenStepSections) {
+  SongData song = sections(R"([{"lengthInSteps": 16}, {"lengthInSteps": 16, "changeBPM": true, "bpm": 180},
+    {"lengthInSteps": 16}, {"lengthInSteps": 16, "changeBPM": true, "bpm": 90}, {"lengthInSteps": 16}])");
+  Conductor::mapBPMChanges(song);
+  // The second conversion builds segments from the events the first one made.
+  Song::conversionChecks(Song::conversionChecks(song));
+  ASSERT_EQ(Conductor::bpmChangeMap.size(), 2u);
+  ASSERT_EQ(TimingStruct::AllTimings.size(), 3u);
+  for (size_t i = 0; i < 2; ++i) {
+    const BpmChangeEntry& change = Conductor::bpmChangeMap[i];
+    const TimingStruct& segment = *TimingStruct::AllTimings[i + 1];
+    EXPECT_EQ(change.stepTime, segment.startStep);
+    EXPECT_DOUBLE_EQ(change.songTime, segment.startTime * 1000);
+    EXPECT_EQ(change.bpm, segment.bpm);
+  }
 }
 
 TEST_F(ConductorTest, StepByTheChangeMapCountsFromTheLastChange) {

@@ -102,6 +102,7 @@ TEST_F(ReplayTest, SaveWritesTheFileAndReadsItBack) {
 
   const std::string name = "replay-Calvorne-time1700000000123.brelReplay";
   EXPECT_EQ(rep.path, name);
+  EXPECT_EQ(Replay::folder(), fs::current_path() / "assets" / "replays");
   EXPECT_TRUE(fs::exists(dir_.path / "assets" / "replays" / name));
   EXPECT_EQ(rep.replay.songNotes, notes);
   EXPECT_EQ(rep.replay.songJudgements, (std::vector<std::string>{"sick", "miss"}));

@@ -136,19 +136,12 @@ void SMFile::read() {
 std::optional<std::string> SMFile::convertToQVX(const std::string& path) {
   if (!header) return std::nullopt;
   const double bpm = header->getBPM(0);
-  SongData song(kit::Value::map());
+  // The editor's new chart, with what the file says and no version yet.
+  SongData song = SongData::create();
   song.set("song", header->TITLE);
-  song.set("notes", kit::Value::array());
-  song.set("eventObjects", kit::Value::array());
   song.set("bpm", bpm);
-  song.set("needsVoices", true);
-  song.set("player1", "bf");
   song.set("player2", "gf");
-  song.set("gfVersion", "gf");
-  song.set("noteStyle", "normal");
-  song.set("stage", "stage");
   song.set("speed", 1.0);
-  song.set("validScore", false);
   song.set("chartVersion", "");
 
   auto untimed = [&] {
