@@ -85,6 +85,10 @@ TEST_F(KeyBindMenuTest, BindingAKeyAnotherDirectionHoldsSwapsThem) {
   EXPECT_EQ(saved("leftBind"), "W");
   EXPECT_EQ(saved("upBind"), "A");
   EXPECT_EQ(list(), "\n\n> LEFT: W / LEFT ARROW\n  DOWN: S / DOWN ARROW\n  UP: A / UP ARROW\n  RIGHT: D / RIGHT ARROW\n");
+  // The overlay wrote the slot itself (the screen below is not updated).
+  auto onDisk = kit::SharedObject::decode(kit::test::TempDataFolder::read(h.tmp.file("zelvorin99/plovik.json")));
+  ASSERT_TRUE(onDisk);
+  EXPECT_EQ(onDisk->get("leftBind").asString(), "W");
   // The controls were reloaded: W is now a left key.
   h.press(PxKey::W);
   h.update();
