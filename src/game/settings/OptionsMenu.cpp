@@ -116,9 +116,7 @@ void OptionsMenu::create() {
 
   grpControls = std::make_shared<pxe::PxTypedGroup<Alphabet>>();
   add(grpControls);
-  std::vector<std::string> names;
-  for (const auto& category : options) names.push_back(category->getName());
-  showRows(names);
+  showCategories();
 
   const double below = pxe::PxG::height + 40;
   versionShit = std::make_shared<pxe::PxText>(5, below, 0, offsetLine(), 12);
@@ -153,6 +151,12 @@ void OptionsMenu::showRows(const std::vector<std::string>& texts) {
     row->targetY = static_cast<double>(i);
     grpControls->add(row);
   }
+}
+
+void OptionsMenu::showCategories() {
+  std::vector<std::string> names;
+  for (const auto& category : options) names.push_back(category->getName());
+  showRows(names);
 }
 
 std::shared_ptr<Option> OptionsMenu::selectedOption() const {
@@ -219,9 +223,7 @@ void OptionsMenu::handleBack() {
     return;
   }
   isCat = false;
-  std::vector<std::string> names;
-  for (const auto& category : options) names.push_back(category->getName());
-  showRows(names);
+  showCategories();
   curSelected = 0;
   changeSelection(0);
 }

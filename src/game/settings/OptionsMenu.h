@@ -65,6 +65,7 @@ class OptionsMenu : public MusicBeatState {
   bool selectedTakesValues() const;
   // One bold menu row per text, the first one selected.
   void showRows(const std::vector<std::string>& texts);
+  void showCategories();
   void handleBack();
   void handleMoves();
   void handleLeftRight();
