@@ -382,6 +382,20 @@ void VideoPlayer::copyFrame() {
   bitmap_->markChanged();
 }
 
+bool VideoPlayer::hasVideoTrack() const {
+  libvlc_media_t* media = nullptr;
+  {
+    std::lock_guard lock(decoder_->mutex);
+    media = decoder_->media;
+    if (media) libvlc_media_retain(media);
+  }
+  if (!media) return false;
+  unsigned width = 0, height = 0;
+  const bool found = declaredSize(media, width, height);
+  libvlc_media_release(media);
+  return found;
+}
+
 void VideoPlayer::poll() {
   std::vector<Decoder::Event> events;
   bool newFrame = false;
@@ -420,9 +434,11 @@ void VideoPlayer::poll() {
         call(onPlaying);
         break;
       case Notice::EndReached:
-        // VLC reads a file of noise as a stream that simply ends.
-        if (framesThisPlay_ == 0)
-          call(onError, std::string("it holds no picture that could be decoded"));
+        // VLC reads a file of noise as a stream that simply ends. A real
+        // video may also end without a frame shown, when a busy machine
+        // drops every late one of a very short clip.
+        if (framesThisPlay_ == 0 && !hasVideoTrack())
+          call(onError, std::string("it holds no video"));
         else
           call(onEndReached);
         break;

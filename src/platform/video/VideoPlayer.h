@@ -46,7 +46,7 @@ struct VideoPlayOptions {
 // poll by hand.
 //
 // A missing file, a location that names no local file, a file that holds
-// no decodable picture, or a decoder library that cannot start all end in
+// no video, or a decoder library that cannot start all end in
 // onError, at the next poll; nothing throws. Destroying the player stops
 // it and releases everything it holds.
 class VideoPlayer : public Object {
@@ -108,6 +108,7 @@ class VideoPlayer : public Object {
   void stopNative();
   void fail(const std::string& reason);
   void copyFrame();
+  bool hasVideoTrack() const;
 
   std::unique_ptr<Decoder> decoder_;  // shared with the decoder threads
   std::unique_ptr<Native> native_;

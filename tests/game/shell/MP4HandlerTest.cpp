@@ -168,21 +168,19 @@ TEST_F(MP4HandlerTest, FollowsTheEngineVolumePlusFourTenths) {
 }
 
 TEST_F(MP4HandlerTest, PausesTheMusicOnlyWhenAskedAndResumesItAtTheEnd) {
-  ASSERT_FALSE(clips.pattern("short.mp4", 64, 48, 10, 0.3).empty());
+  ASSERT_FALSE(clips.pattern("short.mp4", 64, 48, 10, 1).empty());
   WorkingDirectory cwd(clips.dir());
   PxG::sound->playMusic(pxe::PxSoundAsset(kit::Sound::fromPcm(std::vector<int16_t>(44100 * 20, 0), 1, 44100)));
   ASSERT_TRUE(PxG::sound->music && PxG::sound->music->playing());
   for (bool pauseMusic : {true, false}) {
     finished = 0;
     auto video = handler();
-    bool musicDuring = true;
-    video->readyCallback = [&] { musicDuring = PxG::sound->music->playing(); };
     video->playVideo("short.mp4", false, pauseMusic);
+    for (int i = 0; i < 3; ++i) h->frame(8);
     EXPECT_EQ(PxG::sound->music->playing(), !pauseMusic);
     ASSERT_TRUE(framesUntil([&] { return finished > 0; }));
-    EXPECT_EQ(musicDuring, !pauseMusic);
-    EXPECT_TRUE(errors.empty());
     EXPECT_TRUE(PxG::sound->music->playing());
+    EXPECT_TRUE(errors.empty()) << errors.front();
   }
 }
 

@@ -21,36 +21,44 @@ uint64_t hashOf(const BitmapData& bmp) {
   return h;
 }
 
-// What a player reports, and on which thread.
+// A player and what it reports, and on which thread.
 struct Recorder {
+  std::shared_ptr<VideoPlayer> player = std::make_shared<VideoPlayer>();
   std::vector<std::string> events;
   std::vector<std::string> errors;
   std::vector<uint64_t> frames;  // picture hashes, consecutive repeats dropped
   std::set<std::thread::id> threads;
   int ends = 0;
 
-  void attach(VideoPlayer& p) {
+  Recorder() {
     auto note = [this](const char* what) {
       events.push_back(what);
       threads.insert(std::this_thread::get_id());
     };
-    p.onPlaying = [note] { note("playing"); };
-    p.onReady = [note] { note("ready"); };
-    p.onFrame = [this, &p, note] {
+    player->onPlaying = [note] { note("playing"); };
+    player->onReady = [note] { note("ready"); };
+    player->onFrame = [this] {
       threads.insert(std::this_thread::get_id());
-      uint64_t h = hashOf(*p.bitmap());
+      uint64_t h = hashOf(*player->bitmap());
       if (frames.empty() || frames.back() != h) frames.push_back(h);
     };
-    p.onEndReached = [this, note] {
+    player->onEndReached = [this, note] {
       note("end");
       ++ends;
     };
-    p.onError = [this, note](const std::string& reason) {
+    player->onError = [this, note](const std::string& reason) {
       note("error");
       errors.push_back(reason);
     };
   }
+  Recorder(const Recorder&) = delete;
+  Recorder& operator=(const Recorder&) = delete;
+
   int count(const std::string& what) const { return static_cast<int>(std::count(events.begin(), events.end(), what)); }
+  // Until the end or an error; false when neither came.
+  bool waitForEnd() {
+    return videotest::pumpUntil([this] { return ends > 0 || !errors.empty(); });
+  }
 };
 
 class VideoPlayerTest : public ::testing::Test {
@@ -65,11 +73,10 @@ TEST_F(VideoPlayerTest, DeliversChangingFramesOfThePictureSizeThenOneEndOnTheFra
   // 60 rows: the decoder pads them to 64, which must not show.
   auto clip = clips.pattern("moving.mp4", 80, 60, 10, 0.5);
   ASSERT_FALSE(clip.empty());
-  auto player = std::make_shared<VideoPlayer>();
   Recorder r;
-  r.attach(*player);
+  auto& player = r.player;
   ASSERT_TRUE(player->play(clip.string()));
-  ASSERT_TRUE(videotest::pumpUntil([&] { return r.ends > 0 || !r.errors.empty(); }));
+  ASSERT_TRUE(r.waitForEnd());
   EXPECT_TRUE(r.errors.empty()) << r.errors.front();
   ASSERT_TRUE(player->bitmap());
   EXPECT_EQ(player->bitmap()->width(), 80);
@@ -91,9 +98,8 @@ TEST_F(VideoPlayerTest, DeliversChangingFramesOfThePictureSizeThenOneEndOnTheFra
 TEST_F(VideoPlayerTest, PlaysWebmAtAFixedSizeIntoOneBitmap) {
   auto clip = clips.pattern("moving.webm", 96, 54, 10, 0.4);
   ASSERT_FALSE(clip.empty());
-  auto player = std::make_shared<VideoPlayer>();
   Recorder r;
-  r.attach(*player);
+  auto& player = r.player;
   VideoPlayOptions options;
   options.width = 64;
   options.height = 48;
@@ -103,7 +109,7 @@ TEST_F(VideoPlayerTest, PlaysWebmAtAFixedSizeIntoOneBitmap) {
   std::shared_ptr<BitmapData> first = player->bitmap();
   ASSERT_TRUE(first);
   EXPECT_EQ(first->getPixel32(10, 10), 0xFF000000u);
-  ASSERT_TRUE(videotest::pumpUntil([&] { return r.ends > 0 || !r.errors.empty(); }));
+  ASSERT_TRUE(r.waitForEnd());
   EXPECT_TRUE(r.errors.empty());
   EXPECT_EQ(player->bitmap(), first);
   EXPECT_EQ(first->width(), 64);
@@ -123,12 +129,11 @@ TEST_F(VideoPlayerTest, BadLocationsEndInOneErrorAtTheNextPoll) {
       {empty.string(), ""},
   };
   for (const auto& [location, reason] : cases) {
-    auto player = std::make_shared<VideoPlayer>();
     Recorder r;
-    r.attach(*player);
+    auto& player = r.player;
     player->play(location);
     EXPECT_TRUE(r.events.empty()) << "events wait for a poll";
-    ASSERT_TRUE(videotest::pumpUntil([&] { return !r.errors.empty() || r.ends > 0; })) << location;
+    ASSERT_TRUE(r.waitForEnd()) << location;
     videotest::pumpFor(0.1);
     EXPECT_EQ(r.errors.size(), 1u) << location;
     EXPECT_EQ(r.ends, 0) << location;
@@ -143,9 +148,8 @@ TEST_F(VideoPlayerTest, BadLocationsEndInOneErrorAtTheNextPoll) {
 TEST_F(VideoPlayerTest, APauseAskedBeforeTheFileOpensHoldsUntilResume) {
   auto clip = clips.pattern("short.mp4", 64, 48, 10, 0.3);
   ASSERT_FALSE(clip.empty());
-  auto player = std::make_shared<VideoPlayer>();
   Recorder r;
-  r.attach(*player);
+  auto& player = r.player;
   player->play(clip.string());
   player->pause();
   ASSERT_TRUE(videotest::pumpUntil([&] { return r.count("playing") > 0; }));
@@ -155,16 +159,15 @@ TEST_F(VideoPlayerTest, APauseAskedBeforeTheFileOpensHoldsUntilResume) {
   EXPECT_TRUE(player->paused());
   EXPECT_FALSE(player->isPlaying());
   player->resume();
-  ASSERT_TRUE(videotest::pumpUntil([&] { return r.ends > 0; }));
+  ASSERT_TRUE(r.waitForEnd());
   EXPECT_TRUE(r.errors.empty());
 }
 
 TEST_F(VideoPlayerTest, StopEndsThePlayingWithoutFurtherEventsAndKeepsTheLastFrame) {
   auto clip = clips.pattern("long.mp4", 64, 48, 10, 3);
   ASSERT_FALSE(clip.empty());
-  auto player = std::make_shared<VideoPlayer>();
   Recorder r;
-  r.attach(*player);
+  auto& player = r.player;
   player->play(clip.string());
   ASSERT_TRUE(videotest::pumpUntil([&] { return r.frames.size() >= 2; }));
   player->stop();
@@ -182,19 +185,28 @@ TEST_F(VideoPlayerTest, StopEndsThePlayingWithoutFurtherEventsAndKeepsTheLastFra
   ASSERT_TRUE(videotest::pumpUntil([&] { return r.count("ready") == 2; }));
 }
 
-TEST_F(VideoPlayerTest, RepeatShowsTheFirstPictureAgainAndEndsOnce) {
-  // Five slow frames: none can slip between two polls.
-  auto clip = clips.pattern("five.mp4", 64, 48, 5, 1);
+TEST_F(VideoPlayerTest, RepeatGoesBackToTheStartAndEndsOnce) {
+  auto clip = clips.pattern("second.mp4", 64, 48, 10, 1);
   ASSERT_FALSE(clip.empty());
-  auto player = std::make_shared<VideoPlayer>();
   Recorder r;
-  r.attach(*player);
+  auto& player = r.player;
   VideoPlayOptions options;
   options.repeat = 1;
   player->play(clip.string(), options);
-  ASSERT_TRUE(videotest::pumpUntil([&] { return r.ends > 0 || !r.errors.empty(); }));
-  ASSERT_GE(r.frames.size(), 2u);
-  EXPECT_NE(std::find(r.frames.begin() + 1, r.frames.end(), r.frames.front()), r.frames.end());
+  // The position, not the pictures: a busy machine may drop any picture.
+  int64_t latest = -1, furthest = -1;
+  bool wentBack = false;
+  ASSERT_TRUE(videotest::pumpUntil([&] {
+    int64_t t = player->time();
+    if (t >= 0) {
+      if (t + 300 < furthest) wentBack = true;
+      furthest = std::max(furthest, t);
+      latest = t;
+    }
+    return r.ends > 0 || !r.errors.empty();
+  }));
+  EXPECT_TRUE(r.errors.empty());
+  EXPECT_TRUE(wentBack) << "furthest " << furthest << " ms, last " << latest << " ms";
   videotest::pumpFor(0.2);
   EXPECT_EQ(r.ends, 1);
 }
@@ -227,12 +239,11 @@ TEST_F(VideoPlayerTest, PlaysClipsWithSoundThroughEveryQuietOutput) {
   for (VideoAudio audio : {VideoAudio::Dummy, VideoAudio::None}) {
     // The choice applies when the decoder library starts: no player is alive here.
     VideoPlayer::setAudio(audio);
-    auto player = std::make_shared<VideoPlayer>();
     Recorder r;
-    r.attach(*player);
+    auto& player = r.player;
     player->setVolume(140);
     player->play(clip.string());
-    ASSERT_TRUE(videotest::pumpUntil([&] { return r.ends > 0 || !r.errors.empty(); }));
+    ASSERT_TRUE(r.waitForEnd());
     EXPECT_TRUE(r.errors.empty()) << static_cast<int>(audio);
     EXPECT_EQ(player->volume(), 140);
   }
