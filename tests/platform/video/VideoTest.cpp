@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
+#include <vector>
 
 #include "platform/display/Stage.h"
+#include "platform/gfx/RenderFixture.h"
 #include "platform/gfx/BitmapData.h"
 #include "platform/video/VideoClips.h"
 
@@ -123,6 +126,47 @@ TEST_F(VideoTest, DisposeStopsForGoodAndSilencesTheCallbacks) {
   EXPECT_EQ(video.time(), -1);
   EXPECT_FALSE(video.displayBitmap());
 }
+
+}  // namespace
+}  // namespace kit
+
+namespace kit {
+namespace {
+
+// The application's own window, drawn by GL or by the software compositor.
+class VideoRenderTest : public test::RenderTest {};
+
+TEST_P(VideoRenderTest, TheWindowShowsEachNewFrameOverTheWholeStage) {
+  if (!videotest::Clips::haveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
+  videotest::Clips clips;
+  auto clip = clips.pattern("render.mp4", 32, 32, 10, 0.6);
+  ASSERT_FALSE(clip.empty());
+  auto video = std::make_shared<Video>();
+  video->smoothing = false;
+  stage().addChild(video);
+  bool done = false;
+  video->onComplete = [&] { done = true; };
+  video->play(clip.string());
+  std::set<std::vector<uint32_t>> pictures;
+  uint64_t checked = 0;
+  ASSERT_TRUE(videotest::pumpUntil([&] {
+    drawFrame();  // runs the posted polls, then draws
+    std::shared_ptr<BitmapData> frame = video->bitmapData();
+    if (frame && frame->version() != checked) {
+      checked = frame->version();
+      // Twice the frame's size: each frame pixel covers two by two.
+      for (auto [x, y] : {std::pair{0, 0}, {5, 5}, {40, 21}, {63, 63}})
+        EXPECT_TRUE(test::nearColor(pixelAt(x, y), frame->getPixel32(x / 2, y / 2))) << x << "," << y;
+      pictures.insert(readPixels(0, 0, kSize, kSize));
+    }
+    return done;
+  }));
+  EXPECT_GE(pictures.size(), 2u) << "later frames reach the window too";
+  stage().removeChild(video);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, VideoRenderTest, ::testing::Values(test::Mode::GL, test::Mode::Software),
+                         test::modeName);
 
 }  // namespace
 }  // namespace kit
