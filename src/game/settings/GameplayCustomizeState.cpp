@@ -6,6 +6,7 @@
 #include "game/play/Character.h"
 #include "game/play/Note.h"
 #include "game/settings/Controls.h"
+#include "game/settings/InfoLine.h"
 #include "game/settings/OptionsMenu.h"
 #include "game/settings/SaveSlotData.h"
 #include "game/shell/DiscordClient.h"
@@ -23,8 +24,6 @@
 #include "pxe/system/frontEnds/CameraFrontEnd.h"
 #include "pxe/system/frontEnds/SoundFrontEnd.h"
 #include "pxe/text/PxText.h"
-#include "pxe/tweens/PxEase.h"
-#include "pxe/tweens/PxTween.h"
 
 namespace game {
 
@@ -140,17 +139,10 @@ void GameplayCustomizeState::buildStage() {
 }
 
 void GameplayCustomizeState::buildHelpText() {
-  const double below = pxe::PxG::height + 40;
-  text = std::make_shared<pxe::PxText>(
-      5, below, 0,
+  text = InfoLine::makeText(
       "Click and drag around gameplay elements to customize their positions. Press R to reset. Q/E to change zoom. "
       "Press Escape to go back.");
-  text->scrollFactor->set(0, 0);
-  text->setFormat("VCR OSD Mono", 16, 0xFFFFFFFF, "left", pxe::PxTextBorderStyle::OUTLINE, 0xFF000000);
-
-  blackBorder = std::make_shared<pxe::PxSprite>(-30, below);
-  blackBorder->makeGraphic(static_cast<int>(text->width() + 900), static_cast<int>(text->height() + 600), 0xFF000000);
-  blackBorder->set_alpha(0.5);
+  blackBorder = InfoLine::makeBand(*text);
 
   // The stage's back wall, not the band, joins the HUD camera.
   background->set_cameras(only(camHUD));
@@ -160,10 +152,7 @@ void GameplayCustomizeState::buildHelpText() {
 
   add(blackBorder);
   add(text);
-
-  pxe::TweenOptions slide{.ease = pxe::PxEase::elasticInOut};
-  pxe::PxTween::tween(text, {{"y", pxe::PxG::height - 18.0}}, 2, slide);
-  pxe::PxTween::tween(blackBorder, {{"y", pxe::PxG::height - 18.0}}, 2, slide);
+  InfoLine::slideUp(text, blackBorder);
 }
 
 void GameplayCustomizeState::generateStaticArrows(int player) {

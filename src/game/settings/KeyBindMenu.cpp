@@ -88,7 +88,8 @@ void KeyBindMenu::create() {
 
   blackBox->set_alpha(0);
   keyTextDisplay->set_alpha(0);
-  pxe::TweenOptions fade{.ease = pxe::PxEase::expoInOut};
+  pxe::TweenOptions fade;
+  fade.ease = pxe::PxEase::expoInOut;
   pxe::PxTween::tween(keyTextDisplay, {{"alpha", 1}}, 1, fade);
   pxe::PxTween::tween(infoText, {{"alpha", 1}}, 1.4, fade);
   pxe::PxTween::tween(blackBox, {{"alpha", 0.7}}, 1, fade);
@@ -292,7 +293,8 @@ void KeyBindMenu::quit() {
   state = "exiting";
   save();
   if (OptionsMenu::instance) OptionsMenu::instance->acceptInput = true;
-  pxe::TweenOptions fade{.ease = pxe::PxEase::expoInOut};
+  pxe::TweenOptions fade;
+  fade.ease = pxe::PxEase::expoInOut;
   pxe::PxTween::tween(keyTextDisplay, {{"alpha", 0}}, 1, fade);
   pxe::TweenOptions closing = fade;
   std::weak_ptr<kit::Object> self = weak_from_this();

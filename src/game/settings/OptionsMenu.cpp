@@ -4,6 +4,7 @@
 #include "game/settings/ConfirmOption.h"
 #include "game/settings/Controls.h"
 #include "game/settings/DFJKOption.h"
+#include "game/settings/InfoLine.h"
 #include "game/settings/Judgement.h"
 #include "game/settings/NumberText.h"
 #include "game/settings/PlayerSettings.h"
@@ -19,8 +20,6 @@
 #include "pxe/math/PxPoint.h"
 #include "pxe/system/frontEnds/SoundFrontEnd.h"
 #include "pxe/text/PxText.h"
-#include "pxe/tweens/PxEase.h"
-#include "pxe/tweens/PxTween.h"
 #include "pxe/util/PxSave.h"
 
 namespace game {
@@ -118,21 +117,11 @@ void OptionsMenu::create() {
   add(grpControls);
   showCategories();
 
-  const double below = pxe::PxG::height + 40;
-  versionShit = std::make_shared<pxe::PxText>(5, below, 0, offsetLine(), 12);
-  versionShit->scrollFactor->set(0, 0);
-  versionShit->setFormat("VCR OSD Mono", 16, 0xFFFFFFFF, "left", pxe::PxTextBorderStyle::OUTLINE, 0xFF000000);
-
-  blackBorder = std::make_shared<pxe::PxSprite>(-30, below);
-  blackBorder->makeGraphic(static_cast<int>(versionShit->width() + 900), static_cast<int>(versionShit->height() + 600),
-                           0xFF000000);
-  blackBorder->set_alpha(0.5);
+  versionShit = InfoLine::makeText(offsetLine(), 12);
+  blackBorder = InfoLine::makeBand(*versionShit);
   add(blackBorder);
   add(versionShit);
-
-  pxe::TweenOptions slide{.ease = pxe::PxEase::elasticInOut};
-  pxe::PxTween::tween(versionShit, {{"y", pxe::PxG::height - 18.0}}, 2, slide);
-  pxe::PxTween::tween(blackBorder, {{"y", pxe::PxG::height - 18.0}}, 2, slide);
+  InfoLine::slideUp(versionShit, blackBorder);
 
   changeSelection();
   MusicBeatState::create();
