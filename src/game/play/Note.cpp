@@ -1,0 +1,228 @@
+#include "game/play/Note.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "game/chart/Conductor.h"
+#include "game/play/PlayState.h"
+#include "game/settings/SaveSlotData.h"
+#include "game/shell/Paths.h"
+#include "pxe/animation/PxAnimationController.h"
+#include "pxe/graphics/frames/PxAtlasFrames.h"
+#include "pxe/math/PxMath.h"
+
+namespace game {
+
+KIT_BIND(Note, pxe::PxSprite, "game.play.Note") {
+  b.field("strumTime", &Note::strumTime);
+  b.field("baseStrum", &Note::baseStrum);
+  b.field("charterSelected", &Note::charterSelected);
+  b.field("rStrumTime", &Note::rStrumTime);
+  b.field("mustPress", &Note::mustPress);
+  b.field("noteData", &Note::noteData);
+  b.field("rawNoteData", &Note::rawNoteData);
+  b.field("canBeHit", &Note::canBeHit);
+  b.field("tooLate", &Note::tooLate);
+  b.field("wasGoodHit", &Note::wasGoodHit);
+  b.field("modifiedByLua", &Note::modifiedByLua);
+  b.field("sustainLength", &Note::sustainLength);
+  b.field("isSustainNote", &Note::isSustainNote);
+  b.field("originColor", &Note::originColor);
+  b.field("noteType", &Note::noteType);
+  b.field("luaID", &Note::luaID);
+  b.field("isAlt", &Note::isAlt);
+  b.field("noteCharterObject", &Note::noteCharterObject);
+  b.field("noteYOff", &Note::noteYOff);
+  b.field("beat", &Note::beat);
+  b.field("rating", &Note::rating);
+  b.field("modAngle", &Note::modAngle);
+  b.field("localAngle", &Note::localAngle);
+  b.field("originAngle", &Note::originAngle);
+  b.field("isParent", &Note::isParent);
+  b.field("spotInLine", &Note::spotInLine);
+  b.field("sustainActive", &Note::sustainActive);
+  b.custom(
+      "prevNote", [](const Note& n) { return kit::Value(const_cast<Note&>(n).prevNote()); },
+      [](Note& n, const kit::Value& v) { n.set_prevNote(v.as<Note>()); });
+  b.custom(
+      "parent", [](const Note& n) { return kit::Value(n.parent.lock()); },
+      [](Note& n, const kit::Value& v) { n.parent = v.as<Note>(); });
+  b.custom("children", [](const Note& n) {
+    kit::ValueArray list;
+    for (const auto& child : n.children) list.emplace_back(child);
+    return kit::Value(std::move(list));
+  });
+}
+
+Note::Note(double time, int32_t lane, std::shared_ptr<Note> previous, bool sustain, bool inEditor, bool alt,
+           double noteBeat, int32_t type)
+    : pxe::PxSprite(0, 0) {
+  if (previous) set_prevNote(previous);
+  // A note built without a previous piece is its own previous piece.
+  Note& prev = previous ? *previous : *this;
+  beat = noteBeat;
+  isAlt = alt;
+  isSustainNote = sustain;
+
+  set_x(x() + 50);
+  // Far above the screen until the play screen places it.
+  set_y(y() - 2000);
+  strumTime = time;
+  rStrumTime = time;
+  if (strumTime < 0) strumTime = 0;
+  if (!inEditor) set_y(y() + SaveSlotData::readFloat("offset") + PlayState::songOffset);
+  noteData = lane;
+  noteType = type;
+
+  loadSkin(inEditor);
+
+  set_x(x() + swagWidth * noteData);
+  playColour(noteData, "Scroll");
+  originColor = noteData;
+
+  auto screen = PlayState::instance.lock();
+  const bool modchart = screen && screen->executeModchart;
+  if (SaveSlotData::readBool("stepMania") && !isSustainNote && !modchart) colourByRhythm();
+
+  if (SaveSlotData::readBool("downscroll") && isSustainNote) set_flipY(true);
+
+  if (isSustainNote) joinHoldPieces(prev, inEditor);
+}
+
+std::shared_ptr<Note> Note::prevNote() {
+  if (prevIsSelf_) return std::static_pointer_cast<Note>(shared_from_this());
+  return prevNote_.lock();
+}
+
+void Note::set_prevNote(const std::shared_ptr<Note>& note) {
+  prevIsSelf_ = !note || note.get() == this;
+  prevNote_ = prevIsSelf_ ? std::weak_ptr<Note>() : note;
+}
+
+void Note::playColour(int32_t colour, const std::string& suffix) {
+  if (colour < 0 || colour >= static_cast<int32_t>(dataColor.size())) return;
+  animation->play(dataColor[static_cast<size_t>(colour)] + suffix);
+}
+
+void Note::loadSkin(bool inEditor) {
+  if (inEditor) {
+    loadStandardSkin("NOTE_assets");
+    return;
+  }
+  const kit::Value chartStyle = PlayState::SONG.get("noteStyle");
+  const std::string style =
+      chartStyle.isNull() ? (PlayState::storyWeek == 6 ? "pixel" : "normal") : chartStyle.asString();
+  if (style == "pixel") {
+    loadPixelSkin();
+  } else if (noteType == 2) {
+    loadStandardSkin("HELLMRKNOTE_assets");
+    set_antialiasing(true);
+    set_x(x() - 10);
+  } else {
+    loadStandardSkin("NOTE_assets");
+  }
+}
+
+void Note::loadStandardSkin(const std::string& atlas) {
+  set_frames(Paths::getSparrowAtlas(atlas));
+  for (const auto& c : dataColor) {
+    animation->addByPrefix(c + "Scroll", c + " alone");
+    animation->addByPrefix(c + "hold", c + " hold");
+    animation->addByPrefix(c + "holdend", c + " tail");
+  }
+  setGraphicSize(static_cast<int>(width() * 0.7));
+  updateHitbox();
+  set_antialiasing(SaveSlotData::readBool("antialiasing"));
+}
+
+void Note::loadPixelSkin() {
+  if (isSustainNote)
+    loadGraphic(Paths::image("tamble/pixelUI/arrowEnds", "week6"), true, 7, 6);
+  else
+    loadGraphic(Paths::image("tamble/pixelUI/arrows-pixels", "week6"), true, 17, 17);
+  for (int i = 0; i < 4; ++i) {
+    const auto& c = dataColor[static_cast<size_t>(i)];
+    animation->add(c + "Scroll", {4 + i});
+    animation->add(c + "hold", {i});
+    animation->add(c + "holdend", {4 + i});
+  }
+  setGraphicSize(static_cast<int>(width() * PlayState::daPixelZoom));
+  updateHitbox();
+}
+
+void Note::colourByRhythm() {
+  // 48 rows to a beat: quarters, eighths, triplets, sixteenths and finer.
+  const double row = std::floor(beat * 48 + 0.5);
+  int32_t col = 0;
+  if (std::fmod(row, 48) == 0)
+    col = quantityColor[0];
+  else if (std::fmod(row, 24) == 0)
+    col = quantityColor[2];
+  else if (std::fmod(row, 16) == 0)
+    col = quantityColor[4];
+  else if (std::fmod(row, 12) == 0)
+    col = quantityColor[6];
+  else if (std::fmod(row, 8) == 0 || std::fmod(row, 6) == 0)
+    col = quantityColor[4];
+  playColour(col, "Scroll");
+  // The borrowed arrow art is turned to point along the note's own lane.
+  const auto lane = static_cast<size_t>(std::clamp(noteData, 0, 3));
+  localAngle = localAngle - arrowAngles[static_cast<size_t>(col)] + arrowAngles[lane];
+  originAngle = localAngle;
+  originColor = col;
+}
+
+double Note::stepHeight() {
+  const double speed =
+      PlayStateChangeables::scrollSpeed == 1 ? PlayState::SONG.speed() : PlayStateChangeables::scrollSpeed;
+  return 0.45 * Conductor::stepCrochet * pxe::PxMath::roundDecimal(speed, 2);
+}
+
+void Note::joinHoldPieces(Note& previous, bool inEditor) {
+  set_alpha(0.6);
+  set_x(x() + width() / 2);
+  originColor = previous.originColor;
+  originAngle = previous.originAngle;
+
+  playColour(originColor, "holdend");
+  updateHitbox();
+  // Centres the tail on the lane.
+  set_x(x() - width() / 2);
+  if (inEditor) set_x(x() + 30);
+
+  if (!previous.isSustainNote) return;
+  // The previous piece becomes a middle piece one step high, plus a pixel of
+  // overlap so that the pieces never show a gap.
+  previous.playColour(previous.originColor, "hold");
+  previous.updateHitbox();
+  if (previous.height() > 0) previous.scale->set_y(previous.scale->y() * (stepHeight() + 1) / previous.height());
+  previous.updateHitbox();
+  previous.noteYOff = static_cast<int32_t>(std::floor(-previous.offset->y() + 0.5));
+  noteYOff = static_cast<int32_t>(std::floor(-offset->y() + 0.5));
+}
+
+void Note::update(double elapsed) {
+  pxe::PxSprite::update(elapsed);
+  set_angle(modifiedByLua ? modAngle : modAngle + localAngle);
+  if (!modifiedByLua && !sustainActive) set_alpha(0.3);
+
+  const double pos = Conductor::songPosition;
+  if (mustPress) {
+    const double d = strumTime - pos;
+    // A playback rate below 1 widens the window; above 1 it stays.
+    const double w = 166 * Conductor::timeScale / std::min(PlayState::songMultiplier, 1.0);
+    if (noteType == 2)
+      canBeHit = strumTime > pos - Conductor::safeZoneOffset * 0.3 && strumTime < pos + Conductor::safeZoneOffset * 0.2;
+    else if (isSustainNote)
+      canBeHit = d <= 0.5 * w && d >= -w;
+    else
+      canBeHit = d <= w && d >= -w;
+  } else {
+    canBeHit = false;
+    if (pos >= strumTime) wasGoodHit = true;
+  }
+
+  if (tooLate && !wasGoodHit && alpha() > 0.3) set_alpha(0.3);
+}
+
+}  // namespace game

@@ -1,0 +1,122 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "game/chart/Conductor.h"
+#include "game/play/PlayState.h"
+#include "game/settings/PlayerSettings.h"
+#include "game/shell/CachedFrames.h"
+#include "game/shell/Paths.h"
+#include "platform/assets/AssetLibraries.h"
+#include "platform/assets/Assets.h"
+#include "platform/storage/TempDataFolder.h"
+#include "pxe/GameHarness.h"
+#include "pxe/PxG.h"
+#include "pxe/util/PxSave.h"
+
+namespace game::test {
+
+// The generated asset tree ($PXE_SOURCE_DIR/gen), when the `assets` target
+// has built it.
+inline std::optional<std::filesystem::path> generatedTree() {
+  const char* source = std::getenv("PXE_SOURCE_DIR");
+  if (!source) return std::nullopt;
+  std::filesystem::path tree = std::filesystem::path(source) / "gen";
+  if (!std::filesystem::exists(tree / "manifest/shared.json")) return std::nullopt;
+  return tree;
+}
+
+// Puts the play screen's statics and the beat clock back at their start.
+inline void resetPlayStatics() {
+  PlayState::SONG = SongData();
+  PlayState::instance.reset();
+  PlayState::staticVar.reset();
+  PlayState::dad.reset();
+  PlayState::generatedMusic = false;
+  PlayState::isStoryMode = false;
+  PlayState::storyWeek = 0;
+  PlayState::daPixelZoom = 6;
+  PlayState::songOffset = 0;
+  PlayState::songMultiplier = 1;
+  PlayState::rep.reset();
+  PlayStateChangeables::scrollSpeed = 1;
+  Conductor::bpm = 100;
+  Conductor::crochet = 600;
+  Conductor::stepCrochet = 150;
+  Conductor::songPosition = 0;
+  Conductor::safeFrames = 10;
+  Conductor::safeZoneOffset = 166;
+  Conductor::timeScale = 1;
+  Paths::currentLevel.reset();
+  CachedFrames::cachedInstance.reset();
+}
+
+// A window-less game with the game's save slot in a temporary folder, and
+// the play statics at their start values. Sprites built here go through
+// the engine's graphic cache and sound front end.
+class PlayTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    resetPlayStatics();
+    harness = std::make_unique<pxe::test::GameHarness>();
+    pxe::PxG::save->bind("plovik", "zelvorin99");
+  }
+  void TearDown() override {
+    resetPlayStatics();
+    PlayerSettings::reset();
+    harness.reset();
+    pxe::PxG::fixedTimestep = true;
+    kit::AssetLibraries::clear();
+    kit::Assets::setRoot(previousRoot);
+  }
+
+  // Reads the assets from the generated tree with its twelve libraries;
+  // false (the test then skips) when the tree has not been generated.
+  bool useGeneratedTree() {
+    auto tree = generatedTree();
+    if (!tree) return false;
+    kit::Assets::setRoot(*tree);
+    for (const char* name : {"songs", "shared", "tutorial", "mirelok", "week1", "week2", "week3", "week4", "week5",
+                             "week6", "sm", "default"}) {
+      kit::AssetLibraries::setLibraryPath(name, std::string("manifest/") + name + ".json");
+      kit::AssetLibraries::loadLibrary(name);
+    }
+    // As while a song plays: assets asked without a library are found in
+    // the week's library or in "shared".
+    Paths::setCurrentLevel("week1");
+    return true;
+  }
+
+  // Loads the big sheets the multi-atlas characters need, on this thread.
+  void loadBigSheets() {
+    auto cache = std::make_shared<CachedFrames>();
+    for (const auto& sheet : CachedFrames::SHEETS) cache->load(sheet.key, sheet.path);
+    CachedFrames::cachedInstance = cache;
+  }
+
+  void setSetting(const std::string& name, kit::Value value) { pxe::PxG::save->data.set(name, std::move(value)); }
+
+  // Advances sprites by hand: `seconds` in steps of `step`.
+  template <class Sprite>
+  static void run(Sprite& sprite, double seconds, double step = 1.0 / 120) {
+    for (double t = 0; t < seconds - 1e-9; t += step) sprite.update(step);
+  }
+
+  kit::test::TempDataFolder slots;
+  std::unique_ptr<pxe::test::GameHarness> harness;
+  std::filesystem::path previousRoot = kit::Assets::root();
+};
+
+#define SKIP_WITHOUT_GENERATED_TREE()                                                  \
+  do {                                                                                 \
+    if (!useGeneratedTree()) GTEST_SKIP() << "the generated asset tree is not built"; \
+  } while (0)
+
+}  // namespace game::test
