@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <set>
 #include <thread>
@@ -248,6 +249,32 @@ TEST_F(VideoPlayerTest, PlaysClipsWithSoundThroughEveryQuietOutput) {
     EXPECT_EQ(player->volume(), 140);
   }
   VideoPlayer::setAudio(std::nullopt);
+}
+
+// The asset tree's cut-scenes and background video, all at once.
+TEST(VideoPlayerAssetsTest, EveryGeneratedVideoPlaysToItsEndAtItsSize) {
+  const char* src = std::getenv("PXE_SOURCE_DIR");
+  const std::filesystem::path videos = std::filesystem::path(src ? src : "") / "gen/assets/videos";
+  const char* names[] = {"cut1.mp4", "cut2.mp4", "cut3.mp4", "cut4.mp4", "daWeirdVid/dontDelete.webm"};
+  if (!src || !std::filesystem::exists(videos / names[0])) GTEST_SKIP() << "the asset tree has not been generated";
+  std::vector<std::unique_ptr<Recorder>> recorders;
+  for (const char* name : names) {
+    recorders.push_back(std::make_unique<Recorder>());
+    EXPECT_TRUE(recorders.back()->player->play((videos / name).string())) << name;
+  }
+  ASSERT_TRUE(videotest::pumpUntil([&] {
+    for (auto& r : recorders)
+      if (r->ends == 0 && r->errors.empty()) return false;
+    return true;
+  }));
+  for (size_t i = 0; i < recorders.size(); ++i) {
+    const Recorder& r = *recorders[i];
+    EXPECT_TRUE(r.errors.empty()) << names[i] << ": " << r.errors.front();
+    EXPECT_EQ(r.ends, 1) << names[i];
+    ASSERT_TRUE(r.player->bitmap()) << names[i];
+    EXPECT_EQ(r.player->bitmap()->width(), 320) << names[i];
+    EXPECT_EQ(r.player->bitmap()->height(), 240) << names[i];
+  }
 }
 
 TEST(VideoPlayerAudioTest, ChoiceComesFromTheCallerThenTheEnvironment) {
