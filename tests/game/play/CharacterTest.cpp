@@ -49,6 +49,17 @@ TEST_F(CharacterTest, EveryIdOfTheTableBuildsWithItsAnimations) {
       EXPECT_EQ(current(*c), "danceRight");
     else
       EXPECT_EQ(current(*c), "idle");
+    // Each animation plays with its offset: the row's own, else the offsets
+    // file's (the generated files hold zeros), else none.
+    for (const auto& a : row.animations) {
+      c->playAnim(a.name, true);
+      EXPECT_EQ(current(*c), a.name);
+      double x = 0, y = 0;
+      for (const auto& o : row.offsets)
+        if (o.name == a.name) x = o.x, y = o.y;
+      EXPECT_EQ(c->offset->x(), x) << a.name;
+      EXPECT_EQ(c->offset->y(), y) << a.name;
+    }
   }
 }
 

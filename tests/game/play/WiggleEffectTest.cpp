@@ -5,6 +5,8 @@
 
 #include "game/play/WiggleEffect.h"
 #include "platform/gfx/BitmapData.h"
+#include "platform/gfx/ShaderFilter.h"
+#include "pxe/PxCamera.h"
 #include "pxe/DrawHarness.h"
 #include "pxe/PxSprite.h"
 
@@ -69,13 +71,17 @@ TEST(WiggleEffect, EffectsKeepTheirOwnSettings) {
 // its right half, each row shifted sideways by the wave.
 class WiggleDrawTest : public pxe::test::DrawTest {
  protected:
-  void drawHalves(const std::shared_ptr<WiggleEffect>& effect) {
-    start([effect](pxe::test::SceneState& s) {
+  // On the sprite itself, or (asFilter) over the whole camera as scripts do.
+  void drawHalves(const std::shared_ptr<WiggleEffect>& effect, bool asFilter = false) {
+    start([effect, asFilter](pxe::test::SceneState& s) {
       auto bitmap = std::make_shared<kit::BitmapData>(kSize, kSize, true, 0xFFFF0000);
       bitmap->fillRect({kSize / 2.0, 0, kSize / 2.0, double(kSize)}, 0xFF0000FF);
       auto sprite = std::make_shared<pxe::PxSprite>(0, 0);
       sprite->loadGraphic(bitmap);
-      if (effect) sprite->shader = effect->shader;
+      if (asFilter)
+        pxe::PxG::camera->setFilters({std::make_shared<kit::ShaderFilter>(effect->shader)});
+      else
+        sprite->shader = effect->shader;
       s.add(sprite);
     });
     frame();
@@ -96,8 +102,21 @@ TEST_P(WiggleDrawTest, DreamyWaveShiftsRowsSideways) {
   EXPECT_TRUE(near(pixel(4, 30), 0xFFFF0000));
 }
 
+TEST_P(WiggleDrawTest, DreamyWaveOverACamera) {
+  auto effect = std::make_shared<WiggleEffect>();
+  effect->set_waveFrequency(0);
+  effect->set_waveSpeed(2);
+  effect->set_waveAmplitude(-0.25);
+  effect->update(std::numbers::pi / 4);
+  drawHalves(effect, true);
+  // Shifted the other way: x = 44 samples the red half.
+  EXPECT_TRUE(near(pixel(44, 10), 0xFFFF0000));
+  EXPECT_TRUE(near(pixel(60, 10), 0xFF0000FF));
+}
+
 TEST_P(WiggleDrawTest, StillEffectLeavesThePictureAlone) {
   drawHalves(std::make_shared<WiggleEffect>());
+  frame();
   EXPECT_TRUE(near(pixel(20, 30), 0xFFFF0000));
   EXPECT_TRUE(near(pixel(44, 30), 0xFF0000FF));
 }
