@@ -3,6 +3,7 @@
 #include <exception>
 #include <vector>
 
+#include "game/shell/CachedFrames.h"
 #include "game/shell/Main.h"
 #include "game/shell/ManifestResources.h"
 #include "platform/app/Alert.h"
@@ -137,6 +138,8 @@ int ApplicationMain::create(const kit::Value& config) {
 
   kit::Application::run();
   dispatchExit(0);
+  // The sheet loaders fill the engine's graphic cache: they stop first.
+  CachedFrames::stopLoaders();
   stage.removeChildren();
   pxe::PxG::shutdown();
   kit::Application::shutdown();

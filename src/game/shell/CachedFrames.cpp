@@ -60,7 +60,7 @@ std::shared_ptr<pxe::PxGraphic> cachedSheet(pxe::BitmapFrontEnd& cache, const st
 // on this thread (outside the cache's lock, so that the frame loop is never
 // held up) when it is not there yet.
 std::shared_ptr<pxe::PxGraphic> persistentSheet(const std::string& assetId) {
-  pxe::BitmapFrontEnd* cache = pxe::PxG::bitmap.get();
+  std::shared_ptr<pxe::BitmapFrontEnd> cache = pxe::PxG::bitmap;
   if (!cache) return nullptr;
   if (auto graphic = cachedSheet(*cache, assetId)) return graphic;
   auto path = kit::Assets::resolve(assetId);
