@@ -10,6 +10,7 @@
 #include "game/settings/SaveSlotData.h"
 #include "game/shell/CoolUtil.h"
 #include "game/shell/Paths.h"
+#include "platform/core/Log.h"
 #include "pxe/PxState.h"
 #include "pxe/animation/PxAnimationController.h"
 
@@ -101,6 +102,8 @@ Character::Character(double x, double y, std::string character, bool player)
     if (row->offsetsFile) loadOffsetFile(curCharacter);
     for (const auto& o : row->offsets) addOffset(o.name, o.x, o.y);
     if (row->finish) row->finish(*this);
+  } else {
+    kit::logWarning("character \"" + curCharacter + "\" is not known: it has no frames");
   }
 
   dance();

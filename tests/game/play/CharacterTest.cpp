@@ -99,7 +99,9 @@ TEST_F(CharacterTest, OffsetsFileOfTheIdIsReadFromShared) {
 
 TEST_F(CharacterTest, UnknownIdsAndOtherLetterCasesGetNoFrames) {
   for (const char* id : {"BF", "Dad", "nobody", ""}) {
+    slots.logged.clear();
     auto c = std::make_shared<Character>(0, 0, id, true);
+    EXPECT_EQ(slots.logged.size(), 1u) << id;
     EXPECT_FALSE(c->frames()) << id;
     EXPECT_FALSE(c->flipX()) << id;
     c->playAnim("singLEFT");
