@@ -8,17 +8,15 @@ namespace game {
 const std::array<std::string, 3> CoolUtil::difficultyArray = {"Easy", "Normal", "Hard"};
 
 namespace {
-
 bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+}  // namespace
 
-std::string trim(const std::string& text) {
+std::string CoolUtil::trim(const std::string& text) {
   size_t begin = 0, end = text.size();
   while (begin < end && isSpace(text[begin])) ++begin;
   while (end > begin && isSpace(text[end - 1])) --end;
   return text.substr(begin, end - begin);
 }
-
-}  // namespace
 
 std::vector<std::string> CoolUtil::coolTextFile(const std::string& path) {
   auto text = kit::Assets::getText(path);

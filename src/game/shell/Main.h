@@ -12,6 +12,8 @@ class FPS;
 
 namespace game {
 
+class WebmHandler;
+
 // The document root: a display container on the root of the display list
 // that, once on the stage, sizes the game area, creates the engine's game
 // with the preloading screen as first state, starts chat presence and puts
@@ -37,6 +39,8 @@ class Main : public kit::Sprite {
   // The play screen and the main menu put the engine's watermark words in
   // their texts while this is on; the settings store the saved choice here.
   static inline bool watermarks = true;
+  // A webm player slot that nothing in the game fills.
+  static inline std::shared_ptr<WebmHandler> webmHandler;
 
   // Creates the document root and adds it to `container` (the platform's
   // root container when none is given). The game starts when it reaches a

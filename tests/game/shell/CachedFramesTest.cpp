@@ -16,16 +16,21 @@ class CachedFramesTest : public ShellTest {
     startGame();
   }
   static void waitFor(const std::shared_ptr<CachedFrames>& cache) { cache->join(); }
+  // A new current cache, loaded to its end.
+  static std::shared_ptr<CachedFrames> loadToTheEnd() {
+    CachedFrames::loadEverything();
+    auto cache = CachedFrames::cachedInstance;
+    waitFor(cache);
+    EXPECT_TRUE(cache->loaded.load());
+    EXPECT_EQ(cache->numba.load(), 12);
+    EXPECT_EQ(cache->progress.load(), 100);
+    return cache;
+  }
 };
 
 TEST_F(CachedFramesTest, LoadsAllTwelveSheetsAsPersistentGraphics) {
   SKIP_WITHOUT_GENERATED_TREE();
-  CachedFrames::loadEverything();
-  auto cache = CachedFrames::cachedInstance;
-  waitFor(cache);
-  EXPECT_TRUE(cache->loaded.load());
-  EXPECT_EQ(cache->numba.load(), 12);
-  EXPECT_EQ(cache->progress.load(), 100);
+  auto cache = loadToTheEnd();
   EXPECT_EQ(cache->toBeLoaded().size(), 12u);
   for (const auto& sheet : CachedFrames::SHEETS) {
     auto graphic = cache->get(sheet.key);
@@ -96,12 +101,7 @@ TEST_F(CachedFramesTest, RotatedUntrimmedFramesSwapTheirSourceSize) {
 
 TEST_F(CachedFramesTest, MissingSheetsAreCountedSoThatLoadingEnds) {
   useFixtureTree();
-  CachedFrames::loadEverything();
-  auto cache = CachedFrames::cachedInstance;
-  waitFor(cache);
-  EXPECT_TRUE(cache->loaded.load());
-  EXPECT_EQ(cache->numba.load(), 12);
-  EXPECT_EQ(cache->progress.load(), 100);
+  auto cache = loadToTheEnd();
   EXPECT_FALSE(cache->get("up"));
   EXPECT_FALSE(cache->fromSparrow("up", "characters/Mirk/Up"));
   int reports = 0;

@@ -1,0 +1,36 @@
+#include "ShellFixture.h"
+#include "game/shell/ApplicationMain.h"
+#include "game/shell/Main.h"
+#include "pxe/system/frontEnds/SignalFrontEnd.h"
+
+namespace game::test {
+namespace {
+
+using ApplicationStartTest = ShellTest;
+
+// The whole start-up in a hidden window: the libraries load behind the
+// engine's preloader, then the document root starts the game.
+TEST_F(ApplicationStartTest, EveryLibraryIsRegisteredBeforeThePreloadingScreen) {
+  auto tree = generatedTree();
+  if (!tree) GTEST_SKIP() << "the generated asset tree is not built";
+  kit::Assets::setRoot(*tree);
+  pxe::PxG::setup();
+  size_t librariesAtFirstState = 0;
+  bool firstStateIsCaching = false;
+  pxe::PxG::signals->preStateCreate.add([&](std::shared_ptr<pxe::PxState> state) {
+    firstStateIsCaching = std::dynamic_pointer_cast<Caching>(state) != nullptr;
+    librariesAtFirstState = kit::AssetLibraries::libraryNames().size();
+    kit::Application::requestQuit();
+  });
+  kit::Value config = kit::Value::map();
+  config.set("hidden", true);
+  EXPECT_EQ(ApplicationMain::create(config), 0);
+  EXPECT_TRUE(firstStateIsCaching);
+  EXPECT_EQ(librariesAtFirstState, 12u);
+  // The exit event has shut presence down; the document root is gone.
+  EXPECT_FALSE(DiscordClient::running());
+  EXPECT_EQ(Main::root(), nullptr);
+}
+
+}  // namespace
+}  // namespace game::test
