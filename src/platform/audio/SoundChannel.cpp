@@ -20,12 +20,37 @@ KIT_BIND(SoundChannel, Object, "kit.media.SoundChannel") {
 }
 
 namespace {
-// Streamed sounds keep about half a second queued: enough to ride out a
-// late tick of the audio thread even at a high pitch.
-constexpr double kStreamChunkSeconds = 0.125;
-constexpr int kStreamBuffers = 4;
 constexpr int64_t kPeakWindowFrames = 1024;
+
+struct CheckpointState {
+  std::atomic<bool> set{false};
+  std::mutex mutex;
+  std::shared_ptr<const SoundChannel::CheckpointHook> hook;
+};
+
+CheckpointState& checkpoints() {
+  static auto* s = new CheckpointState;
+  return *s;
+}
+
+void checkpoint(SoundChannel::Checkpoint at, uint32_t source) {
+  auto& s = checkpoints();
+  if (!s.set.load(std::memory_order_acquire)) return;
+  std::shared_ptr<const SoundChannel::CheckpointHook> hook;
+  {
+    std::lock_guard lock(s.mutex);
+    hook = s.hook;
+  }
+  if (hook) (*hook)(at, source);
+}
 }  // namespace
+
+void SoundChannel::setCheckpointHook(CheckpointHook hook) {
+  auto& s = checkpoints();
+  std::lock_guard lock(s.mutex);
+  s.hook = hook ? std::make_shared<const CheckpointHook>(std::move(hook)) : nullptr;
+  s.set.store(s.hook != nullptr, std::memory_order_release);
+}
 
 SoundChannel::SoundChannel(Key, std::shared_ptr<const AudioData> data, double startMs, int loops,
                            const SoundTransform& transform)
@@ -162,13 +187,43 @@ bool SoundChannel::serviceBuffer() {
 }
 
 bool SoundChannel::serviceStream() {
-  uint32_t done[kStreamBuffers];
-  int n = AudioDevice::unqueueProcessed(source_, done, kStreamBuffers);
-  for (int i = 0; i < n && !queue_.empty(); ++i) {
+  // The state is read before the queue is touched. Buffers still pending on
+  // a source seen playing here are not yet played.
+  size_t played = queue_.size();
+  if (AudioDevice::isPlaying(source_)) {
+    uint32_t done[kStreamBuffers];
+    retire(static_cast<size_t>(AudioDevice::unqueueProcessed(source_, done, kStreamBuffers)));
+    size_t earlier = queue_.size();
+    refill();
+    // Every buffer went onto a running queue: all of it will be heard.
+    if (AudioDevice::isPlaying(source_)) return false;
+    // It ran dry while this thread was held up refilling. What was queued
+    // before has all been played; what was just added may have been as
+    // well, but no position inside it can have been read (readers wait for
+    // this lock), so it is played from its start.
+    played = earlier;
+  }
+  // Ran dry (a late tick) or at its end. A stopped source would start again
+  // from the first buffer still on it, so it is given only the unplayed ones.
+  AudioDevice::stop(source_);
+  retire(played);
+  for (const Queued& q : queue_) AudioDevice::queueBuffer(source_, q.buffer);
+  refill();
+  if (queue_.empty()) return true;
+  AudioDevice::play(source_);
+  return false;
+}
+
+// The oldest `count` buffers of the queue have been played.
+void SoundChannel::retire(size_t count) {
+  for (; count > 0 && !queue_.empty(); --count) {
     playedEnd_ = queue_.front().firstFrame + queue_.front().frames;
     spare_.push_back(queue_.front().buffer);
     queue_.pop_front();
   }
+}
+
+void SoundChannel::refill() {
   while (!spare_.empty()) {
     int64_t first = 0;
     int64_t frames = decodeChunk(first);
@@ -176,18 +231,30 @@ bool SoundChannel::serviceStream() {
     uint32_t buffer = spare_.back();
     spare_.pop_back();
     AudioDevice::fillBuffer(buffer, scratch_.data(), frames, data_->channels, data_->sampleRate);
+    checkpoint(Checkpoint::StreamRefill, source_);
     AudioDevice::queueBuffer(source_, buffer);
     queue_.push_back({buffer, first, frames});
   }
-  if (AudioDevice::isPlaying(source_)) return false;
-  if (queue_.empty()) return true;
-  // The queue ran dry before the refill (a late tick): carry on from it.
-  AudioDevice::play(source_);
-  return false;
 }
 
 double SoundChannel::clockFrames() const {
   return anchorFrames_ + (Audio::clockSeconds() - anchorSeconds_) * data_->sampleRate * pitch_;
+}
+
+// The offset is read before the state. A source still playing after the
+// offset was read was playing when it was read (only this channel, under its
+// lock, starts it again); one that has stopped may have answered 0.
+std::optional<int64_t> SoundChannel::playingOffset() const {
+  int64_t offset = AudioDevice::sampleOffset(source_);
+  checkpoint(Checkpoint::PositionRead, source_);
+  if (!AudioDevice::isPlaying(source_)) return std::nullopt;
+  return offset;
+}
+
+// A stopped stream has played everything on its queue: the service restarts
+// one that ran dry from there.
+int64_t SoundChannel::queuedEnd() const {
+  return queue_.empty() ? playedEnd_ : queue_.back().firstFrame + queue_.back().frames;
 }
 
 int64_t SoundChannel::positionFrames() const {
@@ -199,18 +266,19 @@ int64_t SoundChannel::positionFrames() const {
       return startFrame_ + static_cast<int64_t>(std::fmod(played, span));
     }
     case Mode::Buffer:
-      // A source that has stopped by itself reads offset 0: it is at the end
-      // (or about to loop, which the next tick does).
-      return AudioDevice::isPlaying(source_) ? AudioDevice::sampleOffset(source_) : data_->frames;
+      // A source that has stopped by itself is at the end (or about to
+      // loop, which the next tick does).
+      return playingOffset().value_or(data_->frames);
     case Mode::Stream: {
-      if (!AudioDevice::isPlaying(source_))
-        return queue_.empty() ? playedEnd_ : queue_.back().firstFrame + queue_.back().frames;
-      int64_t offset = AudioDevice::sampleOffset(source_);
+      std::optional<int64_t> offset = playingOffset();
+      if (!offset) return queuedEnd();
+      // The offset counts from the oldest buffer still on the source, which
+      // is the front of queue_: both change only under this channel's lock.
       for (const Queued& q : queue_) {
-        if (offset < q.frames) return q.firstFrame + offset;
-        offset -= q.frames;
+        if (*offset < q.frames) return q.firstFrame + *offset;
+        *offset -= q.frames;
       }
-      return queue_.empty() ? playedEnd_ : queue_.back().firstFrame + queue_.back().frames;
+      return queuedEnd();
     }
   }
   return 0;

@@ -3,8 +3,10 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "platform/audio/AudioData.h"
@@ -28,6 +30,21 @@ class SoundChannel : public Object, public EventDispatcher {
   };
   static constexpr double kMinPitch = 0.05;
   static constexpr double kMaxPitch = 8;
+  // A streamed sound keeps this many buffers of this length (in the sound's
+  // own time) queued on its source: about half a second, enough to ride out
+  // a late tick of the audio thread even at a high pitch.
+  static constexpr double kStreamChunkSeconds = 0.125;
+  static constexpr int kStreamBuffers = 4;
+
+  // Places where this layer and the mixer may part ways when the calling
+  // thread is held up (as under heavy load): between the reads that make up
+  // a position, and before a refilled buffer goes onto a streamed sound's
+  // source. Tests hold the thread there to make those races happen on
+  // demand. The hook runs under the channel's lock; `source` is the device
+  // source. An empty hook removes it.
+  enum class Checkpoint { PositionRead, StreamRefill };
+  using CheckpointHook = std::function<void(Checkpoint, uint32_t source)>;
+  static void setCheckpointHook(CheckpointHook hook);
 
   SoundChannel(Key, std::shared_ptr<const AudioData> data, double startMs, int loops,
                const SoundTransform& transform);
@@ -75,8 +92,13 @@ class SoundChannel : public Object, public EventDispatcher {
   bool beginStream();
   bool serviceBuffer();
   bool serviceStream();
+  void retire(size_t count);
+  void refill();
   int64_t decodeChunk(int64_t& firstFrame);
   double clockFrames() const;
+  // The device's offset, when the source is playing.
+  std::optional<int64_t> playingOffset() const;
+  int64_t queuedEnd() const;
   int64_t positionFrames() const;
   double currentMs() const;
   double peak(int side) const;

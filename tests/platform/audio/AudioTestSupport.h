@@ -2,6 +2,7 @@
 
 #include <vorbis/vorbisenc.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -10,12 +11,14 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <unistd.h>
 
+#include "platform/audio/Audio.h"
 #include "platform/core/Log.h"
 #include "platform/core/MainThread.h"
 
@@ -106,6 +109,45 @@ inline bool runUntil(const std::function<bool()>& done, std::chrono::millisecond
 // Runs posted tasks for a while, to see that nothing more arrives.
 inline void runFor(std::chrono::milliseconds span) {
   runUntil([] { return false; }, span);
+}
+
+// Once no channel is left, every "soundComplete" has been posted: running
+// the posted tasks then delivers all there will ever be, however late the
+// audio thread got to them.
+inline bool settleChannels() {
+  bool settled = runUntil([] { return kit::Audio::activeChannels() == 0; });
+  kit::runMainThreadTasks();
+  return settled;
+}
+
+// How often a run of positions went back: the loop restarts it saw.
+inline int countWraps(const std::vector<double>& positions) {
+  int n = 0;
+  for (size_t i = 1; i < positions.size(); ++i) n += positions[i] < positions[i - 1];
+  return n;
+}
+
+// How many different positions were seen strictly between two points: two
+// or more say that the position moved while the sound played.
+inline size_t distinctBetween(std::vector<double> positions, double from, double to) {
+  std::erase_if(positions, [&](double p) { return p <= from || p >= to; });
+  std::sort(positions.begin(), positions.end());
+  return static_cast<size_t>(std::unique(positions.begin(), positions.end()) - positions.begin());
+}
+
+// Two positions of one moment: `b` is read between two reads of `a` that
+// lie within `slackMs` of each other. A thread held up between the reads
+// (which would pair positions of different moments) gives none; read again.
+struct PositionPair {
+  double a, b;
+};
+inline std::optional<PositionPair> readTogether(const std::function<double()>& a, const std::function<double()>& b,
+                                                double slackMs = 1) {
+  double a0 = a();
+  double pb = b();
+  double a1 = a();
+  if (a1 - a0 > slackMs || a1 < a0) return std::nullopt;
+  return PositionPair{(a0 + a1) / 2, pb};
 }
 
 // Collects the logged lines while alive.

@@ -26,26 +26,14 @@ namespace {
 // the listener, so a late delivery after a failed wait touches nothing freed.
 class Completions {
  public:
-  explicit Completions(SoundChannel& channel) : tally_(std::make_shared<Tally>()) {
-    channel.addEventListener(Event::SOUND_COMPLETE, [t = tally_](Event&) {
-      ++t->count;
-      t->at = Clock::now();
-    });
+  explicit Completions(SoundChannel& channel) : count_(std::make_shared<int>(0)) {
+    channel.addEventListener(Event::SOUND_COMPLETE, [c = count_](Event&) { ++*c; });
   }
-  int count() const { return tally_->count; }
-  Clock::time_point at() const { return tally_->at; }
+  int count() const { return *count_; }
 
  private:
-  struct Tally {
-    int count = 0;
-    Clock::time_point at;
-  };
-  std::shared_ptr<Tally> tally_;
+  std::shared_ptr<int> count_;
 };
-
-double msSince(Clock::time_point t0, Clock::time_point t1) {
-  return std::chrono::duration<double, std::milli>(t1 - t0).count();
-}
 
 // Every behaviour runs twice: on the null output device, and with no device
 // at all (sounds then play silently on the wall clock).
@@ -75,21 +63,13 @@ class SoundChannelTest : public ::testing::TestWithParam<Output> {
   }
 
   static std::shared_ptr<Sound> toneSound(double ms) { return Sound::fromPcm(tone(ms), 1, 44100); }
-
-  // Plays a tone at a pitch; returns the milliseconds until its completion.
-  static double timeToComplete(double ms, double pitch) {
-    auto channel = toneSound(ms)->play();
-    channel->set_pitch(pitch);
-    auto t0 = Clock::now();
-    Completions done(*channel);
-    EXPECT_TRUE(runUntil([&] { return done.count() > 0; }));
-    return msSince(t0, done.at());
-  }
 };
 
 TEST_P(SoundChannelTest, ToneAdvancesThenCompletesExactlyOnce) {
-  auto sound = toneSound(200);
-  EXPECT_DOUBLE_EQ(sound->length(), 200);
+  // Long enough for positions to be seen inside it when the test thread is
+  // scheduled late.
+  auto sound = toneSound(600);
+  EXPECT_DOUBLE_EQ(sound->length(), 600);
   auto channel = sound->play();
   ASSERT_TRUE(channel);
   EXPECT_TRUE(channel->playing());
@@ -100,21 +80,31 @@ TEST_P(SoundChannelTest, ToneAdvancesThenCompletesExactlyOnce) {
     return done.count() > 0;
   }));
   EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
-  auto inside = std::count_if(seen.begin(), seen.end(), [](double p) { return p > 0 && p < 200; });
-  EXPECT_GT(inside, 2) << "the position moves while the tone plays";
-  EXPECT_DOUBLE_EQ(channel->position(), 200);
+  EXPECT_GE(audiotest::distinctBetween(seen, 0, 600), 2u) << "the position moves while the tone plays";
+  EXPECT_DOUBLE_EQ(channel->position(), 600);
   EXPECT_FALSE(channel->playing());
-  runFor(100ms);
+  ASSERT_TRUE(audiotest::settleChannels());
   EXPECT_EQ(done.count(), 1);
   EXPECT_EQ(Audio::activeChannels(), 0);
 }
 
-TEST_P(SoundChannelTest, PitchTwoHalvesThePlayingTime) {
-  double normal = timeToComplete(200, 1);
-  double doubled = timeToComplete(200, 2);
-  EXPECT_GT(normal, 150);
-  EXPECT_GT(doubled, 60);
-  EXPECT_LT(doubled, normal * 0.75);
+// Measured against a second channel of the same mixer (or clock) rather than
+// the wall clock, so that late scheduling cannot skew it.
+TEST_P(SoundChannelTest, PitchTwoAdvancesTwiceAsFast) {
+  auto sound = toneSound(2000);
+  auto normal = sound->play();
+  auto doubled = sound->play();
+  doubled->set_pitch(2);
+  auto read = [&] {
+    return audiotest::readTogether([&] { return doubled->position(); }, [&] { return normal->position(); });
+  };
+  std::optional<audiotest::PositionPair> first, later;
+  ASSERT_TRUE(runUntil([&] { return (first = read()).has_value(); }));
+  ASSERT_TRUE(runUntil([&] { return (later = read()) && later->b - first->b >= 150; }));
+  ASSERT_LT(later->a, 2000) << "still playing at the second reading";
+  EXPECT_NEAR((later->a - first->a) / (later->b - first->b), 2, 0.02);
+  normal->stop();
+  doubled->stop();
 }
 
 TEST_P(SoundChannelTest, PitchIsKeptWithinItsRange) {
@@ -152,14 +142,15 @@ TEST_P(SoundChannelTest, TransformRoundTripsAndIsClamped) {
 }
 
 TEST_P(SoundChannelTest, StopPreventsCompletionAndFreezesThePosition) {
-  auto channel = toneSound(200)->play();
+  auto channel = toneSound(400)->play();
   Completions done(*channel);
   ASSERT_TRUE(runUntil([&] { return channel->position() > 20; }));
   channel->stop();
   double at = channel->position();
-  EXPECT_LT(at, 200);
+  EXPECT_LT(at, 400);
   EXPECT_FALSE(channel->playing());
-  runFor(350ms);
+  // Past the time the tone would have ended.
+  runFor(500ms);
   EXPECT_EQ(done.count(), 0);
   EXPECT_DOUBLE_EQ(channel->position(), at);
   channel->stop();
@@ -169,29 +160,30 @@ TEST_P(SoundChannelTest, StopPreventsCompletionAndFreezesThePosition) {
 TEST_P(SoundChannelTest, StopBetweenTheEndAndItsDeliveryStillPreventsCompletion) {
   auto channel = toneSound(30)->play();
   Completions done(*channel);
-  // The end is noticed off the frame loop; it is only delivered by it.
-  std::this_thread::sleep_for(250ms);
+  // The end is noticed off the frame loop; it is only delivered by it, which
+  // does not run until the stop.
+  auto deadline = Clock::now() + 5s;
+  while (channel->playing() && Clock::now() < deadline) std::this_thread::sleep_for(2ms);
+  ASSERT_FALSE(channel->playing());
   channel->stop();
-  runFor(50ms);
+  ASSERT_TRUE(audiotest::settleChannels());
   EXPECT_EQ(done.count(), 0);
 }
 
 TEST_P(SoundChannelTest, LoopsReplayFromTheStartTimeAndCompleteOnce) {
-  auto channel = toneSound(100)->play(20, 2);
+  // Passes of 200 ms: a restart is seen even when the test thread is
+  // scheduled late.
+  auto channel = toneSound(220)->play(20, 2);
   Completions done(*channel);
-  auto t0 = Clock::now();
   std::vector<double> seen;
   ASSERT_TRUE(runUntil([&] {
     seen.push_back(channel->position());
     return done.count() > 0;
   }));
   EXPECT_GE(seen.front(), 20);
-  EXPECT_GT(msSince(t0, done.at()), 180) << "three passes of 80 ms";
-  int wraps = 0;
-  for (size_t i = 1; i < seen.size(); ++i) wraps += seen[i] < seen[i - 1];
-  EXPECT_GE(wraps, 1);
-  EXPECT_LE(wraps, 2);
-  runFor(50ms);
+  EXPECT_EQ(audiotest::countWraps(seen), 2);
+  EXPECT_DOUBLE_EQ(channel->position(), 220);
+  ASSERT_TRUE(audiotest::settleChannels());
   EXPECT_EQ(done.count(), 1);
 }
 
@@ -212,7 +204,7 @@ TEST_P(SoundChannelTest, NothingToPlayCompletesAtOnce) {
     Completions done(*channel);
     EXPECT_EQ(done.count(), 0) << "delivered by the frame loop, not inside play";
     ASSERT_TRUE(runUntil([&] { return done.count() > 0; }));
-    runFor(30ms);
+    ASSERT_TRUE(audiotest::settleChannels());
     EXPECT_EQ(done.count(), 1);
     EXPECT_DOUBLE_EQ(channel->position(), c.endPosition);
   }
@@ -227,13 +219,14 @@ TEST_P(SoundChannelTest, ManyOverlappingSoundsAllCompleteAndAreReleased) {
     channel->addEventListener(Event::SOUND_COMPLETE, [completions](Event&) { ++*completions; });
   }
   // Nobody keeps the channels: they play on and are released at their end.
-  ASSERT_TRUE(runUntil([&] { return *completions == 40 && Audio::activeChannels() == 0; }));
-  runFor(30ms);
+  ASSERT_TRUE(runUntil([&] { return *completions == 40; }));
+  ASSERT_TRUE(audiotest::settleChannels());
   EXPECT_EQ(*completions, 40);
 }
 
 TEST_P(SoundChannelTest, PeaksFollowTheToneAndTheVolume) {
-  auto sound = Sound::fromPcm(tone(300, 44100, 2, 0.5), 2, 44100);
+  // Far longer than the test: both are still playing when their peaks are read.
+  auto sound = Sound::fromPcm(tone(3000, 44100, 2, 0.5), 2, 44100);
   auto full = sound->play();
   auto half = sound->play(0, 0, SoundTransform(0.5));
   EXPECT_NEAR(full->leftPeak(), 0.5, 0.02);

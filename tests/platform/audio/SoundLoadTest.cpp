@@ -10,9 +10,9 @@
 #include "platform/display/Event.h"
 
 using namespace std::chrono_literals;
+using audiotest::distinctBetween;
 using audiotest::encodeOgg;
 using audiotest::LogCapture;
-using audiotest::runFor;
 using audiotest::runUntil;
 using audiotest::TempDir;
 using audiotest::tone;
@@ -27,7 +27,7 @@ bool mentions(const std::vector<std::string>& lines, const std::string& what) {
 }
 
 // Plays a sound to its end; returns the positions seen on the way and the
-// number of completions (waiting a little after the first for strays).
+// number of completions (all there will ever be: the channel is gone).
 struct PlayedThrough {
   std::vector<double> positions;
   int completions = 0;
@@ -41,7 +41,7 @@ PlayedThrough playThrough(const std::shared_ptr<SoundChannel>& channel) {
     out.positions.push_back(channel->position());
     return *count > 0;
   });
-  runFor(30ms);
+  EXPECT_TRUE(audiotest::settleChannels());
   out.completions = *count;
   out.endPosition = channel->position();
   return out;
@@ -149,6 +149,12 @@ TEST(SoundLoad, PcmLayoutsOutsideMonoAndStereoAreRefused) {
   EXPECT_EQ(Sound::fromPcm(std::vector<int16_t>(44101), 2, 44100)->length(), 500);
 }
 
+// The streams below play for more than half a second and over more buffers
+// than a stream keeps queued, so that positions are seen inside them and
+// refills happen, even when the test thread and the audio thread are
+// scheduled late under load.
+const double kQueuedMs = SoundChannel::kStreamBuffers * SoundChannel::kStreamChunkSeconds * 1000;
+
 TEST(SoundStream, LongFilesStreamAndPlayToTheirEnd) {
   TempDir dir;
   auto path = dir.write("song.ogg", encodeOgg(tone(11000, 8000), 1, 8000));
@@ -156,18 +162,16 @@ TEST(SoundStream, LongFilesStreamAndPlayToTheirEnd) {
   EXPECT_TRUE(sound->streamed());
   EXPECT_DOUBLE_EQ(sound->length(), 11000);
   // Seek close to the end so the test stays short.
-  auto played = playThrough(sound->play(10750));
+  auto played = playThrough(sound->play(10300));
   ASSERT_EQ(played.completions, 1);
-  EXPECT_GE(played.positions.front(), 10750);
+  EXPECT_GE(played.positions.front(), 10300);
   EXPECT_TRUE(std::is_sorted(played.positions.begin(), played.positions.end()));
-  EXPECT_GT(std::count_if(played.positions.begin(), played.positions.end(),
-                          [](double p) { return p > 10760 && p < 11000; }),
-            2);
+  EXPECT_GE(distinctBetween(played.positions, 10300, 11000), 2u) << "the position moves while it plays";
   EXPECT_DOUBLE_EQ(played.endPosition, 11000);
 }
 
 TEST(SoundStream, StreamedBytesCrossManyBuffersAtAnyPitch) {
-  auto bytes = encodeOgg(tone(300, 44100, 2), 2, 44100);
+  auto bytes = encodeOgg(tone(1000, 44100, 2), 2, 44100);
   auto sound = Sound::fromBytes(bytes, "streamed", Sound::Loading::Stream);
   ASSERT_TRUE(sound->streamed());
   for (double pitch : {1.0, 2.0}) {
@@ -177,21 +181,19 @@ TEST(SoundStream, StreamedBytesCrossManyBuffersAtAnyPitch) {
     auto played = playThrough(channel);
     EXPECT_EQ(played.completions, 1) << pitch;
     EXPECT_TRUE(std::is_sorted(played.positions.begin(), played.positions.end())) << pitch;
-    EXPECT_DOUBLE_EQ(played.endPosition, 300) << pitch;
-    EXPECT_GT(std::count_if(played.positions.begin(), played.positions.end(), [](double p) { return p > 130 && p < 300; }), 0)
-        << "positions past the first buffer";
+    EXPECT_DOUBLE_EQ(played.endPosition, 1000) << pitch;
+    EXPECT_GE(distinctBetween(played.positions, kQueuedMs, 1000), 1u) << "positions in refilled buffers, " << pitch;
   }
 }
 
 TEST(SoundStream, StreamedLoopsRestartAtTheStartTime) {
-  auto sound = Sound::fromBytes(encodeOgg(tone(150), 1, 44100), "looped", Sound::Loading::Stream);
-  auto played = playThrough(sound->play(50, 1));
+  auto sound = Sound::fromBytes(encodeOgg(tone(600), 1, 44100), "looped", Sound::Loading::Stream);
+  auto played = playThrough(sound->play(100, 1));
   EXPECT_EQ(played.completions, 1);
-  EXPECT_GE(played.positions.front(), 50);
-  int wraps = 0;
-  for (size_t i = 1; i < played.positions.size(); ++i) wraps += played.positions[i] < played.positions[i - 1];
-  EXPECT_EQ(wraps, 1);
-  EXPECT_DOUBLE_EQ(played.endPosition, 150);
+  EXPECT_GE(played.positions.front(), 100);
+  EXPECT_EQ(audiotest::countWraps(played.positions), 1);
+  EXPECT_GE(distinctBetween(played.positions, 100, 600), 2u);
+  EXPECT_DOUBLE_EQ(played.endPosition, 600);
 }
 
 TEST(SoundUrl, NetworkUrlsAreRefused) {

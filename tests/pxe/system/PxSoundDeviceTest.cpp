@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
+#include <optional>
 
 #include "platform/audio/Audio.h"
 #include "platform/audio/AudioTestSupport.h"
@@ -12,10 +12,10 @@
 namespace pxe::test {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 // Real playing on OpenAL Soft's null output (ALSOFT_DRIVERS=null), with no
-// game around: the sound is updated by hand as its owner list would.
+// game around: the sound is updated by hand as its owner list would. Tones
+// are long enough for positions to be seen inside them when the test thread
+// is scheduled late under load.
 class PxSoundDeviceTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -33,27 +33,16 @@ class PxSoundDeviceTest : public ::testing::Test {
     s->loadEmbedded(kit::Sound::fromPcm(audiotest::tone(ms), 1, 44100), false, false, [completions] { ++*completions; });
     return s;
   }
-
-  // Milliseconds from play to completion at a pitch.
-  static double timeToComplete(double pitch) {
-    int completions = 0;
-    auto s = tone(200, &completions);
-    s->play();
-    if (!s->_channel) return -1;
-    s->_channel->set_pitch(pitch);
-    auto t0 = Clock::now();
-    EXPECT_TRUE(audiotest::runUntil([&] {
-      s->update(0);
-      return completions > 0;
-    }));
-    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+  static double updatedTime(PxSound& s) {
+    s.update(0);
+    return s.time();
   }
 };
 
 TEST_F(PxSoundDeviceTest, ToneAdvancesAndCompletesOnce) {
   int completions = 0;
-  auto s = tone(200, &completions);
-  EXPECT_DOUBLE_EQ(s->length(), 200);
+  auto s = tone(600, &completions);
+  EXPECT_DOUBLE_EQ(s->length(), 600);
   s->play();
   ASSERT_TRUE(s->playing());
   std::vector<double> times;
@@ -63,22 +52,36 @@ TEST_F(PxSoundDeviceTest, ToneAdvancesAndCompletesOnce) {
     return completions > 0;
   }));
   EXPECT_TRUE(std::is_sorted(times.begin(), times.end()));
-  EXPECT_GT(std::count_if(times.begin(), times.end(), [](double t) { return t > 0 && t < 200; }), 1)
-      << "the position moves while the tone plays";
+  EXPECT_GE(audiotest::distinctBetween(times, 0, 600), 2u) << "the position moves while the tone plays";
   EXPECT_FALSE(s->playing());
   EXPECT_FALSE(s->active());
   EXPECT_DOUBLE_EQ(s->time(), 0);
-  audiotest::runFor(std::chrono::milliseconds(150));
+  ASSERT_TRUE(audiotest::settleChannels());
   EXPECT_EQ(completions, 1);
   EXPECT_EQ(kit::Audio::activeChannels(), 0);
 }
 
-TEST_F(PxSoundDeviceTest, PitchTwoHalvesTheTimeToTheEnd) {
-  double normal = timeToComplete(1);
-  double doubled = timeToComplete(2);
-  EXPECT_GT(normal, 150);
-  EXPECT_GT(doubled, 60);
-  EXPECT_LT(doubled, normal * 0.75);
+// Measured against a second sound on the same mixer rather than the wall
+// clock, so that late scheduling cannot skew it.
+TEST_F(PxSoundDeviceTest, PitchTwoAdvancesTwiceAsFast) {
+  int completions = 0;
+  auto normal = tone(2000, &completions);
+  auto doubled = tone(2000, &completions);
+  normal->play();
+  doubled->play();
+  ASSERT_TRUE(normal->_channel && doubled->_channel);
+  doubled->_channel->set_pitch(2);
+  auto read = [&] {
+    return audiotest::readTogether([&] { return updatedTime(*doubled); }, [&] { return updatedTime(*normal); });
+  };
+  std::optional<audiotest::PositionPair> first, later;
+  ASSERT_TRUE(audiotest::runUntil([&] { return (first = read()).has_value(); }));
+  ASSERT_TRUE(audiotest::runUntil([&] { return (later = read()) && later->b - first->b >= 150; }));
+  ASSERT_TRUE(doubled->playing()) << "still playing at the second reading";
+  EXPECT_NEAR((later->a - first->a) / (later->b - first->b), 2, 0.02);
+  normal->stop();
+  doubled->stop();
+  EXPECT_EQ(completions, 0);
 }
 
 }  // namespace
