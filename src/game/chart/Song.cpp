@@ -63,9 +63,16 @@ SongData Song::loadFromJsonRAW(const std::string& rawJson, std::string* error) {
 }
 
 SongData Song::parseJSONshit(const std::string& rawJson) {
+  // Charts nest a few levels; a text nested thousands deep is damage, and
+  // turning it into a record would run out of stack.
+  constexpr int kMaxDepth = 64;
+  auto depthLimit = [](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
+    if (depth > kMaxDepth) throw ChartError("nested more than " + std::to_string(kMaxDepth) + " levels deep");
+    return true;
+  };
   nlohmann::json doc;
   try {
-    doc = nlohmann::json::parse(rawJson);
+    doc = nlohmann::json::parse(rawJson, depthLimit);
   } catch (const nlohmann::json::exception& e) {
     throw ChartError(std::string("not JSON (") + e.what() + ")");
   }

@@ -101,8 +101,11 @@ TEST_F(SongTest, TextsThatAreNoChart) {
     EXPECT_EQ(static_cast<bool>(song), c.loads);
     EXPECT_EQ(error.empty(), c.loads);
   }
+  // Damage deep enough to exhaust the stack if it were followed.
+  const std::string deep = R"({"song": {"x": )" + std::string(200000, '[') + std::string(200000, ']') + "}}";
+  EXPECT_FALSE(Song::loadFromJsonRAW(deep));
   // One line per broken chart, and the program goes on.
-  EXPECT_EQ(logged().size(), 8u);
+  EXPECT_EQ(logged().size(), 9u);
 }
 
 TEST_F(SongTest, GarbageAfterTheLastBraceIsDropped) {
