@@ -18,7 +18,6 @@
 #include "pxe/system/frontEnds/BitmapFrontEnd.h"
 #include "pxe/system/frontEnds/CameraFrontEnd.h"
 #include "pxe/system/scaleModes/BaseScaleMode.h"
-#include "pxe/util/PxColorTransformUtil.h"
 
 namespace pxe {
 
@@ -36,6 +35,14 @@ double windowScaleY() { return PxG::scaleMode && PxG::scaleMode->scale ? PxG::sc
 // The largest follow lerp: at it the scroll jumps to its target. A game not
 // yet started (update rate 0) counts as 60 updates per second.
 double maxFollowLerp() { return 60.0 / (PxG::updateFramerate() > 0 ? PxG::updateFramerate() : 60); }
+
+// PxColorTransformUtil's tests, inline: they run for every quad.
+bool hasRGBMultipliers(const kit::ColorTransform& t) {
+  return t.redMultiplier != 1 || t.greenMultiplier != 1 || t.blueMultiplier != 1;
+}
+bool hasRGBAOffsets(const kit::ColorTransform& t) {
+  return t.redOffset != 0 || t.greenOffset != 0 || t.blueOffset != 0 || t.alphaOffset != 0;
+}
 
 // The shortest flash or fade, so that one given 0 or less ends on the next update.
 constexpr double kShortestEffect = 0.000001;
@@ -599,22 +606,28 @@ void PxCamera::destroy() {
 
 // ---- drawing ---------------------------------------------------------------------
 
+inline PxDrawQuadsItem* PxCamera::lastQuadBatchFor(const PxGraphic* graphic, bool colored, bool hasColorOffsets,
+                                            std::optional<kit::BlendMode> blend, bool smooth,
+                                            const std::shared_ptr<PxGraphicsShader>& shader) const {
+  if (!_currentDrawItem || _currentDrawItem->type != PxDrawItemType::TILES || !_headTiles) return nullptr;
+  const PxDrawQuadsItem& last = *_headTiles;
+  bool same = last.graphics.get() == graphic && last.colored == colored && last.hasColorOffsets == hasColorOffsets &&
+              last.blending == PxDrawBaseItem::blendToInt(blend) && last.blend == blend &&
+              last.antialiasing == smooth && last.shader == shader;
+  return same ? _headTiles : nullptr;
+}
+
 PxDrawQuadsItem& PxCamera::startQuadBatch(const std::shared_ptr<PxGraphic>& graphic, bool colored,
                                           bool hasColorOffsets, std::optional<kit::BlendMode> blend, bool smooth,
                                           const std::shared_ptr<PxGraphicsShader>& shader) {
-  int blending = PxDrawBaseItem::blendToInt(blend);
-  if (_currentDrawItem && _currentDrawItem->type == PxDrawItemType::TILES && _headTiles &&
-      _headTiles->graphics == graphic && _headTiles->colored == colored &&
-      _headTiles->hasColorOffsets == hasColorOffsets && _headTiles->blending == blending &&
-      _headTiles->blend == blend && _headTiles->antialiasing == smooth && _headTiles->shader == shader) {
-    return *_headTiles;
-  }
+  if (PxDrawQuadsItem* last = lastQuadBatchFor(graphic.get(), colored, hasColorOffsets, blend, smooth, shader))
+    return *last;
   PxDrawQuadsItem* item = PxDrawQuadsItem::take(_storageTilesHead);
   item->graphics = graphic;
   item->colored = colored;
   item->antialiasing = smooth;
   item->hasColorOffsets = hasColorOffsets;
-  item->blending = blending;
+  item->blending = PxDrawBaseItem::blendToInt(blend);
   item->blend = blend;
   item->shader = shader;
 
@@ -624,6 +637,18 @@ PxDrawQuadsItem& PxCamera::startQuadBatch(const std::shared_ptr<PxGraphic>& grap
   if (_currentDrawItem) _currentDrawItem->next = item;
   _currentDrawItem = item;
   return *item;
+}
+
+inline PxDrawQuadsItem& PxCamera::quadBatchFor(const PxFrame& frame, const kit::ColorTransform* transform,
+                                        std::optional<kit::BlendMode> blend, bool smooth,
+                                        const std::shared_ptr<PxGraphicsShader>& shader) {
+  bool colored = transform && hasRGBMultipliers(*transform);
+  bool hasColorOffsets = transform && hasRGBAOffsets(*transform);
+  // Most quads join the batch before them: that needs no reference to the
+  // graphic, only a new batch keeps one.
+  if (PxDrawQuadsItem* last = lastQuadBatchFor(frame.parentPointer(), colored, hasColorOffsets, blend, smooth, shader))
+    return *last;
+  return startQuadBatch(frame.parent(), colored, hasColorOffsets, blend, smooth, shader);
 }
 
 void PxCamera::clearDrawStack() {
@@ -671,9 +696,7 @@ void PxCamera::drawPixels(const PxFrame* frame, const std::shared_ptr<kit::Bitma
     return;
   }
   if (!frame) return;
-  bool colored = transform && PxColorTransformUtil::hasRGBMultipliers(*transform);
-  bool hasColorOffsets = transform && PxColorTransformUtil::hasRGBAOffsets(*transform);
-  startQuadBatch(frame->parent(), colored, hasColorOffsets, blend, smoothing, shader).addQuad(*frame, matrix, transform);
+  quadBatchFor(*frame, transform, blend, smoothing, shader).addQuad(*frame, matrix, transform);
 }
 
 void PxCamera::copyPixels(const PxFrame* frame, const std::shared_ptr<kit::BitmapData>& pixels,
@@ -701,10 +724,7 @@ void PxCamera::copyPixels(const PxFrame* frame, const std::shared_ptr<kit::Bitma
   if (!frame) return;
   _helperMatrix.identity();
   _helperMatrix.translate(destPoint.x + frame->offset->x(), destPoint.y + frame->offset->y());
-  bool colored = transform && PxColorTransformUtil::hasRGBMultipliers(*transform);
-  bool hasColorOffsets = transform && PxColorTransformUtil::hasRGBAOffsets(*transform);
-  startQuadBatch(frame->parent(), colored, hasColorOffsets, blend, smoothing, shader)
-      .addQuad(*frame, _helperMatrix, transform);
+  quadBatchFor(*frame, transform, blend, smoothing, shader).addQuad(*frame, _helperMatrix, transform);
 }
 
 // ---- display geometry ------------------------------------------------------------

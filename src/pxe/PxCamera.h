@@ -225,6 +225,14 @@ class PxCamera : public PxBasic {
   PxAxes _fxShakeAxes = PxAxes::XY;
 
  private:
+  // The last batch of the draw stack when a quad of these settings may join it.
+  inline PxDrawQuadsItem* lastQuadBatchFor(const PxGraphic* graphic, bool colored, bool hasColorOffsets,
+                                    std::optional<kit::BlendMode> blend, bool smooth,
+                                    const std::shared_ptr<PxGraphicsShader>& shader) const;
+  // startQuadBatch for a quad of `frame` drawn with `transform`.
+  inline PxDrawQuadsItem& quadBatchFor(const PxFrame& frame, const kit::ColorTransform* transform,
+                                std::optional<kit::BlendMode> blend, bool smooth,
+                                const std::shared_ptr<PxGraphicsShader>& shader);
   void updateMarginX();
   void updateMarginY();
   void updateBlitMatrix();

@@ -90,53 +90,60 @@ bool PxObject::set_solid(bool value) {
 }
 
 void PxObject::update(double elapsed) {
-  if (last) last->set(x_, y_);
+  if (last) last->assign(x_, y_);
   if (path && path->active) path->update(elapsed);
   if (moves_) updateMotion(elapsed);
   wasTouching = touching;
   touching = PX_NONE;
 }
 
+namespace {
+
+// Half the change of one velocity over a step: the move uses the average of
+// the old and new velocities. A body at rest with nothing pushing it stays
+// at rest, which most objects are on most axes.
+double halfVelocityChange(double velocity, double acceleration, double drag, double max, double elapsed) {
+  if (velocity == 0 && acceleration == 0 && drag == 0) return 0;
+  return 0.5 * (PxVelocity::computeVelocity(velocity, acceleration, drag, max, elapsed) - velocity);
+}
+
+}  // namespace
+
 void PxObject::updateMotion(double elapsed) {
-  double delta = 0.5 * (PxVelocity::computeVelocity(angularVelocity, angularAcceleration, angularDrag, maxAngular,
-                                                    elapsed) -
-                        angularVelocity);
+  double delta = halfVelocityChange(angularVelocity, angularAcceleration, angularDrag, maxAngular, elapsed);
   angularVelocity += delta;
   set_angle(angle_ + angularVelocity * elapsed);
   angularVelocity += delta;
 
-  delta = 0.5 * (PxVelocity::computeVelocity(velocity->x(), acceleration->x(), drag->x(), maxVelocity->x(), elapsed) -
-                 velocity->x());
-  velocity->set_x(velocity->x() + delta);
-  double move = velocity->x() * elapsed;
-  velocity->set_x(velocity->x() + delta);
+  PxPoint& v = *velocity;
+  delta = halfVelocityChange(v.x(), acceleration->x(), drag->x(), maxVelocity->x(), elapsed);
+  v.assignX(v.x() + delta);
+  double move = v.x() * elapsed;
+  v.assignX(v.x() + delta);
   set_x(x_ + move);
 
-  delta = 0.5 * (PxVelocity::computeVelocity(velocity->y(), acceleration->y(), drag->y(), maxVelocity->y(), elapsed) -
-                 velocity->y());
-  velocity->set_y(velocity->y() + delta);
-  move = velocity->y() * elapsed;
-  velocity->set_y(velocity->y() + delta);
+  delta = halfVelocityChange(v.y(), acceleration->y(), drag->y(), maxVelocity->y(), elapsed);
+  v.assignY(v.y() + delta);
+  move = v.y() * elapsed;
+  v.assignY(v.y() + delta);
   set_y(y_ + move);
 }
 
 std::shared_ptr<PxPoint> PxObject::getScreenPosition(std::shared_ptr<PxPoint> point,
                                                      const std::shared_ptr<PxCamera>& cameraArg) {
-  const std::shared_ptr<PxCamera>& camera = cameraArg ? cameraArg : PxG::camera;
+  const PxCamera* camera = cameraArg ? cameraArg.get() : PxG::camera.get();
   if (!point) point = PxPoint::get();
-  point->set(x_, y_);
-  if (pixelPerfectPosition) point->set(std::floor(point->x()), std::floor(point->y()));
-  if (camera) {
-    point->set(point->x() - camera->scroll->x() * scrollFactor->x(),
-               point->y() - camera->scroll->y() * scrollFactor->y());
-  }
+  PxPoint& p = *point;
+  p.assign(x_, y_);
+  if (pixelPerfectPosition) p.assign(std::floor(p.x()), std::floor(p.y()));
+  if (camera) p.assign(p.x() - camera->scroll->x() * scrollFactor->x(), p.y() - camera->scroll->y() * scrollFactor->y());
   return point;
 }
 
 bool PxObject::isOnScreen(const std::shared_ptr<PxCamera>& cameraArg) {
   const std::shared_ptr<PxCamera>& camera = cameraArg ? cameraArg : PxG::camera;
   if (!camera) return false;
-  auto p = getScreenPosition(_point, camera);
+  auto p = getScreenPosition(pointHandle(), camera);
   double w = width(), h = height();
   return p->x() + w > camera->viewOffsetX && p->x() < camera->viewOffsetWidth && p->y() + h > camera->viewOffsetY &&
          p->y() < camera->viewOffsetHeight;
@@ -165,7 +172,7 @@ bool PxObject::overlaps(PxBasic* objectOrGroup, bool inScreenSpace, std::shared_
   }
   if (!camera) camera = PxG::camera;
   auto s = other->getScreenPosition(nullptr, camera);
-  auto p = getScreenPosition(_point, camera);
+  auto p = getScreenPosition(pointHandle(), camera);
   bool hit = s->x() + other->width() > p->x() && s->x() < p->x() + width() && s->y() + other->height() > p->y() &&
              s->y() < p->y() + height();
   s->put();
@@ -180,7 +187,7 @@ bool PxObject::overlapsPoint(const std::shared_ptr<PxPoint>& point, bool inScree
   if (!camera) camera = PxG::camera;
   double xPos = point->x() - (camera ? camera->scroll->x() : 0);
   double yPos = point->y() - (camera ? camera->scroll->y() : 0);
-  auto p = getScreenPosition(_point, camera);
+  auto p = getScreenPosition(pointHandle(), camera);
   point->putWeak();
   return xPos >= p->x() && xPos < p->x() + width() && yPos >= p->y() && yPos < p->y() + height();
 }

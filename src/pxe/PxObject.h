@@ -104,6 +104,11 @@ class PxObject : public PxBasic {
   bool immovable_ = false;
   std::shared_ptr<PxPoint> _point;
   std::shared_ptr<PxRect> _rect;
+
+  // _point as a handle that owns nothing, to hand to getScreenPosition and
+  // the like: copying it costs no reference counting. Valid while this
+  // object keeps _point.
+  std::shared_ptr<PxPoint> pointHandle() const { return std::shared_ptr<PxPoint>(std::shared_ptr<void>(), _point.get()); }
 };
 
 }  // namespace pxe

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <numbers>
 #include <stdexcept>
+#include <typeinfo>
 
 #include "platform/assets/Assets.h"
 #include "platform/gfx/BitmapData.h"
@@ -128,7 +129,7 @@ void PxSprite::initSpriteVars() {
 
 // ---- loading --------------------------------------------------------------------
 
-void PxSprite::checkEmptyFrame() {
+void PxSprite::loadDefaultGraphic() {
   // A missing default picture is reported once (by the cache), not on every
   // draw of every empty sprite.
   static std::optional<std::filesystem::path> missingUnder;
@@ -209,7 +210,7 @@ std::shared_ptr<PxFramesCollection> PxSprite::set_frames(std::shared_ptr<PxFrame
 void PxSprite::takeFrameSize(const PxFrame& f) {
   frameWidth = static_cast<int>(f.sourceSize->x());
   frameHeight = static_cast<int>(f.sourceSize->y());
-  _halfSize->set(0.5 * frameWidth, 0.5 * frameHeight);
+  _halfSize->assign(0.5 * frameWidth, 0.5 * frameHeight);
   _flashRect = kit::Rectangle{0, 0, double(frameWidth), double(frameHeight)};
 }
 
@@ -227,7 +228,8 @@ std::shared_ptr<PxFrame> PxSprite::set_frame(std::shared_ptr<PxFrame> value) {
     _frameGraphic->destroy();
     _frameGraphic = nullptr;
   }
-  _frame = clipRect_ ? frame_->clipTo(clipRect_, _frame) : frame_->copyTo(_frame);
+  // Handed over rather than shared for the call: the copy lands back in _frame.
+  _frame = clipRect_ ? frame_->clipTo(clipRect_, std::move(_frame)) : frame_->copyTo(std::move(_frame));
   return frame_;
 }
 
@@ -299,12 +301,6 @@ bool PxSprite::effectiveFlipX() const { return requestedFlipX() != (_frame && _f
 
 bool PxSprite::effectiveFlipY() const { return requestedFlipY() != (_frame && _frame->flipY); }
 
-const kit::ColorTransform* PxSprite::drawnColorTransform() const {
-  // Painted frame pixels already carry the colour transform when it was in
-  // use while they were painted (offsets set by hand are not painted).
-  return useFramePixels_ && useColorTransform ? nullptr : &colorTransform;
-}
-
 void PxSprite::invalidateFramePixels() {
   dirty = true;
   // Tile mode draws the painted copy until the frame is assigned again; a
@@ -312,16 +308,40 @@ void PxSprite::invalidateFramePixels() {
   if (PxG::renderTile && _frameGraphic) set_frame(frame_);
 }
 
+namespace {
+
+// The camera list a draw goes through: the object's own, or the default one
+// (which the group being drawn keeps alive).
+const PxCameraList* drawnCameras(const PxBasic& object) {
+  const PxCameraListPtr& own = object.ownCameras();
+  return own ? own.get() : PxCamera::_defaultCameras.get();
+}
+
+bool viewShows(const PxCamera& camera, double x, double y, double w, double h) {
+  return x + w > camera.viewOffsetX && x < camera.viewOffsetWidth && y + h > camera.viewOffsetY &&
+         y < camera.viewOffsetHeight;
+}
+
+}  // namespace
+
 void PxSprite::draw() {
   checkEmptyFrame();
   if (alpha_ == 0 || !_frame || _frame->type == PxFrameType::EMPTY) return;
   if (dirty) calcFrame(useFramePixels_);
-  auto cams = get_cameras();
+  const PxCameraList* cams = drawnCameras(*this);
   if (!cams) return;
-  for (const auto& camera : *cams) {
+  if (PxG::renderTile && isPlainSprite()) {
+    drawQuads(*cams);
+    return;
+  }
+  const std::shared_ptr<PxPoint> screen = pointHandle();
+  // By index and while the list stays the drawn one: a draw hook that gives
+  // this sprite other cameras ends the loop instead of reading a freed list.
+  for (size_t i = 0; i < cams->size() && cams == drawnCameras(*this); ++i) {
+    const std::shared_ptr<PxCamera>& camera = (*cams)[i];
     if (!camera || !camera->visible() || !camera->exists()) continue;
     if (!isOnScreen(camera)) continue;
-    getScreenPosition(_point, camera)->subtractPoint(offset);
+    getScreenPosition(screen, camera)->subtractPoint(offset);
     if (isSimpleRender(camera)) {
       drawSimple(camera);
     } else {
@@ -330,28 +350,69 @@ void PxSprite::draw() {
   }
 }
 
-bool PxSprite::isOnScreen(const std::shared_ptr<PxCamera>& cameraArg) {
-  const std::shared_ptr<PxCamera>& camera = cameraArg ? cameraArg : PxG::camera;
-  if (!camera) return false;
-  double minX = x() - offset->x() - scrollFactor->x() * camera->scroll->x();
-  double minY = y() - offset->y() - scrollFactor->y() * camera->scroll->y();
-  double w = 0, h = 0;
-  if ((angle() == 0 || bakedRotationAngle > 0) && scale->x() == 1 && scale->y() == 1) {
-    _point->set(minX, minY);
-    w = frameWidth;
-    h = frameHeight;
-  } else {
-    double radiusX = _halfSize->x(), radiusY = _halfSize->y();
-    if (origin->x() != radiusX) radiusX = std::max(std::fabs(frameWidth - origin->x()), std::fabs(origin->x()));
-    if (origin->y() != radiusY) radiusY = std::max(std::fabs(frameHeight - origin->y()), std::fabs(origin->y()));
-    radiusX *= std::fabs(scale->x());
-    radiusY *= std::fabs(scale->y());
-    double radius = std::max(radiusX, radiusY) * kSqrt2;
-    _point->set(minX + origin->x() - radius, minY + origin->y() - radius);
-    w = h = 2 * radius;
+inline bool PxSprite::isPlainSprite() const {
+  // The type of an object never changes; ask once.
+  if (plainSprite_ < 0) plainSprite_ = typeid(*this) == typeid(PxSprite) ? 1 : 0;
+  return plainSprite_ == 1;
+}
+
+inline void PxSprite::drawQuads(const PxCameraList& cams) {
+  // draw() for a sprite of this very class in tile mode, where nothing
+  // overrides the steps: what does not depend on the camera is worked out
+  // once, and the screen position stays in locals.
+  const PxPoint& off = *offset;
+  const PxPoint& factor = *scrollFactor;
+  const PxPoint& pivot = *origin;
+  const kit::ColorTransform* transform = drawnColorTransform();
+  PxMatrix local;
+  bool localReady = false;
+  for (size_t i = 0; i < cams.size(); ++i) {
+    const std::shared_ptr<PxCamera>& camera = cams[i];
+    if (!camera || !camera->visible() || !camera->exists()) continue;
+    kit::Rectangle box = boundsOn(*camera);
+    if (!viewShows(*camera, box.x, box.y, box.width, box.height)) continue;
+    // getScreenPosition, less the offset, plus the origin.
+    double x = x_, y = y_;
+    if (pixelPerfectPosition) x = std::floor(x), y = std::floor(y);
+    const PxPoint& scroll = *camera->scroll;
+    x = x - scroll.x() * factor.x() - off.x() + pivot.x();
+    y = y - scroll.y() * factor.y() - off.y() + pivot.y();
+    if (localReady) {
+      _matrix = local;
+    } else {
+      prepareFrameMatrix();
+      local = _matrix;
+      localReady = true;
+    }
+    placeMatrix(*camera, x, y);
+    camera->drawPixels(_frame.get(), framePixels, _matrix, transform, blend_, antialiasing_, shader);
   }
-  return _point->x() + w > camera->viewOffsetX && _point->x() < camera->viewOffsetWidth &&
-         _point->y() + h > camera->viewOffsetY && _point->y() < camera->viewOffsetHeight;
+}
+
+inline kit::Rectangle PxSprite::boundsOn(const PxCamera& camera) const {
+  double minX = x_ - offset->x() - scrollFactor->x() * camera.scroll->x();
+  double minY = y_ - offset->y() - scrollFactor->y() * camera.scroll->y();
+  const PxPoint& sc = *scale;
+  if ((angle_ == 0 || bakedRotationAngle > 0) && sc.x() == 1 && sc.y() == 1)
+    return {minX, minY, double(frameWidth), double(frameHeight)};
+  // Turned or scaled: the square that holds the frame at any rotation about
+  // the origin.
+  const PxPoint& pivot = *origin;
+  double radiusX = _halfSize->x(), radiusY = _halfSize->y();
+  if (pivot.x() != radiusX) radiusX = std::max(std::fabs(frameWidth - pivot.x()), std::fabs(pivot.x()));
+  if (pivot.y() != radiusY) radiusY = std::max(std::fabs(frameHeight - pivot.y()), std::fabs(pivot.y()));
+  radiusX *= std::fabs(sc.x());
+  radiusY *= std::fabs(sc.y());
+  double radius = std::max(radiusX, radiusY) * kSqrt2;
+  return {minX + pivot.x() - radius, minY + pivot.y() - radius, 2 * radius, 2 * radius};
+}
+
+bool PxSprite::isOnScreen(const std::shared_ptr<PxCamera>& cameraArg) {
+  const PxCamera* camera = cameraArg ? cameraArg.get() : PxG::camera.get();
+  if (!camera) return false;
+  kit::Rectangle box = boundsOn(*camera);
+  _point->assign(box.x, box.y);
+  return viewShows(*camera, _point->x(), _point->y(), box.width, box.height);
 }
 
 bool PxSprite::isSimpleRender(const std::shared_ptr<PxCamera>& camera) {
@@ -364,33 +425,44 @@ bool PxSprite::isSimpleRenderBlit(const std::shared_ptr<PxCamera>& camera) {
 }
 
 void PxSprite::drawSimple(const std::shared_ptr<PxCamera>& camera) {
-  if (isPixelPerfectRender(camera)) _point->set(std::floor(_point->x()), std::floor(_point->y()));
+  if (isPixelPerfectRender(camera)) _point->assign(std::floor(_point->x()), std::floor(_point->y()));
   _flashPoint = kit::Point{_point->x(), _point->y()};
   camera->copyPixels(_frame.get(), framePixels, &_flashRect, _flashPoint, drawnColorTransform(), blend_,
                      antialiasing_);
 }
 
-void PxSprite::drawComplex(const std::shared_ptr<PxCamera>& camera) {
+inline void PxSprite::prepareFrameMatrix() {
+  const PxAnimation* anim = animation ? animation->curAnim().get() : nullptr;
+  const bool animFlipX = anim && anim->flipX, animFlipY = anim && anim->flipY;
   // The frame adds its own flips to the ones asked for.
-  _frame->prepareMatrix(_matrix, PxFrameAngle::ANGLE_0, requestedFlipX(), requestedFlipY());
-  _matrix.translate(-origin->x(), -origin->y());
+  _frame->prepareMatrix(_matrix, PxFrameAngle::ANGLE_0, flipX_ != animFlipX, flipY_ != animFlipY);
+  const PxPoint& pivot = *origin;
+  _matrix.translate(-pivot.x(), -pivot.y());
   _matrix.scale(scale->x(), scale->y());
   if (bakedRotationAngle <= 0) {
     if (_angleChanged) {
-      double radians = angle() * (std::numbers::pi / 180);
+      double radians = angle_ * (std::numbers::pi / 180);
       _sinAngle = std::sin(radians);
       _cosAngle = std::cos(radians);
       _angleChanged = false;
     }
-    if (angle() != 0) _matrix.rotateWithTrig(_cosAngle, _sinAngle);
+    if (angle_ != 0) _matrix.rotateWithTrig(_cosAngle, _sinAngle);
   }
-  _point->set(_point->x() + origin->x(), _point->y() + origin->y());
-  _matrix.translate(_point->x(), _point->y());
-  // isPixelPerfectRender, without copying the camera pointer.
-  if (pixelPerfectRender ? *pixelPerfectRender : camera->pixelPerfectRender) {
+}
+
+inline void PxSprite::placeMatrix(const PxCamera& camera, double x, double y) {
+  _matrix.translate(x, y);
+  // isPixelPerfectRender, without a camera pointer.
+  if (pixelPerfectRender ? *pixelPerfectRender : camera.pixelPerfectRender) {
     _matrix.tx = std::floor(_matrix.tx);
     _matrix.ty = std::floor(_matrix.ty);
   }
+}
+
+void PxSprite::drawComplex(const std::shared_ptr<PxCamera>& camera) {
+  prepareFrameMatrix();
+  _point->assign(_point->x() + origin->x(), _point->y() + origin->y());
+  placeMatrix(*camera, _point->x(), _point->y());
   camera->drawPixels(_frame.get(), framePixels, _matrix, drawnColorTransform(), blend_, antialiasing_, shader);
 }
 

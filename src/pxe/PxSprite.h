@@ -120,7 +120,9 @@ class PxSprite : public PxObject {
   // Called whenever frames are set; subclasses add their animations here.
   virtual void graphicLoaded() {}
   // Loads the default picture when there is no frame to draw.
-  void checkEmptyFrame();
+  void checkEmptyFrame() {
+    if (!_frame) loadDefaultGraphic();
+  }
 
   // ---- size -------------------------------------------------------------------------
   virtual void resetHelpers();
@@ -161,11 +163,29 @@ class PxSprite : public PxObject {
 
  protected:
   // What the camera applies: nothing when the drawn pixels are painted ones.
-  const kit::ColorTransform* drawnColorTransform() const;
+  // Painted frame pixels already carry the colour transform when it was in
+  // use while they were painted (offsets set by hand are not painted).
+  const kit::ColorTransform* drawnColorTransform() const {
+    return useFramePixels_ && useColorTransform ? nullptr : &colorTransform;
+  }
   // Marks the frame pixels for repainting, dropping a painted copy in use.
   void invalidateFramePixels();
 
  private:
+  void loadDefaultGraphic();
+  // Whether this object is a PxSprite itself, not of a subclass: nothing
+  // then overrides the steps of a draw.
+  inline bool isPlainSprite() const;
+  // draw() in tile mode for a plain sprite.
+  inline void drawQuads(const PxCameraList& cameras);
+  // The box isOnScreen tests: the frame, or (turned or scaled) the square
+  // that holds it at any angle, in the camera's view.
+  inline kit::Rectangle boundsOn(const PxCamera& camera) const;
+  // _matrix from the frame, its flips, the origin, scale and angle: all of
+  // drawComplex's matrix but the move to the screen position.
+  inline void prepareFrameMatrix();
+  // Moves _matrix to the screen position (x, y) of the origin.
+  inline void placeMatrix(const PxCamera& camera, double x, double y);
   void initSpriteVars();
   void takeFrameSize(const PxFrame& frame);
 
@@ -180,6 +200,7 @@ class PxSprite : public PxObject {
   bool flipY_ = false;
   bool antialiasing_ = false;
   bool useFramePixels_ = true;
+  mutable signed char plainSprite_ = -1;  // unknown until the first draw
 };
 
 }  // namespace pxe

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include <cmath>
+#include <functional>
 #include <stdexcept>
 
 #include "GameHarness.h"
@@ -367,6 +368,81 @@ TEST_F(SpriteTest, CloneTakesFramesNotPlacement) {
   EXPECT_EQ(s->graphic()->useCount(), 2);
   copy->destroy();
   s->destroy();
+}
+
+// A subclass overriding nothing: it draws through the overridable steps,
+// a PxSprite itself through its own shorter path. Both must give the same quads.
+struct SubclassedSprite : PxSprite {};
+
+TEST_F(SpriteTest, PlainAndSubclassedSpritesDrawTheSameQuads) {
+  auto second = std::make_shared<PxCamera>(0, 0, 300, 200, 1);
+  second->scroll->set(40.25, -12.5);
+  auto cameras = std::make_shared<PxCameraList>(PxCameraList{PxG::camera, second});
+  struct Case {
+    const char* name;
+    std::function<void(PxSprite&)> setUp;
+  };
+  const Case cases[] = {
+      {"still", [](PxSprite&) {}},
+      {"turned, scaled, tinted", [](PxSprite& s) {
+         s.set_angle(33.3);
+         s.scale->set(1.5, -0.75);
+         s.set_color(0xFF80C0FF);
+         s.set_alpha(0.6);
+       }},
+      {"moved origin, offset, scroll factor", [](PxSprite& s) {
+         s.origin->set(3, 17);
+         s.offset->set(-4.5, 2.25);
+         s.scrollFactor->set(0.5, 2);
+         s.set_angle(-190);
+       }},
+      {"whole pixels, flipped, colour offset", [](PxSprite& s) {
+         s.pixelPerfectPosition = true;
+         s.pixelPerfectRender = true;
+         s.set_flipX(true);
+         s.set_flipY(true);
+         s.colorTransform.greenOffset = 12;
+       }},
+      {"baked rotation", [](PxSprite& s) {
+         s.bakedRotationAngle = 5;
+         s.set_angle(80);
+       }},
+      {"only on the second camera", [](PxSprite& s) {
+         s.set_x(-300);
+         s.scrollFactor->set(-8, 1);
+       }},
+  };
+  auto quads = [&](PxSprite& s) {
+    for (const auto& c : *cameras) c->clearDrawStack();
+    s.draw();
+    std::vector<std::vector<double>> values;
+    for (const auto& c : *cameras)
+      for (PxDrawBaseItem* i = c->headOfDrawStack(); i; i = i->next) {
+        auto* q = static_cast<PxDrawQuadsItem*>(i);
+        values.insert(values.end(), {q->rects, q->transforms, q->alphas, q->colorMultipliers, q->colorOffsets});
+      }
+    return values;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto plain = sprite(20, 30);
+    auto subclassed = std::make_shared<SubclassedSprite>();
+    subclassed->makeGraphic(20, 30, 0xFFFFFFFF);
+    for (PxSprite* s : {static_cast<PxSprite*>(plain.get()), static_cast<PxSprite*>(subclassed.get())}) {
+      s->set_x(101.3);
+      s->set_y(57.9);
+      s->set_cameras(cameras);
+      c.setUp(*s);
+    }
+    auto expected = quads(*subclassed);
+    EXPECT_FALSE(expected.empty());
+    EXPECT_EQ(quads(*plain), expected);
+    EXPECT_EQ(plain->_matrix, subclassed->_matrix);
+    EXPECT_EQ(plain->_angleChanged, subclassed->_angleChanged);
+    plain->destroy();
+    subclassed->destroy();
+  }
+  second->destroy();
 }
 
 // Blit mode without a window: the camera paints into its own buffer at once.

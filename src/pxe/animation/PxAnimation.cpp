@@ -120,10 +120,7 @@ void PxAnimation::finish() {
   set_curFrame(reversed ? 0 : numFrames() - 1);
 }
 
-void PxAnimation::update(double elapsed) {
-  if (delay == 0 || finished || paused) return;
-  _frameTimer += elapsed;
-  if (!(_frameTimer > delay)) return;
+void PxAnimation::step() {
   // A frame or finish callback may drop the last owner of this animation.
   auto keepAlive = weak_from_this().lock();
   while (_frameTimer > delay && !finished) {

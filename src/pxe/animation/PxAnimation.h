@@ -59,11 +59,18 @@ class PxAnimation : public PxBaseAnimation {
   void pause();
   // Jumps to the end in its direction, finished and paused.
   void finish();
-  void update(double elapsed);
+  // Inline up to the first step: most updates only add to the timer.
+  void update(double elapsed) {
+    if (delay == 0 || finished || paused) return;
+    _frameTimer += elapsed;
+    if (_frameTimer > delay) step();
+  }
 
   void destroy() override;
 
  private:
+  // Shows the frames the timer has gathered; a callback may end the run.
+  void step();
   // Calls the controller's finish callback with this animation's name.
   void reportFinish();
 

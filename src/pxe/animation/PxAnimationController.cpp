@@ -279,15 +279,9 @@ void PxAnimationController::finish() {
   if (auto current = _curAnim) current->finish();
 }
 
-void PxAnimationController::update(double elapsed) {
-  if (_curAnim) {
-    // Runs on every sprite every frame: no reference is taken here; the
-    // animation keeps itself alive once it steps and callbacks may run.
-    _curAnim->update(elapsed);
-  } else if (_prerotated && _sprite) {
-    auto prerotated = _prerotated;
-    prerotated->set_angle(_sprite->angle());
-  }
+void PxAnimationController::turnPrerotated() {
+  auto prerotated = _prerotated;
+  prerotated->set_angle(_sprite->angle());
 }
 
 // ---- teardown ------------------------------------------------------------------

@@ -116,8 +116,16 @@ class PxAnimationController : public kit::Object, public IPxDestroyable {
   void play(const std::optional<std::string>& animName, bool force = false, bool reversed = false, int frame = 0);
   void finish();
   // Advances the current animation, or turns the prerotated one to the
-  // sprite's angle when nothing is current.
-  void update(double elapsed);
+  // sprite's angle when nothing is current. Inline: every sprite runs it
+  // every frame (and at every turn), mostly to find nothing to do.
+  void update(double elapsed) {
+    // No reference is taken here; the animation keeps itself alive once it
+    // steps and callbacks may run.
+    if (_curAnim)
+      _curAnim->update(elapsed);
+    else if (_prerotated && _sprite)
+      turnPrerotated();
+  }
 
   // ---- teardown --------------------------------------------------------------
   void clearAnimations();
@@ -135,6 +143,7 @@ class PxAnimationController : public kit::Object, public IPxDestroyable {
   PxSprite* sprite() const { return _sprite; }
 
  private:
+  void turnPrerotated();
   // Stores a new animation under `name`, replacing (not destroying) any other.
   void store(const std::string& name, PxAnimation::FrameList frames, double frameRate, bool looped, bool flipX,
              bool flipY);

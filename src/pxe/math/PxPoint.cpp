@@ -27,13 +27,13 @@ PxPool<PxPoint>& PxPoint::pool() {
 
 std::shared_ptr<PxPoint> PxPoint::get(double x, double y) {
   std::shared_ptr<PxPoint> point = take(false);
-  point->set(x, y);
+  point->assign(x, y);
   return point;
 }
 
 std::shared_ptr<PxPoint> PxPoint::weak(double x, double y) {
   std::shared_ptr<PxPoint> point = take(true);
-  point->set(x, y);
+  point->assign(x, y);
   return point;
 }
 
@@ -48,23 +48,23 @@ PxPoint& PxPoint::set(double x, double y) {
 
 PxPoint& PxPoint::addPoint(const std::shared_ptr<PxPoint>& point) {
   if (!point) return *this;
-  set_x(x_ + point->x());
-  set_y(y_ + point->y());
+  assignX(x_ + point->x());
+  assignY(y_ + point->y());
   putWeakArg(point);
   return *this;
 }
 
 PxPoint& PxPoint::subtractPoint(const std::shared_ptr<PxPoint>& point) {
   if (!point) return *this;
-  set_x(x_ - point->x());
-  set_y(y_ - point->y());
+  assignX(x_ - point->x());
+  assignY(y_ - point->y());
   putWeakArg(point);
   return *this;
 }
 
 PxPoint& PxPoint::copyFrom(const std::shared_ptr<PxPoint>& point) {
-  if (!point) return set(0, 0);
-  set(point->x(), point->y());
+  if (!point) return assign(0, 0);
+  assign(point->x(), point->y());
   putWeakArg(point);
   return *this;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <typeinfo>
 
 #include "platform/core/Object.h"
 #include "pxe/util/PxPool.h"
@@ -33,6 +34,28 @@ class PxPoint : public kit::Object, public PxPooled<PxPoint> {
   virtual double set_y(double value);
   virtual PxPoint& set(double x = 0, double y = 0);
 
+  // The same as set, set_x and set_y, for the per-frame paths: a plain
+  // PxPoint (no subclass hears its writes) is written without the virtual
+  // calls; any other point goes through its setters as usual.
+  PxPoint& assign(double x, double y) {
+    if (!plain()) return set(x, y);
+    x_ = x;
+    y_ = y;
+    return *this;
+  }
+  void assignX(double value) {
+    if (plain())
+      x_ = value;
+    else
+      set_x(value);
+  }
+  void assignY(double value) {
+    if (plain())
+      y_ = value;
+    else
+      set_y(value);
+  }
+
   void destroy() override {}
 
   // The operations below put a weak argument back after reading it. A null
@@ -59,6 +82,7 @@ class PxPoint : public kit::Object, public PxPooled<PxPoint> {
   double y_ = 0;
 
  private:
+  bool plain() const { return typeid(*this) == typeid(PxPoint); }
   static void putWeakArg(const std::shared_ptr<PxPoint>& point) {
     if (point) point->putWeak();
   }

@@ -139,6 +139,28 @@ TEST(PxPoint, WritesByNameGoThroughTheSetters) {
   EXPECT_EQ(std::make_shared<PxPoint>()->toString(), "PxPoint");
 }
 
+TEST(PxCallbackPoint, AssignGoesThroughTheSettersOfASubclass) {
+  std::vector<std::string> log;
+  auto p = std::make_shared<PxCallbackPoint>([&](PxPoint&) { log.push_back("x"); },
+                                             [&](PxPoint&) { log.push_back("y"); },
+                                             [&](PxPoint&) { log.push_back("xy"); });
+  p->assign(1, 2);
+  p->assignX(3);
+  p->assignY(4);
+  p->subtractPoint(PxPoint::weak(1, 1));
+  EXPECT_EQ(log, (std::vector<std::string>{"x", "y", "xy", "x", "y", "x", "y"}));
+  EXPECT_EQ(p->x(), 2);
+  EXPECT_EQ(p->y(), 3);
+  // A plain point takes the same values.
+  auto plain = PxPoint::get();
+  plain->assign(1, 2).assignX(3);
+  plain->assignY(4);
+  plain->subtractPoint(PxPoint::weak(1, 1));
+  EXPECT_EQ(plain->x(), 2);
+  EXPECT_EQ(plain->y(), 3);
+  plain->put();
+}
+
 TEST(PxCallbackPoint, OneCallbackHearsEveryChangeAndIsNeverPooled) {
   std::vector<std::string> log;
   auto only = std::make_shared<PxCallbackPoint>([&](PxPoint& p) { log.push_back("cb"); });

@@ -96,7 +96,7 @@ int numberInName(const PxFrame& frame, int prefixLength, int postfixLength) {
 }  // namespace
 
 PxFrame::PxFrame(const std::shared_ptr<PxGraphic>& parent, PxFrameAngle angle, bool flipX, bool flipY)
-    : angle(angle), flipX(flipX), flipY(flipY), parent_(parent) {
+    : angle(angle), flipX(flipX), flipY(flipY), parent_(parent), parentPointer_(parent.get()) {
   sourceSize = PxPoint::get(0, 0);
   offset = PxPoint::get(0, 0);
 }
@@ -106,7 +106,7 @@ PxFrame::~PxFrame() = default;
 const std::shared_ptr<PxRect>& PxFrame::set_frame(std::shared_ptr<PxRect> value) {
   if (value) {
     if (!uv_) uv_ = PxRect::get();
-    auto graphic = parent();
+    const PxGraphic* graphic = parentPointer();
     double w = graphic ? graphic->width : 0;
     double h = graphic ? graphic->height : 0;
     uv_->set(value->x / w, value->y / h, (value->x + value->width) / w, (value->y + value->height) / h);
@@ -213,7 +213,12 @@ std::shared_ptr<kit::BitmapData> PxFrame::paintRotatedAndFlipped(std::shared_ptr
 }
 
 void PxFrame::reuseAs(const PxFrame& source) {
-  set_parent(source.parent());
+  // Frames of one graphic are copied into each other all the time (each
+  // frame change of a sprite); the weak reference is left as it is then.
+  if (parent_.owner_before(source.parent_) || source.parent_.owner_before(parent_)) {
+    parent_ = source.parent_;
+    parentPointer_ = source.parentPointer_;
+  }
   angle = source.angle;
   if (frame_) frame_->put();
   frame_ = nullptr;
@@ -275,12 +280,24 @@ std::shared_ptr<PxFrame> PxFrame::clipTo(const std::shared_ptr<PxRect>& clip, st
 std::shared_ptr<PxFrame> PxFrame::copyTo(std::shared_ptr<PxFrame> reuse) {
   if (reuse.get() == this) return reuse;
   std::shared_ptr<PxFrame> result = reuse ? std::move(reuse) : std::make_shared<PxFrame>(parent(), angle);
+  // A sprite copies a frame into its own at every frame change. Giving the
+  // copy's rectangle back to the pool and taking one would hand the same
+  // object back (the pool is last in, first out): it is rewritten in place.
+  std::shared_ptr<PxRect> rect;
+  if (frame_ && result->frame_ && !result->frame_->isWeak() && !result->frame_->inPool())
+    rect = std::move(result->frame_);
   result->reuseAs(*this);
-  result->offset->set(xOf(offset), yOf(offset));
+  result->offset->assign(xOf(offset), yOf(offset));
   result->flipX = flipX;
   result->flipY = flipY;
-  result->sourceSize->set(xOf(sourceSize), yOf(sourceSize));
-  if (frame_) result->set_frame(PxRect::get(frame_->x, frame_->y, frame_->width, frame_->height));
+  result->sourceSize->assign(xOf(sourceSize), yOf(sourceSize));
+  if (frame_) {
+    if (rect)
+      rect->set(frame_->x, frame_->y, frame_->width, frame_->height);
+    else
+      rect = PxRect::get(frame_->x, frame_->y, frame_->width, frame_->height);
+    result->set_frame(std::move(rect));
+  }
   result->type = type;
   result->name = name;
   result->cacheFrameMatrix();
@@ -290,6 +307,7 @@ std::shared_ptr<PxFrame> PxFrame::copyTo(std::shared_ptr<PxFrame> reuse) {
 void PxFrame::destroy() {
   name.reset();
   parent_.reset();
+  parentPointer_ = nullptr;
   sourceSize = PxDestroyUtil::put(sourceSize);
   offset = PxDestroyUtil::put(offset);
   frame_ = PxDestroyUtil::put(frame_);

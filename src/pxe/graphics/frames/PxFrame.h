@@ -68,7 +68,13 @@ class PxFrame : public kit::Object {
   std::array<double, 6> blitMatrix{};
 
   std::shared_ptr<PxGraphic> parent() const { return parent_.lock(); }
-  void set_parent(const std::shared_ptr<PxGraphic>& value) { parent_ = value; }
+  void set_parent(const std::shared_ptr<PxGraphic>& value) {
+    parent_ = value;
+    parentPointer_ = value.get();
+  }
+  // The parent without taking a reference (null once it is gone), for
+  // callers that only compare it or use it before returning.
+  PxGraphic* parentPointer() const { return parent_.expired() ? nullptr : parentPointer_; }
 
   // The stored rectangle in the parent's pixels (for a turned frame, the
   // turned size: the picture shows it height wide and width high).
@@ -133,6 +139,7 @@ class PxFrame : public kit::Object {
   void reuseAs(const PxFrame& source);
 
   std::weak_ptr<PxGraphic> parent_;
+  PxGraphic* parentPointer_ = nullptr;  // what parent_ points to while it lives
   std::shared_ptr<PxRect> frame_;
   std::shared_ptr<PxRect> uv_;
 };

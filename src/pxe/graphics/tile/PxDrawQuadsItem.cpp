@@ -60,6 +60,13 @@ class Lend {
   std::vector<double>& values_;
 };
 
+// One capacity check for the values of a quad: a batch takes thousands of
+// quads a frame into capacity kept from the frames before.
+template <size_t N>
+void append(std::vector<double>& to, const double (&values)[N]) {
+  to.insert(to.end(), values, values + N);
+}
+
 }  // namespace
 
 PxDrawQuadsItem* PxDrawQuadsItem::take(PxDrawQuadsItem*& freeList) {
@@ -72,39 +79,29 @@ PxDrawQuadsItem* PxDrawQuadsItem::take(PxDrawQuadsItem*& freeList) {
   return keep(std::unique_ptr<PxDrawQuadsItem>(new PxDrawQuadsItem()));
 }
 
-void PxDrawQuadsItem::addQuad(const PxFrame& frame, const kit::Matrix& matrix, const kit::ColorTransform* transform) {
-  const PxRect& r = *frame.frame();
-  addQuad(kit::Rectangle{r.x, r.y, r.width, r.height}, matrix, transform);
-}
-
-void PxDrawQuadsItem::addQuad(const kit::Rectangle& source, const kit::Matrix& m,
-                              const kit::ColorTransform* transform) {
-  // One value at a time: push_back into kept capacity is the cheapest append.
-  rects.push_back(source.x);
-  rects.push_back(source.y);
-  rects.push_back(source.width);
-  rects.push_back(source.height);
-  transforms.push_back(m.a);
-  transforms.push_back(m.b);
-  transforms.push_back(m.c);
-  transforms.push_back(m.d);
-  transforms.push_back(m.tx);
-  transforms.push_back(m.ty);
-  double alpha = transform ? transform->alphaMultiplier : 1.0;
-  for (int vertex = 0; vertex < 4; ++vertex) alphas.push_back(alpha);
+inline void PxDrawQuadsItem::appendQuad(double x, double y, double width, double height, const kit::Matrix& m,
+                                        const kit::ColorTransform* transform) {
+  append(rects, {x, y, width, height});
+  append(transforms, {m.a, m.b, m.c, m.d, m.tx, m.ty});
+  const double alpha = transform ? transform->alphaMultiplier : 1.0;
+  append(alphas, {alpha, alpha, alpha, alpha});
   if (!colored && !hasColorOffsets) return;
   static const kit::ColorTransform identity;
   const kit::ColorTransform& c = transform ? *transform : identity;
-  for (int vertex = 0; vertex < 4; ++vertex) {
-    colorMultipliers.push_back(c.redMultiplier);
-    colorMultipliers.push_back(c.greenMultiplier);
-    colorMultipliers.push_back(c.blueMultiplier);
-    colorMultipliers.push_back(1.0);
-    colorOffsets.push_back(c.redOffset);
-    colorOffsets.push_back(c.greenOffset);
-    colorOffsets.push_back(c.blueOffset);
-    colorOffsets.push_back(c.alphaOffset);
-  }
+  const double r = c.redMultiplier, g = c.greenMultiplier, b = c.blueMultiplier;
+  append(colorMultipliers, {r, g, b, 1.0, r, g, b, 1.0, r, g, b, 1.0, r, g, b, 1.0});
+  const double ro = c.redOffset, go = c.greenOffset, bo = c.blueOffset, ao = c.alphaOffset;
+  append(colorOffsets, {ro, go, bo, ao, ro, go, bo, ao, ro, go, bo, ao, ro, go, bo, ao});
+}
+
+void PxDrawQuadsItem::addQuad(const PxFrame& frame, const kit::Matrix& matrix, const kit::ColorTransform* transform) {
+  const PxRect& r = *frame.frame();
+  appendQuad(r.x, r.y, r.width, r.height, matrix, transform);
+}
+
+void PxDrawQuadsItem::addQuad(const kit::Rectangle& source, const kit::Matrix& matrix,
+                              const kit::ColorTransform* transform) {
+  appendQuad(source.x, source.y, source.width, source.height, matrix, transform);
 }
 
 void PxDrawQuadsItem::reset() {

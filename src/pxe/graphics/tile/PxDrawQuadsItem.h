@@ -38,6 +38,8 @@ class PxDrawQuadsItem : public PxDrawBaseItem {
 
  private:
   PxDrawQuadsItem() : PxDrawBaseItem(PxDrawItemType::TILES) {}
+  inline void appendQuad(double x, double y, double width, double height, const kit::Matrix& matrix,
+                         const kit::ColorTransform* transform);
 };
 
 }  // namespace pxe

@@ -280,6 +280,42 @@ TEST_F(PxFrameTest, CopyHasItsOwnRectangleAndTheSameLook) {
   EXPECT_EQ(again, copy);
 }
 
+TEST_F(PxFrameTest, CopyRewritesTheTargetsRectangleAndUvInPlace) {
+  auto first = frame({{10, 20, 30, 40}, {0, 0}, {30, 40}});
+  auto second = frame({{1, 2, 3, 4}, {0, 0}, {3, 4}});
+  auto target = first->copyTo();
+  const PxRect* own = target->frame().get();
+  int pooled = PxRect::pool().length();
+  second->copyTo(target);
+  EXPECT_EQ(target->frame().get(), own);
+  EXPECT_FALSE(own->inPool());
+  EXPECT_EQ(PxRect::pool().length(), pooled);
+  EXPECT_EQ(target->frame()->x, 1);
+  EXPECT_EQ(target->frame()->height, 4);
+  EXPECT_DOUBLE_EQ(target->uv()->width, 4 / 100.0);
+  // A temporary rectangle handed to the frame goes through the pool and
+  // comes back as a lasting one.
+  auto temporary = PxRect::weak(0, 0, 1, 1);
+  target->set_frame(temporary);
+  first->copyTo(target);
+  EXPECT_FALSE(temporary->isWeak());
+  EXPECT_FALSE(temporary->inPool());
+  EXPECT_EQ(target->frame()->x, 10);
+}
+
+TEST_F(PxFrameTest, TheParentPointerFollowsTheGraphicWithoutKeepingIt) {
+  auto own = PxGraphic::fromBitmapData(coordBitmap(8, 8), false, {}, false);
+  auto f = std::make_shared<PxFrame>(own);
+  EXPECT_EQ(f->parentPointer(), own.get());
+  auto copy = std::make_shared<PxFrame>(graphic);
+  f->copyTo(copy);
+  EXPECT_EQ(copy->parentPointer(), own.get());
+  own.reset();
+  EXPECT_EQ(f->parentPointer(), nullptr);
+  EXPECT_EQ(copy->parentPointer(), nullptr);
+  EXPECT_EQ(copy->parent(), nullptr);
+}
+
 TEST_F(PxFrameTest, DestroyGivesPooledPartsBackAndLeavesAFrameThatDrawsNothing) {
   auto f = frame({{0, 0, 4, 4}, {0, 0}, {4, 4}});
   auto size = f->sourceSize;
