@@ -101,28 +101,31 @@ namespace {
 
 // Half the change of one velocity over a step: the move uses the average of
 // the old and new velocities. A body at rest with nothing pushing it stays
-// at rest, which most objects are on most axes.
-double halfVelocityChange(double velocity, double acceleration, double drag, double max, double elapsed) {
+// at rest, which most objects are on most axes; the limit is read only when
+// it can matter.
+template <class Max>
+double halfVelocityChange(double velocity, double acceleration, double drag, const Max& max, double elapsed) {
   if (velocity == 0 && acceleration == 0 && drag == 0) return 0;
-  return 0.5 * (PxVelocity::computeVelocity(velocity, acceleration, drag, max, elapsed) - velocity);
+  return 0.5 * (PxVelocity::computeVelocity(velocity, acceleration, drag, max(), elapsed) - velocity);
 }
 
 }  // namespace
 
 void PxObject::updateMotion(double elapsed) {
-  double delta = halfVelocityChange(angularVelocity, angularAcceleration, angularDrag, maxAngular, elapsed);
+  double delta = halfVelocityChange(angularVelocity, angularAcceleration, angularDrag, [&] { return maxAngular; },
+                                    elapsed);
   angularVelocity += delta;
   set_angle(angle_ + angularVelocity * elapsed);
   angularVelocity += delta;
 
   PxPoint& v = *velocity;
-  delta = halfVelocityChange(v.x(), acceleration->x(), drag->x(), maxVelocity->x(), elapsed);
+  delta = halfVelocityChange(v.x(), acceleration->x(), drag->x(), [&] { return maxVelocity->x(); }, elapsed);
   v.assignX(v.x() + delta);
   double move = v.x() * elapsed;
   v.assignX(v.x() + delta);
   set_x(x_ + move);
 
-  delta = halfVelocityChange(v.y(), acceleration->y(), drag->y(), maxVelocity->y(), elapsed);
+  delta = halfVelocityChange(v.y(), acceleration->y(), drag->y(), [&] { return maxVelocity->y(); }, elapsed);
   v.assignY(v.y() + delta);
   move = v.y() * elapsed;
   v.assignY(v.y() + delta);

@@ -19,6 +19,8 @@ TEST(Motion, OneStepTable) {
       {"drag never reverses", 10, 0, 50, 10000, 1, 0, 5},
       {"speed limit", 0, 1000000, 0, 10000, 1, 10000, 5000},
       {"zero limit means none", 0, 1000000, 0, 0, 1, 1000000, 500000},
+      {"at rest stays", 0, 0, 0, 10000, 1, 0, 0},
+      {"negative drag pushes a body at rest", 0, 0, -50, 10000, 1, 50, 25},
   };
   for (const Case& c : cases) {
     PxObject o;
