@@ -58,24 +58,23 @@ void PxUIDropDownMenu::setData(std::vector<StrNameLabel> data) {
   if (!data_.empty()) set_selectedId(data_.front().name);
 }
 
-std::string PxUIDropDownMenu::set_selectedId(std::string id) {
+const StrNameLabel* PxUIDropDownMenu::find(const std::string& text, bool byLabel) const {
   for (const auto& entry : data_)
-    if (entry.name == id) {
-      selectedId_ = entry.name;
-      headerText->set_text(entry.label);
-      return selectedId_;
-    }
+    if ((byLabel ? entry.label : entry.name) == text) return &entry;
+  return nullptr;
+}
+
+std::string PxUIDropDownMenu::set_selectedId(std::string id) {
+  if (const StrNameLabel* entry = find(id, false)) {
+    selectedId_ = entry->name;
+    headerText->set_text(entry->label);
+  }
   return selectedId_;
 }
 
 std::string PxUIDropDownMenu::set_selectedLabel(std::string label) {
-  for (const auto& entry : data_)
-    if (entry.label == label) {
-      selectedId_ = entry.name;
-      headerText->set_text(entry.label);
-      return label;
-    }
-  selectedId_.clear();
+  const StrNameLabel* entry = find(label, true);
+  selectedId_ = entry ? entry->name : "";
   headerText->set_text(label);
   return label;
 }

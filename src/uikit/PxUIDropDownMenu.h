@@ -74,6 +74,8 @@ class PxUIDropDownMenu : public PxUIGroup {
 
  private:
   void layoutList();
+  // The entry with this id, or with this label; null when none has it.
+  const StrNameLabel* find(const std::string& text, bool byLabel) const;
 
   std::vector<StrNameLabel> data_;
   std::string selectedId_;
