@@ -5,7 +5,7 @@
 #include "game/chart/Conductor.h"
 #include "game/chart/Replay.h"
 #include "game/play/PlayState.h"
-#include "game/settings/NumberText.h"
+#include "platform/core/Parse.h"
 #include "game/settings/SaveSlotData.h"
 #include "platform/display/Bitmap.h"
 #include "platform/display/Shape.h"
@@ -76,9 +76,9 @@ HitGraph::HitGraph(int x, int y, int width, int height) {
   ts = s / 166.0;
 
   auto early = createTextField(10, 10, 0xFFFFFFFF, 12);
-  early->set_text("Early (" + numberText(ts * -166) + "ms)");
+  early->set_text("Early (" + kit::numberText(ts * -166) + "ms)");
   auto late = createTextField(10, height - 20, 0xFFFFFFFF, 12);
-  late->set_text("Late (" + numberText(ts * 166) + "ms)");
+  late->set_text("Late (" + kit::numberText(ts * 166) + "ms)");
   addChild(early);
   addChild(late);
   addChild(_axis);
