@@ -5,8 +5,9 @@
 #include "game/chart/Conductor.h"
 #include "game/chart/Replay.h"
 #include "game/play/PlayState.h"
-#include "platform/core/Parse.h"
 #include "game/settings/SaveSlotData.h"
+#include "game/shell/Paths.h"
+#include "platform/core/Parse.h"
 #include "platform/display/Bitmap.h"
 #include "platform/display/Shape.h"
 #include "platform/gfx/BitmapData.h"
@@ -179,7 +180,7 @@ std::shared_ptr<kit::TextField> HitGraph::initTextField(const std::shared_ptr<ki
   textField->embedFonts = true;
   textField->selectable = false;
   kit::TextFormat format;
-  format.font = "assets/fonts/vcr.ttf";
+  format.font = Paths::font("vcr.ttf");
   format.size = size;
   format.color = color & 0xFFFFFF;
   textField->set_defaultTextFormat(format);

@@ -32,7 +32,7 @@ KIT_BIND(Caching, MusicBeatState, "game.shell.Caching") {
 
 namespace {
 
-// The last part of an id ("assets/songs/lumen" -> "lumen").
+// The last part of an id ("songs:assets/songs/lumen" -> "lumen").
 std::string entryName(const std::string& id) {
   size_t slash = id.rfind('/');
   return slash == std::string::npos ? id : id.substr(slash + 1);
@@ -79,7 +79,7 @@ void Caching::create() {
   pxe::PxGraphic::defaultPersist = SaveSlotData::readBool("cacheImages");
 
   music.clear();
-  for (const auto& id : kit::Assets::list("assets/songs")) music.push_back(entryName(id));
+  for (const auto& id : kit::Assets::list(Paths::songs())) music.push_back(entryName(id));
   toBeDone = static_cast<int32_t>(music.size());
 
   add(loadingImage);
