@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
-#include <nlohmann/json.hpp>
 
 #include "game/chart/TimingStruct.h"
+#include "platform/core/Parse.h"
 
 namespace game {
 
@@ -172,9 +172,7 @@ class ChartTextWriter {
       out_ += "null";
       return;
     }
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.15g", v);
-    out_ += buf;
+    out_ += kit::numberText(v);
   }
 
   void writeValue(const kit::Value& v, int level, bool isEvent) {

@@ -10,7 +10,7 @@
 #include "game/play/HealthIcon.h"
 #include "game/play/Note.h"
 #include "game/play/PlayState.h"
-#include "game/settings/NumberText.h"
+#include "platform/core/Parse.h"
 #include "game/shell/Paths.h"
 #include "game/chart/smTools/SMFile.h"
 #include "game/chart/smTools/SMHeader.h"
@@ -282,7 +282,7 @@ void ChartingState::regenerateLines() {
     auto seg = TimingStruct::getTimingAtBeat(e.position);
     const double seconds = seg ? (e.position - seg->startBeat) / (seg->bpm / 60) + seg->startTime : 0;
     const double y = std::max(0.0, getYfromStrum(seconds * 1000) * zoomFactor);
-    auto label = std::make_shared<pxe::PxText>(-190, y, 0, e.name + "\n" + e.type + "\n" + numberText(e.value), 12);
+    auto label = std::make_shared<pxe::PxText>(-190, y, 0, e.name + "\n" + e.type + "\n" + kit::numberText(e.value), 12);
     auto line = std::make_shared<pxe::PxSprite>(0, y);
     line->makeGraphic(GRID_SIZE * 8, 4, 0xFF0000FF);
     line->set_alpha(0.2);

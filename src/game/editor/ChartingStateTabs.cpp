@@ -9,7 +9,7 @@
 #include "game/editor/SectionRender.h"
 #include "game/play/Note.h"
 #include "game/play/PlayState.h"
-#include "game/settings/NumberText.h"
+#include "platform/core/Parse.h"
 #include "game/shell/CoolUtil.h"
 #include "game/shell/HelperFunctions.h"
 #include "game/shell/LoadingState.h"
@@ -422,12 +422,12 @@ void ChartingState::addEventsUI() {
 void ChartingState::showEventInFields(const Event& e) {
   if (eventNameInput_) eventNameInput_->set_text(e.name);
   if (eventTypeList_) eventTypeList_->set_selectedLabel(e.type);
-  if (eventValueInput_) eventValueInput_->set_text(numberText(e.value));
-  if (eventPositionInput_) eventPositionInput_->set_text(numberText(e.position));
+  if (eventValueInput_) eventValueInput_->set_text(kit::numberText(e.value));
+  if (eventPositionInput_) eventPositionInput_->set_text(kit::numberText(e.position));
   currentSelectedEventName = e.name;
   currentEventPosition = e.position;
   savedType = e.type;
-  savedValue = numberText(e.value);
+  savedValue = kit::numberText(e.value);
 }
 
 void ChartingState::refreshEventList(const std::string& select) {
@@ -450,7 +450,7 @@ void ChartingState::updateEventPosition() {
   currentEventPosition = curDecimalBeat;
   events[*i].position = currentEventPosition;
   _song.setEvents(events);
-  eventPositionInput_->set_text(numberText(currentEventPosition));
+  eventPositionInput_->set_text(kit::numberText(currentEventPosition));
 }
 
 void ChartingState::afterTempoChange() {
@@ -485,7 +485,7 @@ void ChartingState::saveEvent() {
 
 void ChartingState::addEvent() {
   const double b = HelperFunctions::truncateFloat(curDecimalBeat, 3);
-  Event e("New Event " + numberText(b), b, _song.bpm(), "BPM Change");
+  Event e("New Event " + kit::numberText(b), b, _song.bpm(), "BPM Change");
   auto events = _song.events();
   if (containsName(e.name, events)) return;
   events.push_back(e);

@@ -7,7 +7,7 @@
 #include "game/editor/SectionRender.h"
 #include "game/play/Note.h"
 #include "game/play/PlayState.h"
-#include "game/settings/NumberText.h"
+#include "platform/core/Parse.h"
 #include "game/shell/DiscordClient.h"
 #include "game/shell/HelperFunctions.h"
 #include "game/shell/LoadingState.h"
@@ -145,7 +145,7 @@ void ChartingState::update(double elapsed) {
   snapText->set_text("Snap: 1/" + std::to_string(snap) + " (" +
                      (doSnapShit ? "Shift to disable, CTRL Left or Right to increase/decrease"
                                  : "Snap Disabled, Shift to renable.") +
-                     ")\nAdd Notes: 1-8 (or click)\nZoom: " + numberText(zoomFactor));
+                     ")\nAdd Notes: 1-8 (or click)\nZoom: " + kit::numberText(zoomFactor));
 
   if (keys->pressed->CONTROL()) {
     auto pick = [this] {
@@ -183,13 +183,13 @@ void ChartingState::update(double elapsed) {
   strumLine->set_y(getYfromStrum(start) * zoomFactor);
   if (camFollow) camFollow->set_y(strumLine->y());
 
-  bpmTxt->set_text(numberText(pxe::PxMath::roundDecimal(Conductor::songPosition / 1000, 2)) + " / " +
-                   numberText(pxe::PxMath::roundDecimal((m ? m->length() : 0) / 1000, 2)) +
-                   "\nCur Section: " + std::to_string(curSection) + "\nCurBPM: " + numberText(currentBPM) +
-                   "\nCurBeat: " + numberText(HelperFunctions::truncateFloat(curDecimalBeat, 3)) +
+  bpmTxt->set_text(kit::numberText(pxe::PxMath::roundDecimal(Conductor::songPosition / 1000, 2)) + " / " +
+                   kit::numberText(pxe::PxMath::roundDecimal((m ? m->length() : 0) / 1000, 2)) +
+                   "\nCur Section: " + std::to_string(curSection) + "\nCurBPM: " + kit::numberText(currentBPM) +
+                   "\nCurBeat: " + kit::numberText(HelperFunctions::truncateFloat(curDecimalBeat, 3)) +
                    "\nCurStep: " + std::to_string(curStep) +
-                   "\nZoom: " + numberText(HelperFunctions::truncateFloat(zoomFactor, 2)) +
-                   "\nSpeed: " + numberText(HelperFunctions::truncateFloat(speed, 1)));
+                   "\nZoom: " + kit::numberText(HelperFunctions::truncateFloat(zoomFactor, 2)) +
+                   "\nSpeed: " + kit::numberText(HelperFunctions::truncateFloat(speed, 1)));
 
   if (!isTyping) handleLaneKeys();
 
