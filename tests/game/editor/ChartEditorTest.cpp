@@ -32,6 +32,7 @@
 #include "uikit/PxUICheckBox.h"
 #include "uikit/PxUIInputText.h"
 #include "uikit/PxUINumericStepper.h"
+#include "uikit/PxUITabMenu.h"
 
 namespace game::test {
 namespace {
@@ -447,6 +448,104 @@ TEST_F(ChartFileTest, AFailedSaveIsReported) {
   waitForSave();
   ASSERT_EQ(alerts.size(), 1u);
   EXPECT_NE(alerts[0].find("could not be saved"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace game::test
+
+namespace game::test {
+namespace {
+
+TEST_F(ChartEditorTest, KeysAndTheWheelDriveZoomSpeedSnapTabsAndPlayback) {
+  open(chartWith({{400, 0, 0}, {600, 5, 0}}));
+  auto& music = pxe::PxG::sound->music;
+  ASSERT_TRUE(music);
+
+  // CONTROL and the wheel zoom by 0.02 a notch, within 0.1 to 2.
+  auto wheel = [&](int delta) {
+    kit::MouseEvent e(kit::MouseEvent::MOUSE_WHEEL);
+    e.delta = delta;
+    h.input.stage->dispatchEvent(e);
+  };
+  withControl([&] {
+    wheel(1);
+    h.update();
+  });
+  EXPECT_NEAR(editor->zoomFactor, 0.42, 1e-12);
+  // Without CONTROL it scrolls one snap position (a sixteenth) later.
+  wheel(-1);
+  h.update();
+  h.update();
+  EXPECT_NEAR(music->time(), 100, 1e-6);
+
+  // SHIFT with RIGHT and LEFT sets the playback speed, CONTROL with them the snap.
+  h.press(PxKey::SHIFT);
+  h.tap(PxKey::RIGHT);
+  h.release(PxKey::SHIFT);
+  EXPECT_NEAR(editor->speed, 1.1, 1e-12);
+  withControl([&] { h.tap(PxKey::RIGHT); });
+  EXPECT_EQ(editor->snap, 24);
+  withControl([&] {
+    for (int i = 0; i < 6; ++i) h.tap(PxKey::LEFT);
+  });
+  EXPECT_EQ(editor->snap, 4);
+
+  // TAB walks the first three tabs round; SHIFT+TAB back.
+  h.tap(PxKey::TAB);
+  h.tap(PxKey::TAB);
+  h.tap(PxKey::TAB);
+  EXPECT_EQ(editor->UI_box->selected_tab(), 0);
+  h.press(PxKey::SHIFT);
+  h.tap(PxKey::TAB);
+  h.release(PxKey::SHIFT);
+  EXPECT_EQ(editor->UI_box->selected_tab(), 2);
+
+  // SPACE plays and pauses; S seeks while held; SHIFT+S two steps.
+  h.tap(PxKey::SPACE);
+  EXPECT_TRUE(music->playing());
+  h.tap(PxKey::SPACE);
+  EXPECT_FALSE(music->playing());
+  const double before = music->time();
+  h.press(PxKey::SHIFT);
+  h.tap(PxKey::S);
+  h.release(PxKey::SHIFT);
+  EXPECT_NEAR(music->time(), before + 2 * Conductor::stepCrochet, 1e-6);
+
+  // C turns the current section to the other side; V swaps its notes.
+  const bool side = ChartingState::_song.sections()[0].mustHitSection();
+  music->set_time(0);
+  h.update();
+  h.tap(PxKey::C);
+  EXPECT_NE(ChartingState::_song.sections()[0].mustHitSection(), side);
+  EXPECT_EQ(editor->check_mustHitSection->checked(), !side);
+  h.tap(PxKey::V);
+  auto lanes = [&] {
+    std::vector<int> l;
+    for (const auto& n : ChartingState::_song.sections()[0].sectionNotes()) l.push_back(n.lane());
+    return l;
+  };
+  EXPECT_EQ(lanes(), (std::vector<int>{4, 1}));
+  h.tap(PxKey::V);
+  EXPECT_EQ(lanes(), (std::vector<int>{0, 5}));
+}
+
+TEST_F(ChartEditorTest, ADragWithControlSelectsEveryNoteInTheBox) {
+  open(chartWith({{400, 0, 0}, {600, 1, 0}, {1200, 7, 0}}));
+  h.press(PxKey::CONTROL);
+  moveToWorld(-5, 100);
+  mouseEvent(kit::MouseEvent::MOUSE_DOWN);
+  h.update();
+  moveToWorld(100, 300);  // over lanes 0 and 1 from 250 ms to 750 ms
+  h.update();
+  mouseEvent(kit::MouseEvent::MOUSE_UP);
+  h.update();
+  h.release(PxKey::CONTROL);
+  EXPECT_FALSE(editor->waitingForRelease);
+  EXPECT_FALSE(editor->selectBox);
+  ASSERT_EQ(editor->selectedBoxes->length, 2);
+  std::vector<int> lanes;
+  for (const auto& box : *editor->selectedBoxes->members) lanes.push_back(box->connectedNote->rawNoteData);
+  EXPECT_EQ(lanes, (std::vector<int>{0, 1}));
 }
 
 }  // namespace
