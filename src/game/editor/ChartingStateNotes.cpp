@@ -309,20 +309,19 @@ std::vector<std::vector<NoteEntry>> ChartingState::getNotes() const {
 
 // ---- sections ---------------------------------------------------------------
 
-SectionData ChartingState::newSection(int32_t lengthInSteps, bool mustHitSection, bool CPUAltAnim,
-                                      bool playerAltAnim) const {
-  if (TimingStruct::AllTimings.empty()) return SectionData();
-  const auto& last = *TimingStruct::AllTimings.back();
-  auto notes = _song.get("notes").asArray();
-  const double beat = 4.0 * double((notes ? notes->size() : 0) + 1);
+namespace {
+
+// A section record with every member the editor gives a new section.
+SectionData sectionRecord(const kit::Value& bpm, int32_t lengthInSteps, bool mustHitSection, bool CPUAltAnim,
+                          bool playerAltAnim, double startTime) {
   SectionData s(kit::Value::map());
   s.set("lengthInSteps", lengthInSteps);
   s.set("altAnim", false);
   s.set("CPUAltAnim", CPUAltAnim);
   s.set("typeOfSection", 0);
   s.set("sectionNotes", kit::Value::array());
-  s.set("bpm", _song.get("bpm"));
-  s.set("startTime", ((beat - last.startBeat) / (last.bpm / 60) + last.startTime) * 1000);
+  s.set("bpm", bpm);
+  s.set("startTime", startTime);
   s.set("changeBPM", false);
   s.set("endTime", kInfinity);
   s.set("playerAltAnim", playerAltAnim);
@@ -330,20 +329,20 @@ SectionData ChartingState::newSection(int32_t lengthInSteps, bool mustHitSection
   return s;
 }
 
+}  // namespace
+
+SectionData ChartingState::newSection(int32_t lengthInSteps, bool mustHitSection, bool CPUAltAnim,
+                                      bool playerAltAnim) const {
+  if (TimingStruct::AllTimings.empty()) return SectionData();
+  const auto& last = *TimingStruct::AllTimings.back();
+  auto notes = _song.get("notes").asArray();
+  const double beat = 4.0 * double((notes ? notes->size() : 0) + 1);
+  return sectionRecord(_song.get("bpm"), lengthInSteps, mustHitSection, CPUAltAnim, playerAltAnim,
+                       ((beat - last.startBeat) / (last.bpm / 60) + last.startTime) * 1000);
+}
+
 void ChartingState::addSection(int32_t lengthInSteps) {
-  SectionData s(kit::Value::map());
-  s.set("lengthInSteps", lengthInSteps);
-  s.set("altAnim", false);
-  s.set("CPUAltAnim", false);
-  s.set("typeOfSection", 0);
-  s.set("sectionNotes", kit::Value::array());
-  s.set("bpm", _song.get("bpm"));
-  s.set("startTime", 0);
-  s.set("changeBPM", false);
-  s.set("endTime", kInfinity);
-  s.set("playerAltAnim", false);
-  s.set("mustHitSection", true);
-  _song.addSection(s);
+  _song.addSection(sectionRecord(_song.get("bpm"), lengthInSteps, true, false, false, 0));
 }
 
 void ChartingState::copySection(int32_t sectionNum) {
