@@ -11,6 +11,7 @@
 #include "platform/assets/Assets.h"
 #include "platform/display/Stage.h"
 #include "platform/input/InputEvent.h"
+#include "platform/input/PointerTargets.h"
 #include "platform/text/FontRegistry.h"
 #include "pxe/PxG.h"
 #include "pxe/system/PxAssets.h"
@@ -66,7 +67,7 @@ inline void key(kit::Stage& stage, const char* type, int code) {
 // A running game on a stage of its own (1280 x 720, tile mode) with the
 // debugger's layer on top: a PxDebugger root holding the overlay's windows
 // and, above them, the tooltip layer. The debugger starts visible with a
-// fresh window-settings list.
+// fresh window-settings list, and the stage has pointer targets.
 class DebuggerTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -81,9 +82,11 @@ class DebuggerTest : public ::testing::Test {
     debugger->addChild(layer);
     debugger->addChild(tips);
     Tooltip::set_container(tips);
+    targets = kit::PointerTargets::of(stage());
   }
   void TearDown() override {
     Tooltip::set_container(nullptr);
+    targets.reset();
     if (harness) PxG::debugger->visible = false;
     harness.reset();
   }
@@ -95,6 +98,8 @@ class DebuggerTest : public ::testing::Test {
   std::shared_ptr<PxDebugger> debugger = std::make_shared<PxDebugger>();
   std::shared_ptr<kit::Sprite> layer = std::make_shared<kit::Sprite>();
   std::shared_ptr<kit::Sprite> tips = std::make_shared<kit::Sprite>();
+  // As the overlay's windows do, the host keeps the stage's pointer targets.
+  std::shared_ptr<kit::PointerTargets> targets;
 };
 
 }  // namespace pxe::test
