@@ -60,10 +60,10 @@ Interaction::Interaction(std::shared_ptr<kit::Sprite> container)
   selectedItems = std::make_shared<PxTypedGroup<PxBasic>>();
 
   reposition(2, 100);
-  _container = std::move(container);
+  _container = container;
   _customCursor = std::make_shared<kit::Sprite>();
   _customCursor->mouseEnabled = false;
-  if (_container) _container->addChild(_customCursor);
+  if (container) container->addChild(_customCursor);
 
   addTool(std::make_shared<Pointer>());
   addTool(std::make_shared<Mover>());
@@ -85,10 +85,10 @@ Interaction::Interaction(std::shared_ptr<kit::Sprite> container)
   on(kit::KeyboardEvent::KEY_UP, &Interaction::handleKeyEvent);
   // The pointer targets tell the layer when the pointer enters or leaves it.
   if (kit::Stage* s = PxStageListeners::currentStage()) pointer_ = kit::PointerTargets::of(*s);
-  if (_container) {
+  if (container) {
     auto inDebugger = [this](kit::Event& e) { handleMouseInDebugger(e); };
-    containerOverId_ = _container->addEventListener(kit::MouseEvent::MOUSE_OVER, inDebugger);
-    containerOutId_ = _container->addEventListener(kit::MouseEvent::MOUSE_OUT, inDebugger);
+    containerOverId_ = container->addEventListener(kit::MouseEvent::MOUSE_OVER, inDebugger);
+    containerOutId_ = container->addEventListener(kit::MouseEvent::MOUSE_OUT, inDebugger);
   }
 }
 
@@ -306,11 +306,12 @@ void Interaction::destroy() {
     signalsAdded_ = false;
   }
   if (stageListeners_) stageListeners_->remove();
-  if (_container) {
-    _container->removeEventListener(kit::MouseEvent::MOUSE_OVER, containerOverId_);
-    _container->removeEventListener(kit::MouseEvent::MOUSE_OUT, containerOutId_);
-    containerOverId_ = containerOutId_ = 0;
+  if (auto container = _container.lock()) {
+    container->removeEventListener(kit::MouseEvent::MOUSE_OVER, containerOverId_);
+    container->removeEventListener(kit::MouseEvent::MOUSE_OUT, containerOutId_);
   }
+  containerOverId_ = containerOutId_ = 0;
+  _container.reset();
   if (_customCursor) {
     if (auto* p = _customCursor->parent()) p->removeChild(_customCursor.get());
     _customCursor = nullptr;

@@ -82,7 +82,8 @@ class Interaction : public Window {
   const std::vector<std::shared_ptr<Tool>>& tools() const { return _tools; }
   const std::shared_ptr<kit::Sprite>& customCursor() const { return _customCursor; }
 
-  std::shared_ptr<kit::Sprite> _container;
+  // Held weakly: the layer usually holds this window too.
+  std::weak_ptr<kit::Sprite> _container;
   std::shared_ptr<kit::Sprite> _customCursor;
   std::vector<std::shared_ptr<Tool>> _tools;
   int32_t _turn = 2;
