@@ -11,6 +11,12 @@ std::shared_ptr<kit::TextField> DebuggerUtil::createTextField(double x, double y
 
 std::shared_ptr<kit::TextField> DebuggerUtil::initTextField(std::shared_ptr<kit::TextField> textField, double x,
                                                             double y, uint32_t color, int size) {
+  return initTextFieldInFont(std::move(textField), PxAssets::FONT_DEBUGGER, x, y, color, size);
+}
+
+std::shared_ptr<kit::TextField> DebuggerUtil::initTextFieldInFont(std::shared_ptr<kit::TextField> textField,
+                                                                  const std::string& font, double x, double y,
+                                                                  uint32_t color, int size) {
   textField->x = x;
   textField->y = y;
   textField->multiline = false;
@@ -18,7 +24,7 @@ std::shared_ptr<kit::TextField> DebuggerUtil::initTextField(std::shared_ptr<kit:
   textField->embedFonts = true;
   textField->selectable = false;
   kit::TextFormat format;
-  format.font = PxAssets::FONT_DEBUGGER;
+  format.font = font;
   format.size = size;
   format.color = color & 0xFFFFFF;
   textField->set_defaultTextFormat(format);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace kit {
 class BitmapData;
@@ -21,6 +22,10 @@ class DebuggerUtil {
                                                          int size = 12);
   static std::shared_ptr<kit::TextField> initTextField(std::shared_ptr<kit::TextField> textField, double x = 0,
                                                        double y = 0, uint32_t color = 0xFFFFFFFF, int size = 12);
+  // The same look in another font.
+  static std::shared_ptr<kit::TextField> initTextFieldInFont(std::shared_ptr<kit::TextField> textField,
+                                                             const std::string& font, double x, double y,
+                                                             uint32_t color, int size);
   static std::shared_ptr<kit::BitmapData> fixSize(std::shared_ptr<kit::BitmapData> bitmapData) { return bitmapData; }
 };
 

@@ -2,41 +2,26 @@
 
 #include "DebugFixture.h"
 #include "platform/core/Object.h"
+#include "platform/gfx/BitmapData.h"
 #include "pxe/system/debug/DebugIcons.h"
 
 namespace pxe::test {
 namespace {
 
-struct IconCase {
-  const char* classPath;
-  int width, height;
-};
+// Every icon class the program knows, by its dotted path.
+std::vector<const kit::ClassInfo*> iconClasses() {
+  std::vector<const kit::ClassInfo*> out;
+  for (const kit::ClassInfo* c : kit::ClassRegistry::all())
+    if (c != &DebugIcon::staticClass() && c->isA(DebugIcon::staticClass())) out.push_back(c);
+  return out;
+}
 
-const IconCase kIcons[] = {
-    {"pxe.system.debug.GraphicArrowLeft", 11, 11},
-    {"pxe.system.debug.GraphicArrowRight", 11, 11},
-    {"pxe.system.debug.GraphicBitmapLog", 11, 11},
-    {"pxe.system.debug.GraphicCloseButton", 8, 8},
-    {"pxe.system.debug.GraphicConsole", 11, 11},
-    {"pxe.system.debug.GraphicInteractive", 11, 11},
-    {"pxe.system.debug.GraphicLog", 11, 11},
-    {"pxe.system.debug.GraphicStats", 11, 11},
-    {"pxe.system.debug.GraphicWatch", 11, 11},
-    {"pxe.system.debug._PxDebugger.GraphicDrawDebug", 11, 11},
-    {"pxe.system.debug._PxDebugger.GraphicPxe", 12, 12},
-    {"pxe.system.debug._Window.GraphicWindowHandle", 10, 10},
-    {"pxe.system.debug.interaction.tools.GraphicCursorCross", 11, 11},
-    {"pxe.system.debug.interaction.tools._Mover.GraphicMoverTool", 11, 11},
-    {"pxe.system.debug.interaction.tools._Eraser.GraphicEraserTool", 11, 11},
-    {"pxe.system.debug.interaction.tools._Transform.GraphicTransformTool", 11, 11},
-    {"pxe.system.debug.interaction.tools._Transform.GraphicTransformCursorDefault", 11, 11},
-    {"pxe.system.debug.interaction.tools._Transform.GraphicTransformCursorRotate", 10, 10},
-    {"pxe.system.debug.interaction.tools._Transform.GraphicTransformCursorScaleX", 10, 10},
-    {"pxe.system.debug.interaction.tools._Transform.GraphicTransformCursorScaleY", 10, 10},
-    {"pxe.system.debug.interaction.tools._Transform.GraphicTransformCursorScaleXY", 10, 10},
-    {"pxe.system.debug.stats._Stats.GraphicMaximizeButton", 10, 10},
-    {"pxe.system.debug.stats._Stats.GraphicMinimizeButton", 10, 10},
-};
+// The picture behind a resource name, decoded straight from the tree.
+std::shared_ptr<kit::BitmapData> pictureOf(const std::string& resourceName) {
+  const std::string id = "pxe/images/debug/" + resourceName.substr(std::string("__ASSET__:").size()) + ".png";
+  auto bytes = kit::Assets::getBytes(id);
+  return bytes ? kit::BitmapData::fromBytes(bytes->data(), bytes->size()) : nullptr;
+}
 
 std::shared_ptr<kit::BitmapData> byName(const std::string& classPath, std::vector<kit::Value> args) {
   return std::dynamic_pointer_cast<kit::BitmapData>(kit::ClassRegistry::create(classPath, args));
@@ -59,21 +44,26 @@ class DebugIcons : public ::testing::Test {
 };
 
 TEST_F(DebugIcons, EveryClassLoadsItsPictureByNameWhateverSizeIsAsked) {
-  for (const IconCase& c : kIcons) {
-    SCOPED_TRACE(c.classPath);
-    const kit::ClassInfo* info = kit::ClassRegistry::find(c.classPath);
-    ASSERT_NE(info, nullptr);
-    EXPECT_EQ(info->getStatic("resourceName").asString(), DebugIcon::resourceNameOf(c.classPath));
-    auto fromList = byName(c.classPath, {kit::Value(0), kit::Value(0)});
-    auto asked = byName(c.classPath, {kit::Value(100), kit::Value(50)});
+  const auto classes = iconClasses();
+  EXPECT_EQ(classes.size(), 23u);
+  for (const kit::ClassInfo* info : classes) {
+    SCOPED_TRACE(info->name());
+    const std::string resource = info->getStatic("resourceName").asString();
+    EXPECT_EQ(resource, DebugIcon::resourceNameOf(info->name()));
+    auto picture = pictureOf(resource);
+    ASSERT_TRUE(picture);
+    auto fromList = byName(info->name(), {kit::Value(0), kit::Value(0)});
+    auto asked = byName(info->name(), {kit::Value(100), kit::Value(50)});
     auto plain = std::dynamic_pointer_cast<kit::BitmapData>(info->create());
     ASSERT_TRUE(fromList && asked && plain);
-    EXPECT_EQ(fromList->width(), c.width);
-    EXPECT_EQ(fromList->height(), c.height);
+    EXPECT_TRUE(samePixels(*fromList, *picture));
     EXPECT_TRUE(samePixels(*fromList, *asked));
     EXPECT_TRUE(samePixels(*fromList, *plain));
     EXPECT_TRUE(fromList->transparent());
   }
+  EXPECT_EQ(GraphicCloseButton(100, 50).width(), 8);
+  EXPECT_EQ(DebugIcon::resourceNameOf("pxe.system.debug._Window.GraphicWindowHandle"),
+            "__ASSET__:bitmap_pxe_system_debug__Window_GraphicWindowHandle");
 }
 
 TEST_F(DebugIcons, ResourceNameChosenByNameDecidesThePicture) {
