@@ -100,6 +100,23 @@ TEST_F(Tools, WindowHoldsFourToolsAndThreeButtons) {
   EXPECT_EQ(transform->_markers.size(), 4u);
 }
 
+TEST_F(Tools, WindowMadeBeforeAnyLayerJoinsTheLayersLater) {
+  Tooltip::set_container(nullptr);
+  auto bare = std::make_shared<Interaction>(nullptr);
+  auto pointer = bare->tools().front();
+  std::shared_ptr<TooltipOverlay> tip;
+  for (const auto& t : Tooltip::tooltips())
+    if (t->owner.lock() == pointer->button) tip = t;
+  ASSERT_TRUE(tip);
+  EXPECT_EQ(tip->parent(), nullptr);
+  bare->setActiveTool(pointer);  // no cursor layer: nothing to show, nothing breaks
+  EXPECT_EQ(bare->activeTool, pointer);
+  Tooltip::set_container(tips);
+  EXPECT_EQ(tip->parent(), tips.get());
+  bare->destroy();
+  EXPECT_EQ(tip->parent(), nullptr);
+}
+
 TEST_F(Tools, ActivatingAToolSwapsTheCursorsAndTheGameMouse) {
   auto pointer = tool("Pointer");
   PxG::mouse()->set_visible(true);
