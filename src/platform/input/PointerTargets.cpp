@@ -38,10 +38,8 @@ DisplayObject* pick(DisplayObject& o, double sx, double sy, bool& hit) {
   auto* sprite = dynamic_cast<Sprite*>(&o);
   if (sprite && !sprite->mouseEnabled) return nullptr;
   const Point local = globalToLocal(o, sx, sy);
-  if (o.scrollRect && !o.scrollRect->contains(local.x + o.scrollRect->x, local.y + o.scrollRect->y)) {
-    // Outside the clip nothing of the object shows.
-    return nullptr;
-  }
+  // Outside its scroll rectangle (in content coordinates) nothing shows.
+  if (o.scrollRect && !o.scrollRect->contains(local.x, local.y)) return nullptr;
   if (auto* c = dynamic_cast<DisplayObjectContainer*>(&o)) {
     const auto& kids = c->children();
     for (auto it = kids.rbegin(); it != kids.rend(); ++it) {

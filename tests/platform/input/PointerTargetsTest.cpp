@@ -69,6 +69,10 @@ TEST(PointerTargets, FindsTheTopmostObjectThatTakesThePointer) {
   EXPECT_EQ(targets->targetAt(70, 70), s.back.get());
   s.back->scaleX = 0.5;
   EXPECT_EQ(targets->targetAt(70, 10), nullptr) << "hit tests follow the transform";
+  s.back->scaleX = 1;
+  s.back->scrollRect = Rectangle{20, 20, 30, 30};  // shows (20..50) of its content at (0..30)
+  EXPECT_EQ(targets->targetAt(25, 25), s.back.get());
+  EXPECT_EQ(targets->targetAt(40, 40), nullptr) << "clipped away";
 }
 
 TEST(PointerTargets, OverOutAndPressesTravelUpFromTheTarget) {

@@ -169,7 +169,6 @@ int CompletionList::startsWithExt(const std::string& s, const std::string& start
   if (s.starts_with(start)) return 2;
   const size_t underscores = s.find_first_not_of('_');
   if (underscores != std::string::npos && underscores > 0 && s.substr(underscores).starts_with(start)) return 1;
-  if (underscores == std::string::npos && start.empty()) return 1;
   return 0;
 }
 
