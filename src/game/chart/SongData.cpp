@@ -1,7 +1,6 @@
 #include "game/chart/SongData.h"
 
 #include <limits>
-#include <nlohmann/json.hpp>
 
 #include "game/chart/TimingStruct.h"
 
@@ -116,11 +115,7 @@ bool SongData::updateSectionTimes() {
 }
 
 std::string SongData::toChartText(int indent) const {
-  nlohmann::json doc = nlohmann::json::object();
-  doc["song"] = value.toJson();
-  // A text that is not valid UTF-8 is written with replacement characters
-  // rather than failing the whole save.
-  return doc.dump(indent, ' ', false, nlohmann::json::error_handler_t::replace);
+  return kit::Value(kit::ValueMap{{"song", value}}).toJsonText(indent);
 }
 
 }  // namespace game
