@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/assets/Assets.h"
+#include "pxe/system/PxEmbeddedGraphics.h"
 
 namespace pxe {
 
@@ -15,10 +15,7 @@ constexpr const char* kPrefix = "__ASSET__:";
 // resource under its name.
 std::shared_ptr<kit::BitmapData> decodeResource(const std::string& resourceName) {
   if (!resourceName.starts_with(kPrefix)) return nullptr;
-  const std::string id = "pxe/images/debug/" + resourceName.substr(std::strlen(kPrefix)) + ".png";
-  auto bytes = kit::Assets::getBytes(id);
-  if (!bytes || bytes->empty()) return nullptr;
-  return kit::BitmapData::fromBytes(bytes->data(), bytes->size(), resourceName);
+  return decodeEngineBitmap("pxe/images/debug/" + resourceName.substr(std::strlen(kPrefix)) + ".png");
 }
 
 template <class Icon>
