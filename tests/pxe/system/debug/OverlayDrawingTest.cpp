@@ -6,6 +6,7 @@
 #include "pxe/DrawHarness.h"
 #include "pxe/PxSprite.h"
 #include "pxe/math/PxRect.h"
+#include "pxe/system/debug/Window.h"
 #include "pxe/system/debug/interaction/Interaction.h"
 #include "pxe/system/debug/interaction/tools/Pointer.h"
 #include "pxe/system/debug/interaction/tools/Transform.h"
@@ -113,6 +114,33 @@ TEST_P(OverlayDrawing, PointerAndTransformDrawTheirMarks) {
   frame();
   EXPECT_FALSE(magenta(rgb(pixel(20, 20))));
   EXPECT_TRUE(lineNear(30, 25, true, red));
+}
+
+TEST_P(OverlayDrawing, WindowShowsMovesAndCloses) {
+  // At its smallest, 50 x 30: a 15-pixel header over the body.
+  auto w = std::make_shared<Window>("", nullptr, 10, 10, true, std::nullopt, true);
+  w->reposition(10, 4);
+  debugger->addChild(w);
+  frame();
+  const uint32_t body = 0xFF525252;  // 0x5F5F5F at 0xDD over black
+  EXPECT_TRUE(near(pixel(35, 25), body, 4));
+  EXPECT_TRUE(near(pixel(35, 10), 0xFF000000, 4)) << "the header, dark";
+
+  kit::Stage& stage = kit::Application::stage();
+  mouse(stage, kit::MouseEvent::MOUSE_MOVE, 20, 8);
+  mouse(stage, kit::MouseEvent::MOUSE_DOWN, 20, 8);
+  mouse(stage, kit::MouseEvent::MOUSE_MOVE, 5, 28);
+  mouse(stage, kit::MouseEvent::MOUSE_UP, 5, 28);
+  frame();
+  EXPECT_TRUE(near(pixel(20, 45), body, 4)) << "moved by the drag";
+  EXPECT_TRUE(near(pixel(35, 25), 0xFF000000, 4));
+
+  // The close button sits at the header's right end.
+  click(stage, -5 + 50 - 8 - 3 + 4, 24 + 3 + 4);
+  frame();
+  EXPECT_FALSE(w->_closeButton);
+  EXPECT_TRUE(near(pixel(20, 45), 0xFF000000, 4)) << "closed: nothing left of the panel";
+  debugger->removeChild(w.get());
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, OverlayDrawing, ::testing::Values(DrawMode::Tile, DrawMode::Blit), drawModeName);
