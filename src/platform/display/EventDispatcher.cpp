@@ -38,6 +38,11 @@ bool EventDispatcher::hasEventListener(const std::string& type) const {
   return it != listeners_.end() && !it->second.empty();
 }
 
+size_t EventDispatcher::listenerCount(const std::string& type) const {
+  auto it = listeners_.find(type);
+  return it == listeners_.end() ? 0 : it->second.size();
+}
+
 bool EventDispatcher::dispatchEvent(Event& event) {
   auto it = listeners_.find(event.type);
   if (it == listeners_.end() || it->second.empty()) return false;
