@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include <nlohmann/json.hpp>
+
 #include "game/play/PlayState.h"
 #include "game/settings/SaveSlotData.h"
 #include "game/shell/Paths.h"
@@ -74,8 +76,11 @@ void LoadingState::initSongsManifest(LibraryReady onReady, LibraryFailed onError
   kit::postToMainThread([path, onReady, fail] {
     auto text = kit::Assets::getText(path);
     if (!text) return fail("There is no asset library with an ID of " + quoted(SONGS));
+    // Text that is no JSON cannot be parsed; JSON that is no manifest opens no library.
+    if (nlohmann::json::parse(*text, nullptr, false).is_discarded())
+      return fail("Cannot parse asset manifest for library " + quoted(SONGS));
     auto library = kit::AssetLibraries::parseManifest(SONGS, *text);
-    if (!library) return fail("Cannot parse asset manifest for library " + quoted(SONGS));
+    if (!library) return fail("Cannot open library " + quoted(SONGS));
     kit::AssetLibraries::addLibrary(library);
     if (onReady) onReady(library);
   });
