@@ -21,6 +21,8 @@ class DiscordClientTest : public ::testing::Test {
   void SetUp() override {
     DiscordClient::shutdown();
     kit::Presence::reset();
+    // Quick servicing, so the chat client's answers are read soon.
+    DiscordClient::serviceInterval = std::chrono::milliseconds(10);
   }
   void TearDown() override {
     DiscordClient::shutdown();
@@ -85,7 +87,6 @@ TEST_F(DiscordClientTest, PresenceTimestamps) {
 }
 
 TEST_F(DiscordClientTest, AChatClientThatComesLaterOrComesBackIsGreetedAgain) {
-  DiscordClient::serviceInterval = std::chrono::milliseconds(10);
   server.stopListening();
   DiscordClient::initialize();
   server.listen();
