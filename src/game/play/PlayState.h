@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "game/chart/SongData.h"
 
@@ -39,6 +41,19 @@ class PlayState {
   static inline double songMultiplier = 1;
   // The replay record of the current song.
   static inline std::shared_ptr<Replay> rep;
+  // What the menus hand over before they open the play screen: the songs
+  // still to play (the first is the current one), the chart difficulty
+  // (0 easy ... 3 hell), the judgement counts of the song and the totals of
+  // the story run, and where in the song to start (ms).
+  static inline std::vector<std::string> storyPlaylist;
+  static inline int32_t storyDifficulty = 2;
+  static inline int32_t sicks = 0;
+  static inline int32_t goods = 0;
+  static inline int32_t bads = 0;
+  static inline int32_t shits = 0;
+  static inline int32_t campaignMisses = 0;
+  static inline int32_t campaignScore = 0;
+  static inline double startTime = 0;
 
   virtual ~PlayState() = default;
 
