@@ -260,7 +260,8 @@ void StoryMenuState::updateText() {
   const auto& ids = curWeek < static_cast<int32_t>(weekCharacters.size()) ? weekCharacters[curWeek] : none;
   for (int k = 0; k < 3 && k < grpWeekCharacters->length; ++k) (*grpWeekCharacters->members)[k]->setCharacter(ids[k]);
   std::string text = "Tracks\n";
-  for (const auto& song : weekData()[curWeek]) text += song + "\n";
+  const auto weeks = weekData();
+  for (const auto& song : weeks[curWeek]) text += song + "\n";
   txtTracklist->set_text(upperCase(text));
   txtTracklist->screenCenter(pxe::PxAxes::X);
   txtTracklist->set_x(txtTracklist->x() - pxe::PxG::width * 0.35);
