@@ -1,11 +1,13 @@
 #include "game/menus/SongLaunch.h"
 
 #include "game/chart/Song.h"
+#include "game/menus/MainMenuState.h"
 #include "game/play/PlayState.h"
 #include "game/shell/LoadingState.h"
 #include "platform/app/Alert.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
+#include "pxe/PxG.h"
 #include "pxe/PxState.h"
 
 namespace game {
@@ -40,8 +42,11 @@ std::shared_ptr<pxe::PxState> SongLaunch::newPlayState() {
 void SongLaunch::switchToPlayState() {
   auto screen = newPlayState();
   if (!screen) {
+    // Nothing to play on: say so and give the player a fresh menu rather
+    // than one that waits for a song that never starts.
     kit::logError("The play screen is not available");
     kit::alert("Song loading", "The play screen is not available.");
+    pxe::PxG::switchState(std::make_shared<MainMenuState>());
     return;
   }
   LoadingState::loadAndSwitchState(screen, true);

@@ -34,7 +34,8 @@ class SongLaunch {
   static inline std::function<std::shared_ptr<pxe::PxState>()> playScreenFactory;
 
   // Through the loading gate (week library, music stopped) to a new play
-  // screen; without a play screen the alert says so and nothing switches.
+  // screen; without a play screen the alert says so and a fresh main menu
+  // opens.
   static void switchToPlayState();
 };
 

@@ -188,6 +188,18 @@ TEST_F(MainMenuTest, AChartThatCannotBeReadShowsTheAlertAndTheMenuStaysUsable) {
   EXPECT_EQ(alerts.size(), 1u);
 }
 
+TEST_F(MainMenuTest, WithoutAPlayScreenTheAlertSaysSoAndAFreshMenuOpens) {
+  SongLaunch::playScreenFactory = [] { return std::shared_ptr<pxe::PxState>(); };
+  SaveSlotData::set("drellwinterUnlocked", true);
+  openSongRows();
+  tap(PxKey::DOWN);
+  tap(PxKey::ENTER);
+  ASSERT_TRUE(until([&] { return current<MainMenuState>() != menu; }, 600));
+  ASSERT_EQ(alerts.size(), 1u);
+  EXPECT_NE(alerts[0].find("play screen is not available"), std::string::npos);
+  EXPECT_TRUE(current<MainMenuState>());
+}
+
 TEST_F(MainMenuTest, SwordRollTables) {
   struct Case {
     double g;
