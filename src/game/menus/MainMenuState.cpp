@@ -1,6 +1,7 @@
 #include "game/menus/MainMenuState.h"
 
 #include "game/lua/ModCharts.h"
+#include "game/menus/MenuInput.h"
 #include "game/menus/MusicMenu.h"
 #include "game/menus/TitleState.h"
 #include "game/settings/Controls.h"
@@ -50,11 +51,6 @@ namespace {
 
 using pxe::PxKey;
 
-bool tapped(int key) { return pxe::PxG::keys && pxe::PxG::keys->checkStatus(key, pxe::PxInputState::JUST_PRESSED); }
-
-void playSound(const std::string& name) {
-  if (pxe::PxG::sound) pxe::PxG::sound->play(Paths::sound(name));
-}
 
 std::shared_ptr<pxe::PxSound> music() { return pxe::PxG::sound ? pxe::PxG::sound->music : nullptr; }
 
@@ -296,12 +292,12 @@ void MainMenuState::update(double elapsed) {
 
 void MainMenuState::rowInput(int row) {
   auto keys = controls();
-  if (tapped(PxKey::UP)) {
-    playSound("scrollMenu");
+  if (MenuInput::justPressed(PxKey::UP)) {
+    MenuInput::playSound("scrollMenu");
     changeRow(row, -1);
   }
-  if (tapped(PxKey::DOWN)) {
-    playSound("scrollMenu");
+  if (MenuInput::justPressed(PxKey::DOWN)) {
+    MenuInput::playSound("scrollMenu");
     changeRow(row, 1);
   }
   if (row == 1) {
@@ -310,8 +306,8 @@ void MainMenuState::rowInput(int row) {
     return;
   }
   const bool atFirstEntries = curSelected2 == 0 && curSelected3 == 0 && SaveSlotData::readBool("week2");
-  if (tapped(PxKey::LEFT) && atFirstEntries) switchSongRow(false);
-  if (tapped(PxKey::RIGHT) && atFirstEntries) switchSongRow(true);
+  if (MenuInput::justPressed(PxKey::LEFT) && atFirstEntries) switchSongRow(false);
+  if (MenuInput::justPressed(PxKey::RIGHT) && atFirstEntries) switchSongRow(true);
   if (keys && keys->_back->check() && !inCutscene) backToRow1();
   if (keys && keys->_accept->check() && !inCutscene && !stopspamming) confirmSongRow(row);
 }
@@ -332,7 +328,7 @@ void MainMenuState::backToRow1() {
 
 void MainMenuState::confirmRow1() {
   startbuttons1 = false;
-  playSound("confirmMenu");
+  MenuInput::playSound("confirmMenu");
   after(0.1, weakSelf(), [](MainMenuState& menu) { tweenY(menu.chain, -1281, 0.3); });
   after(0.1, weakSelf(), [](MainMenuState& menu) { tweenY(menu.chain2, -1281, 0.3); });
   pxe::PxFlicker::flicker(magenta, 1.1, 0.15, false);
@@ -361,7 +357,7 @@ void MainMenuState::confirmRow1() {
 }
 
 void MainMenuState::confirmSongRow(int row) {
-  playSound("confirmMenu");
+  MenuInput::playSound("confirmMenu");
   pxe::PxFlicker::flicker(magenta, 1.1, 0.15, false);
   const int32_t selected = selection(row);
   auto self = weakSelf();
@@ -397,35 +393,29 @@ void MainMenuState::goToState() {
   }
 }
 
+bool MainMenuState::startSongRowEntry(const std::string& entry) {
+  struct Launch {
+    const char* entry;
+    bool week;
+    int number;  // the story week, or the song table's row
+  };
+  static const Launch launches[] = {{"week1", true, 1},       {"drellwinter", false, 7}, {"calvorne", false, 8},
+                                    {"ostrand", false, 9},    {"week2", true, 2},        {"tesvanil", false, 10},
+                                    {"morquell", false, 11},  {"peltrisk", false, 12}};
+  for (const auto& launch : launches)
+    if (entry == launch.entry) return launch.week ? playStory(launch.number) : playFreeplay(launch.number);
+  return false;
+}
+
 void MainMenuState::goToState2() {
   if (stopspamming || curSelected2 < 0 || curSelected2 >= static_cast<int32_t>(optionShit2.size())) return;
-  const std::string& entry = optionShit2[curSelected2];
-  bool started = false;
-  if (entry == "drellwinter")
-    started = playFreeplay(7);
-  else if (entry == "calvorne")
-    started = playFreeplay(8);
-  else if (entry == "ostrand")
-    started = playFreeplay(9);
-  else if (entry == "week1")
-    started = playStory(1);
   // A chart that cannot be read leaves the rows usable.
-  stopspamming = started;
+  stopspamming = startSongRowEntry(optionShit2[curSelected2]);
 }
 
 void MainMenuState::goToState3() {
   if (stopspamming || curSelected3 < 0 || curSelected3 >= static_cast<int32_t>(optionShit3.size())) return;
-  const std::string& entry = optionShit3[curSelected3];
-  bool started = false;
-  if (entry == "tesvanil")
-    started = playFreeplay(10);
-  else if (entry == "morquell")
-    started = playFreeplay(11);
-  else if (entry == "peltrisk")
-    started = playFreeplay(12);
-  else if (entry == "week2")
-    started = playStory(2);
-  stopspamming = started;
+  stopspamming = startSongRowEntry(optionShit3[curSelected3]);
 }
 
 }  // namespace game

@@ -140,6 +140,8 @@ class MainMenuState : public MusicBeatState {
   void makeSwordOutlineAndHitbox();
   void updateSwordMouse();
   void rowInput(int row);
+  // Starts the song or week a song-row entry names; false when none started.
+  bool startSongRowEntry(const std::string& entry);
   void confirmRow1();
   void confirmSongRow(int row);
   void switchSongRow(bool toRow3);

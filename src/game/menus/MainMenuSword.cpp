@@ -1,6 +1,7 @@
 // The main menu's sword selector: the character rolled at each visit, its
 // sprite and theme, the sword's intro, and the mouse on the sword.
 #include "game/chart/Conductor.h"
+#include "game/menus/MenuInput.h"
 #include "game/menus/MainMenuState.h"
 #include "game/settings/SaveSlotData.h"
 #include "game/shell/Paths.h"
@@ -39,10 +40,6 @@ std::string pick(double g, const std::vector<Range>& ranges, const char* fallbac
 }
 
 constexpr double ABOVE = 1e300;
-
-void playSound(const std::string& name) {
-  if (pxe::PxG::sound) pxe::PxG::sound->play(Paths::sound(name));
-}
 
 }  // namespace
 
@@ -184,11 +181,11 @@ void MainMenuState::updateSwordMouse() {
   if (!mouse) return;
   const bool active = SaveSlotData::readBool("peltriskUnlocked") && isSwordAppeared && !inCutscene;
   if (active && mouse->_leftButton && mouse->_leftButton->justPressed() && mouse->overlaps(swordHitbox.get())) {
-    playSound("confirmMenu");
+    MenuInput::playSound("confirmMenu");
     playStory(3);
   }
   if (active && mouse->overlaps(swordHitbox.get())) {
-    if (swordline->alpha() == 0) playSound("scrollMenu");
+    if (swordline->alpha() == 0) MenuInput::playSound("scrollMenu");
     swordline->set_alpha(1);
   } else {
     swordline->set_alpha(0);

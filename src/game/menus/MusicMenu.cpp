@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "game/menus/MainMenuState.h"
+#include "game/menus/MenuInput.h"
 #include "game/menus/VorpexTextButton.h"
 #include "game/settings/SaveSlotData.h"
 #include "game/shell/DiscordClient.h"
@@ -31,7 +32,6 @@ namespace {
 
 using pxe::PxKey;
 
-bool tapped(int key) { return pxe::PxG::keys && pxe::PxG::keys->checkStatus(key, pxe::PxInputState::JUST_PRESSED); }
 
 std::shared_ptr<pxe::PxSprite> picture(double x, double y, const std::string& key) {
   return std::make_shared<pxe::PxSprite>(x, y, Paths::image("menuu/musicmenu/" + key, "mirelok"));
@@ -192,39 +192,37 @@ void MusicMenu::update(double elapsed) {
   updateBall();
 
   if (!selecting) {
-    const int count = static_cast<int>(theMen.size());
-    if (tapped(PxKey::RIGHT)) {
-      theMen[selectedIndex]->unHighlight();
-      selectedIndex = (selectedIndex + 1) % count;
-      theMen[selectedIndex]->highlight();
-    }
-    if (tapped(PxKey::LEFT)) {
-      theMen[selectedIndex]->unHighlight();
-      selectedIndex = (selectedIndex + count - 1) % count;
-      theMen[selectedIndex]->highlight();
-    }
-    if (tapped(PxKey::ENTER)) {
+    if (MenuInput::justPressed(PxKey::RIGHT)) moveComposer(1);
+    if (MenuInput::justPressed(PxKey::LEFT)) moveComposer(-1);
+    if (MenuInput::justPressed(PxKey::ENTER)) {
       theMen[selectedIndex]->select();
       ballss->animation->play("play", true);
     }
-    if (tapped(PxKey::ESCAPE)) {
+    if (MenuInput::justPressed(PxKey::ESCAPE)) {
       if (Vocals) Vocals->stop();
       pxe::PxG::switchState(std::make_shared<MainMenuState>());
     }
     return;
   }
-  if (tapped(PxKey::DOWN)) moveTrack(1);
-  if (tapped(PxKey::UP)) moveTrack(-1);
-  if (tapped(PxKey::ENTER)) {
+  if (MenuInput::justPressed(PxKey::DOWN)) moveTrack(1);
+  if (MenuInput::justPressed(PxKey::UP)) moveTrack(-1);
+  if (MenuInput::justPressed(PxKey::ENTER)) {
     auto& songs = belvaneSelected != -1 ? belvaneSongs : dobrinSongs;
     const int32_t index = belvaneSelected != -1 ? belvaneSelected : dobrinSelected;
     if (index >= 0 && index < static_cast<int32_t>(songs.size())) songs[index]->select();
     ballss->animation->play("play", true);
   }
-  if (tapped(PxKey::ESCAPE)) {
+  if (MenuInput::justPressed(PxKey::ESCAPE)) {
     if (currentSelected) currentSelected->unHighlight();
     selecting = false;
   }
+}
+
+void MusicMenu::moveComposer(int step) {
+  const int count = static_cast<int>(theMen.size());
+  theMen[selectedIndex]->unHighlight();
+  selectedIndex = ((selectedIndex + step) % count + count) % count;
+  theMen[selectedIndex]->highlight();
 }
 
 void MusicMenu::moveTrack(int step) {

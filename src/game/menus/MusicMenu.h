@@ -60,6 +60,7 @@ class MusicMenu : public MusicBeatState {
   std::shared_ptr<pxe::PxText> makeLabel(double x);
   void chooseComposer(bool first);
   void chooseTrack(bool first);
+  void moveComposer(int step);
   void moveTrack(int step);
   void updateMatrices();
   void updateBall();

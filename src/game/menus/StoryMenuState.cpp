@@ -8,6 +8,7 @@
 #include "game/chart/Highscore.h"
 #include "game/menus/MainMenuState.h"
 #include "game/menus/MenuCharacter.h"
+#include "game/menus/MenuInput.h"
 #include "game/menus/MenuItem.h"
 #include "game/menus/SongLaunch.h"
 #include "game/play/PlayState.h"
@@ -46,15 +47,10 @@ namespace {
 
 using pxe::PxKey;
 
-bool tapped(int key) { return pxe::PxG::keys && pxe::PxG::keys->checkStatus(key, pxe::PxInputState::JUST_PRESSED); }
 
 std::string upperCase(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
   return text;
-}
-
-void playSound(const std::string& name) {
-  if (pxe::PxG::sound) pxe::PxG::sound->play(Paths::sound(name));
 }
 
 std::shared_ptr<pxe::PxSprite> menuSprite(double x, double y, const std::shared_ptr<pxe::PxAtlasFrames>& frames) {
@@ -205,8 +201,8 @@ void StoryMenuState::update(double elapsed) {
         if (just(PxGamepadInputID::DPAD_RIGHT)) changeDifficulty(1);
         if (just(PxGamepadInputID::DPAD_LEFT)) changeDifficulty(-1);
       }
-      if (tapped(PxKey::UP)) changeWeek(-1);
-      if (tapped(PxKey::DOWN)) changeWeek(1);
+      if (MenuInput::justPressed(PxKey::UP)) changeWeek(-1);
+      if (MenuInput::justPressed(PxKey::DOWN)) changeWeek(1);
       if (keys) {
         rightArrow->animation->play(keys->_right->check() ? "press" : "idle");
         leftArrow->animation->play(keys->_left->check() ? "press" : "idle");
@@ -217,7 +213,7 @@ void StoryMenuState::update(double elapsed) {
     if (keys && keys->_accept->check()) selectWeek();
   }
   if (keys && keys->_back->check() && !movedBack && !selectedWeek) {
-    playSound("cancelMenu");
+    MenuInput::playSound("cancelMenu");
     movedBack = true;
     pxe::PxG::switchState(std::make_shared<MainMenuState>());
   }
@@ -235,7 +231,7 @@ void StoryMenuState::changeWeek(int change) {
     item->targetY = i - curWeek;
     item->set_alpha(item->targetY == 0 && isUnlocked(curWeek) ? 1 : 0.6);
   }
-  playSound("scrollMenu");
+  MenuInput::playSound("scrollMenu");
   updateText();
 }
 
@@ -272,7 +268,7 @@ void StoryMenuState::updateText() {
 void StoryMenuState::selectWeek() {
   if (!isUnlocked(curWeek)) return;
   if (!stopspamming) {
-    playSound("confirmMenu");
+    MenuInput::playSound("confirmMenu");
     (*grpWeekText->members)[curWeek]->startFlashing();
     (*grpWeekCharacters->members)[1]->animation->play("bfConfirm");
     stopspamming = true;

@@ -7,6 +7,7 @@
 #include "game/menus/Alphabet.h"
 #include "game/menus/IpState.h"
 #include "game/menus/MainMenuState.h"
+#include "game/menus/MenuInput.h"
 #include "game/menus/SongLaunch.h"
 #include "game/menus/WarningState.h"
 #include "game/settings/BrelEngineData.h"
@@ -55,7 +56,6 @@ namespace {
 
 using pxe::PxKey;
 
-bool tapped(int key) { return pxe::PxG::keys && pxe::PxG::keys->checkStatus(key, pxe::PxInputState::JUST_PRESSED); }
 
 template <size_t N>
 constexpr std::array<int, N> letters(const char (&word)[N + 1]) {
@@ -223,13 +223,9 @@ void TitleState::beatHit() {
 
   switch (curBeat) {
     case 4:
-      addMoreText2(CREDITS[0]);
-      break;
     case 8:
-      addMoreText2(CREDITS[1]);
-      break;
     case 12:
-      addMoreText2(CREDITS[2]);
+      addMoreText2(CREDITS[curBeat / 4 - 1]);
       break;
     case 16:
       ngSpr2->set_visible(true);
@@ -240,10 +236,8 @@ void TitleState::beatHit() {
       addMoreText("WITH HELP FROM");
       break;
     case 24:
-      addMoreText(CREDITS[3]);
-      break;
     case 28:
-      addMoreText(CREDITS[4]);
+      addMoreText(CREDITS[curBeat / 4 - 3]);
       break;
     case 64:
       deleteCoolText();
@@ -372,7 +366,7 @@ template <size_t N>
 bool TitleState::advanceSequence(const std::array<int, N>& keys, int32_t& counter) {
   bool completed = false;
   for (size_t k = 0; k < N; ++k) {
-    if (!tapped(keys[k]) || counter != static_cast<int32_t>(k)) continue;
+    if (!MenuInput::justPressed(keys[k]) || counter != static_cast<int32_t>(k)) continue;
     if (k + 1 == N)
       completed = true;
     else
@@ -386,7 +380,7 @@ void TitleState::update(double elapsed) {
   updateLoadingPictures();
   if (pxe::PxG::sound && pxe::PxG::sound->music) Conductor::songPosition = pxe::PxG::sound->music->time();
 
-  bool pressedEnter = tapped(PxKey::ENTER);
+  bool pressedEnter = MenuInput::justPressed(PxKey::ENTER);
   if (SaveSlotData::readBool("yorvaneUnlocked") && advanceSequence(SHORT_SEQUENCE, codeyorvane))
     startHiddenSong("Yorvane", true, 3);
   if (advanceSequence(LONG_SEQUENCE, code)) {
