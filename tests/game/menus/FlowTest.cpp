@@ -1,6 +1,7 @@
 // The menus end to end: from the preloading screen through the title, the
 // warning and the main menu to the play screen and back.
 #include "MenuFixture.h"
+#include "game/chart/Highscore.h"
 #include "game/menus/Alphabet.h"
 #include "game/menus/IpState.h"
 #include "game/settings/OptionsMenu.h"
@@ -103,6 +104,40 @@ TEST_F(FlowTest, PreloadingHandsOverToTheTitleWhoseIntroKeepsTheBeat) {
   EXPECT_DOUBLE_EQ(title->logoBl->y(), 670);
   seconds(1.3);
   EXPECT_DOUBLE_EQ(title->logoBl->y(), 380);
+}
+
+TEST_F(FlowTest, TheFirstTitleFrameOfAFreshSaveResetsSettingsScoresAndUnlocks) {
+  ASSERT_TRUE(SaveSlotData::readBool("resetallsetting"));
+  for (const char* key : {"week2", "peltriskUnlocked", "swordUnlocked"}) SaveSlotData::set(key, true);
+  SaveSlotData::set("cpuStrums", false);
+  SaveSlotData::set("cacheImages", true);
+  SaveSlotData::set("downscroll", true);
+  SaveSlotData::set("pallowine", true);
+  Highscore::songScores["drellwinter-hard"] = 1234;
+  Highscore::songCombos["drellwinter-hard"] = "FC";
+  h.open(std::make_shared<TitleState>());
+  h.update();
+  EXPECT_FALSE(SaveSlotData::readBool("resetallsetting"));
+  for (const char* key : {"week2", "peltriskUnlocked", "swordUnlocked"})
+    EXPECT_TRUE(SaveSlotData::get(key).isNull()) << key;
+  EXPECT_TRUE(SaveSlotData::readBool("cpuStrums"));
+  EXPECT_FALSE(SaveSlotData::readBool("cacheImages"));
+  EXPECT_FALSE(SaveSlotData::readBool("downscroll"));
+  EXPECT_TRUE(SaveSlotData::readBool("pallowine"));  // not a setting
+  EXPECT_FALSE(SaveSlotData::get("fpsCap").isNull());  // refilled with its default
+  EXPECT_EQ(Highscore::songScores["drellwinter-hard"], 0);
+  EXPECT_EQ(Highscore::songCombos["drellwinter-hard"], "");
+  // Only once: later frames keep what the player sets.
+  SaveSlotData::set("downscroll", true);
+  h.update();
+  EXPECT_TRUE(SaveSlotData::readBool("downscroll"));
+}
+
+TEST_F(FlowTest, IntroPairsAreTheLinesOfTheIntroTextSplitAtTheirDashes) {
+  auto pairs = TitleState::getIntroTextShit();
+  ASSERT_EQ(pairs.size(), 8u);
+  EXPECT_EQ(pairs[0], (std::vector<std::string>{"placeholder intro", "first pair"}));
+  for (const auto& pair : pairs) EXPECT_EQ(pair.size(), 2u);
 }
 
 TEST_F(FlowTest, EnterSkipsOnlyOnceTheSheetsAreLoadedThenConfirms) {
