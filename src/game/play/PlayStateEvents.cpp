@@ -3,6 +3,7 @@
 #include "game/play/Note.h"
 #include "game/play/StaticArrow.h"
 #include "platform/input/InputEvent.h"
+#include "pxe/PxG.h"
 #include "pxe/PxState.h"
 
 namespace game {
@@ -13,7 +14,13 @@ void PlayState::stepHit() { MusicBeatState::stepHit(); }
 
 void PlayState::beatHit() { MusicBeatState::beatHit(); }
 
-void PlayState::endSong() {}
+void PlayState::endSong() {
+  if (endingSong) return;
+  endingSong = true;
+  canPause = false;
+  removeKeyListeners();
+  if (returnState) pxe::PxG::switchState(returnState());
+}
 
 void PlayState::createSpookyText(const std::string&, double, double) {}
 
