@@ -26,7 +26,6 @@ void PlayState::stepHit() {
 void PlayState::beatHit() { MusicBeatState::beatHit(); }
 
 void PlayState::endSong() {
-  if (endingSong) return;
   endingSong = true;
   canPause = false;
   removeKeyListeners();
