@@ -6,7 +6,6 @@
 #include "game/shell/LoadingState.h"
 #include "platform/app/Alert.h"
 #include "platform/core/Log.h"
-#include "platform/core/Object.h"
 #include "pxe/PxG.h"
 #include "pxe/PxState.h"
 
@@ -36,7 +35,7 @@ bool SongLaunch::prepare(const std::vector<std::string>& playlist, int difficult
 
 std::shared_ptr<pxe::PxState> SongLaunch::newPlayState() {
   if (playScreenFactory) return playScreenFactory();
-  return std::dynamic_pointer_cast<pxe::PxState>(kit::ClassRegistry::create("game.play.PlayState"));
+  return std::make_shared<PlayState>();
 }
 
 void SongLaunch::switchToPlayState() {
@@ -49,6 +48,8 @@ void SongLaunch::switchToPlayState() {
     pxe::PxG::switchState(std::make_shared<MainMenuState>());
     return;
   }
+  // The end of a song comes back to the menus.
+  PlayState::returnState = [] { return std::make_shared<MainMenuState>(); };
   LoadingState::loadAndSwitchState(screen, true);
 }
 

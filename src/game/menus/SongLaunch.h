@@ -28,14 +28,13 @@ class SongLaunch {
   static bool prepare(const std::vector<std::string>& playlist, int difficulty, bool storyMode,
                       const std::string& chartName, const std::string& folder);
 
-  // A new play screen. The play screen sits beside the menus and is made by
-  // its registered name; `playScreenFactory`, when set, makes it instead.
+  // A new play screen; `playScreenFactory`, when set, makes it instead.
   static std::shared_ptr<pxe::PxState> newPlayState();
   static inline std::function<std::shared_ptr<pxe::PxState>()> playScreenFactory;
 
   // Through the loading gate (week library, music stopped) to a new play
-  // screen; without a play screen the alert says so and a fresh main menu
-  // opens.
+  // screen whose song end returns to the main menu; without a play screen
+  // the alert says so and a fresh main menu opens.
   static void switchToPlayState();
 };
 

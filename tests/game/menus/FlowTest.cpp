@@ -6,6 +6,7 @@
 #include "game/menus/IpState.h"
 #include "game/settings/OptionsMenu.h"
 #include "game/shell/Caching.h"
+#include "platform/audio/Audio.h"
 #include "pxe/PxSprite.h"
 #include "pxe/animation/PxAnimationController.h"
 #include "pxe/math/PxRandom.h"
@@ -291,6 +292,44 @@ TEST_F(FlowTest, ASingleSongGoesToThePlayScreenAndBackToTheMenu) {
   ASSERT_TRUE(back);
   EXPECT_NE(back, menu);
   EXPECT_FALSE(back->stopspamming);
+}
+
+// The whole way of a song: chosen on the menu, played by the game itself on
+// the engine's hand-set clock and the audio layer's stepped clock, and back
+// on a fresh menu at its end.
+TEST_F(FlowTest, ASongChosenOnTheMenuIsPlayedToItsEndAndTheMenuComesBack) {
+  kit::Audio::useManualTime(true);
+  SongLaunch::playScreenFactory = nullptr;  // the real play screen
+  SaveSlotData::set("botplay", true);
+  SaveSlotData::set("missSounds", false);
+  SaveSlotData::set("drellwinterUnlocked", true);
+  auto menu = h.open(std::make_shared<MainMenuState>());
+  tap(PxKey::ENTER);
+  ASSERT_TRUE(until([&] { return menu->startbuttons2; }, 400));
+  seconds(1.5);
+  tap(PxKey::DOWN);
+  tap(PxKey::ENTER);
+  ASSERT_TRUE(until([this] { return current<PlayState>() != nullptr; }, 600));
+  auto screen = current<PlayState>();
+  EXPECT_EQ(PlayState::storyPlaylist, std::vector<std::string>{"Drellwinter"});
+  EXPECT_FALSE(PlayState::isStoryMode);
+  EXPECT_EQ(PlayState::SONG.song(), "drellwinter");
+  screen->set_visible(false);  // the play flow is what runs here, not its drawing
+
+  const double limitMs = 5000 + 200000;
+  for (double ms = 0; ms < limitMs && !current<MainMenuState>(); ms += 100) {
+    kit::Audio::advanceTime(100);
+    kit::runMainThreadTasks();
+    h.input.frame(100);
+  }
+  kit::Audio::useManualTime(false);
+  auto back = current<MainMenuState>();
+  ASSERT_TRUE(back) << "the song did not end";
+  EXPECT_TRUE(screen->songStarted);
+  EXPECT_EQ(PlayState::misses, 0);
+  EXPECT_GT(PlayState::sicks, 0);
+  EXPECT_FALSE(back->stopspamming);
+  EXPECT_TRUE(alerts.empty());
 }
 
 }  // namespace

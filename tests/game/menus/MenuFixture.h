@@ -25,6 +25,7 @@
 #include "game/shell/MusicBeatState.h"
 #include "game/shell/Paths.h"
 #include "platform/app/Alert.h"
+#include "platform/audio/Audio.h"
 #include "platform/core/MainThread.h"
 #include "platform/input/InputEvent.h"
 #include "platform/input/Mouse.h"
@@ -76,6 +77,9 @@ inline void resetMenuStatics() {
   pxe::PxTransitionableState::defaultTransIn = nullptr;
   pxe::PxTransitionableState::defaultTransOut = nullptr;
   PlayState::storyPlaylist.clear();
+  PlayState::returnState = nullptr;
+  PlayState::startTime = 0;
+  pxe::PxG::fixedTimestep = true;
   PlayState::SONG = SongData();
   PlayState::storyWeek = 0;
   PlayState::isStoryMode = false;
@@ -105,6 +109,7 @@ class MenuTest : public ::testing::Test {
   }
   void TearDown() override {
     CachedFrames::stopLoaders();
+    kit::Audio::useManualTime(false);
     kit::setAlertHandler(oldAlert);
     if (pxe::PxG::sound && pxe::PxG::sound->music) pxe::PxG::sound->music->stop();
     resetMenuStatics();
