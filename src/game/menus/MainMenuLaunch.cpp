@@ -24,7 +24,7 @@ namespace {
 constexpr int CLINK_FRAME = 10;
 constexpr int LAUNCH_FRAME = 43;
 
-std::string spaced(std::string name) {
+std::string dashed(std::string name) {
   for (char& c : name)
     if (c == ' ') c = '-';
   return name;
@@ -35,6 +35,15 @@ void playOnce(const std::string& id) {
   if (pxe::PxG::sound) pxe::PxG::sound->play(id);
 }
 
+// The music player's vocals play on across screens; a song of its own must
+// not have them over it.
+void stopPlayerVocals() {
+  if (MusicMenu::Vocals && MusicMenu::Vocals->playing()) {
+    MusicMenu::Vocals->stop();
+    MusicMenu::Vocals = nullptr;
+  }
+}
+
 }  // namespace
 
 bool MainMenuState::playFreeplay(int week) {
@@ -42,8 +51,9 @@ bool MainMenuState::playFreeplay(int week) {
   if (week < 0 || week >= static_cast<int>(table.size())) return false;
   curWeek = week;
   stopspamming = true;
+  stopPlayerVocals();
   const std::string first = table[week].front();
-  if (!SongLaunch::prepare(table[week], curDifficulty, false, Highscore::formatSong(spaced(first), curDifficulty),
+  if (!SongLaunch::prepare(table[week], curDifficulty, false, Highscore::formatSong(dashed(first), curDifficulty),
                            first)) {
     stopspamming = false;
     return false;
@@ -58,10 +68,7 @@ bool MainMenuState::playStory(int week) {
   if (pxe::PxG::sound) pxe::PxG::sound->play(Paths::sound("confirmMenu"));
   std::vector<std::string> playlist = storyPlaylist(week);
   if (playlist.empty()) playlist = PlayState::storyPlaylist;
-  if (MusicMenu::Vocals && MusicMenu::Vocals->playing()) {
-    MusicMenu::Vocals->stop();
-    MusicMenu::Vocals = nullptr;
-  }
+  stopPlayerVocals();
   const std::string first = playlist.empty() ? std::string() : playlist.front();
   if (!SongLaunch::prepare(playlist, curDifficulty, true, Highscore::formatSong(first, curDifficulty), first)) {
     stopspamming = false;

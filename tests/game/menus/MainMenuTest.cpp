@@ -200,6 +200,20 @@ TEST_F(MainMenuTest, WithoutAPlayScreenTheAlertSaysSoAndAFreshMenuOpens) {
   EXPECT_TRUE(current<MainMenuState>());
 }
 
+TEST_F(MainMenuTest, StartingASongOrAWeekSilencesTheMusicPlayersVocals) {
+  for (bool week : {false, true}) {
+    auto vocals = std::make_shared<pxe::PxSound>();
+    vocals->loadEmbedded(Paths::voices("calvorne"), true);
+    vocals->play();
+    ASSERT_TRUE(vocals->playing());
+    MusicMenu::Vocals = vocals;
+    open();
+    ASSERT_TRUE(week ? menu->playStory(2) : menu->playFreeplay(8));
+    EXPECT_FALSE(vocals->playing()) << week;
+    EXPECT_FALSE(MusicMenu::Vocals) << week;
+  }
+}
+
 TEST_F(MainMenuTest, SwordRollTables) {
   struct Case {
     double g;
