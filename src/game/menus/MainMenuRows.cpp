@@ -2,6 +2,7 @@
 // song rows away again, and moving and showing each row's selection.
 #include <array>
 
+#include "game/menus/Eased.h"
 #include "game/menus/MainMenuState.h"
 #include "game/settings/SaveSlotData.h"
 #include "game/shell/Paths.h"
@@ -115,8 +116,7 @@ void MainMenuState::appearRow(int row) {
     bool* finished = spec.finished;
     pxe::PxTween::tween(button, {{"y", spec.restY + spec.gapY * static_cast<double>(i)}},
                         1 + 0.1 * static_cast<double>(i),
-                        {.onComplete = [finished](pxe::PxTween&) { *finished = true; },
-                         .ease = pxe::PxEase::expoInOut});
+                        eased(pxe::PxEase::expoInOut, [finished](pxe::PxTween&) { *finished = true; }));
   }
   if (row != 1) changeRow(row, 0);
 }
@@ -133,7 +133,7 @@ void MainMenuState::backappearbuttons1() {
     });
   };
   auto glide = [](const std::shared_ptr<pxe::PxSprite>& sprite, double y, double duration) {
-    pxe::PxTween::tween(sprite, {{"y", y}}, duration, {.ease = pxe::PxEase::quadInOut});
+    pxe::PxTween::tween(sprite, {{"y", y}}, duration, eased(pxe::PxEase::quadInOut));
   };
   later(1.2, [glide](MainMenuState& menu) {
     menu.credits->set_y(-2000);
@@ -152,11 +152,9 @@ void MainMenuState::backappearbuttons1() {
         auto b = weakButton.lock();
         if (!b) return;
         pxe::PxTween::tween(b, {{"y", b->y() + 3000}}, 0.5,
-                            {.onComplete =
-                                 [weakButton](pxe::PxTween&) {
+                            eased(pxe::PxEase::quadInOut, [weakButton](pxe::PxTween&) {
                                    if (auto gone = weakButton.lock()) gone->kill();
-                                 },
-                             .ease = pxe::PxEase::quadInOut});
+                                 }));
       });
     });
 }

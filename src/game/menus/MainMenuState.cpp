@@ -1,6 +1,7 @@
 #include "game/menus/MainMenuState.h"
 
 #include "game/lua/ModCharts.h"
+#include "game/menus/Eased.h"
 #include "game/menus/MenuInput.h"
 #include "game/menus/MusicMenu.h"
 #include "game/menus/TitleState.h"
@@ -65,7 +66,7 @@ std::shared_ptr<pxe::PxSprite> menuPicture(double x, double y, const std::string
 
 void tweenY(const std::shared_ptr<pxe::PxObject>& object, double y, double duration,
             pxe::PxTweenCallback onComplete = nullptr) {
-  pxe::PxTween::tween(object, {{"y", y}}, duration, {.onComplete = std::move(onComplete), .ease = pxe::PxEase::quadInOut});
+  pxe::PxTween::tween(object, {{"y", y}}, duration, eased(pxe::PxEase::quadInOut, std::move(onComplete)));
 }
 
 // A one-shot timer whose callback runs only while the menu still exists.

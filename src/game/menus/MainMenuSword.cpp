@@ -1,6 +1,7 @@
 // The main menu's sword selector: the character rolled at each visit, its
 // sprite and theme, the sword's intro, and the mouse on the sword.
 #include "game/chart/Conductor.h"
+#include "game/menus/Eased.h"
 #include "game/menus/MenuInput.h"
 #include "game/menus/MainMenuState.h"
 #include "game/settings/SaveSlotData.h"
@@ -152,14 +153,12 @@ void MainMenuState::armSwordIntro() {
     if (SaveSlotData::readBool("peltriskUnlocked")) pxe::PxTween::tween(menu->sword_cracks, {{"alpha", 1}}, 0.41);
     menu->shower->animation->play("idle");
     pxe::PxTween::tween(menu->shower, {{"alpha", 1}}, 0.41,
-                        {.onComplete =
-                             [self](pxe::PxTween&) {
+                        eased(pxe::PxEase::quadInOut, [self](pxe::PxTween&) {
                                if (auto m = self.lock()) {
                                  m->swordappear->kill();
                                  m->isSwordAppeared = true;
                                }
-                             },
-                         .ease = pxe::PxEase::quadInOut});
+                             }));
   });
 }
 

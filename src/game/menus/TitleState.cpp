@@ -5,6 +5,7 @@
 #include "game/chart/Conductor.h"
 #include "game/chart/Highscore.h"
 #include "game/menus/Alphabet.h"
+#include "game/menus/Eased.h"
 #include "game/menus/IpState.h"
 #include "game/menus/MainMenuState.h"
 #include "game/menus/MenuInput.h"
@@ -298,7 +299,7 @@ void TitleState::addGlidingText(const std::string& text, double top) {
   credGroup->add(line);
   textGroup->add(line);
   const double target = line->y() + 60 * static_cast<double>(textGroup->length) + top;
-  pxe::PxTween::tween(line, {{"y", target}}, 0.2, {.ease = pxe::PxEase::expoInOut});
+  pxe::PxTween::tween(line, {{"y", target}}, 0.2, eased(pxe::PxEase::expoInOut));
 }
 
 void TitleState::addMoreText(const std::string& text) { addGlidingText(text, 200); }
@@ -322,7 +323,7 @@ void TitleState::skipIntro() {
   skippedIntro = true;
   std::weak_ptr<pxe::PxSprite> logo = logoBl;
   std::make_shared<pxe::PxTimer>()->start(0.1, [logo](pxe::PxTimer&) {
-    if (auto sprite = logo.lock()) pxe::PxTween::tween(sprite, {{"y", 380}}, 1.1, {.ease = pxe::PxEase::expoInOut});
+    if (auto sprite = logo.lock()) pxe::PxTween::tween(sprite, {{"y", 380}}, 1.1, eased(pxe::PxEase::expoInOut));
   });
 }
 
