@@ -18,7 +18,7 @@
 namespace game {
 
 // What tells the rows apart.
-struct MainMenuState::RowSpec {
+struct MainMenuState::RowLook {
   const char* idle;
   const char* selected;
   const char* locked;  // null: the row has no locks
@@ -30,10 +30,10 @@ struct MainMenuState::RowSpec {
   std::array<const char*, 4> lockKeys;
 };
 
-const MainMenuState::RowSpec& MainMenuState::rowSpec(int row) {
+const MainMenuState::RowLook& MainMenuState::rowLook(int row) {
   // Row 3's second and third buttons show each other's lock: kept as the
   // menu has always shown them.
-  static const RowSpec rows[] = {
+  static const RowLook rows[] = {
       {"idle", "selected", nullptr, -1.6, 30, 100, 180, &finishedFunnyMove, {}},
       {"idle2", "selected2", "locked2", 1.6, 30, 60, 160, &finishedFunnyMove2,
        {nullptr, "drellwinterUnlocked", "calvorneUnlocked", "ostrandUnlocked"}},
@@ -65,7 +65,7 @@ bool MainMenuState::highlightAllowed(int row) const {
 }
 
 void MainMenuState::changeRow(int row, int huh) {
-  const RowSpec& spec = rowSpec(row);
+  const RowLook& look = rowLook(row);
   int32_t& selected = selection(row);
   if (stepAllowed(row)) {
     const int n = bound(row);
@@ -79,12 +79,12 @@ void MainMenuState::changeRow(int row, int huh) {
   }
   const bool highlight = highlightAllowed(row);
   group(row)->forEach([&](const std::shared_ptr<pxe::PxSprite>& button) {
-    button->animation->play(spec.idle);
-    if (spec.locked && button->ID >= 0 && button->ID < 4) {
-      const char* key = spec.lockKeys[button->ID];
-      if (key && !SaveSlotData::readBool(key)) button->animation->play(spec.locked);
+    button->animation->play(look.idle);
+    if (look.locked && button->ID >= 0 && button->ID < 4) {
+      const char* key = look.lockKeys[button->ID];
+      if (key && !SaveSlotData::readBool(key)) button->animation->play(look.locked);
     }
-    if (button->ID == selected && highlight) button->animation->play(spec.selected, true);
+    if (button->ID == selected && highlight) button->animation->play(look.selected, true);
     button->updateHitbox();
   });
 }
@@ -94,27 +94,27 @@ void MainMenuState::changeItem2(int huh) { changeRow(2, huh); }
 void MainMenuState::changeItem3(int huh) { changeRow(3, huh); }
 
 void MainMenuState::appearRow(int row) {
-  const RowSpec& spec = rowSpec(row);
+  const RowLook& look = rowLook(row);
   const auto& items = row == 1 ? optionShit : row == 2 ? optionShit2 : optionShit3;
   auto frames = Paths::getSparrowAtlas("menuu/menubuttons", "mirelok");
   const bool antialiasing = SaveSlotData::readBool("antialiasing");
   for (size_t i = 0; i < items.size(); ++i) {
     const std::string& name = items[i];
-    auto button = std::make_shared<pxe::PxSprite>(0, spec.startY * pxe::PxG::height);
+    auto button = std::make_shared<pxe::PxSprite>(0, look.startY * pxe::PxG::height);
     button->set_frames(frames);
     button->setGraphicSize(static_cast<int>(button->width() * 0.62));
-    button->animation->addByPrefix(spec.idle, name + " off", 24);
-    button->animation->addByPrefix(spec.selected, name + " on", 24);
-    if (spec.locked) button->animation->addByPrefix(spec.locked, name + " locked", 24);
-    if (row == 1) button->animation->play(spec.idle);
+    button->animation->addByPrefix(look.idle, name + " off", 24);
+    button->animation->addByPrefix(look.selected, name + " on", 24);
+    if (look.locked) button->animation->addByPrefix(look.locked, name + " locked", 24);
+    if (row == 1) button->animation->play(look.idle);
     button->ID = static_cast<int32_t>(i);
     if (row == 1 || firstStart) group(row)->add(button);
     button->scrollFactor->set(0, 0);
     button->set_antialiasing(antialiasing);
     changeRow(row, 0);
-    button->set_x(spec.x);
-    bool* finished = spec.finished;
-    pxe::PxTween::tween(button, {{"y", spec.restY + spec.gapY * static_cast<double>(i)}},
+    button->set_x(look.x);
+    bool* finished = look.finished;
+    pxe::PxTween::tween(button, {{"y", look.restY + look.gapY * static_cast<double>(i)}},
                         1 + 0.1 * static_cast<double>(i),
                         eased(pxe::PxEase::expoInOut, [finished](pxe::PxTween&) { *finished = true; }));
   }

@@ -123,8 +123,8 @@ class MainMenuState : public MusicBeatState {
   bool playStory(int week = 0);
 
  private:
-  struct RowSpec;
-  static const RowSpec& rowSpec(int row);
+  struct RowLook;
+  static const RowLook& rowLook(int row);
   int32_t& selection(int row);
   std::shared_ptr<ButtonGroup> group(int row) const;
   int bound(int row) const;
