@@ -245,6 +245,7 @@ TEST_F(MainMenuTest, TheSwordBreaksOnceAfterTheHiddenSongAndItsClickStartsTheHid
   seconds(0.5);
   click(640, 360);
   EXPECT_TRUE(menu->stopspamming);
+  EXPECT_DOUBLE_EQ(menu->swordline->alpha(), 1);  // the outline shows under the pointer
   ASSERT_TRUE(until([this] { return !plays.empty(); }, 600));
   EXPECT_EQ(plays[0].playlist, std::vector<std::string>{"yorvane"});
   EXPECT_TRUE(plays[0].storyMode);
@@ -260,6 +261,7 @@ TEST_F(MainMenuTest, BeforeItsUnlockTheSwordIgnoresTheMouse) {
   click(640, 360);
   seconds(2);
   EXPECT_FALSE(menu->stopspamming);
+  EXPECT_DOUBLE_EQ(menu->swordline->alpha(), 0);
   EXPECT_TRUE(plays.empty());
 }
 
