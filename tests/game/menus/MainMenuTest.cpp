@@ -136,6 +136,33 @@ TEST_F(MainMenuTest, AStoryWeekPlaysTheBurnAndItsCutsceneThenStartsOnce) {
   EXPECT_EQ(plays[0].song, "drellwinter");
 }
 
+// The same week on the real play screen: after the cut-scene its first song
+// is played by the game itself and ends back on the menu.
+TEST_F(MainMenuTest, AStoryWeekGoesFromItsCutsceneThroughItsFirstSongBackToTheMenu) {
+  const fs::path tree = fs::path(std::getenv("PXE_SOURCE_DIR")) / "gen";
+  WorkingDirectory cwd(tree);
+  kit::Audio::useManualTime(true);
+  SongLaunch::playScreenFactory = nullptr;
+  SaveSlotData::set("botplay", true);
+  SaveSlotData::set("missSounds", false);
+  openSongRows();
+  tap(PxKey::ENTER);
+  ASSERT_TRUE(until([&] { return menu->inCutscene; }, 600));
+  ASSERT_TRUE(until([this] { return current<PlayState>() != nullptr; }, 20000, true));
+  auto screen = current<PlayState>();
+  EXPECT_TRUE(PlayState::isStoryMode);
+  EXPECT_EQ(PlayState::storyPlaylist, (std::vector<std::string>{"drellwinter", "calvorne", "ostrand"}));
+  screen->set_visible(false);
+  for (double ms = 0; ms < 200000 && !current<MainMenuState>(); ms += 100) {
+    kit::Audio::advanceTime(100);
+    kit::runMainThreadTasks();
+    h.input.frame(100);
+  }
+  ASSERT_TRUE(current<MainMenuState>()) << "the song did not end";
+  EXPECT_TRUE(screen->songStarted);
+  EXPECT_EQ(PlayState::misses, 0);
+}
+
 TEST_F(MainMenuTest, AMissingWeekVideoStillStartsTheWeek) {
   const fs::path empty = fs::temp_directory_path() / "menus-no-video";
   fs::create_directories(empty);
