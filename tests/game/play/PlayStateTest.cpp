@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "PlayFixture.h"
+#include "game/chart/EtternaFunctions.h"
 #include "game/chart/Replay.h"
 #include "game/chart/TimingStruct.h"
 #include "game/play/Character.h"
@@ -570,6 +571,38 @@ TEST_F(PlayStateTest, TheSongStartsWhereTheRestartAsksWithoutMisses) {
   bool kept = false;
   for (const auto& n : allNotes(*screen)) kept |= n->strumTime == 30000;
   EXPECT_TRUE(kept);
+}
+
+// ---- the playback rate in judgement ------------------------------------------
+
+// Note times and the song position are in chart milliseconds; above rate 1
+// the judgement and the accuracy weight scale them back to real time, and
+// both take the rate from the play screen.
+TEST_F(PlayStateTest, JudgementAndWeightsFollowThePlaybackRate) {
+  struct Case {
+    double late;  // song position minus note time, chart ms
+    const char* atRate1;
+    const char* atRate15;
+  };
+  Conductor::timeScale = 1;
+  for (const Case& c : std::vector<Case>{{30, "sick", "sick"},
+                                         {60, "good", "sick"},
+                                         {100, "bad", "good"},
+                                         {150, "shit", "bad"},
+                                         {210, "shit", "shit"}}) {
+    Conductor::songPosition = 1000 + c.late;
+    PlayState::songMultiplier = 1;
+    EXPECT_EQ(PlayState::judgeNote(1000), c.atRate1) << c.late;
+    PlayState::songMultiplier = 1.5;
+    EXPECT_EQ(PlayState::judgeNote(1000), c.atRate15) << c.late;
+  }
+  // The weight's miss limit narrows with the rate: 120 ms still weighs above
+  // a miss at rate 1, and as a miss at 1.5.
+  PlayState::songMultiplier = 1;
+  EXPECT_GT(PlayState::wife3(-120), EtternaFunctions::missWeight);
+  PlayState::songMultiplier = 1.5;
+  EXPECT_EQ(PlayState::wife3(-120), EtternaFunctions::missWeight);
+  EXPECT_EQ(PlayState::wife3(-4), 1);
 }
 
 // ---- key listeners -------------------------------------------------------------
