@@ -164,6 +164,9 @@ class PlayFlowTest : public PlayTest {
     state = s;
     harness->game->_requestedState = s;
     tick(frameMs);
+    // The music started inside that update, after the sounds were advanced:
+    // the clock starts where the music is.
+    Conductor::songPosition = pxe::PxG::sound->music->time();
     return s;
   }
 
@@ -174,9 +177,14 @@ class PlayFlowTest : public PlayTest {
     harness->frame(ms);
   }
   // Frames until the song position reaches `ms` (the frame that gets there
-  // included).
+  // included); gives up when the clock stands still.
   void runTo(double ms) {
-    while (Conductor::songPosition < ms - 1e-6) tick(frameMs);
+    int still = 0;
+    while (Conductor::songPosition < ms - 1e-6 && still < 100) {
+      const double before = Conductor::songPosition;
+      tick(frameMs);
+      still = Conductor::songPosition == before ? still + 1 : 0;
+    }
   }
 
   void key(const char* type, int keyCode) {
