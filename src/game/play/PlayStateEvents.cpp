@@ -1,14 +1,13 @@
 #include "game/play/PlayState.h"
 
 #include "game/chart/Conductor.h"
-#include "pxe/PxG.h"
-#include "pxe/system/PxSound.h"
-#include "pxe/system/frontEnds/SoundFrontEnd.h"
-
 #include "game/play/Note.h"
 #include "game/play/StaticArrow.h"
 #include "platform/input/InputEvent.h"
+#include "pxe/PxG.h"
 #include "pxe/PxState.h"
+#include "pxe/system/PxSound.h"
+#include "pxe/system/frontEnds/SoundFrontEnd.h"
 
 namespace game {
 
@@ -27,8 +26,9 @@ void PlayState::stepHit() {
 void PlayState::beatHit() { MusicBeatState::beatHit(); }
 
 void PlayState::endSong() {
-  removeKeyListeners();
+  endingSong = true;
   canPause = false;
+  removeKeyListeners();
   if (returnState)
     if (auto next = returnState()) pxe::PxG::switchState(next);
 }
