@@ -71,11 +71,7 @@ TEST_F(PlayFlowTest, KeyPressesAreJudgedByTheirDistanceFromTheNote) {
     PlayState::sicks = PlayState::goods = PlayState::bads = PlayState::shits = PlayState::misses = 0;
     PlayState::highestCombo = 0;
     setSetting("ghost", c.ghost);
-    bool ended = false;
-    PlayState::returnState = [&ended] {
-      ended = true;
-      return std::make_shared<pxe::PxState>();
-    };
+    ended = false;
     auto s = play(shortSong(), 7000);
     auto tap = [&](double at, int lane) {
       runTo(at);
@@ -92,7 +88,7 @@ TEST_F(PlayFlowTest, KeyPressesAreJudgedByTheirDistanceFromTheNote) {
     runTo(4600);
     keyUp(kLaneKeys[2]);
     tap(5470, 0);
-    while (!ended && Conductor::songPosition < 8000) tick(frameMs);
+    runTo(8000);
 
     EXPECT_TRUE(ended) << "the song ends at its last 100 ms";
     EXPECT_TRUE(s->endingSong);

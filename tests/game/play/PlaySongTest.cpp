@@ -4,7 +4,7 @@
 #include <cmath>
 #include <map>
 
-#include "PlayFixture.h"
+#include "PlayFlowFixture.h"
 #include "game/chart/Replay.h"
 #include "game/chart/Song.h"
 #include "game/play/Note.h"
@@ -29,35 +29,15 @@ constexpr int kLaneKeys[4] = {PxKey::LEFT, PxKey::DOWN, PxKey::UP, PxKey::RIGHT}
 // Songs of the generated tree played through the whole play screen: set-up,
 // countdown, the song and its end, on the engine's hand-set clock with the
 // sounds on the audio layer's stepped clock.
-class PlaySongTest : public PlayTest {
+class PlaySongTest : public PlayClockTest {
  protected:
   void SetUp() override {
-    kit::Audio::useManualTime(true);
-    PlayTest::SetUp();
-    PlayerSettings::init();
-    KeyBinds::gamepad = false;
-    PlayStateChangeables::botPlay = false;
-    PlayState::loadRep = false;
-    PlayState::startTime = 0;
-    PlayState::sicks = PlayState::goods = PlayState::bads = PlayState::shits = PlayState::misses = 0;
-    PlayState::highestCombo = 0;
-    PlayState::storyDifficulty = 1;
+    PlayClockTest::SetUp();
+    frameMs = 8;
   }
   void TearDown() override {
     screen.reset();
-    PlayTest::TearDown();
-    kit::runMainThreadTasks();
-    kit::Audio::useManualTime(false);
-    PlayState::returnState = nullptr;
-    PlayState::startTime = 0;
-    PlayStateChangeables::botPlay = false;
-    PlayState::strumLineNotes.reset();
-    PlayState::playerStrums.reset();
-    PlayState::cpuStrums.reset();
-    PlayState::gf.reset();
-    PlayState::boyfriend.reset();
-    PlayState::Stage.reset();
-    PlayState::luaModchart.reset();
+    PlayClockTest::TearDown();
   }
 
   // Opens the song's normal chart with the given settings; the song's end
@@ -65,9 +45,6 @@ class PlaySongTest : public PlayTest {
   void open(const std::string& song, bool botplay, bool ghost) {
     setSetting("botplay", botplay);
     setSetting("ghost", ghost);
-    for (const char* off : {"missSounds", "cpuStrums", "resetButton", "InstantRespawn", "downscroll"})
-      setSetting(off, false);
-    setSetting("accuracyMod", 0);
     setSetting("scrollSpeed", 1);
     PlayState::SONG = Song::loadFromJson(song, song);
     ASSERT_TRUE(PlayState::SONG);
@@ -79,13 +56,9 @@ class PlaySongTest : public PlayTest {
       if (std::any_of(entries.begin(), entries.end(), [](const NoteEntry& e) { return e.sustainLength() > 0; }))
         section.set("mustHitSection", !section.mustHitSection());
     }
-    PlayState::returnState = [this] {
-      ended = true;
-      return std::make_shared<pxe::PxState>();
-    };
     screen = std::make_shared<PlayState>();
     pxe::PxG::switchState(screen);
-    tick();
+    tick(frameMs);
     ASSERT_TRUE(screen->listening());
     // The player's taps of the chart as built: those already in play and
     // those still to come.
@@ -96,23 +69,6 @@ class PlaySongTest : public PlayTest {
     std::stable_sort(taps.begin(), taps.end(), [](const auto& a, const auto& b) { return a->strumTime < b->strumTime; });
   }
 
-  void tick() {
-    kit::Audio::advanceTime(frameMs);
-    kit::runMainThreadTasks();
-    harness->frame(frameMs);
-  }
-  // Frames until the song position reaches `ms`, or the song ends.
-  void runTo(double ms) {
-    while (!ended && Conductor::songPosition < ms) tick();
-  }
-  void key(const char* type, int lane) {
-    kit::KeyboardEvent e(type);
-    e.keyCode = kLaneKeys[lane];
-    harness->stage->dispatchEvent(e);
-  }
-
-  int frameMs = 8;
-  bool ended = false;
   std::shared_ptr<PlayState> screen;
   std::vector<std::shared_ptr<Note>> taps;
 };
@@ -125,7 +81,7 @@ TEST_F(PlaySongTest, BotPlayHitsEveryNoteOfASong) {
   for (const auto& t : taps) pieces += static_cast<int>(t->children.size());
   ASSERT_GT(pieces, 0);
 
-  while (!ended && Conductor::songPosition < 60000) tick();
+  runTo(60000);
   ASSERT_TRUE(ended);
   EXPECT_FALSE(screen->listening());
 
@@ -143,9 +99,9 @@ TEST_F(PlaySongTest, BotPlayHitsEveryNoteOfASong) {
   }
 
   // The screen is gone and so are its listeners: a key reaches nothing.
-  tick();
+  tick(frameMs);
   const auto recorded = screen->replayAna.anaArray.size();
-  key(kit::KeyboardEvent::KEY_DOWN, 0);
+  keyDown(kLaneKeys[0]);
   EXPECT_EQ(screen->replayAna.anaArray.size(), recorded);
 }
 
@@ -209,13 +165,13 @@ TEST_F(PlaySongTest, KeysPlayASongWithEveryJudgement) {
   for (const Event& e : events) {
     runTo(e.at);
     if (e.note) offsets[e.note.get()] = Conductor::songPosition - e.note->strumTime;
-    key(e.down ? kit::KeyboardEvent::KEY_DOWN : kit::KeyboardEvent::KEY_UP, e.lane);
+    key(e.down ? kit::KeyboardEvent::KEY_DOWN : kit::KeyboardEvent::KEY_UP, kLaneKeys[e.lane]);
   }
   double expectedHealth = 1;
   int expectedScore = 0;
   const double pointsOf[] = {350, 200, 0, -300};
   const double healthOf[] = {0.04, 0, -0.06, -0.1};
-  while (!ended && Conductor::songPosition < 60000) tick();
+  runTo(60000);
   ASSERT_TRUE(ended);
   EXPECT_FALSE(screen->listening());
 
