@@ -10,7 +10,6 @@
 #include "game/shell/CoolUtil.h"
 #include "game/shell/GlobalVideo.h"
 #include "game/shell/Paths.h"
-#include "platform/audio/SoundChannel.h"
 #include "pxe/PxCamera.h"
 #include "pxe/PxG.h"
 #include "pxe/PxGame.h"
@@ -46,11 +45,6 @@ CountdownStyle styleOf(const std::string& noteStyle) {
 // Rewinds a track that is playing, or lets a stopped one be.
 void rewind(pxe::PxSound& sound) {
   if (sound.playing()) sound.cleanup(sound.autoDestroy, true);
-}
-
-// The playback rate of a track that has a playing channel.
-void setRate(const std::shared_ptr<pxe::PxSound>& sound) {
-  if (sound && sound->_channel) sound->_channel->set_pitch(PlayState::songMultiplier);
 }
 
 }  // namespace
@@ -138,8 +132,8 @@ void PlayState::startSong() {
   }
   startTime = 0;
 
-  setRate(music);
-  setRate(vocals);
+  setSoundPitch(music);
+  setSoundPitch(vocals);
 }
 
 }  // namespace game

@@ -546,31 +546,30 @@ TEST_F(PlayStateTest, TheSongStartsWhereTheRestartAsksWithoutMisses) {
   PlayState::songMultiplier = 1.5;
   PlayState::startTime = 30000;
   open(song);
-  screen->startCountdown();
-  // As the frame update does during the countdown, the first notes come on screen.
-  for (int i = 0; i < 10; ++i) {
-    screen->notes->add(screen->unspawnNotes.front());
-    screen->unspawnNotes.erase(screen->unspawnNotes.begin());
-  }
-  screen->startSong();
-
-  EXPECT_EQ(Conductor::songPosition, 30000);
-  EXPECT_EQ(PlayState::startTime, 0);
-  EXPECT_TRUE(screen->songStarted);
+  // The countdown brings the chart's first notes into play before the start.
+  while (!screen->songStarted) frames(1);
   EXPECT_FALSE(screen->startingSong);
-  std::vector<double> left;
-  for (const auto& n : screen->unspawnNotes) left.push_back(n->strumTime);
-  EXPECT_EQ(left, (std::vector<double>{30000, 31000}));
-  EXPECT_EQ(screen->notes->length, 0);
-  EXPECT_EQ(PlayState::misses, 0);
-  EXPECT_EQ(screen->health, 1);
+  EXPECT_EQ(PlayState::startTime, 0);
+  EXPECT_NEAR(Conductor::songPosition, 30000, 20);
+  for (int i = 0; i < screen->notes->length; ++i)
+    if (auto n = screen->notes->at(i)) EXPECT_GE(n->strumTime, 30000);
+  for (const auto& n : screen->unspawnNotes) EXPECT_GE(n->strumTime, 30000);
 
   auto music = pxe::PxG::sound->music;
   ASSERT_TRUE(music && music->_channel);
   EXPECT_EQ(music->_channel->pitch(), 1.5);
   ASSERT_TRUE(screen->vocals->_channel);
   EXPECT_EQ(screen->vocals->_channel->pitch(), 1.5);
-  EXPECT_NEAR(music->time(), 30000, 1);
+  EXPECT_NEAR(music->time(), 30000, 20);
+
+  // Frames later nothing skipped has counted as a miss; the note at exactly
+  // the start position is still there to play.
+  frames(30);
+  EXPECT_EQ(PlayState::misses, 0);
+  EXPECT_EQ(screen->health, 1);
+  bool kept = false;
+  for (const auto& n : allNotes(*screen)) kept |= n->strumTime == 30000;
+  EXPECT_TRUE(kept);
 }
 
 // ---- key listeners -------------------------------------------------------------
