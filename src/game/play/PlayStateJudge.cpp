@@ -122,7 +122,10 @@ void PlayState::noteMiss(int32_t direction, const std::shared_ptr<Note>& daNote)
 
 void PlayState::popUpScore(const std::shared_ptr<Note>& daNote) {
   const double noteDiff = Conductor::songPosition - daNote->strumTime;
-  const double wife = wife3(daNote->strumTime - Conductor::songPosition);
+  // Weighed by the error the player made in real time, as the judgement
+  // sees it, so that at any playback rate a hit weighs what the same error
+  // weighs at rate 1 and only the edge of the hit window moves.
+  const double wife = wife3((daNote->strumTime - Conductor::songPosition) / std::max(songMultiplier, 1.0));
   if (vocals) vocals->set_volume(1);
 
   const bool accuracyByTiming = SaveSlotData::readFloat("accuracyMod") == 1;

@@ -33,11 +33,9 @@ void EventDispatcher::removeAllListeners(const std::string& type) {
   listeners_.erase(it);
 }
 
-bool EventDispatcher::hasEventListener(const std::string& type) const { return listenerCount(type) > 0; }
-
-size_t EventDispatcher::listenerCount(const std::string& type) const {
+bool EventDispatcher::hasEventListener(const std::string& type) const {
   auto it = listeners_.find(type);
-  return it == listeners_.end() ? 0 : it->second.size();
+  return it != listeners_.end() && !it->second.empty();
 }
 
 bool EventDispatcher::dispatchEvent(Event& event) {

@@ -23,6 +23,7 @@
 #include "platform/input/InputEvent.h"
 #include "pxe/PxG.h"
 #include "pxe/PxGame.h"
+#include "pxe/PxState.h"
 #include "pxe/input/PxStageListeners.h"
 #include "pxe/system/PxSound.h"
 #include "pxe/system/frontEnds/SoundFrontEnd.h"
@@ -120,10 +121,10 @@ struct FlowState : PlayState {
   }
 };
 
-// Plays a FlowState on the engine's hand-set clock, with the sounds on the
-// audio layer's stepped clock, so that a whole song runs headless and every
-// position is known exactly.
-class PlayFlowTest : public PlayTest {
+// A play screen on the engine's hand-set clock, with the sounds on the audio
+// layer's stepped clock, so that a whole song runs headless and every
+// position is known exactly; key events go through the platform stage.
+class PlayClockTest : public PlayTest {
  protected:
   void SetUp() override {
     kit::Audio::useManualTime(true);
@@ -134,37 +135,36 @@ class PlayFlowTest : public PlayTest {
     PlayStateChangeables::useDownscroll = false;
     PlayState::loadRep = false;
     PlayState::startTime = 0;
+    PlayState::storyDifficulty = 1;
     PlayState::sicks = PlayState::goods = PlayState::bads = PlayState::shits = PlayState::misses = 0;
     PlayState::highestCombo = 0;
     PlayState::rep = std::make_shared<Replay>("na");
-    for (const char* off : {"ghost", "missSounds", "cpuStrums", "resetButton", "InstantRespawn"}) setSetting(off, false);
+    for (const char* off : {"ghost", "missSounds", "cpuStrums", "resetButton", "InstantRespawn", "downscroll"})
+      setSetting(off, false);
     setSetting("accuracyMod", 0);
+    // The song's end leads to an empty state.
+    PlayState::returnState = [this] {
+      ended = true;
+      return std::make_shared<pxe::PxState>();
+    };
   }
   void TearDown() override {
-    for (auto& device : pads)
-      if (device->connected()) kit::GameInput::disconnectFakeDevice(device);
     PlayTest::TearDown();
     kit::runMainThreadTasks();
     kit::Audio::useManualTime(false);
     PlayState::rep.reset();
     PlayState::returnState = nullptr;
+    PlayState::startTime = 0;
     PlayStateChangeables::botPlay = false;
     PlayStateChangeables::useDownscroll = false;
     PlayState::strumLineNotes.reset();
     PlayState::playerStrums.reset();
     PlayState::cpuStrums.reset();
+    PlayState::gf.reset();
+    PlayState::boyfriend.reset();
+    PlayState::Stage.reset();
+    PlayState::luaModchart.reset();
     TimingStruct::clearTimings();
-  }
-
-  // Opens a play screen of the chart and runs the update that creates it.
-  std::shared_ptr<FlowState> play(std::vector<ChartNote> chart, double songMs = 20000) {
-    auto s = std::make_shared<FlowState>();
-    s->chart = std::move(chart);
-    s->songMs = songMs;
-    state = s;
-    harness->game->_requestedState = s;
-    tick(frameMs);
-    return s;
   }
 
   // `ms` of sound time, then one platform frame as long.
@@ -174,9 +174,14 @@ class PlayFlowTest : public PlayTest {
     harness->frame(ms);
   }
   // Frames until the song position reaches `ms` (the frame that gets there
-  // included).
+  // included); gives up when the song has ended or the clock stands still.
   void runTo(double ms) {
-    while (Conductor::songPosition < ms - 1e-6) tick(frameMs);
+    int still = 0;
+    while (!ended && Conductor::songPosition < ms - 1e-6 && still < 500) {
+      const double before = Conductor::songPosition;
+      tick(frameMs);
+      still = Conductor::songPosition == before ? still + 1 : 0;
+    }
   }
 
   void key(const char* type, int keyCode) {
@@ -187,12 +192,38 @@ class PlayFlowTest : public PlayTest {
   void keyDown(int keyCode) { key(kit::KeyboardEvent::KEY_DOWN, keyCode); }
   void keyUp(int keyCode) { key(kit::KeyboardEvent::KEY_UP, keyCode); }
 
+  int frameMs = 10;
+  bool ended = false;
+};
+
+// Plays a FlowState.
+class PlayFlowTest : public PlayClockTest {
+ protected:
+  void TearDown() override {
+    for (auto& device : pads)
+      if (device->connected()) kit::GameInput::disconnectFakeDevice(device);
+    PlayClockTest::TearDown();
+  }
+
+  // Opens a play screen of the chart and runs the update that creates it.
+  std::shared_ptr<FlowState> play(std::vector<ChartNote> chart, double songMs = 20000) {
+    auto s = std::make_shared<FlowState>();
+    s->chart = std::move(chart);
+    s->songMs = songMs;
+    state = s;
+    harness->game->_requestedState = s;
+    tick(frameMs);
+    // The music started inside that update, after the sounds were advanced:
+    // the clock starts where the music is.
+    Conductor::songPosition = pxe::PxG::sound->music->time();
+    return s;
+  }
+
   std::shared_ptr<kit::GameInputDevice> connectPad() {
     pads.push_back(kit::GameInput::connectFakeDevice("Xbox 360 Controller"));
     return pads.back();
   }
 
-  int frameMs = 10;
   std::shared_ptr<FlowState> state;
   std::vector<std::shared_ptr<kit::GameInputDevice>> pads;
 };

@@ -4,6 +4,10 @@
 #include "game/menus/GameOverSubstate.h"
 #include "game/menus/PauseSubState.h"
 #include "pxe/PxState.h"
+#include "game/chart/EtternaFunctions.h"
+#include "platform/audio/SoundChannel.h"
+#include "platform/input/GameInputDevice.h"
+#include "pxe/animation/PxAnimationController.h"
 #include "pxe/input/keyboard/PxKey.h"
 
 namespace game::test {
@@ -67,11 +71,7 @@ TEST_F(PlayFlowTest, KeyPressesAreJudgedByTheirDistanceFromTheNote) {
     PlayState::sicks = PlayState::goods = PlayState::bads = PlayState::shits = PlayState::misses = 0;
     PlayState::highestCombo = 0;
     setSetting("ghost", c.ghost);
-    bool ended = false;
-    PlayState::returnState = [&ended] {
-      ended = true;
-      return std::make_shared<pxe::PxState>();
-    };
+    ended = false;
     auto s = play(shortSong(), 7000);
     auto tap = [&](double at, int lane) {
       runTo(at);
@@ -88,7 +88,7 @@ TEST_F(PlayFlowTest, KeyPressesAreJudgedByTheirDistanceFromTheNote) {
     runTo(4600);
     keyUp(kLaneKeys[2]);
     tap(5470, 0);
-    while (!ended && Conductor::songPosition < 8000) tick(frameMs);
+    runTo(8000);
 
     EXPECT_TRUE(ended) << "the song ends at its last 100 ms";
     EXPECT_TRUE(s->endingSong);
@@ -201,6 +201,215 @@ TEST_F(PlayFlowTest, NotesScrollTowardsTheirReceptor) {
     EXPECT_DOUBLE_EQ(note->x(), s->player->at(1)->x());
   }
   PlayState::songMultiplier = 1;
+}
+
+TEST_F(PlayFlowTest, ZeroHealthEndsThePlay) {
+  SKIP_WITHOUT_GENERATED_TREE();
+  struct Case {
+    double healthBefore;  // before a note passes unhit (0.15)
+    bool instantRespawn;
+    bool timeTravel;
+    bool dies;
+  };
+  const Case cases[] = {
+      {0.15, false, false, true},   // exactly 0 is death
+      {0.16, false, false, false},  // 0.01 left
+      {0.1, false, false, true},
+      {0.1, true, false, true},
+      {0.1, false, true, false},  // health comes back to 1
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.healthBefore << " respawn " << c.instantRespawn << " travel " << c.timeTravel);
+    setSetting("InstantRespawn", c.instantRespawn);
+    PlayState::misses = 0;
+    auto s = play({{500, 0}, {3000, 1}});
+    s->health = c.healthBefore;
+    s->usedTimeTravel = c.timeTravel;
+    runTo(680);  // the note passes once more than 166 ms late
+    if (!c.dies) {
+      EXPECT_FALSE(s->paused);
+      EXPECT_EQ(s->subState, nullptr);
+      EXPECT_NEAR(s->health, c.timeTravel ? 1 : 0.01, 1e-9);
+      continue;
+    }
+    EXPECT_TRUE(s->paused);
+    EXPECT_FALSE(pxe::PxG::sound->music->playing());
+    EXPECT_FALSE(s->vocals->playing());
+    if (c.instantRespawn) {
+      auto next = std::dynamic_pointer_cast<PlayState>(harness->game->_requestedState);
+      EXPECT_TRUE(next && next != s) << "a new play screen";
+      EXPECT_EQ(s->subState, nullptr);
+      harness->game->_requestedState = s;  // not built here: its chart is this test's
+      continue;
+    }
+    EXPECT_TRUE(std::dynamic_pointer_cast<GameOverSubstate>(s->subState));
+    // Under the overlay the play screen stands still.
+    const double at = Conductor::songPosition;
+    for (int i = 0; i < 20; ++i) tick(frameMs);
+    EXPECT_EQ(Conductor::songPosition, at);
+    EXPECT_EQ(PlayState::misses, 1) << "the second note is not counted while dead";
+  }
+}
+
+TEST_F(PlayFlowTest, PauseFreezesTheSongAndResumesAtTheMusicPosition) {
+  SKIP_WITHOUT_GENERATED_TREE();
+  auto s = play({{3000, 0}});
+  runTo(1000);
+  // The music runs 15 ms ahead of the clock, under the resync threshold.
+  kit::Audio::advanceTime(15);
+  tick(frameMs);
+  auto& music = *pxe::PxG::sound->music;
+  ASSERT_NEAR(music.time() - Conductor::songPosition, 15, 0.5);
+
+  keyDown(PxKey::ESCAPE);
+  tick(frameMs);
+  keyUp(PxKey::ESCAPE);
+  ASSERT_TRUE(std::dynamic_pointer_cast<PauseSubState>(s->subState));
+  EXPECT_TRUE(s->paused);
+  const double position = Conductor::songPosition, musicAt = music.time(), vocalsAt = s->vocals->time();
+  for (int i = 0; i < 50; ++i) tick(frameMs);
+  EXPECT_EQ(Conductor::songPosition, position);
+  EXPECT_NEAR(music.time(), musicAt, 1e-6);
+  EXPECT_NEAR(s->vocals->time(), vocalsAt, 1e-6);
+  EXPECT_FALSE(music.playing());
+
+  keyDown(PxKey::ENTER);
+  tick(frameMs);
+  keyUp(PxKey::ENTER);
+  EXPECT_FALSE(s->paused);
+  EXPECT_TRUE(music.playing());
+  EXPECT_TRUE(s->vocals->playing());
+  // The clock took the music's position; the vocals were put there too.
+  EXPECT_NEAR(music.time(), musicAt, 1e-6);
+  EXPECT_EQ(s->vocals->time(), music.time());
+  EXPECT_EQ(Conductor::songPosition, music.time());
+  // The overlay goes at the start of the next update, which the play screen
+  // still sits out; from then on clock and music run together, the music a
+  // frame ahead (well inside the resync threshold).
+  tick(frameMs);
+  EXPECT_EQ(s->subState, nullptr);
+  for (int i = 0; i < 30; ++i) tick(frameMs);
+  EXPECT_NEAR(Conductor::songPosition, musicAt + 30 * frameMs, 0.5);
+  EXPECT_NEAR(music.time(), musicAt + 31 * frameMs, 0.5);
+  EXPECT_NEAR(s->vocals->time(), music.time(), 0.5);
+}
+
+TEST_F(PlayFlowTest, LosingFocusFreezesTheGameWithoutAPauseMenu) {
+  SKIP_WITHOUT_GENERATED_TREE();
+  auto s = play({{3000, 0}});
+  runTo(1000);
+  auto& music = *pxe::PxG::sound->music;
+  const double position = Conductor::songPosition, musicAt = music.time();
+  kit::Event lost(kit::Event::DEACTIVATE);
+  harness->stage->dispatchEvent(lost);
+  for (int i = 0; i < 50; ++i) tick(frameMs);
+  EXPECT_EQ(Conductor::songPosition, position);
+  EXPECT_NEAR(music.time(), musicAt, 1e-6);
+  EXPECT_EQ(s->subState, nullptr);
+  EXPECT_FALSE(s->paused);
+
+  kit::Event gained(kit::Event::ACTIVATE);
+  harness->stage->dispatchEvent(gained);
+  for (int i = 0; i < 10; ++i) tick(frameMs);
+  EXPECT_EQ(Conductor::songPosition, position + 100);
+  EXPECT_NEAR(music.time(), musicAt + 100, 0.5);
+}
+
+TEST_F(PlayFlowTest, TheMusicPullsTheClockBackOnlyPastTwentyMilliseconds) {
+  SKIP_WITHOUT_GENERATED_TREE();
+  struct Case {
+    double drift;
+    bool resyncs;
+  };
+  for (const Case c : {Case{19.5, false}, Case{-19.5, false}, Case{25, true}, Case{-25, true}}) {
+    SCOPED_TRACE(c.drift);
+    auto s = play({{9000, 0}});
+    runTo(1000);
+    // Moves the music alone, as a late or early audio device would.
+    auto& music = *pxe::PxG::sound->music;
+    music.set_time(music.time() + c.drift);
+    for (int i = 0; i < 30; ++i) tick(frameMs);  // several steps pass
+    EXPECT_NEAR(music.time() - Conductor::songPosition, c.resyncs ? 0 : c.drift, 0.5);
+    if (c.resyncs) EXPECT_NEAR(s->vocals->time(), music.time(), 0.5);
+  }
+}
+
+TEST_F(PlayFlowTest, AtRateOneAndAHalfWindowsAndWeightsFollowRealTime) {
+  SKIP_WITHOUT_GENERATED_TREE();
+  PlayState::songMultiplier = 1.5;
+  setSetting("accuracyMod", 1);
+  auto s = play({{3000, 0}, {6000, 1}});
+  // 15 ms of song per 10 ms frame, the music pitched to match.
+  runTo(1500);
+  auto& music = *pxe::PxG::sound->music;
+  ASSERT_TRUE(music._channel);
+  EXPECT_DOUBLE_EQ(music._channel->pitch(), 1.5);
+  EXPECT_NEAR(music.time(), Conductor::songPosition, 0.5);
+
+  // 30 ms late in the song is 20 ms for the player: "sick", recorded as 20,
+  // and weighed as a 20 ms error weighs at rate 1.
+  runTo(3030);
+  keyDown(kLaneKeys[0]);
+  keyUp(kLaneKeys[0]);
+  EXPECT_EQ(s->saveJudge.back(), "sick");
+  EXPECT_DOUBLE_EQ(s->saveNotes.back()[3], 20);
+  EXPECT_DOUBLE_EQ(s->accuracy, EtternaFunctions::wife3(20, 1, 1) * 100);
+
+  // 150 ms late in the song, 100 for the player: still hittable and "bad",
+  // so it weighs less than a full note but more than a miss.
+  runTo(6150);
+  keyDown(kLaneKeys[1]);
+  keyUp(kLaneKeys[1]);
+  EXPECT_EQ(s->saveJudge.back(), "bad");
+  EXPECT_DOUBLE_EQ(s->saveNotes.back()[3], 100);
+  const double weight = s->totalNotesHit - EtternaFunctions::wife3(20, 1, 1);
+  EXPECT_LT(weight, 0);
+  EXPECT_GT(weight, EtternaFunctions::missWeight);
+  PlayState::songMultiplier = 1;
+}
+
+TEST_F(PlayFlowTest, GamepadPressesHitNotesUnlessAKeyWentDownThatFrame) {
+  SKIP_WITHOUT_GENERATED_TREE();
+  namespace Raw = kit::GamepadRaw;
+  KeyBinds::gamepad = true;
+  auto pad = connectPad();
+  auto s = play({{1000, 0}, {1500, 1}, {2000, 3}});
+  auto press = [&](int button) {
+    kit::GameInput::setFakeValue(pad, button, 1);
+    tick(frameMs);
+    kit::GameInput::setFakeValue(pad, button, 0);
+  };
+  // The pad's press is judged on the frame that sees it.
+  runTo(990);
+  press(Raw::DPAD_LEFT);
+  EXPECT_EQ(s->saveNotes.back(), (std::vector<double>{1000, 0, 0, 0}));
+  EXPECT_EQ(s->saveJudge.back(), "sick");
+  ASSERT_EQ(s->replayAna.anaArray.size(), 1u);
+  EXPECT_EQ(s->replayAna.anaArray[0].nearestNote, (std::vector<double>{1000, 0, 0}));
+  EXPECT_EQ(s->keys, (std::array<bool, 4>{})) << "pad presses leave the keyboard's lanes alone";
+
+  // A keyboard key that went down in the same frame takes the frame: the
+  // pad press is not seen (the key itself hits nothing on its empty lane).
+  setSetting("ghost", true);
+  runTo(1490);
+  kit::GameInput::setFakeValue(pad, Raw::DPAD_DOWN, 1);
+  keyDown(PxKey::RIGHT);
+  tick(frameMs);
+  kit::GameInput::setFakeValue(pad, Raw::DPAD_DOWN, 0);
+  keyUp(PxKey::RIGHT);
+  EXPECT_EQ(s->saveNotes.size(), 1u);
+  EXPECT_EQ(s->replayAna.anaArray.size(), 2u);
+
+  // The note the pad did not hit has passed: one miss. With ghost tapping
+  // off a pad press on a lane without a note is another.
+  setSetting("ghost", false);
+  runTo(1800);
+  EXPECT_EQ(PlayState::misses, 1);
+  press(Raw::DPAD_UP);
+  EXPECT_EQ(PlayState::misses, 2);
+  EXPECT_EQ(s->saveNotes.back(), (std::vector<double>{1810, 0, 2, -166}));
+  EXPECT_EQ(s->saveJudge.back(), "miss");
+  EXPECT_EQ(s->replayAna.anaArray.back().hitJudge, "miss");
 }
 
 }  // namespace
