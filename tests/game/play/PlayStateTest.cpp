@@ -223,8 +223,9 @@ TEST_F(PlayStateTest, ChartEntriesBecomeNotesInTimeOrder) {
       {2000, 2, false, false, -1},  // lane 2 in an opponent section: the opponent's
       {2000, 2, true, false, -1},   // lane 6 in an opponent section: the player's
       // 450 ms through the tempo segments comes back as 449.99999999999994,
-      // 2.9999999999999996 steps: two pieces.
+      // a hair short of three steps: still three pieces.
       {3000, 3, true, false, -1},   {3150, 3, true, true, 0},  {3300, 3, true, true, 1},
+      {3450, 3, true, true, 2},
   };
   EXPECT_EQ(built(*screen), expected);
 
@@ -232,8 +233,8 @@ TEST_F(PlayStateTest, ChartEntriesBecomeNotesInTimeOrder) {
   // The hold's pieces, each linked to the one before.
   auto head = n[6];
   EXPECT_TRUE(head->isParent);
-  ASSERT_EQ(head->children.size(), 2u);
-  for (size_t k = 0; k < 2; ++k) {
+  ASSERT_EQ(head->children.size(), 3u);
+  for (size_t k = 0; k < 3; ++k) {
     EXPECT_EQ(head->children[k], n[7 + k]);
     EXPECT_EQ(n[7 + k]->parent.lock(), head);
     EXPECT_EQ(n[7 + k]->prevNote(), n[6 + k]);
