@@ -9,6 +9,7 @@
 #include "game/chart/Conductor.h"
 #include "game/chart/Replay.h"
 #include "game/chart/TimingStruct.h"
+#include "game/play/Character.h"
 #include "game/play/Note.h"
 #include "game/play/PlayState.h"
 #include "game/play/StaticArrow.h"
@@ -194,6 +195,17 @@ class PlayClockTest : public PlayTest {
 
   int frameMs = 10;
   bool ended = false;
+};
+
+// A character that notes which animations it was asked to play.
+template <class Base>
+struct Recording : Base {
+  using Base::Base;
+  std::vector<std::string> played;
+  void playAnim(const std::string& name, bool force = false, bool reversed = false, int frame = 0) override {
+    played.push_back(name);
+    Base::playAnim(name, force, reversed, frame);
+  }
 };
 
 // Plays a FlowState.

@@ -203,6 +203,110 @@ TEST_F(PlayFlowTest, NotesScrollTowardsTheirReceptor) {
   PlayState::songMultiplier = 1;
 }
 
+TEST_F(PlayFlowTest, AHoldCountsWhatWasHeldOfIt) {
+  SKIP_WITHOUT_GENERATED_TREE();
+  setSetting("ghost", true);
+  struct Case {
+    const char* name;
+    bool pressed;
+    double releaseAt;  // the key goes up
+    int piecesHit;
+    int misses;
+    int score;
+    double health;
+    bool dimmed;  // the rest of the hold stops counting
+  };
+  // The hold: a head at 1000 and pieces at 1125, 1250, 1375 and 1500. A
+  // piece can be taken 83 ms early; one that passes unheld ends the hold.
+  const Case cases[] = {
+      {"never pressed", false, 0, 0, 1, -10, 0.85, true},
+      {"let go at once", true, 1000, 0, 1, 350, 1.04, true},
+      {"let go half-way", true, 1200, 2, 1, 350, 1.04, true},
+      {"held through", true, 1600, 4, 0, 350, 1.04, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlayState::misses = PlayState::sicks = 0;
+    auto s = play({{1000, 0, 500}, {3000, 2}});
+    // The head is in play since the first update; only the screen holds it.
+    ASSERT_TRUE(s->notes->at(0));
+    const auto pieces = s->notes->at(0)->children;
+    ASSERT_EQ(pieces.size(), 4u);
+    if (c.pressed) {
+      runTo(1000);
+      keyDown(kLaneKeys[0]);
+      if (c.releaseAt <= 1000) keyUp(kLaneKeys[0]);
+      runTo(c.releaseAt);
+      keyUp(kLaneKeys[0]);
+    }
+    runTo(2000);
+    int piecesHit = 0;
+    for (const auto& e : s->saveNotes) piecesHit += e[1] == -1 ? 1 : 0;
+    EXPECT_EQ(piecesHit, c.piecesHit);
+    EXPECT_EQ(PlayState::misses, c.misses);
+    EXPECT_EQ(s->songScore, c.score);
+    EXPECT_NEAR(s->health, c.health, 1e-9);
+    for (const auto& piece : pieces) EXPECT_EQ(piece->sustainActive, !c.dimmed);
+    EXPECT_EQ(s->notes->length, 1) << "only the later tap is left in play";
+  }
+}
+
+TEST_F(PlayFlowTest, HoldPiecesAreCutAtTheStrumLineOnlyWhenTheyAreBeingTaken) {
+  SKIP_WITHOUT_GENERATED_TREE();
+  for (bool down : {false, true})
+    for (bool held : {false, true}) {
+      SCOPED_TRACE(testing::Message() << (down ? "down-scroll" : "up-scroll") << (held ? ", held" : ", not held"));
+      PlayStateChangeables::useDownscroll = down;
+      auto s = play({{1000, 0, 500}});
+      auto piece = s->unspawnNotes[1];
+      runTo(1000);
+      if (held) keyDown(kLaneKeys[0]);
+      runTo(1120);  // the first piece, due at 1125, reaches the line
+      ASSERT_TRUE(piece->alive());
+      EXPECT_EQ(piece->clipRect() != nullptr, held);
+      if (held && !down) {
+        // What is drawn starts at the middle of the receptor.
+        const double line = s->player->at(0)->y() + Note::swagWidth / 2;
+        EXPECT_NEAR(piece->y() + piece->clipRect()->y * piece->scale->y(), line, 1e-6);
+      }
+      if (held) keyUp(kLaneKeys[0]);
+    }
+}
+
+TEST_F(PlayFlowTest, TheOpponentSingsItsNotesButNotTheEndOfAHold) {
+  SKIP_WITHOUT_GENERATED_TREE();
+  auto dad = std::make_shared<Recording<Character>>(100, 100, "dad");
+  PlayState::dad = dad;
+  auto s = play({{1000, 1, 0, false}, {2000, 3, 500, false}});
+  runTo(3000);
+  // The tap, the head of the hold and three of its four pieces.
+  EXPECT_EQ(std::count(dad->played.begin(), dad->played.end(), "singDOWN"), 1);
+  EXPECT_EQ(std::count(dad->played.begin(), dad->played.end(), "singRIGHT"), 4);
+  EXPECT_EQ(s->notes->length, 0) << "every opponent note has left play";
+  EXPECT_EQ(PlayState::misses, 0);
+  EXPECT_TRUE(s->camZooming);
+  PlayState::dad.reset();
+}
+
+TEST_F(PlayFlowTest, ScrollSpeedEventsMultiplyOnceWhenTheSongPassesThem) {
+  SKIP_WITHOUT_GENERATED_TREE();
+  PlayState::SONG = SongData::create();
+  PlayState::SONG.setEvents({Event{"init", 0, 120, "BPM Change"}, Event{"faster", 4, 2, "Scroll Speed Change"},
+                             Event{"none", 6, 0, "Scroll Speed Change"}, Event{"faster", 8, 2, "Scroll Speed Change"}});
+  PlayStateChangeables::scrollSpeed = 1.5;
+  auto s = play({{9000, 0}});
+  struct Row {
+    double at;
+    double speed;
+  };
+  // 120 beats a minute: beat 4 at 2000 ms, beat 8 at 4000 ms.
+  for (const Row& r : {Row{1990, 1.5}, Row{2010, 3}, Row{3500, 3}, Row{4010, 6}, Row{6000, 6}}) {
+    runTo(r.at);
+    EXPECT_DOUBLE_EQ(PlayStateChangeables::scrollSpeed, r.speed) << "at " << r.at;
+  }
+  ASSERT_EQ(TimingStruct::AllTimings.size(), 1u);
+}
+
 TEST_F(PlayFlowTest, ZeroHealthEndsThePlay) {
   SKIP_WITHOUT_GENERATED_TREE();
   struct Case {
