@@ -188,6 +188,9 @@ class PlayClockTest : public PlayTest {
   void key(const char* type, int keyCode) {
     kit::KeyboardEvent e(type);
     e.keyCode = keyCode;
+    // The character the key types, as the platform's events carry it.
+    if (keyCode >= 'A' && keyCode <= 'Z') e.charCode = keyCode + ('a' - 'A');
+    if (keyCode >= '0' && keyCode <= '9') e.charCode = keyCode;
     harness->stage->dispatchEvent(e);
   }
   void keyDown(int keyCode) { key(kit::KeyboardEvent::KEY_DOWN, keyCode); }
