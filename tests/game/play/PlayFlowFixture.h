@@ -11,6 +11,8 @@
 #include "game/chart/TimingStruct.h"
 #include "game/play/Character.h"
 #include "game/play/Note.h"
+#include "game/play/Stage.h"
+#include "pxe/PxObject.h"
 #include "game/play/PlayState.h"
 #include "game/play/StaticArrow.h"
 #include "game/settings/KeyBinds.h"
@@ -48,6 +50,9 @@ struct ChartNote {
 struct FlowState : PlayState {
   std::vector<ChartNote> chart;
   double songMs = 20000;
+  // With a stage name: the three characters, the scenery and the camera
+  // target, and section times from the chart's tempo.
+  std::optional<std::string> stageName;
   double bpm = 120;
   // Receptor rows of this screen.
   std::shared_ptr<StrumGroup> player, opponent, all;
@@ -73,6 +78,16 @@ struct FlowState : PlayState {
         strumLineNotes->add(arrow);
         add(arrow);
       }
+
+    if (stageName) {
+      PlayState::Stage = std::make_shared<game::Stage>(*stageName);
+      dad = std::make_shared<Character>(100, 100, "dad");
+      gf = std::make_shared<Character>(400, 130, "gf");
+      boyfriend = std::make_shared<Boyfriend>(770, 450, "bf");
+      camFollow = std::make_shared<pxe::PxObject>(0, 0, 1, 1);
+      TimingStruct::rebuildFromEvents(SONG.events());
+      SONG.updateSectionTimes();
+    }
 
     notes = std::make_shared<NoteGroup>();
     add(notes);

@@ -5,6 +5,8 @@
 #include "game/menus/PauseSubState.h"
 #include "pxe/PxState.h"
 #include "game/chart/EtternaFunctions.h"
+#include "game/settings/SaveSlotData.h"
+#include "pxe/PxCamera.h"
 #include "platform/audio/SoundChannel.h"
 #include "platform/input/GameInputDevice.h"
 #include "pxe/animation/PxAnimationController.h"
@@ -305,6 +307,136 @@ TEST_F(PlayFlowTest, ScrollSpeedEventsMultiplyOnceWhenTheSongPassesThem) {
     EXPECT_DOUBLE_EQ(PlayStateChangeables::scrollSpeed, r.speed) << "at " << r.at;
   }
   ASSERT_EQ(TimingStruct::AllTimings.size(), 1u);
+}
+
+TEST_F(PlayFlowTest, TheCameraFollowsTheSideThatSings) {
+  SKIP_WITHOUT_GENERATED_TREE();
+  // Sections of two seconds at 120 beats a minute: the opponent's, then the
+  // player's.
+  PlayState::SONG = SongData::create();
+  PlayState::SONG.set("bpm", 120);
+  PlayState::SONG.setEvents({Event{"init", 0, 120, "BPM Change"}});
+  for (bool player : {false, true, false}) PlayState::SONG.addSection(SectionData::create(120, player));
+
+  enum Side { Opponent, Player };
+  struct Case {
+    const char* stage;
+    const char* opponent;
+    bool idlecam;
+    Side side;
+    double dx, dy;       // expected target from the opponent's middle (when fromDad)
+    bool fromDad;        // else from the player's middle
+    bool unmoved;        // the target stays where it was
+  };
+  const Case cases[] = {
+      {"stage", "dad", false, Opponent, 100, 50, true, false},
+      {"stage", "dad", false, Player, -100, -100, false, false},
+      {"stage", "hellmirk", false, Opponent, -100, -90, true, false},
+      {"stage", "mevk", false, Opponent, 240, -70, true, false},
+      {"stage", "mirelokH", true, Opponent, -200, -45, true, false},
+      {"stage", "dad", true, Opponent, 0, 0, true, true},
+      {"lost", "dad", false, Opponent, 0, 0, true, true},
+      {"lost", "dad", false, Player, 400, 200, true, false},
+      {"drellwinter", "dad", false, Player, -100, -160, false, false},
+      {"vorpexstage", "dad", false, Player, -200, -100, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.stage << " " << c.opponent << (c.idlecam ? " idlecam" : "")
+                                    << (c.side == Player ? " player" : " opponent"));
+    auto s = std::make_shared<FlowState>();
+    s->stageName = c.stage;
+    s->chart = {{9000, 0}};
+    state = s;
+    pxe::PxG::switchState(s);
+    tick(frameMs);
+    Conductor::songPosition = pxe::PxG::sound->music->time();
+    PlayState::dad->curCharacter = c.opponent;
+    s->idlecam = c.idlecam;
+    const double start = c.side == Player ? 2500 : 500;
+    runTo(start - 100);
+    s->camFollow->setPosition(-1, -1);
+    runTo(start);
+    auto d = PlayState::dad->getMidpoint();
+    auto b = PlayState::boyfriend->getMidpoint();
+    if (c.unmoved) {
+      EXPECT_EQ(s->camFollow->x(), -1);
+      EXPECT_EQ(s->camFollow->y(), -1);
+      continue;
+    }
+    const auto& from = c.fromDad ? d : b;
+    EXPECT_DOUBLE_EQ(s->camFollow->x(), from->x() + c.dx);
+    EXPECT_DOUBLE_EQ(s->camFollow->y(), from->y() + c.dy);
+  }
+}
+
+TEST_F(PlayFlowTest, ThePartnerTakesTheCameraOnItsSteps) {
+  SKIP_WITHOUT_GENERATED_TREE();
+  PlayState::SONG = SongData::create();
+  PlayState::SONG.set("bpm", 120);
+  PlayState::SONG.setEvents({Event{"init", 0, 120, "BPM Change"}});
+  for (int i = 0; i < 16; ++i) PlayState::SONG.addSection(SectionData::create(120, true));
+  auto s = std::make_shared<FlowState>();
+  s->stageName = "drellwinter";
+  s->chart = {{30000, 0}};
+  s->songMs = 40000;
+  state = s;
+  pxe::PxG::switchState(s);
+  tick(frameMs);
+  Conductor::songPosition = pxe::PxG::sound->music->time();
+  // Steps of 125 ms; the first range on this stage is 129-191. The table
+  // reads the step of the update before.
+  struct Row {
+    double at;
+    bool onPartner;
+  };
+  for (const Row& r : {Row{16000, false}, Row{16250, true}, Row{23900, true}, Row{24250, false}}) {
+    runTo(r.at);
+    SCOPED_TRACE(testing::Message() << "step " << s->curStep);
+    EXPECT_EQ(s->camgf, r.onPartner);
+    if (r.onPartner) {
+      auto mid = PlayState::gf->getMidpoint();
+      EXPECT_DOUBLE_EQ(s->camFollow->x(), mid->x());
+      EXPECT_DOUBLE_EQ(s->camFollow->y(), mid->y() - 50);
+    }
+  }
+}
+
+TEST_F(PlayFlowTest, TheZoomEasesBackToRestBelowThreeHundredAndTwentyBeats) {
+  SKIP_WITHOUT_GENERATED_TREE();
+  struct Case {
+    double bpm;
+    double savedHudZoom;
+    bool eases;
+    double hudRest;  // the saved zoom as it is kept
+  };
+  for (const Case& c : {Case{120, 1.5, true, 1.2}, Case{120, 0.5, true, 0.8}, Case{320, 1.5, false, 1.5}}) {
+    SCOPED_TRACE(testing::Message() << c.bpm << " bpm, saved zoom " << c.savedHudZoom);
+    setSetting("zoom", c.savedHudZoom);
+    PlayState::SONG = SongData::create();
+    PlayState::SONG.setEvents({Event{"init", 0, c.bpm, "BPM Change"}});
+    PlayState::SONG.addSection(SectionData::create(c.bpm, true));
+    auto s = std::make_shared<FlowState>();
+    s->stageName = "stage";
+    s->bpm = c.bpm;
+    s->chart = {{9000, 0}};
+    state = s;
+    pxe::PxG::switchState(s);
+    tick(frameMs);
+    s->camHUD = std::make_shared<pxe::PxCamera>();
+    s->camZooming = true;
+    const double rest = PlayState::Stage->camZoom;
+    pxe::PxG::camera->set_zoom(rest + 0.1);
+    s->camHUD->set_zoom(1.3);
+    tick(frameMs);
+    EXPECT_NEAR(SaveSlotData::readFloat("zoom"), c.hudRest, 1e-12);
+    if (c.eases) {
+      EXPECT_NEAR(pxe::PxG::camera->zoom(), rest + 0.1 * 0.95, 1e-9);
+      EXPECT_NEAR(s->camHUD->zoom(), c.hudRest + (1.3 - c.hudRest) * 0.95, 1e-9);
+    } else {
+      EXPECT_NEAR(pxe::PxG::camera->zoom(), rest + 0.1, 1e-9);
+      EXPECT_NEAR(s->camHUD->zoom(), 1.3, 1e-9);
+    }
+  }
 }
 
 TEST_F(PlayFlowTest, ZeroHealthEndsThePlay) {
