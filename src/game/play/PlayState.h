@@ -427,6 +427,7 @@ class PlayState : public MusicBeatState {
   void countdownTick(int32_t counter);
 
   // Frame-update steps, in the order update runs them.
+  void respawnMeteors();
   void spawnNotes();
   void applyTempoAndScrollChanges();
   void exchangeWithScript(double elapsed);

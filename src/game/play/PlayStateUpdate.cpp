@@ -83,6 +83,7 @@ void PlayState::setSoundPitch(const std::shared_ptr<pxe::PxSound>& sound) {
 void PlayState::update(double elapsed) {
   perfectMode = false;
 
+  respawnMeteors();
   spawnNotes();
 
   // Low health tremble of the floating text.
@@ -186,6 +187,22 @@ void PlayState::update(double elapsed) {
   if (!inCutscene && songStarted) keyShit();
 
   MusicBeatState::update(elapsed);
+}
+
+void PlayState::respawnMeteors() {
+  if (!Stage || Stage->curStage != "reri") return;
+  struct Fall {
+    const std::shared_ptr<pxe::PxSprite>& meteor;
+    double below;  // past the bottom of the screen by this much
+    int32_t minX, maxX;
+    double y;
+  };
+  for (const Fall& f : {Fall{Stage->meteor1, 600, 100, 300, -2000}, Fall{Stage->meteor2, 700, 500, 1200, -1350},
+                        Fall{Stage->meteor3, 900, 800, 1400, -1600}}) {
+    if (!f.meteor || f.meteor->y() <= PxG::height + f.below) continue;
+    f.meteor->set_x(PxG::random->int_(f.minX, f.maxX));
+    f.meteor->set_y(f.y);
+  }
 }
 
 void PlayState::applyTempoAndScrollChanges() {

@@ -439,6 +439,34 @@ TEST_F(PlayFlowTest, TheZoomEasesBackToRestBelowThreeHundredAndTwentyBeats) {
   }
 }
 
+TEST_F(PlayFlowTest, MeteorsThatFellPastTheScreenComeBackAboveIt) {
+  SKIP_WITHOUT_GENERATED_TREE();
+  PlayState::SONG = SongData::create();
+  PlayState::SONG.setEvents({Event{"init", 0, 120, "BPM Change"}});
+  PlayState::SONG.addSection(SectionData::create(120, true));
+  auto s = std::make_shared<FlowState>();
+  s->stageName = "reri";
+  s->chart = {{5000, 0}};
+  state = s;
+  pxe::PxG::switchState(s);
+  tick(frameMs);
+  auto& stage = *PlayState::Stage;
+  ASSERT_TRUE(stage.meteor1 && stage.meteor2 && stage.meteor3);
+  stage.meteor1->set_y(720 + 601);
+  stage.meteor2->set_y(720 + 700);  // not past its limit yet
+  stage.meteor3->set_y(720 + 950);
+  stage.meteor2->set_x(77);
+  tick(frameMs);
+  EXPECT_EQ(stage.meteor1->y(), -2000);
+  EXPECT_GE(stage.meteor1->x(), 100);
+  EXPECT_LE(stage.meteor1->x(), 300);
+  EXPECT_EQ(stage.meteor2->y(), 720 + 700);
+  EXPECT_EQ(stage.meteor2->x(), 77);
+  EXPECT_EQ(stage.meteor3->y(), -1600);
+  EXPECT_GE(stage.meteor3->x(), 800);
+  EXPECT_LE(stage.meteor3->x(), 1400);
+}
+
 TEST_F(PlayFlowTest, ZeroHealthEndsThePlay) {
   SKIP_WITHOUT_GENERATED_TREE();
   struct Case {
