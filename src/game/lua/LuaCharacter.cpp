@@ -1,0 +1,87 @@
+#include "game/lua/LuaCharacter.h"
+
+#include "game/lua/LuaValue.h"
+#include "game/play/Character.h"
+#include "game/play/PlayState.h"
+
+namespace game {
+
+namespace {
+
+std::shared_ptr<Character> findCharacter(const std::string& id) {
+  auto object = LuaObject::newestNamed(LuaCharacter::ListOfCharacters, id);
+  auto character = object ? object->character() : nullptr;
+  if (!character) throw LuaError("Failure to tween (couldn't find character " + id + ")");
+  return character;
+}
+
+std::shared_ptr<kit::Object> characterOf(lua_State* L) { return findCharacter(LuaObject::idOf(L)); }
+
+int tweenPos(lua_State* L) { return LuaObject::tweenOperation<2>(L, {"x", "y"}, characterOf); }
+int tweenAlpha(lua_State* L) { return LuaObject::tweenOperation<1>(L, {"alpha"}, characterOf); }
+int tweenAngle(lua_State* L) { return LuaObject::tweenOperation<1>(L, {"angle"}, characterOf); }
+
+int changeCharacter(lua_State* L) {
+  const char* name = luaL_checkstring(L, 2);
+  const double x = luaL_checknumber(L, 3), y = luaL_checknumber(L, 4);
+  return luaCall(L, [&] {
+    const std::string id = LuaObject::idOf(L);
+    auto object = LuaObject::newestNamed(LuaCharacter::ListOfCharacters, id);
+    auto old = findCharacter(id);
+    auto screen = PlayState::instance.lock();
+    if (screen) screen->remove(old);
+    // The new character takes the place of the one asked for: the player
+    // stays the player and the partner the partner.
+    std::shared_ptr<Character> made;
+    if (id == "boyfriend") {
+      auto player = std::make_shared<Boyfriend>(x, y, name);
+      PlayState::boyfriend = player;
+      made = player;
+    } else {
+      made = std::make_shared<Character>(x, y, name, old->isPlayer);
+      if (id == "gf")
+        PlayState::gf = made;
+      else
+        PlayState::dad = made;
+    }
+    object->setTarget(made);
+    if (screen) screen->add(made);
+    return 0;
+  });
+}
+
+int playAnim(lua_State* L) {
+  const char* name = luaL_checkstring(L, 2);
+  return luaCall(L, [&] {
+    findCharacter(LuaObject::idOf(L))->playAnim(name);
+    return 0;
+  });
+}
+
+}  // namespace
+
+LuaCharacter::LuaCharacter(const std::shared_ptr<Character>& character, const std::string& name)
+    : LuaObject(character, name), isPlayer(character && character->isPlayer) {
+  const double x = character ? character->x() : 0, y = character ? character->y() : 0;
+  addValue("alpha", "alpha", 1, Write::Number);
+  addValue("angle", "angle", 1, Write::Angle);
+  addValue("x", "x", x, Write::Number);
+  addOperation("tweenPos", tweenPos);
+  addId();
+  addOperation("tweenAlpha", tweenAlpha);
+  addOperation("tweenAngle", tweenAngle);
+  addOperation("changeCharacter", changeCharacter);
+  addOperation("playAnim", playAnim);
+  addValue("y", "y", y, Write::Number);
+}
+
+std::shared_ptr<LuaCharacter> LuaCharacter::create(const std::shared_ptr<Character>& character,
+                                                   const std::string& name) {
+  auto object = std::make_shared<LuaCharacter>(character, name);
+  ListOfCharacters.push_back(object);
+  return object;
+}
+
+std::shared_ptr<Character> LuaCharacter::character() const { return std::dynamic_pointer_cast<Character>(target()); }
+
+}  // namespace game
