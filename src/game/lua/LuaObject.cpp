@@ -17,11 +17,13 @@ kit::Value numberFor(const kit::Object& object, const std::string& member, doubl
   return kit::Value(number);
 }
 
+// Notes and receptors mark themselves first, so the mark stays even when
+// the write is then refused.
 int writeNumber(lua_State* L, const LuaObject::Target& target) {
-  requireNumberArgument(L);
   auto object = target.object;
+  if (object && target.beforeWrite) target.beforeWrite(*object);
+  requireNumberArgument(L);
   if (!object) return 0;
-  if (target.beforeWrite) target.beforeWrite(*object);
   const std::string key = luaText(L, 2);
   if (!object->hasProperty(key) || !object->setProperty(key, numberFor(*object, key, lua_tonumber(L, 3))))
     throw LuaError("Invalid field:" + key);

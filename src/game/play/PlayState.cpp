@@ -193,6 +193,9 @@ void PlayState::create() {}
 
 void PlayState::destroy() {
   removeKeyListeners();
+  // Every way out of the screen closes its script: no later song may call
+  // the hooks of this one.
+  ModchartState::closeWith(this);
   MusicBeatState::destroy();
 }
 
