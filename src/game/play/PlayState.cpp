@@ -1,19 +1,38 @@
 #include "game/play/PlayState.h"
 
+#include <algorithm>
+
 #include "game/chart/Conductor.h"
+#include "game/chart/Event.h"
+#include "game/chart/Song.h"
+#include "game/chart/TimingStruct.h"
 #include "game/chart/EtternaFunctions.h"
 #include "game/chart/Ratings.h"
 #include "game/chart/Replay.h"
 #include "game/lua/ModchartState.h"
 #include "game/play/Character.h"
+#include "game/play/DialogueBox.h"
 #include "game/play/HealthIcon.h"
 #include "game/play/Note.h"
 #include "game/play/Stage.h"
 #include "game/play/StaticArrow.h"
 #include "game/play/WiggleEffect.h"
+#include "game/settings/SaveSlotData.h"
+#include "game/shell/CoolUtil.h"
+#include "game/shell/DiscordClient.h"
+#include "game/shell/HelperFunctions.h"
+#include "game/shell/Main.h"
 #include "game/shell/Paths.h"
 #include "game/shell/WebmHandler.h"
+#include "platform/assets/Assets.h"
+#include "platform/input/InputEvent.h"
 #include "pxe/PxCamera.h"
+#include "pxe/PxG.h"
+#include "pxe/math/PxPoint.h"
+#include "pxe/math/PxRect.h"
+#include "pxe/input/PxMouse.h"
+#include "pxe/system/frontEnds/CameraFrontEnd.h"
+#include "pxe/system/frontEnds/SoundFrontEnd.h"
 #include "pxe/PxSprite.h"
 #include "pxe/system/PxSound.h"
 #include "pxe/text/PxText.h"
@@ -189,7 +208,209 @@ PlayTally PlayState::tally() {
   return t;
 }
 
-void PlayState::create() {}
+namespace {
+
+pxe::PxCameraListPtr only(const std::shared_ptr<pxe::PxCamera>& camera) {
+  return std::make_shared<pxe::PxCameraList>(pxe::PxCameraList{camera});
+}
+
+}  // namespace
+
+void PlayState::create() {
+  if (!SONG) SONG = Song::loadFromJson("drellwinter", "drellwinter");
+  if (auto mouse = pxe::PxG::mouse()) mouse->set_visible(false);
+  instance = std::static_pointer_cast<PlayState>(shared_from_this());
+  generatedMusic = false;
+  previousRate = std::max(songMultiplier - 0.05, 1.0);
+
+  kit::Value cap = SaveSlotData::get("fpsCap");
+  if (!cap.isNull() && cap.asFloat() > 290) Main::setFPSCap(800);
+  if (pxe::PxG::sound && pxe::PxG::sound->music) pxe::PxG::sound->music->stop();
+
+  sicks = bads = shits = goods = misses = highestCombo = 0;
+  repPresses = repReleases = 0;
+  inResults = false;
+  resetSpookyText = true;
+  readSettings();
+
+  const std::string folder = songFolderName(SONG.song());
+  staticVar = instance;
+  removedVideo = false;
+  detectModchart(folder);
+  if (executeModchart) {
+    PlayStateChangeables::Optimize = false;
+    songMultiplier = 1;
+  }
+
+  storyDifficultyText = CoolUtil::difficultyFromInt(storyDifficulty).value_or("");
+  if (storyDifficulty == 3) {
+    storyDifficultyText = "reri";
+    isReriMode = true;
+  }
+  iconRPC = SONG.player2();
+  if (iconRPC == "mom-car") iconRPC = "mom";
+  else if (iconRPC == "zidiviv-edudodede") iconRPC = "monster";
+  else if (iconRPC == "kovrin-angry") iconRPC = "kovrin";
+  detailsText = isStoryMode ? "Story Mode: " : "Freeplay";
+  detailsPausedText = "Paused - " + detailsText;
+  reportPresence();
+
+  makeCameras();
+  Conductor::mapBPMChanges(SONG);
+  Conductor::changeBPM(SONG.bpm());
+  buildTempoSegments();
+  recalculateAllSectionTimes();
+
+  if (folder == "ravev" || folder == "kovrin" || folder == "zaviza")
+    dialogue = CoolUtil::coolTextFile(Paths::getPath("data/" + folder + "/dialogue.txt", "TEXT", std::nullopt));
+  if (isStoryMode) songMultiplier = 1;
+
+  buildCharacters();
+  layerStage();
+  // The camera starts on the opponent as the builder placed it.
+  auto start = dad->getGraphicMidpoint();
+  const double startX = start->x(), startY = start->y();
+  start->put();
+  placeCharacters();
+  addStageExtras();
+
+  if (loadRep && rep) {
+    PlayStateChangeables::useDownscroll = rep->replay.isDownscroll;
+    PlayStateChangeables::safeFrames = rep->replay.sf;
+    PlayStateChangeables::botPlay = true;
+  }
+  if (isStoryMode) {
+    doof = std::make_shared<DialogueBox>(false, dialogue);
+    doof->scrollFactor->set(0, 0);
+    doof->finishThing = [this] { startCountdown(); };
+  }
+
+  Conductor::songPosition = -5000;
+  Conductor::rawPosition = -5000;
+  buildStrumLine();
+  generateSong(SONG.song());
+  if (executeModchart) startModchart(folder);
+  followCameraTarget(startX, startY);
+
+  pxe::PxG::worldBounds->set(0, 0, pxe::PxG::width, pxe::PxG::height);
+  pxe::PxG::fixedTimestep = false;
+
+  buildHud();
+  giveHudCameras();
+  addHudExtras();
+  startingSong = true;
+  startIntro();
+
+  if (!loadRep) rep = std::make_shared<Replay>("na");
+  addKeyListeners();
+  MusicBeatState::create();
+}
+
+void PlayState::readSettings() {
+  PlayStateChangeables::useDownscroll = SaveSlotData::readBool("downscroll");
+  PlayStateChangeables::safeFrames = SaveSlotData::get("frames").asInt(0);
+  PlayStateChangeables::scrollSpeed = SaveSlotData::readFloat("scrollSpeed");
+  PlayStateChangeables::botPlay = SaveSlotData::readBool("botplay");
+  PlayStateChangeables::Optimize = SaveSlotData::readBool("optimize");
+  PlayStateChangeables::zoom = SaveSlotData::readFloat("zoom");
+}
+
+void PlayState::reportPresence() {
+  DiscordClient::changePresence(
+      detailsText + " " + SONG.song() + " (" + storyDifficultyText + ") " +
+          Ratings::GenerateLetterRank(accuracy, tally()),
+      "\nAcc: " + kit::Value(HelperFunctions::truncateFloat(accuracy, 2)).asString() +
+          "% | Score: " + std::to_string(songScore) + " | Misses: " + std::to_string(misses),
+      iconRPC);
+}
+
+void PlayState::detectModchart(const std::string& folder) {
+  if (isSM) {
+    executeModchart = kit::Assets::exists(pathToSm + "/modchart.lua");
+    return;
+  }
+  const std::string path = Paths::getPath("data/" + folder + "/modchart.lua", "TEXT", std::nullopt);
+  // Only a plain file counts: an id inside a library is no file on disk.
+  executeModchart = path.find(':') == std::string::npos && kit::Assets::exists(path);
+}
+
+void PlayState::makeCameras() {
+  camGame = std::make_shared<pxe::PxCamera>();
+  camChains = std::make_shared<pxe::PxCamera>();
+  camHUD = std::make_shared<pxe::PxCamera>();
+  camHUD2 = std::make_shared<pxe::PxCamera>();
+  camSustains = std::make_shared<pxe::PxCamera>();
+  camNotes = std::make_shared<pxe::PxCamera>();
+  for (const auto& camera : {camChains, camHUD, camHUD2, camSustains, camNotes}) camera->bgColor &= 0x00FFFFFF;
+  pxe::PxG::cameras->reset(camGame);
+  for (const auto& camera : {camChains, camHUD, camHUD2, camSustains, camNotes}) pxe::PxG::cameras->add(camera);
+  camHUD->set_zoom(PlayStateChangeables::zoom);
+  pxe::PxCamera::defaultCameras = only(camGame);
+  persistentUpdate = true;
+  persistentDraw = true;
+}
+
+void PlayState::buildTempoSegments() {
+  if (SONG.get("eventObjects").isNull()) SONG.setEvents({Event("Init BPM", 0, SONG.bpm(), "BPM Change")});
+  TimingStruct::rebuildFromEvents(SONG.events());
+}
+
+void PlayState::buildCharacters() {
+  std::string partner = SONG.gfVersion();
+  if (partner.empty()) partner = Stage && Stage->curStage == "drellwinter" ? "gf-dark" : "gf";
+  gf = std::make_shared<Character>(400, 130, partner);
+  if (!gf->frames()) gf = std::make_shared<Character>(400, 130, "gf");
+  boyfriend = std::make_shared<Boyfriend>(770, 450, SONG.player1());
+  if (!boyfriend->frames()) boyfriend = std::make_shared<Boyfriend>(770, 450, "bf");
+  dad = std::make_shared<Character>(100, 100, SONG.player2());
+  if (!dad->frames()) dad = std::make_shared<Character>(100, 100, "dad");
+}
+
+void PlayState::buildStrumLine() {
+  strumLine = std::make_shared<pxe::PxSprite>(0, 50);
+  strumLine->makeGraphic(pxe::PxG::width, 10);
+  strumLine->scrollFactor->set(0, 0);
+  if (PlayStateChangeables::useDownscroll) strumLine->set_y(pxe::PxG::height - 165);
+
+  strumLineNotes = std::make_shared<StrumGroup>();
+  add(strumLineNotes);
+  playerStrums = std::make_shared<StrumGroup>();
+  cpuStrums = std::make_shared<StrumGroup>();
+  generateStaticArrows(0);
+  generateStaticArrows(1);
+}
+
+void PlayState::startModchart(const std::string& folder) {
+  luaModchart = ModchartState::createModchartState(isStoryMode);
+  if (!luaModchart) return;
+  luaModchart->executeState("start", {kit::Value(folder)});
+}
+
+void PlayState::followCameraTarget(double startX, double startY) {
+  camFollow = std::make_shared<pxe::PxObject>(0, 0, 1, 1);
+  camFollow->setPosition(startX, startY);
+  if (prevCamFollow) {
+    camFollow = prevCamFollow;
+    prevCamFollow = nullptr;
+  }
+  add(camFollow);
+  auto& camera = *pxe::PxG::camera;
+  // At 0 frames per second the lerp is infinite and the camera bounds it.
+  camera.follow(camFollow, pxe::PxCameraFollowStyle::LOCKON, 0.04 * (30 / Main::getFPS()));
+  camera.set_zoom(Stage->camZoom);
+  camera.scroll->set(camFollow->x() - camera.width() * 0.5, camFollow->y() - camera.height() * 0.5);
+}
+
+void PlayState::addKeyListeners() {
+  std::weak_ptr<PlayState> self = std::static_pointer_cast<PlayState>(shared_from_this());
+  keyListeners_ = std::make_unique<pxe::PxStageListeners>();
+  keyListeners_->add(kit::KeyboardEvent::KEY_DOWN, [self](kit::Event& e) {
+    if (auto screen = self.lock()) screen->handleInput(static_cast<const kit::KeyboardEvent&>(e));
+  });
+  keyListeners_->add(kit::KeyboardEvent::KEY_UP, [self](kit::Event& e) {
+    if (auto screen = self.lock()) screen->releaseInput(static_cast<const kit::KeyboardEvent&>(e));
+  });
+}
 
 void PlayState::destroy() {
   removeKeyListeners();

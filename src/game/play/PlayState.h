@@ -129,6 +129,11 @@ class PlayState : public MusicBeatState {
   // The chain effect's geometry uses this value, not a library constant.
   static inline double pi = 3.141592654;
 
+  // The position of a note's centre line relative to its receptor, in game
+  // pixels (positive once its time has passed), at the current song
+  // position, scroll speed and playback rate.
+  static double noteScrollDistance(double strumTime);
+
   // ---- the playback rate in one place --------------------------------------
 
   // The judgement of a note hit now, at the current playback rate.
@@ -319,6 +324,9 @@ class PlayState : public MusicBeatState {
 
   // Camera; PlayStateCamera.cpp.
   void tweenCamIn();
+  // Follows the opponent's singing with the camera and presses the matching
+  // receptor of the opponent's row.
+  void pressArrowCamera(const std::shared_ptr<StaticArrow>& spr, int32_t idCheck, const std::shared_ptr<Note>& note);
 
   // Chart to notes; PlayStateChart.cpp.
   void generateSong(const std::string& dataPath);
@@ -414,6 +422,47 @@ class PlayState : public MusicBeatState {
 
   // The countdown's tick, `counter` counting from 0.
   void countdownTick(int32_t counter);
+
+  // Frame-update steps, in the order update runs them.
+  void spawnNotes();
+  void applyTempoAndScrollChanges();
+  void exchangeWithScript(double elapsed);
+  void countNotesPerSecond();
+  void pauseGame();
+  void openChartEditor();
+  void placeHealthIcons();
+  void lowHealthFeedback();
+  void showIconFaces();
+  void advanceSongClock();
+  void followCamera();
+  void easeCameraZoom();
+  void applyPartnerTables();
+  void die();
+
+  // Note flow: one living note per frame.
+  void moveNote(const std::shared_ptr<Note>& note, const std::array<bool, 4>& holdArray);
+  void placeNote(Note& note, const StaticArrow& receptor, bool held);
+  void singOpponentNote(const std::shared_ptr<Note>& note, int lane);
+  void passNote(const std::shared_ptr<Note>& note);
+
+  // Key input.
+  int32_t laneOfKey(int32_t keyCode) const;
+  void pressGamepadLanes(const std::array<bool, 4>& pressed);
+  void botPlayNote(const std::shared_ptr<Note>& note);
+  // Sorted by time, truncated to whole ms as the comparison sees them.
+  static void sortByTime(std::vector<std::shared_ptr<Note>>& list);
+
+  // Judgement pop-ups of one hit.
+  void showJudgementPopups(const std::shared_ptr<Note>& daNote, const std::string& daRating, double offset);
+
+  // The presence texts of the song and of the score.
+  std::string presenceSongLine() const;
+  std::string presenceScoreLine() const;
+
+  // A hit counted for notes per second.
+  void recordHitTime();
+  // Runs the music and vocals at the playback rate.
+  static void setSoundPitch(const std::shared_ptr<pxe::PxSound>& sound);
 
   std::unique_ptr<pxe::PxStageListeners> keyListeners_;
 };

@@ -1,5 +1,8 @@
 #include "game/shell/CoolUtil.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "platform/assets/Assets.h"
 #include "platform/core/Log.h"
 
@@ -43,6 +46,11 @@ std::vector<std::string> CoolUtil::splitLines(const std::string& text) {
 std::optional<std::string> CoolUtil::difficultyFromInt(int difficulty) {
   if (difficulty < 0 || difficulty >= static_cast<int>(difficultyArray.size())) return std::nullopt;
   return difficultyArray[difficulty];
+}
+
+std::string CoolUtil::lowerCase(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+  return text;
 }
 
 }  // namespace game

@@ -22,6 +22,8 @@ class CoolUtil {
   static std::vector<std::string> splitLines(const std::string& text);
   // The text without white space (blanks, tabs, line ends) at either end.
   static std::string trim(const std::string& text);
+  // The text with ASCII capitals made small.
+  static std::string lowerCase(std::string text);
   // The name at that index of difficultyArray; none outside 0..2.
   static std::optional<std::string> difficultyFromInt(int difficulty);
 };

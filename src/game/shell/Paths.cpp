@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "game/shell/Caching.h"
+#include "game/shell/CoolUtil.h"
 #include "game/settings/SaveSlotData.h"
 #include "platform/assets/AssetLibraries.h"
 #include "pxe/PxG.h"
@@ -15,11 +16,6 @@ namespace game {
 std::optional<std::string> Paths::currentLevel;
 
 namespace {
-
-std::string lowerCase(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-  return text;
-}
 
 std::string inLibrary(const std::string& library, const std::string& file) {
   return library + ":assets/" + library + "/" + file;
@@ -46,7 +42,7 @@ std::shared_ptr<pxe::PxAtlasFrames> Paths::readAtlas(AtlasReader reader, const s
                 file("images/characters/" + key + extension, "TEXT", library));
 }
 
-void Paths::setCurrentLevel(const std::string& name) { currentLevel = lowerCase(name); }
+void Paths::setCurrentLevel(const std::string& name) { currentLevel = CoolUtil::lowerCase(name); }
 
 std::string Paths::getLibraryPath(const std::string& file, const Library& library) {
   const std::string name = library.value_or("preload");
@@ -104,7 +100,7 @@ std::string Paths::video(const std::string& key, const Library& library) {
 std::string Paths::songFolder(const std::string& song) {
   std::string folder = song;
   std::replace(folder.begin(), folder.end(), ' ', '-');
-  folder = lowerCase(folder);
+  folder = CoolUtil::lowerCase(folder);
   if (folder == "quarry-clash") return "quarryclash";
   if (folder == "lumen-fair") return "lumen";
   return folder;

@@ -33,9 +33,11 @@ void EventDispatcher::removeAllListeners(const std::string& type) {
   listeners_.erase(it);
 }
 
-bool EventDispatcher::hasEventListener(const std::string& type) const {
+bool EventDispatcher::hasEventListener(const std::string& type) const { return listenerCount(type) > 0; }
+
+size_t EventDispatcher::listenerCount(const std::string& type) const {
   auto it = listeners_.find(type);
-  return it != listeners_.end() && !it->second.empty();
+  return it == listeners_.end() ? 0 : it->second.size();
 }
 
 bool EventDispatcher::dispatchEvent(Event& event) {

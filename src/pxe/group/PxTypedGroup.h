@@ -183,13 +183,26 @@ class PxTypedGroup : public PxGroup {
   }
 
   void forEach(const std::function<void(const Member&)>& fn, bool recurse = false) {
-    walk(fn, recurse, [](const Member&) { return true; });
+    walk(fn, recurse, [](const PxBasic&) { return true; });
   }
   void forEachAlive(const std::function<void(const Member&)>& fn, bool recurse = false) {
-    walk(fn, recurse, [](const Member& m) { return m->exists() && m->alive(); });
+    walk(fn, recurse, [](const PxBasic& m) { return m.exists() && m.alive(); });
   }
   void forEachExists(const std::function<void(const Member&)>& fn, bool recurse = false) {
-    walk(fn, recurse, [](const Member& m) { return m->exists(); });
+    walk(fn, recurse, [](const PxBasic& m) { return m.exists(); });
+  }
+
+  // Sorts the members in place by compare(order, a, b) (negative: a first),
+  // keeping the order of members that compare equal; empty slots go last.
+  // For example: group.sort([](int o, const auto& a, const auto& b) { return PxSort::byY(o, a, b); },
+  //                         PxSort::ASCENDING).
+  template <class Compare>
+  void sort(Compare compare, int order = -1) {
+    if (!members || members->empty()) return;
+    std::stable_sort(members->begin(), members->end(), [&](const Member& a, const Member& b) {
+      if (!a || !b) return static_cast<bool>(a) && !b;
+      return compare(order, a, b) < 0;
+    });
   }
 
   // The member at a slot; null for an empty slot or an index past the end.
@@ -221,12 +234,21 @@ class PxTypedGroup : public PxGroup {
     if (!members) return;
     for (int32_t i = 0; i < length; ++i) {
       Member m = at(i);
-      if (!m || !accept(m)) continue;
-      if (recurse) {
-        if (auto* inner = dynamic_cast<PxTypedGroup<T>*>(PxGroup::resolveGroup(m.get())))
-          inner->walk(fn, true, accept);
-      }
+      if (!m || !accept(*m)) continue;
+      if (recurse)
+        if (PxGroup* inner = PxGroup::resolveGroup(m.get())) walkInner(*inner, fn, accept);
       fn(m);
+    }
+  }
+  // A member group may hold any member type: its members of type T are
+  // visited, and groups among its members are walked in turn.
+  template <class Pred>
+  static void walkInner(PxGroup& group, const std::function<void(const Member&)>& fn, Pred accept) {
+    for (int32_t i = 0; i < group.length; ++i) {
+      std::shared_ptr<PxBasic> basic = group.basicAt(i);
+      if (!basic || !accept(*basic)) continue;
+      if (PxGroup* inner = PxGroup::resolveGroup(basic.get())) walkInner(*inner, fn, accept);
+      if (Member m = std::dynamic_pointer_cast<T>(basic)) fn(m);
     }
   }
 };

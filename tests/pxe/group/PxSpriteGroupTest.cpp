@@ -8,7 +8,9 @@
 #include "pxe/GameHarness.h"
 #include "pxe/PxCamera.h"
 #include "pxe/PxSprite.h"
+#include "pxe/PxState.h"
 #include "pxe/group/PxSpriteGroup.h"
+#include "pxe/util/PxSort.h"
 
 namespace pxe::test {
 namespace {
@@ -317,6 +319,59 @@ TEST_F(PxSpriteGroupTest, NestedGroupsAndWritesByNamePassChangesOn) {
   EXPECT_FALSE(s->visible());
   outer->destroy();
   EXPECT_FALSE(s->exists());
+}
+
+
+// A recursive walk from a state reaches the sprites of every member group,
+// whatever the member type of that group, and only the members that pass
+// the walk's filter.
+TEST_F(PxSpriteGroupTest, RecursiveWalksFromAStateReachMembersOfGroupsOfAnyType) {
+  PxState state;
+  auto spriteGroup = std::make_shared<PxSpriteGroup>();
+  auto typed = std::make_shared<PxTypedGroup<PxSprite>>();
+  auto a = sprite(0, 0), b = sprite(0, 0), c = sprite(0, 0), dead = sprite(0, 0), loose = sprite(0, 0);
+  spriteGroup->add(a);
+  spriteGroup->add(b);
+  typed->add(c);
+  typed->add(dead);
+  dead->kill();
+  state.add(spriteGroup);
+  state.add(typed);
+  state.add(loose);
+
+  std::vector<PxBasic*> all, alive, existing;
+  state.forEach([&](const std::shared_ptr<PxBasic>& m) { all.push_back(m.get()); }, true);
+  state.forEachAlive([&](const std::shared_ptr<PxBasic>& m) { alive.push_back(m.get()); }, true);
+  state.forEachExists([&](const std::shared_ptr<PxBasic>& m) { existing.push_back(m.get()); }, true);
+  EXPECT_EQ(all, (std::vector<PxBasic*>{a.get(), b.get(), spriteGroup.get(), c.get(), dead.get(), typed.get(),
+                                        loose.get()}));
+  const std::vector<PxBasic*> living{a.get(), b.get(), spriteGroup.get(), c.get(), typed.get(), loose.get()};
+  EXPECT_EQ(alive, living);
+  EXPECT_EQ(existing, living);
+
+  // A walk of sprites skips the members of an inner group that are not sprites.
+  PxTypedGroup<PxSprite> sprites;
+  auto mixed = std::make_shared<PxSpriteGroup>();
+  mixed->add(a);
+  sprites.add(mixed);
+  std::vector<PxBasic*> seen;
+  sprites.forEach([&](const std::shared_ptr<PxSprite>& m) { seen.push_back(m.get()); }, true);
+  EXPECT_EQ(seen, (std::vector<PxBasic*>{a.get(), mixed.get()}));
+}
+
+TEST_F(PxSpriteGroupTest, SortByYKeepsTiesInPlaceAndPutsEmptySlotsLast) {
+  PxTypedGroup<PxSprite> g;
+  auto low = sprite(0, 300), tie1 = sprite(1, 100), tie2 = sprite(2, 100), gap = sprite(0, 0), high = sprite(0, 50);
+  for (const auto& s : {low, tie1, gap, tie2, high}) g.add(s);
+  g.remove(gap);
+  const auto byY = [](int order, const auto& a, const auto& b) { return PxSort::byY(order, a, b); };
+  g.sort(byY, PxSort::ASCENDING);
+  EXPECT_EQ(*g.members, (std::vector<std::shared_ptr<PxSprite>>{high, tie1, tie2, low, nullptr}));
+  g.sort(byY, PxSort::DESCENDING);
+  EXPECT_EQ(*g.members, (std::vector<std::shared_ptr<PxSprite>>{low, tie1, tie2, high, nullptr}));
+  PxTypedGroup<PxSprite> empty;
+  empty.sort(byY, PxSort::ASCENDING);
+  EXPECT_TRUE(empty.members->empty());
 }
 
 }  // namespace

@@ -1,0 +1,416 @@
+#include <gtest/gtest.h>
+
+#include "PlayFlowFixture.h"
+#include "game/menus/GameOverSubstate.h"
+#include "game/menus/PauseSubState.h"
+#include "pxe/PxState.h"
+#include "game/chart/EtternaFunctions.h"
+#include "platform/audio/SoundChannel.h"
+#include "platform/input/GameInputDevice.h"
+#include "pxe/animation/PxAnimationController.h"
+#include "pxe/input/keyboard/PxKey.h"
+
+namespace game::test {
+namespace {
+
+using pxe::PxKey;
+
+constexpr int kLaneKeys[4] = {PxKey::LEFT, PxKey::DOWN, PxKey::UP, PxKey::RIGHT};
+
+// A short song: taps on every lane, a hold, an opponent note, a note that
+// must not be hit, and room after the last note for the song to end.
+std::vector<ChartNote> shortSong() {
+  return {
+      {1000, 0}, {1500, 1}, {2000, 2}, {2500, 3}, {3000, 0},
+      {4000, 2, 500},
+      {4200, 1, 0, false},
+      {5000, 3, 0, true, 2},
+      {5500, 0},
+  };
+}
+
+struct Expect {
+  int sicks, goods, bads, shits, misses;
+  int score;
+  double health;
+  double accuracy;
+  int combo, highestCombo;
+};
+
+void expectTally(const PlayState& s, const Expect& e) {
+  EXPECT_EQ(PlayState::sicks, e.sicks);
+  EXPECT_EQ(PlayState::goods, e.goods);
+  EXPECT_EQ(PlayState::bads, e.bads);
+  EXPECT_EQ(PlayState::shits, e.shits);
+  EXPECT_EQ(PlayState::misses, e.misses);
+  EXPECT_EQ(s.songScore, e.score);
+  EXPECT_NEAR(s.health, e.health, 1e-9);
+  EXPECT_NEAR(s.accuracy, e.accuracy, 1e-9);
+  EXPECT_EQ(s.combo, e.combo);
+  EXPECT_EQ(PlayState::highestCombo, e.highestCombo);
+}
+
+TEST_F(PlayFlowTest, KeyPressesAreJudgedByTheirDistanceFromTheNote) {
+  SKIP_WITHOUT_GENERATED_TREE();
+  struct Case {
+    bool ghost;
+    Expect expect;
+    // The empty-lane press as the replay analysis records it.
+    const char* emptyJudge;
+  };
+  // Taps: sick, good (70 late), bad (110 late), shit (150 early), the 3000
+  // note skipped, a press on an empty lane, the held note at 0 and the last
+  // tap 30 early. A "shit" counts a miss too, and the empty press counts one
+  // more with ghost tapping off (0.2 health, 10 points).
+  const Case cases[] = {
+      {false, {3, 1, 1, 1, 3, 930, 1 + 0.04 - 0.06 - 0.1 - 0.15 - 0.2 + 0.04 + 0.04, 3.25 / 8 * 100, 2, 2}, "shit"},
+      {true, {3, 1, 1, 1, 2, 940, 1 + 0.04 - 0.06 - 0.1 - 0.15 + 0.04 + 0.04, 3.25 / 7 * 100, 2, 2}, "miss"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ghost ? "ghost tapping on" : "ghost tapping off");
+    PlayState::sicks = PlayState::goods = PlayState::bads = PlayState::shits = PlayState::misses = 0;
+    PlayState::highestCombo = 0;
+    setSetting("ghost", c.ghost);
+    ended = false;
+    auto s = play(shortSong(), 7000);
+    auto tap = [&](double at, int lane) {
+      runTo(at);
+      keyDown(kLaneKeys[lane]);
+      keyUp(kLaneKeys[lane]);
+    };
+    tap(1000, 0);
+    tap(1570, 1);
+    tap(2110, 2);
+    tap(2350, 3);
+    tap(3600, 1);
+    runTo(4000);
+    keyDown(kLaneKeys[2]);
+    runTo(4600);
+    keyUp(kLaneKeys[2]);
+    tap(5470, 0);
+    runTo(8000);
+
+    EXPECT_TRUE(ended) << "the song ends at its last 100 ms";
+    EXPECT_TRUE(s->endingSong);
+    expectTally(*s, c.expect);
+
+    // The replay record: one entry per judged note in the order judged.
+    const std::vector<std::vector<double>> taps = {
+        {1000, 0, 0, 0}, {1500, 0, 1, 70}, {2000, 0, 2, 110}, {2500, 0, 3, -150}, {3000, 0, 0, -166}};
+    ASSERT_GE(s->saveNotes.size(), taps.size());
+    for (size_t i = 0; i < taps.size(); ++i) EXPECT_EQ(s->saveNotes[i], taps[i]) << "entry " << i;
+    std::vector<std::string> judged(s->saveJudge.begin(), s->saveJudge.begin() + 5);
+    EXPECT_EQ(judged, (std::vector<std::string>{"sick", "good", "bad", "shit", "miss"}));
+    size_t next = 5;
+    if (!c.ghost) {
+      EXPECT_EQ(s->saveNotes[next], (std::vector<double>{3600, 0, 1, -166}));
+      EXPECT_EQ(s->saveJudge[next], "miss");
+      ++next;
+    }
+    EXPECT_EQ(s->saveNotes[next], (std::vector<double>{4000, 500, 2, 0}));
+    ++next;
+    int pieces = 0;
+    for (; next < s->saveNotes.size() && s->saveNotes[next][1] == -1; ++next, ++pieces) {
+      EXPECT_EQ(s->saveNotes[next][2], 2);
+      EXPECT_EQ(s->saveNotes[next][0], 4000 + 125 * (pieces + 1));
+    }
+    EXPECT_EQ(pieces, 4) << "every piece of the held note, once each";
+    ASSERT_EQ(next + 1, s->saveNotes.size());
+    EXPECT_EQ(s->saveNotes[next], (std::vector<double>{5500, 0, 0, -30}));
+    EXPECT_EQ(s->saveJudge.size(), s->saveNotes.size());
+
+    // The key-press analysis: one entry per key-down.
+    const auto& ana = s->replayAna.anaArray;
+    ASSERT_EQ(ana.size(), 7u);
+    const char* judges[] = {"sick", "good", "bad", "shit", c.emptyJudge, "sick", "sick"};
+    const double hitTimes[] = {1000, 1570, 2110, 2350, 3600, 4000, 5470};
+    const int lanes[] = {0, 1, 2, 3, 1, 2, 0};
+    for (size_t i = 0; i < ana.size(); ++i) {
+      EXPECT_EQ(ana[i].hitJudge, judges[i]) << i;
+      EXPECT_EQ(ana[i].hitTime, hitTimes[i]) << i;
+      EXPECT_EQ(ana[i].key, lanes[i]) << i;
+      EXPECT_EQ(ana[i].hit, i != 4) << i;
+      EXPECT_EQ(ana[i].nearestNote.empty(), i == 4) << i;
+    }
+    EXPECT_EQ(ana[5].nearestNote, (std::vector<double>{4000, 2, 500}));
+  }
+}
+
+TEST_F(PlayFlowTest, BotPlayHitsEveryPlayerNoteButTheOneThatMustNotBeHit) {
+  SKIP_WITHOUT_GENERATED_TREE();
+  PlayStateChangeables::botPlay = true;
+  auto s = play(shortSong(), 7000);
+  // A key-down does nothing while the game plays.
+  runTo(900);
+  keyDown(kLaneKeys[1]);
+  keyUp(kLaneKeys[1]);
+  runTo(6800);
+
+  // Seven taps, each hit on the first frame within the "sick" window (40 ms
+  // early on this 10 ms frame grid); the hold's pieces are hit too.
+  expectTally(*s, {7, 0, 0, 0, 0, 7 * 350, 1 + 7 * 0.04, 100, 7, 6});
+  EXPECT_TRUE(s->replayAna.anaArray.empty());
+  int taps = 0, pieces = 0;
+  for (size_t i = 0; i < s->saveNotes.size(); ++i) {
+    const auto& e = s->saveNotes[i];
+    EXPECT_NE(e[0], 5000) << "the note that must not be hit";
+    EXPECT_EQ(s->saveJudge[i], "sick");
+    if (e[1] == -1) {
+      ++pieces;
+    } else {
+      ++taps;
+      EXPECT_EQ(e[3], -40) << "at " << e[0];
+    }
+  }
+  EXPECT_EQ(taps, 7);
+  EXPECT_EQ(pieces, 4);
+}
+
+TEST_F(PlayFlowTest, NotesScrollTowardsTheirReceptor) {
+  SKIP_WITHOUT_GENERATED_TREE();
+  struct Case {
+    bool downscroll;
+    double scrollSetting;  // exactly 1: the chart's speed
+    double chartSpeed;
+    double rate;
+    double noteTime;
+    double position;
+  };
+  const Case cases[] = {
+      {false, 1, 2.5, 1, 3000, 1000},   {true, 1, 2.5, 1, 3000, 1000},  {false, 1.7, 2.5, 1, 3000, 2000},
+      {true, 1.7, 2.5, 1, 3000, 3000},  {false, 1.004, 3, 1, 2500, 500}, {false, 1, 1.333, 1.5, 4000, 1000},
+      {true, 2.345, 1, 1.5, 4000, 4200},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "down " << c.downscroll << " scroll " << c.scrollSetting << " rate " << c.rate
+                                    << " at " << c.position);
+    PlayStateChangeables::useDownscroll = c.downscroll;
+    PlayStateChangeables::scrollSpeed = c.scrollSetting;
+    PlayState::songMultiplier = c.rate;
+    PlayState::SONG = SongData::create();
+    PlayState::SONG.set("speed", c.chartSpeed);
+    auto s = play({{c.noteTime, 1}});
+    auto note = s->unspawnNotes.front();
+    Conductor::songPosition = c.position;
+    tick(0);
+    ASSERT_EQ(s->notes->indexOf(note.get()), 0);
+    const double speed = std::floor((c.scrollSetting == 1 ? c.chartSpeed : c.scrollSetting) * 100 + 0.5) / 100;
+    const double d = 0.45 * (c.position - c.noteTime) / c.rate * speed;
+    const double receptorY = s->player->at(1)->y();
+    EXPECT_DOUBLE_EQ(note->y(), c.downscroll ? receptorY + d - note->noteYOff : receptorY - d + note->noteYOff);
+    EXPECT_DOUBLE_EQ(note->x(), s->player->at(1)->x());
+  }
+  PlayState::songMultiplier = 1;
+}
+
+TEST_F(PlayFlowTest, ZeroHealthEndsThePlay) {
+  SKIP_WITHOUT_GENERATED_TREE();
+  struct Case {
+    double healthBefore;  // before a note passes unhit (0.15)
+    bool instantRespawn;
+    bool timeTravel;
+    bool dies;
+  };
+  const Case cases[] = {
+      {0.15, false, false, true},   // exactly 0 is death
+      {0.16, false, false, false},  // 0.01 left
+      {0.1, false, false, true},
+      {0.1, true, false, true},
+      {0.1, false, true, false},  // health comes back to 1
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.healthBefore << " respawn " << c.instantRespawn << " travel " << c.timeTravel);
+    setSetting("InstantRespawn", c.instantRespawn);
+    PlayState::misses = 0;
+    auto s = play({{500, 0}, {3000, 1}});
+    s->health = c.healthBefore;
+    s->usedTimeTravel = c.timeTravel;
+    runTo(680);  // the note passes once more than 166 ms late
+    if (!c.dies) {
+      EXPECT_FALSE(s->paused);
+      EXPECT_EQ(s->subState, nullptr);
+      EXPECT_NEAR(s->health, c.timeTravel ? 1 : 0.01, 1e-9);
+      continue;
+    }
+    EXPECT_TRUE(s->paused);
+    EXPECT_FALSE(pxe::PxG::sound->music->playing());
+    EXPECT_FALSE(s->vocals->playing());
+    if (c.instantRespawn) {
+      auto next = std::dynamic_pointer_cast<PlayState>(harness->game->_requestedState);
+      EXPECT_TRUE(next && next != s) << "a new play screen";
+      EXPECT_EQ(s->subState, nullptr);
+      harness->game->_requestedState = s;  // not built here: its chart is this test's
+      continue;
+    }
+    EXPECT_TRUE(std::dynamic_pointer_cast<GameOverSubstate>(s->subState));
+    // Under the overlay the play screen stands still.
+    const double at = Conductor::songPosition;
+    for (int i = 0; i < 20; ++i) tick(frameMs);
+    EXPECT_EQ(Conductor::songPosition, at);
+    EXPECT_EQ(PlayState::misses, 1) << "the second note is not counted while dead";
+  }
+}
+
+TEST_F(PlayFlowTest, PauseFreezesTheSongAndResumesAtTheMusicPosition) {
+  SKIP_WITHOUT_GENERATED_TREE();
+  auto s = play({{3000, 0}});
+  runTo(1000);
+  // The music runs 15 ms ahead of the clock, under the resync threshold.
+  kit::Audio::advanceTime(15);
+  tick(frameMs);
+  auto& music = *pxe::PxG::sound->music;
+  ASSERT_NEAR(music.time() - Conductor::songPosition, 15, 0.5);
+
+  keyDown(PxKey::ESCAPE);
+  tick(frameMs);
+  keyUp(PxKey::ESCAPE);
+  ASSERT_TRUE(std::dynamic_pointer_cast<PauseSubState>(s->subState));
+  EXPECT_TRUE(s->paused);
+  const double position = Conductor::songPosition, musicAt = music.time(), vocalsAt = s->vocals->time();
+  for (int i = 0; i < 50; ++i) tick(frameMs);
+  EXPECT_EQ(Conductor::songPosition, position);
+  EXPECT_NEAR(music.time(), musicAt, 1e-6);
+  EXPECT_NEAR(s->vocals->time(), vocalsAt, 1e-6);
+  EXPECT_FALSE(music.playing());
+
+  keyDown(PxKey::ENTER);
+  tick(frameMs);
+  keyUp(PxKey::ENTER);
+  EXPECT_FALSE(s->paused);
+  EXPECT_TRUE(music.playing());
+  EXPECT_TRUE(s->vocals->playing());
+  // The clock took the music's position; the vocals were put there too.
+  EXPECT_NEAR(music.time(), musicAt, 1e-6);
+  EXPECT_EQ(s->vocals->time(), music.time());
+  EXPECT_EQ(Conductor::songPosition, music.time());
+  // The overlay goes at the start of the next update, which the play screen
+  // still sits out; from then on clock and music run together, the music a
+  // frame ahead (well inside the resync threshold).
+  tick(frameMs);
+  EXPECT_EQ(s->subState, nullptr);
+  for (int i = 0; i < 30; ++i) tick(frameMs);
+  EXPECT_NEAR(Conductor::songPosition, musicAt + 30 * frameMs, 0.5);
+  EXPECT_NEAR(music.time(), musicAt + 31 * frameMs, 0.5);
+  EXPECT_NEAR(s->vocals->time(), music.time(), 0.5);
+}
+
+TEST_F(PlayFlowTest, LosingFocusFreezesTheGameWithoutAPauseMenu) {
+  SKIP_WITHOUT_GENERATED_TREE();
+  auto s = play({{3000, 0}});
+  runTo(1000);
+  auto& music = *pxe::PxG::sound->music;
+  const double position = Conductor::songPosition, musicAt = music.time();
+  kit::Event lost(kit::Event::DEACTIVATE);
+  harness->stage->dispatchEvent(lost);
+  for (int i = 0; i < 50; ++i) tick(frameMs);
+  EXPECT_EQ(Conductor::songPosition, position);
+  EXPECT_NEAR(music.time(), musicAt, 1e-6);
+  EXPECT_EQ(s->subState, nullptr);
+  EXPECT_FALSE(s->paused);
+
+  kit::Event gained(kit::Event::ACTIVATE);
+  harness->stage->dispatchEvent(gained);
+  for (int i = 0; i < 10; ++i) tick(frameMs);
+  EXPECT_EQ(Conductor::songPosition, position + 100);
+  EXPECT_NEAR(music.time(), musicAt + 100, 0.5);
+}
+
+TEST_F(PlayFlowTest, TheMusicPullsTheClockBackOnlyPastTwentyMilliseconds) {
+  SKIP_WITHOUT_GENERATED_TREE();
+  struct Case {
+    double drift;
+    bool resyncs;
+  };
+  for (const Case c : {Case{19.5, false}, Case{-19.5, false}, Case{25, true}, Case{-25, true}}) {
+    SCOPED_TRACE(c.drift);
+    auto s = play({{9000, 0}});
+    runTo(1000);
+    // Moves the music alone, as a late or early audio device would.
+    auto& music = *pxe::PxG::sound->music;
+    music.set_time(music.time() + c.drift);
+    for (int i = 0; i < 30; ++i) tick(frameMs);  // several steps pass
+    EXPECT_NEAR(music.time() - Conductor::songPosition, c.resyncs ? 0 : c.drift, 0.5);
+    if (c.resyncs) EXPECT_NEAR(s->vocals->time(), music.time(), 0.5);
+  }
+}
+
+TEST_F(PlayFlowTest, AtRateOneAndAHalfWindowsAndWeightsFollowRealTime) {
+  SKIP_WITHOUT_GENERATED_TREE();
+  PlayState::songMultiplier = 1.5;
+  setSetting("accuracyMod", 1);
+  auto s = play({{3000, 0}, {6000, 1}});
+  // 15 ms of song per 10 ms frame, the music pitched to match.
+  runTo(1500);
+  auto& music = *pxe::PxG::sound->music;
+  ASSERT_TRUE(music._channel);
+  EXPECT_DOUBLE_EQ(music._channel->pitch(), 1.5);
+  EXPECT_NEAR(music.time(), Conductor::songPosition, 0.5);
+
+  // 30 ms late in the song is 20 ms for the player: "sick", recorded as 20,
+  // and weighed as a 20 ms error weighs at rate 1.
+  runTo(3030);
+  keyDown(kLaneKeys[0]);
+  keyUp(kLaneKeys[0]);
+  EXPECT_EQ(s->saveJudge.back(), "sick");
+  EXPECT_DOUBLE_EQ(s->saveNotes.back()[3], 20);
+  EXPECT_DOUBLE_EQ(s->accuracy, EtternaFunctions::wife3(20, 1, 1) * 100);
+
+  // 150 ms late in the song, 100 for the player: still hittable and "bad",
+  // so it weighs less than a full note but more than a miss.
+  runTo(6150);
+  keyDown(kLaneKeys[1]);
+  keyUp(kLaneKeys[1]);
+  EXPECT_EQ(s->saveJudge.back(), "bad");
+  EXPECT_DOUBLE_EQ(s->saveNotes.back()[3], 100);
+  const double weight = s->totalNotesHit - EtternaFunctions::wife3(20, 1, 1);
+  EXPECT_LT(weight, 0);
+  EXPECT_GT(weight, EtternaFunctions::missWeight);
+  PlayState::songMultiplier = 1;
+}
+
+TEST_F(PlayFlowTest, GamepadPressesHitNotesUnlessAKeyWentDownThatFrame) {
+  SKIP_WITHOUT_GENERATED_TREE();
+  namespace Raw = kit::GamepadRaw;
+  KeyBinds::gamepad = true;
+  auto pad = connectPad();
+  auto s = play({{1000, 0}, {1500, 1}, {2000, 3}});
+  auto press = [&](int button) {
+    kit::GameInput::setFakeValue(pad, button, 1);
+    tick(frameMs);
+    kit::GameInput::setFakeValue(pad, button, 0);
+  };
+  // The pad's press is judged on the frame that sees it.
+  runTo(990);
+  press(Raw::DPAD_LEFT);
+  EXPECT_EQ(s->saveNotes.back(), (std::vector<double>{1000, 0, 0, 0}));
+  EXPECT_EQ(s->saveJudge.back(), "sick");
+  ASSERT_EQ(s->replayAna.anaArray.size(), 1u);
+  EXPECT_EQ(s->replayAna.anaArray[0].nearestNote, (std::vector<double>{1000, 0, 0}));
+  EXPECT_EQ(s->keys, (std::array<bool, 4>{})) << "pad presses leave the keyboard's lanes alone";
+
+  // A keyboard key that went down in the same frame takes the frame: the
+  // pad press is not seen (the key itself hits nothing on its empty lane).
+  setSetting("ghost", true);
+  runTo(1490);
+  kit::GameInput::setFakeValue(pad, Raw::DPAD_DOWN, 1);
+  keyDown(PxKey::RIGHT);
+  tick(frameMs);
+  kit::GameInput::setFakeValue(pad, Raw::DPAD_DOWN, 0);
+  keyUp(PxKey::RIGHT);
+  EXPECT_EQ(s->saveNotes.size(), 1u);
+  EXPECT_EQ(s->replayAna.anaArray.size(), 2u);
+
+  // The note the pad did not hit has passed: one miss. With ghost tapping
+  // off a pad press on a lane without a note is another.
+  setSetting("ghost", false);
+  runTo(1800);
+  EXPECT_EQ(PlayState::misses, 1);
+  press(Raw::DPAD_UP);
+  EXPECT_EQ(PlayState::misses, 2);
+  EXPECT_EQ(s->saveNotes.back(), (std::vector<double>{1810, 0, 2, -166}));
+  EXPECT_EQ(s->saveJudge.back(), "miss");
+  EXPECT_EQ(s->replayAna.anaArray.back().hitJudge, "miss");
+}
+
+}  // namespace
+}  // namespace game::test
