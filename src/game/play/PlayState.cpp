@@ -289,7 +289,10 @@ void PlayState::create() {
   Conductor::rawPosition = -5000;
   buildStrumLine();
   generateSong(SONG.song());
-  if (executeModchart) startModchart(folder);
+  if (executeModchart)
+    startModchart(folder);
+  else
+    luaModchart = nullptr;  // never an earlier song's script
   followCameraTarget(startX, startY);
 
   pxe::PxG::worldBounds->set(0, 0, pxe::PxG::width, pxe::PxG::height);
@@ -384,6 +387,7 @@ void PlayState::startModchart(const std::string& folder) {
   luaModchart = ModchartState::createModchartState(isStoryMode);
   if (!luaModchart) return;
   luaModchart->executeState("start", {kit::Value(folder)});
+  luaModchart->registerScreenObjects(*this);
 }
 
 void PlayState::followCameraTarget(double startX, double startY) {
