@@ -7,19 +7,11 @@ namespace game {
 
 namespace {
 
-std::shared_ptr<pxe::PxCamera> findCamera(const std::string& id) {
-  auto object = LuaObject::newestNamed(LuaStorage::ListOfCameras, id);
-  auto camera = object ? object->camera() : nullptr;
-  if (!camera) throw LuaError("Failure to tween (couldn't find camera " + id + ")");
-  return camera;
+std::shared_ptr<kit::Object> cameraOf(lua_State* L) {
+  return LuaObject::targetNamed(L, LuaStorage::ListOfCameras, "camera");
 }
 
-std::shared_ptr<kit::Object> cameraOf(lua_State* L) { return findCamera(LuaObject::idOf(L)); }
-
 int tweenZoom(lua_State* L) { return LuaObject::tweenOperation<1>(L, {"zoom"}, cameraOf); }
-int tweenPos(lua_State* L) { return LuaObject::tweenOperation<2>(L, {"x", "y"}, cameraOf); }
-int tweenAlpha(lua_State* L) { return LuaObject::tweenOperation<1>(L, {"alpha"}, cameraOf); }
-int tweenAngle(lua_State* L) { return LuaObject::tweenOperation<1>(L, {"angle"}, cameraOf); }
 
 }  // namespace
 
@@ -31,9 +23,7 @@ LuaCamera::LuaCamera(const std::shared_ptr<pxe::PxCamera>& camera, const std::st
   addValue("y", "y", camera ? camera->y() : 0.0, Write::Number);
   addId();
   addOperation("tweenZoom", tweenZoom);
-  addOperation("tweenPos", tweenPos);
-  addOperation("tweenAlpha", tweenAlpha);
-  addOperation("tweenAngle", tweenAngle);
+  addTweens<cameraOf>();
 }
 
 std::shared_ptr<LuaCamera> LuaCamera::create(const std::shared_ptr<pxe::PxCamera>& camera, const std::string& name) {

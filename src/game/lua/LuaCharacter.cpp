@@ -8,18 +8,9 @@ namespace game {
 
 namespace {
 
-std::shared_ptr<Character> findCharacter(const std::string& id) {
-  auto object = LuaObject::newestNamed(LuaCharacter::ListOfCharacters, id);
-  auto character = object ? object->character() : nullptr;
-  if (!character) throw LuaError("Failure to tween (couldn't find character " + id + ")");
-  return character;
+std::shared_ptr<kit::Object> characterOf(lua_State* L) {
+  return LuaObject::targetNamed(L, LuaCharacter::ListOfCharacters, "character");
 }
-
-std::shared_ptr<kit::Object> characterOf(lua_State* L) { return findCharacter(LuaObject::idOf(L)); }
-
-int tweenPos(lua_State* L) { return LuaObject::tweenOperation<2>(L, {"x", "y"}, characterOf); }
-int tweenAlpha(lua_State* L) { return LuaObject::tweenOperation<1>(L, {"alpha"}, characterOf); }
-int tweenAngle(lua_State* L) { return LuaObject::tweenOperation<1>(L, {"angle"}, characterOf); }
 
 int changeCharacter(lua_State* L) {
   const char* name = luaL_checkstring(L, 2);
@@ -27,7 +18,8 @@ int changeCharacter(lua_State* L) {
   return luaCall(L, [&] {
     const std::string id = LuaObject::idOf(L);
     auto object = LuaObject::newestNamed(LuaCharacter::ListOfCharacters, id);
-    auto old = findCharacter(id);
+    auto old = std::dynamic_pointer_cast<Character>(characterOf(L));
+    if (!old) throw LuaError("Failure to tween (couldn't find character " + id + ")");
     auto screen = PlayState::instance.lock();
     if (screen) screen->remove(old);
     // The new character takes the place of the one asked for: the player
@@ -53,7 +45,7 @@ int changeCharacter(lua_State* L) {
 int playAnim(lua_State* L) {
   const char* name = luaL_checkstring(L, 2);
   return luaCall(L, [&] {
-    findCharacter(LuaObject::idOf(L))->playAnim(name);
+    if (auto character = std::dynamic_pointer_cast<Character>(characterOf(L))) character->playAnim(name);
     return 0;
   });
 }
@@ -66,10 +58,8 @@ LuaCharacter::LuaCharacter(const std::shared_ptr<Character>& character, const st
   addValue("alpha", "alpha", 1, Write::Number);
   addValue("angle", "angle", 1, Write::Angle);
   addValue("x", "x", x, Write::Number);
-  addOperation("tweenPos", tweenPos);
+  addTweens<characterOf>();
   addId();
-  addOperation("tweenAlpha", tweenAlpha);
-  addOperation("tweenAngle", tweenAngle);
   addOperation("changeCharacter", changeCharacter);
   addOperation("playAnim", playAnim);
   addValue("y", "y", y, Write::Number);

@@ -33,37 +33,34 @@ const LuaProperty* findProperty(lua_State* L, int meta, const std::string& key, 
   return property == entry->second->end() ? nullptr : &property->second;
 }
 
+// The property that the key at 2 names for the object at 1, with its
+// stored value; null (and the stack as it was) for any other key. Only
+// strings and numbers name properties.
+const LuaProperty* propertyOfKey(lua_State* L, kit::Value& data, std::shared_ptr<const LuaProperties>& holder) {
+  if (!luaHasText(L, 2) || !lua_getmetatable(L, 1)) return nullptr;
+  const LuaProperty* property = findProperty(L, lua_gettop(L), luaText(L, 2), data, holder);
+  lua_pop(L, 1);
+  return property;
+}
+
 int indexObject(lua_State* L) {
   return luaCall(L, [L]() -> int {
-    // Only names read as properties: any other key reads nil.
-    if (!luaHasText(L, 2)) return 0;
-    const std::string key = luaText(L, 2);
-    if (!lua_getmetatable(L, 1)) return 0;
-    const int meta = lua_gettop(L);
     kit::Value data;
     std::shared_ptr<const LuaProperties> holder;
-    const LuaProperty* property = findProperty(L, meta, key, data, holder);
-    lua_pop(L, 1);
-    if (!property || !property->getter) return 0;
-    return property->getter(L, data);
+    const LuaProperty* property = propertyOfKey(L, data, holder);
+    return property && property->getter ? property->getter(L, data) : 0;
   });
 }
 
 int newIndexObject(lua_State* L) {
   return luaCall(L, [L]() -> int {
-    if (!luaHasText(L, 2)) return 0;
-    const std::string key = luaText(L, 2);
-    if (!lua_getmetatable(L, 1)) return 0;
-    const int meta = lua_gettop(L);
     kit::Value data;
     std::shared_ptr<const LuaProperties> holder;
-    const LuaProperty* property = findProperty(L, meta, key, data, holder);
-    if (!property || !property->setter) {
-      lua_pop(L, 1);
-      return 0;
-    }
+    const LuaProperty* property = propertyOfKey(L, data, holder);
+    if (!property || !property->setter) return 0;
     // The setter sees (table, key, value, metatable).
-    lua_settop(L, 4);
+    lua_settop(L, 3);
+    lua_getmetatable(L, 1);
     return property->setter(L);
   });
 }

@@ -25,9 +25,6 @@ std::shared_ptr<kit::Object> noteOf(lua_State* L) {
   return note;
 }
 
-int tweenPos(lua_State* L) { return LuaObject::tweenOperation<2>(L, {"x", "y"}, noteOf); }
-int tweenAlpha(lua_State* L) { return LuaObject::tweenOperation<1>(L, {"alpha"}, noteOf); }
-int tweenAngle(lua_State* L) { return LuaObject::tweenOperation<1>(L, {"modAngle"}, noteOf); }
 
 std::string objectName(const Note& note) { return "note_" + std::to_string(note.luaID); }
 
@@ -71,9 +68,7 @@ LuaNote::LuaNote(const std::shared_ptr<Note>& note, int index) : LuaObject(note,
       },
       "spot in line");
   addValue("x", "x", note ? note->x() : 0.0, Write::Number);
-  addOperation("tweenPos", tweenPos);
-  addOperation("tweenAlpha", tweenAlpha);
-  addOperation("tweenAngle", tweenAngle);
+  addTweens<noteOf, true>();
   addValue("y", "y", note ? note->y() : 0.0, Write::Number);
   setBeforeWrite([](kit::Object& object) { object.setProperty("modifiedByLua", true); });
 }

@@ -70,6 +70,16 @@ class LuaObject : public LuaClass {
       if (item && item->className == id) found = item;
     return found;
   }
+  // The game object of the newest object in `list` named as the table at 1;
+  // "Failure to tween (couldn't find <kind> <name>)" when there is none.
+  template <class T>
+  static std::shared_ptr<kit::Object> targetNamed(lua_State* L, const std::vector<std::shared_ptr<T>>& list,
+                                                  const char* kind) {
+    const std::string id = idOf(L);
+    auto object = newestNamed(list, id);
+    if (!object || !object->target()) throw LuaError(std::string("Failure to tween (couldn't find ") + kind + " " + id + ")");
+    return object->target();
+  }
 
   // A linear tween of the wrapped object's members, for the given number of
   // seconds, started now.
@@ -91,6 +101,24 @@ class LuaObject : public LuaClass {
       tweenFields(find(L), std::move(targets), seconds);
       return 0;
     });
+  }
+
+  using Finder = std::shared_ptr<kit::Object> (*)(lua_State*);
+  // The three tweens most objects offer, on the object `Find` gives; the
+  // angle tween drives `modAngle` for objects turned by scripts apart from
+  // their own turn.
+  template <Finder Find, bool ScriptAngle = false>
+  struct Tweens {
+    static int pos(lua_State* L) { return tweenOperation<2>(L, {"x", "y"}, Find); }
+    static int alpha(lua_State* L) { return tweenOperation<1>(L, {"alpha"}, Find); }
+    static int angle(lua_State* L) { return tweenOperation<1>(L, {ScriptAngle ? "modAngle" : "angle"}, Find); }
+  };
+  // Adds tweenPos, tweenAlpha and tweenAngle.
+  template <Finder Find, bool ScriptAngle = false>
+  void addTweens() {
+    addOperation("tweenPos", Tweens<Find, ScriptAngle>::pos);
+    addOperation("tweenAlpha", Tweens<Find, ScriptAngle>::alpha);
+    addOperation("tweenAngle", Tweens<Find, ScriptAngle>::angle);
   }
 
  private:

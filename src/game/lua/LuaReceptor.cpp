@@ -25,9 +25,6 @@ std::shared_ptr<kit::Object> receptorOf(lua_State* L) {
   return receptor;
 }
 
-int tweenPos(lua_State* L) { return LuaObject::tweenOperation<2>(L, {"x", "y"}, receptorOf); }
-int tweenAlpha(lua_State* L) { return LuaObject::tweenOperation<1>(L, {"alpha"}, receptorOf); }
-int tweenAngle(lua_State* L) { return LuaObject::tweenOperation<1>(L, {"modAngle"}, receptorOf); }
 
 }  // namespace
 
@@ -42,9 +39,7 @@ LuaReceptor::LuaReceptor(const std::shared_ptr<StaticArrow>& receptor, const std
   addValue("y", "y", y, Write::Number);
   addFixed("defaultAngle", angle, Write::Number);
   addFixed("defaultX", x, Write::Number);
-  addOperation("tweenPos", tweenPos);
-  addOperation("tweenAlpha", tweenAlpha);
-  addOperation("tweenAngle", tweenAngle);
+  addTweens<receptorOf, true>();
   addFixed("defaultY", y, Write::Ignored);
   setBeforeWrite([](kit::Object& object) { object.setProperty("modifiedByLua", true); });
 }

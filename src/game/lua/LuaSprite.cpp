@@ -8,24 +8,16 @@ namespace game {
 
 namespace {
 
-std::shared_ptr<pxe::PxSprite> findSprite(const std::string& id) {
-  auto object = LuaObject::newestNamed(LuaSprite::ListOfSprites, id);
-  auto sprite = object ? object->sprite() : nullptr;
-  if (!sprite) throw LuaError("Failure to tween (couldn't find sprite " + id + ")");
-  return sprite;
+std::shared_ptr<kit::Object> spriteOf(lua_State* L) {
+  return LuaObject::targetNamed(L, LuaSprite::ListOfSprites, "sprite");
 }
-
-std::shared_ptr<kit::Object> spriteOf(lua_State* L) { return findSprite(LuaObject::idOf(L)); }
-
-int tweenPos(lua_State* L) { return LuaObject::tweenOperation<2>(L, {"x", "y"}, spriteOf); }
-int tweenAlpha(lua_State* L) { return LuaObject::tweenOperation<1>(L, {"alpha"}, spriteOf); }
-int tweenAngle(lua_State* L) { return LuaObject::tweenOperation<1>(L, {"angle"}, spriteOf); }
 
 // The sprite leaves the screen and gives up its graphic; the object keeps
 // it allocated, so later reads and calls on the same object stay harmless.
 int destroy(lua_State* L) {
   return luaCall(L, [&] {
-    auto sprite = findSprite(LuaObject::idOf(L));
+    auto sprite = std::dynamic_pointer_cast<pxe::PxSprite>(spriteOf(L));
+    if (!sprite) return 0;
     if (auto screen = PlayState::instance.lock()) screen->remove(sprite);
     sprite->destroy();
     return 0;
@@ -39,10 +31,8 @@ LuaSprite::LuaSprite(const std::shared_ptr<pxe::PxSprite>& sprite, const std::st
   addValue("alpha", "alpha", 1, Write::Number);
   addValue("angle", "angle", 1, Write::Angle);
   addValue("x", "x", x, Write::Number);
-  addOperation("tweenPos", tweenPos);
+  addTweens<spriteOf>();
   addId();
-  addOperation("tweenAlpha", tweenAlpha);
-  addOperation("tweenAngle", tweenAngle);
   addOperation("destroy", destroy);
   addValue("y", "y", y, Write::Number);
 }
