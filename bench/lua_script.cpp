@@ -1,7 +1,8 @@
 // Song scripts, per frame: what the play screen pays for a script every
 // frame (four globals written, the hook "update" run, six globals read
-// back), with a script that moves a receptor and reads the game's values,
-// and the cost of one property read or write of a script object.
+// back), with a script that moves a receptor and reads the game's values;
+// the cost of one property read or write of a script object; and how long
+// a hook that loops for ever holds the frame before it is stopped.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -76,6 +77,20 @@ void BM_PropertyAccess(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 1000);
 }
 BENCHMARK(BM_PropertyAccess);
+
+// How long the game stands still when a hook loops for ever: the time to
+// run the default instruction budget out and stop the hook.
+void BM_RunawayHookStopped(benchmark::State& state) {
+  ScriptedScreen s("function update() while true do end end");
+  for (auto _ : state) {
+    state.PauseTiming();
+    s.host->die();
+    s.host = game::ModchartState::createModchartState(false);
+    state.ResumeTiming();
+    s.host->executeState("update", {});
+  }
+}
+BENCHMARK(BM_RunawayHookStopped)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

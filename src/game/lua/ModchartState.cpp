@@ -406,6 +406,7 @@ void ModchartState::updateWiggles(double elapsed) {
 
 void ModchartState::countHook(lua_State* L, lua_Debug*) {
   if (!openHost || (openHost->budgetLeft_ -= kHookEvery) > 0) return;
+  openHost->overran_ = true;
   // From now on every instruction fails, so a script that catches the error
   // with pcall cannot carry on: the first instruction outside its pcall
   // ends the call.
@@ -416,6 +417,7 @@ void ModchartState::countHook(lua_State* L, lua_Debug*) {
 
 int ModchartState::protectedCall(int arguments, int results, const std::string& what) {
   budgetLeft_ = instructionBudget;
+  overran_ = false;
   lua_sethook(lua, countHook, LUA_MASKCOUNT, kHookEvery);
   const int status = lua_pcall(lua, arguments, results, 0);
   if (status != 0) reportError(what, luaText(lua, -1));
@@ -438,7 +440,7 @@ kit::Value ModchartState::executeState(const std::string& name, const std::vecto
 
 kit::Value ModchartState::callLua(const std::string& name, const std::vector<kit::Value>& args,
                                   const std::string& type) {
-  if (!lua) return {};
+  if (!lua || std::find(runaways_.begin(), runaways_.end(), name) != runaways_.end()) return {};
   lua_settop(lua, 0);
   pushRawGlobal(lua, name);
   if (lua_isnil(lua, -1)) {
@@ -449,6 +451,10 @@ kit::Value ModchartState::callLua(const std::string& name, const std::vector<kit
   for (const auto& arg : args) pushed += pushValue(lua, arg);
   const int status = protectedCall(pushed, 1, "the hook " + name);
   lua_settop(lua, 0);
+  if (overran_) {
+    runaways_.push_back(name);
+    kit::logWarning("Song script: the hook " + name + " ran past its budget and is not called again this song");
+  }
   return convert(kit::Value(status), type);
 }
 

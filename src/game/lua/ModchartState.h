@@ -43,8 +43,11 @@ class ModchartState : public kit::Object {
   static inline lua_State* lua = nullptr;
   // Sprites made by the script's makeSprite, by the name it gave them.
   static inline std::map<std::string, std::shared_ptr<pxe::PxSprite>> luaSprites;
-  // Instructions a single call into the script may run.
-  static inline int64_t instructionBudget = 200'000'000;
+  // Instructions a single call into the script may run (tens of
+  // milliseconds). A hook that runs past it is stopped with an error and is
+  // not called again for the rest of the song: a hook stuck in a loop would
+  // otherwise stall every frame.
+  static inline int64_t instructionBudget = 20'000'000;
 
   // Wiggle effects made by the script's createWiggle, by id.
   std::map<std::string, std::shared_ptr<WiggleEffect>> luaWiggles;
@@ -109,6 +112,8 @@ class ModchartState : public kit::Object {
   int64_t budgetLeft_ = 0;
   std::string lastError_;
   std::vector<std::string> reported_;
+  std::vector<std::string> runaways_;
+  bool overran_ = false;
 };
 
 }  // namespace game

@@ -236,26 +236,32 @@ TEST_F(ModchartStateTest, ForbiddenLibrariesAndFunctionsAreAbsent) {
   EXPECT_FALSE(std::filesystem::exists("escaped"));
 }
 
-TEST_F(ModchartStateTest, AHookThatRunsForeverIsStoppedAndTheNextOneRuns) {
+TEST_F(ModchartStateTest, AHookThatRunsForeverIsStoppedAndNotCalledAgain) {
+  const int64_t budget = ModchartState::instructionBudget;
   ModchartState::instructionBudget = 2'000'000;
   start(R"(
-    function update() while true do end end
+    function update() updates = (updates or 0) + 1 while true do end end
     function beatHit() while true do pcall(function() while true do end end) end end
-    function stepHit(step) lastStep = step end)");
+    function stepHit(step) lastStep = step local n = 0 for i = 1, 100000 do n = n + i end end)");
   EXPECT_NE(host->callLua("update", {kit::Value(0.1)}).asInt(), 0);
   EXPECT_NE(host->lastError().find("budget"), std::string::npos) << host->lastError();
   // Catching the stop does not let the script carry on.
   EXPECT_NE(host->callLua("beatHit", {kit::Value(4)}).asInt(), 0);
-  EXPECT_EQ(host->callLua("stepHit", {kit::Value(16)}).asInt(), 0);
-  EXPECT_EQ(host->getVar("lastStep", "").asInt(), 16);
-  ModchartState::instructionBudget = 200'000'000;
+  // Other hooks, with work well inside the budget, run on every call.
+  for (int step = 1; step <= 30; ++step) EXPECT_EQ(host->callLua("stepHit", {kit::Value(step)}).asInt(), 0);
+  EXPECT_EQ(host->getVar("lastStep", "").asInt(), 30);
+  // The runaway hook is left alone from then on.
+  host->executeState("update", {kit::Value(0.1)});
+  EXPECT_EQ(host->getVar("updates", "").asInt(), 1);
+  ModchartState::instructionBudget = budget;
 }
 
 TEST_F(ModchartStateTest, AMainChunkThatRunsForeverFailsToLoad) {
+  const int64_t budget = ModchartState::instructionBudget;
   ModchartState::instructionBudget = 2'000'000;
   writeFile(songFolder() / "modchart.lua", "while true do end");
   host = ModchartState::createModchartState(false);
-  ModchartState::instructionBudget = 200'000'000;
+  ModchartState::instructionBudget = budget;
   ASSERT_EQ(alerts.size(), 1u);
   EXPECT_NE(alerts[0].message.find("budget"), std::string::npos);
   EXPECT_EQ(ModchartState::lua, nullptr);
