@@ -55,14 +55,9 @@ int playAnim(lua_State* L) {
 LuaCharacter::LuaCharacter(const std::shared_ptr<Character>& character, const std::string& name)
     : LuaObject(character, name), isPlayer(character && character->isPlayer) {
   const double x = character ? character->x() : 0, y = character ? character->y() : 0;
-  addValue("alpha", "alpha", 1, Write::Number);
-  addValue("angle", "angle", 1, Write::Angle);
-  addValue("x", "x", x, Write::Number);
-  addTweens<characterOf>();
-  addId();
+  addSpriteMembers<characterOf>(x, y);
   addOperation("changeCharacter", changeCharacter);
   addOperation("playAnim", playAnim);
-  addValue("y", "y", y, Write::Number);
 }
 
 std::shared_ptr<LuaCharacter> LuaCharacter::create(const std::shared_ptr<Character>& character,

@@ -113,6 +113,18 @@ class LuaObject : public LuaClass {
     static int alpha(lua_State* L) { return tweenOperation<1>(L, {"alpha"}, Find); }
     static int angle(lua_State* L) { return tweenOperation<1>(L, {ScriptAngle ? "modAngle" : "angle"}, Find); }
   };
+  // What every sprite-like object offers: alpha, angle, x and y (read from
+  // the object given at construction, x and y defaulting to (x, y)), its
+  // id, and the three tweens.
+  template <Finder Find>
+  void addSpriteMembers(double x, double y) {
+    addValue("alpha", "alpha", 1, Write::Number);
+    addValue("angle", "angle", 1, Write::Angle);
+    addValue("x", "x", x, Write::Number);
+    addValue("y", "y", y, Write::Number);
+    addId();
+    addTweens<Find>();
+  }
   // Adds tweenPos, tweenAlpha and tweenAngle.
   template <Finder Find, bool ScriptAngle = false>
   void addTweens() {

@@ -28,13 +28,8 @@ int destroy(lua_State* L) {
 
 LuaSprite::LuaSprite(const std::shared_ptr<pxe::PxSprite>& sprite, const std::string& name) : LuaObject(sprite, name) {
   const double x = sprite ? sprite->x() : 0, y = sprite ? sprite->y() : 0;
-  addValue("alpha", "alpha", 1, Write::Number);
-  addValue("angle", "angle", 1, Write::Angle);
-  addValue("x", "x", x, Write::Number);
-  addTweens<spriteOf>();
-  addId();
+  addSpriteMembers<spriteOf>(x, y);
   addOperation("destroy", destroy);
-  addValue("y", "y", y, Write::Number);
 }
 
 std::shared_ptr<LuaSprite> LuaSprite::create(const std::shared_ptr<pxe::PxSprite>& sprite, const std::string& name) {
