@@ -16,6 +16,7 @@
 #include "platform/text/TextField.h"
 #include "pxe/PxG.h"
 #include "pxe/system/PxSound.h"
+#include "pxe/system/debug/DebuggerUtil.h"
 #include "pxe/system/frontEnds/SoundFrontEnd.h"
 
 namespace game {
@@ -173,20 +174,7 @@ std::shared_ptr<kit::TextField> HitGraph::createTextField(double x, double y, ui
 
 std::shared_ptr<kit::TextField> HitGraph::initTextField(const std::shared_ptr<kit::TextField>& textField, double x,
                                                         double y, uint32_t color, int size) {
-  textField->x = x;
-  textField->y = y;
-  textField->multiline = false;
-  textField->set_wordWrap(false);
-  textField->embedFonts = true;
-  textField->selectable = false;
-  kit::TextFormat format;
-  format.font = Paths::font("vcr.ttf");
-  format.size = size;
-  format.color = color & 0xFFFFFF;
-  textField->set_defaultTextFormat(format);
-  textField->alpha = ((color >> 24) & 0xFF) / 255.0;
-  textField->set_autoSize(kit::TextFieldAutoSize::LEFT);
-  return textField;
+  return pxe::DebuggerUtil::initTextFieldInFont(textField, Paths::font("vcr.ttf"), x, y, color, size);
 }
 
 }  // namespace game

@@ -33,7 +33,10 @@ void EventDispatcher::removeAllListeners(const std::string& type) {
   listeners_.erase(it);
 }
 
-bool EventDispatcher::hasEventListener(const std::string& type) const { return listenerCount(type) > 0; }
+bool EventDispatcher::hasEventListener(const std::string& type) const {
+  auto it = listeners_.find(type);
+  return it != listeners_.end() && !it->second.empty();
+}
 
 size_t EventDispatcher::listenerCount(const std::string& type) const {
   auto it = listeners_.find(type);

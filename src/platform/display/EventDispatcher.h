@@ -28,7 +28,6 @@ class EventDispatcher {
   void removeEventListener(const std::string& type, ListenerId id);
   void removeAllListeners(const std::string& type);
   bool hasEventListener(const std::string& type) const;
-  // Listeners of the type not yet removed.
   size_t listenerCount(const std::string& type) const;
   // Calls the listeners of the event's type; returns true when any listened.
   bool dispatchEvent(Event& event);
