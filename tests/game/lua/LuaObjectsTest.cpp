@@ -132,6 +132,8 @@ TEST_F(LuaObjectsTest, CharacterPropertiesAndTheirRefusals) {
       {"boyfriend.angle = 30", ""},
       {"dad.x = 12 dad.y = 34", ""},
       {"dad.tweenPos(100, 200, 2)", "bad argument #4"},
+      // Lua's own error from deep inside the operation, past C++ frames.
+      {"dad.tweenAlpha(1, 2, 3)", "attempt to index"},
       {"assert(dad.id == 'dad' and boyfriend.x == 770 and gf.alpha == 0.5 and boyfriend.angle == 30)", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(run(c.lua).rfind(c.error, 0), 0u) << c.lua << ": " << host->lastError();
