@@ -430,6 +430,7 @@ class PlayState : public MusicBeatState {
   void countdownTick(int32_t counter);
 
   // Frame-update steps, in the order update runs them.
+  void respawnMeteors();
   void spawnNotes();
   void applyTempoAndScrollChanges();
   void exchangeWithScript(double elapsed);
@@ -444,6 +445,9 @@ class PlayState : public MusicBeatState {
   void easeCameraZoom();
   void applyPartnerTables();
   void die();
+  // The special death of one song: the HUD goes, the opponent leaves, and
+  // the accept action restarts the song.
+  void monoDeath();
 
   // Note flow: one living note per frame.
   void moveNote(const std::shared_ptr<Note>& note, const std::array<bool, 4>& holdArray);

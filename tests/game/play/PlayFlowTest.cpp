@@ -439,6 +439,34 @@ TEST_F(PlayFlowTest, TheZoomEasesBackToRestBelowThreeHundredAndTwentyBeats) {
   }
 }
 
+TEST_F(PlayFlowTest, MeteorsThatFellPastTheScreenComeBackAboveIt) {
+  SKIP_WITHOUT_GENERATED_TREE();
+  PlayState::SONG = SongData::create();
+  PlayState::SONG.setEvents({Event{"init", 0, 120, "BPM Change"}});
+  PlayState::SONG.addSection(SectionData::create(120, true));
+  auto s = std::make_shared<FlowState>();
+  s->stageName = "reri";
+  s->chart = {{5000, 0}};
+  state = s;
+  pxe::PxG::switchState(s);
+  tick(frameMs);
+  auto& stage = *PlayState::Stage;
+  ASSERT_TRUE(stage.meteor1 && stage.meteor2 && stage.meteor3);
+  stage.meteor1->set_y(720 + 601);
+  stage.meteor2->set_y(720 + 700);  // not past its limit yet
+  stage.meteor3->set_y(720 + 950);
+  stage.meteor2->set_x(77);
+  tick(frameMs);
+  EXPECT_EQ(stage.meteor1->y(), -2000);
+  EXPECT_GE(stage.meteor1->x(), 100);
+  EXPECT_LE(stage.meteor1->x(), 300);
+  EXPECT_EQ(stage.meteor2->y(), 720 + 700);
+  EXPECT_EQ(stage.meteor2->x(), 77);
+  EXPECT_EQ(stage.meteor3->y(), -1600);
+  EXPECT_GE(stage.meteor3->x(), 800);
+  EXPECT_LE(stage.meteor3->x(), 1400);
+}
+
 TEST_F(PlayFlowTest, ZeroHealthEndsThePlay) {
   SKIP_WITHOUT_GENERATED_TREE();
   struct Case {
@@ -484,6 +512,49 @@ TEST_F(PlayFlowTest, ZeroHealthEndsThePlay) {
     for (int i = 0; i < 20; ++i) tick(frameMs);
     EXPECT_EQ(Conductor::songPosition, at);
     EXPECT_EQ(PlayState::misses, 1) << "the second note is not counted while dead";
+  }
+}
+
+TEST_F(PlayFlowTest, TheOneSongWithItsOwnDeathDiesOnceAndRestartsOnAccept) {
+  SKIP_WITHOUT_GENERATED_TREE();
+  for (bool fourReceptors : {false, true}) {
+    SCOPED_TRACE(fourReceptors ? "the player's row only" : "both rows");
+    PlayState::SONG = SongData::create();
+    PlayState::SONG.set("song", "Pallowin");
+    PlayState::SONG.setEvents({Event{"init", 0, 120, "BPM Change"}});
+    PlayState::SONG.addSection(SectionData::create(120, true));
+    auto dad = std::make_shared<Recording<Character>>(100, 100, "dad");
+    auto s = std::make_shared<FlowState>();
+    s->stageName = "stage";
+    s->chart = {{5000, 0}};
+    state = s;
+    pxe::PxG::switchState(s);
+    tick(frameMs);
+    PlayState::dad = dad;
+    if (fourReceptors) {
+      // As the reduced-scenery mode builds them: four receptors in all.
+      while (PlayState::strumLineNotes->length > 4) PlayState::strumLineNotes->remove(PlayState::strumLineNotes->at(4), true);
+    }
+    runTo(1000);
+    s->health = 0;
+    for (int i = 0; i < 60; ++i) tick(frameMs);
+
+    EXPECT_TRUE(s->isMonoDead);
+    EXPECT_EQ(std::count(dad->played.begin(), dad->played.end(), "appearnotext"), 1) << "the death runs once";
+    EXPECT_EQ(s->subState, nullptr) << "no overlay: the screen runs on";
+    EXPECT_FALSE(pxe::PxG::sound->music->playing());
+    EXPECT_FALSE(s->startedCountdown);
+    for (int lane = 0; lane < 4; ++lane)
+      EXPECT_EQ(s->player->at(lane)->x(), fourReceptors ? 110 + 112 * lane + 640 : -2200) << "lane " << lane;
+    EXPECT_EQ(harness->game->_requestedState, harness->game->_state);
+
+    keyDown(PxKey::ENTER);
+    tick(frameMs);
+    keyUp(PxKey::ENTER);
+    auto next = std::dynamic_pointer_cast<PlayState>(harness->game->_requestedState);
+    EXPECT_TRUE(next && next != s) << "accept plays the song again";
+    harness->game->_requestedState = harness->game->_state;
+    PlayState::dad.reset();
   }
 }
 
