@@ -231,6 +231,7 @@ void PlayState::exchangeWithScript(double elapsed) {
   lua.setVar("curBeat", HelperFunctions::truncateFloat(curDecimalBeat, 3));
   if (PxG::camera) lua.setVar("cameraZoom", PxG::camera->zoom());
   lua.executeState("update", {kit::Value(elapsed)});
+  lua.updateWiggles(elapsed);
 
   auto readBool = [&lua](const char* name) { return SaveSlotData::truthOf(lua.getVar(name, "bool")); };
   auto readFloat = [&lua](const char* name) {
