@@ -11,11 +11,15 @@
 //                  and drawn by the platform's GL backend with one call,
 //                  with the same present and wait.
 //
-// Each reports "per_sprite": time per sprite per frame (both cameras).
+// Each reports "per_sprite": time per sprite per frame (both cameras), and
+// "allocs" and "alloc_bytes": what a frame takes from the heap (operator new
+// on the benchmark's thread), averaged over the measured frames.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <random>
 #include <vector>
 
@@ -34,7 +38,43 @@
 
 namespace {
 
+thread_local long heapAllocations = 0, heapBytes = 0;
+thread_local bool heapUncounted = false;  // the benchmark's own read-backs
+
+void* allocate(std::size_t size) {
+  if (!heapUncounted) ++heapAllocations, heapBytes += long(size);
+  return std::malloc(size ? size : 1);
+}
+
+}  // namespace
+
+// Not inlined: the compiler would take free() of what operator new gave for
+// a mismatch.
+[[gnu::noinline]] void* operator new(std::size_t size) {
+  if (void* p = allocate(size)) return p;
+  throw std::bad_alloc();
+}
+[[gnu::noinline]] void* operator new[](std::size_t size) {
+  if (void* p = allocate(size)) return p;
+  throw std::bad_alloc();
+}
+[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete[](void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
 constexpr int kWidth = 1280, kHeight = 720;
+
+// Reads a pixel back, which waits for the GPU; the read's vector is not
+// counted as the frame's heap use.
+template <class Read>
+void waitForGPU(Read read) {
+  heapUncounted = true;
+  benchmark::DoNotOptimize(read());
+  heapUncounted = false;
+}
 constexpr int kTile = 32, kAtlasTiles = 8;  // an 8 x 8 grid of 32 x 32 frames
 constexpr int kFrameMs = 8;
 
@@ -99,7 +139,9 @@ struct World {
     kit::Application::stage().addChild(game);
     pxe::PxG::fixedTimestep = false;
     pxe::PxG::cameras->add(std::make_shared<pxe::PxCamera>())->bgColor = 0x00000000;
-    frame();  // the first frame creates the state's sprites' textures and programs
+    // The first frame creates the state's sprites, textures and programs;
+    // the next ones grow the lists that frames reuse.
+    for (int i = 0; i < 4; ++i) frame();
     ok = true;
   }
   ~World() {
@@ -113,7 +155,7 @@ struct World {
   void frame() {
     now += kFrameMs;
     kit::Application::frame();
-    benchmark::DoNotOptimize(kit::readPixels(0, 0, 1, 1));  // waits for the GPU
+    waitForGPU([] { return kit::readPixels(0, 0, 1, 1); });
   }
   // The engine's part of a frame: what PxGame does before it hands the
   // batches to the platform.
@@ -133,6 +175,16 @@ void perSprite(benchmark::State& state, int sprites) {
       benchmark::Counter(double(state.iterations()) * sprites, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// Heap use of the frames of a benchmark loop.
+struct HeapCount {
+  long allocations = heapAllocations, bytes = heapBytes;
+  void report(benchmark::State& state) const {
+    double frames = double(std::max<benchmark::IterationCount>(1, state.iterations()));
+    state.counters["allocs"] = double(heapAllocations - allocations) / frames;
+    state.counters["alloc_bytes"] = double(heapBytes - bytes) / frames;
+  }
+};
+
 void engineFrame(benchmark::State& state) {
   int n = int(state.range(0));
   World world(n);
@@ -140,7 +192,9 @@ void engineFrame(benchmark::State& state) {
     state.SkipWithError("no OpenGL context");
     return;
   }
+  HeapCount heap;
   for (auto _ : state) world.engineFrame();
+  heap.report(state);
   int batches = 0;
   for (auto* item = pxe::PxG::camera->headOfDrawStack(); item; item = item->next) ++batches;
   state.counters["batches_per_camera"] = batches;
@@ -155,7 +209,9 @@ void wholeFrame(benchmark::State& state) {
     state.SkipWithError("no OpenGL context");
     return;
   }
+  HeapCount heap;
   for (auto _ : state) world.frame();
+  heap.report(state);
   state.counters["draw_calls"] = double(pxe::PxDrawBaseItem::drawCalls);
   perSprite(state, n);
 }
@@ -217,7 +273,7 @@ void plainGLFloor(benchmark::State& state) {
       backend.draw(batch);
       backend.present();
       kit::Application::swap();
-      benchmark::DoNotOptimize(backend.readFramePixels(0, 0, 1, 1));  // waits for the GPU
+      waitForGPU([&] { return backend.readFramePixels(0, 0, 1, 1); });
     }
     state.counters["draw_calls"] = double(backend.drawCalls());
   }

@@ -35,6 +35,8 @@ struct ShaderSnapshot {
   std::vector<Input> inputs;  // per shader->inputs()
 
   static std::shared_ptr<const ShaderSnapshot> capture(const std::shared_ptr<Shader>& shader);
+  // Takes the shader's values again, into the room this snapshot has.
+  void recapture(const std::shared_ptr<Shader>& shader);
   // The value of a parameter by name (empty when unknown or unset).
   const std::vector<double>& value(std::string_view name) const;
   // The "bitmap" input (an empty input when not declared).
@@ -171,6 +173,11 @@ class Graphics {
   bool drawsShapes() const { return fillActive_ || line_.active(); }
 
   std::vector<gfx::Command> commands_;
+  // Kept from clear() to the next frame's commands, so that a graphics
+  // redrawn every frame reuses its room: quad lists, and the snapshots of
+  // shader fills (those handed out since the last clear, and spare ones).
+  std::vector<gfx::Quads> spareQuads_;
+  std::vector<std::shared_ptr<ShaderSnapshot>> snapshots_, spareSnapshots_;
   bool fillActive_ = false;
   gfx::LineStyle line_;
   Point pen_;
