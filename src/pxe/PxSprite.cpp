@@ -119,10 +119,11 @@ void PxSprite::initSpriteVars() {
   _flashPointZero = {};
   for (auto* p : {&offset, &origin, &scale, &_halfSize})
     if (*p) (*p)->put();
-  offset = PxPoint::get(0, 0);
-  origin = PxPoint::get(0, 0);
-  scale = PxPoint::get(1, 1);
-  _halfSize = PxPoint::get(0, 0);
+  OwnPoints& own = *spritePoints_;
+  offset = PxPoint::resident(spritePoints_, own.offset, 0, 0);
+  origin = PxPoint::resident(spritePoints_, own.origin, 0, 0);
+  scale = PxPoint::resident(spritePoints_, own.scale, 1, 1);
+  _halfSize = PxPoint::resident(spritePoints_, own.halfSize, 0, 0);
   _matrix.identity();
   colorTransform = kit::ColorTransform();
 }

@@ -201,6 +201,13 @@ class PxSprite : public PxObject {
   bool antialiasing_ = false;
   bool useFramePixels_ = true;
   mutable signed char plainSprite_ = -1;  // unknown until the first draw
+
+  // The points a draw reads, in one block made with the sprite (and so next
+  // to it), handed out as resident points.
+  struct OwnPoints {
+    PxPoint offset, origin, scale, halfSize;
+  };
+  std::shared_ptr<OwnPoints> spritePoints_ = std::make_shared<OwnPoints>();
 };
 
 }  // namespace pxe

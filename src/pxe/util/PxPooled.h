@@ -17,7 +17,8 @@ class PxPooled : public IPxPooled {
     if (inPool_) return;
     weak_ = false;
     inPool_ = true;
-    // An object that no shared_ptr owns (made on the stack) cannot be kept.
+    // An object that no shared_ptr owns (made on the stack, or living in a
+    // block of its owner's) cannot be kept.
     auto self = std::static_pointer_cast<T>(static_cast<T*>(this)->weak_from_this().lock());
     if (self) T::pool().putUnsafe(std::move(self));
   }
