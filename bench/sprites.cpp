@@ -17,9 +17,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <random>
 #include <vector>
 
@@ -35,33 +33,7 @@
 #include "pxe/animation/PxAnimationController.h"
 #include "pxe/graphics/tile/PxDrawBaseItem.h"
 #include "pxe/system/frontEnds/CameraFrontEnd.h"
-
-namespace {
-
-thread_local long heapAllocations = 0, heapBytes = 0;
-thread_local bool heapUncounted = false;  // the benchmark's own read-backs
-
-void* allocate(std::size_t size) {
-  if (!heapUncounted) ++heapAllocations, heapBytes += long(size);
-  return std::malloc(size ? size : 1);
-}
-
-}  // namespace
-
-// Not inlined: the compiler would take free() of what operator new gave for
-// a mismatch.
-[[gnu::noinline]] void* operator new(std::size_t size) {
-  if (void* p = allocate(size)) return p;
-  throw std::bad_alloc();
-}
-[[gnu::noinline]] void* operator new[](std::size_t size) {
-  if (void* p = allocate(size)) return p;
-  throw std::bad_alloc();
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete[](void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#include "support/HeapCount.h"
 
 namespace {
 
@@ -71,9 +43,8 @@ constexpr int kWidth = 1280, kHeight = 720;
 // counted as the frame's heap use.
 template <class Read>
 void waitForGPU(Read read) {
-  heapUncounted = true;
+  heapCount::Scope uncounted(false);
   benchmark::DoNotOptimize(read());
-  heapUncounted = false;
 }
 constexpr int kTile = 32, kAtlasTiles = 8;  // an 8 x 8 grid of 32 x 32 frames
 constexpr int kFrameMs = 8;
@@ -175,13 +146,16 @@ void perSprite(benchmark::State& state, int sprites) {
       benchmark::Counter(double(state.iterations()) * sprites, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-// Heap use of the frames of a benchmark loop.
+// Heap use of the frames of a benchmark loop, counted while it lives.
 struct HeapCount {
-  long allocations = heapAllocations, bytes = heapBytes;
+  heapCount::Scope counting;
+  long allocations = heapCount::allocations, bytes = heapCount::bytes;
   void report(benchmark::State& state) const {
     double frames = double(std::max<benchmark::IterationCount>(1, state.iterations()));
-    state.counters["allocs"] = double(heapAllocations - allocations) / frames;
-    state.counters["alloc_bytes"] = double(heapBytes - bytes) / frames;
+    double perFrame = double(heapCount::allocations - allocations) / frames;
+    double bytesPerFrame = double(heapCount::bytes - bytes) / frames;
+    state.counters["allocs"] = perFrame;
+    state.counters["alloc_bytes"] = bytesPerFrame;
   }
 };
 

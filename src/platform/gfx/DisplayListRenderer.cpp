@@ -437,21 +437,14 @@ void DisplayListRenderer::fillQuads(const Fill& fill, const Context& ctx, const 
   bool drawn = backend_.drawQuads(list);
   want_.shader = nullptr;
   if (drawn) return;
-  int count = q.count(), rectCount = int(q.rects.size() / 4);
-  size_t stride = q.transforms.size() >= size_t(count) * 6 ? 6 : q.transforms.size() >= size_t(count) * 2 ? 2 : 0;
+  const int count = q.count();
+  const size_t stride = q.transformStride();
   double tw = fill.width, th = fill.height;
   DrawBatch* batch = nullptr;  // one batch for the whole list while it has room
   for (int i = 0; i < count; ++i) {
-    int r = q.indices.empty() ? i : q.indices[i];
-    if (r < 0 || r >= rectCount) continue;
-    const double* rect = &q.rects[size_t(r) * 4];
-    Matrix m;
-    if (stride == 6) {
-      const double* t = &q.transforms[size_t(i) * 6];
-      m = {t[0], t[1], t[2], t[3], t[4], t[5]};
-    } else if (stride == 2) {
-      m.translate(q.transforms[size_t(i) * 2], q.transforms[size_t(i) * 2 + 1]);
-    }
+    const double* rect = q.rectOf(i);
+    if (!rect) continue;
+    const Matrix m = q.transformOf(i, stride);
     if (!batch || batch->vertices.size() + 4 > kMaxBatchVertices) batch = &batchFor(fill, ctx);
     DrawBatch& b = *batch;
     uint32_t base = uint32_t(b.vertices.size());

@@ -713,11 +713,9 @@ bool GLBackend::drawQuads(const QuadList& list) {
   const VertexValues multipliers = valuesOf(kMultiplierValue, 4);
   const VertexValues offsets = valuesOf(kOffsetValue, 4);
 
-  const int count = q.count(), rectCount = int(q.rects.size() / 4);
+  const int count = q.count();
   if (count <= 0) return true;
-  const size_t stride = q.transforms.size() >= size_t(count) * 6   ? 6
-                        : q.transforms.size() >= size_t(count) * 2 ? 2
-                                                                   : 0;
+  const size_t stride = q.transformStride();
   Shader::ProgramSlot* slot = prepare(shader, b);
   if (!slot) return true;  // nothing can be drawn: nothing to hand back either
 
@@ -726,16 +724,9 @@ bool GLBackend::drawQuads(const QuadList& list) {
   // Corners of quad i in target pixels and texture coordinates; false for a
   // quad whose rectangle does not exist.
   auto corners = [&](int i, QuadCorners& c) {
-    int r = q.indices.empty() ? i : q.indices[size_t(i)];
-    if (r < 0 || r >= rectCount) return false;
-    const double* rect = &q.rects[size_t(r) * 4];
-    Matrix m;
-    if (stride == 6) {
-      const double* t = &q.transforms[size_t(i) * 6];
-      m = {t[0], t[1], t[2], t[3], t[4], t[5]};
-    } else if (stride == 2) {
-      m.tx = q.transforms[size_t(i) * 2], m.ty = q.transforms[size_t(i) * 2 + 1];
-    }
+    const double* rect = q.rectOf(i);
+    if (!rect) return false;
+    Matrix m = q.transformOf(i, stride);
     m.concat(view);
     const double w = rect[2], h = rect[3];
     const double ax = m.a * w, ay = m.b * w, cx = m.c * h, cy = m.d * h;

@@ -196,20 +196,13 @@ void Graphics::drawQuads(std::span<const double> rects, std::span<const int> ind
 
 // The corners of every quad of the list.
 static void addQuadBounds(const gfx::Quads& q, const std::function<void(double, double)>& add) {
-  int count = q.count();
-  int rectCount = int(q.rects.size() / 4);
-  int stride = q.transforms.size() >= size_t(count) * 6 ? 6 : q.transforms.size() >= size_t(count) * 2 ? 2 : 0;
+  const int count = q.count();
+  const size_t stride = q.transformStride();
   for (int i = 0; i < count; ++i) {
-    int r = q.indices.empty() ? i : q.indices[i];
-    if (r < 0 || r >= rectCount) continue;
-    double w = q.rects[4 * r + 2], h = q.rects[4 * r + 3];
-    Matrix m;
-    if (stride == 6) {
-      const double* t = &q.transforms[6 * size_t(i)];
-      m = {t[0], t[1], t[2], t[3], t[4], t[5]};
-    } else if (stride == 2) {
-      m.translate(q.transforms[2 * size_t(i)], q.transforms[2 * size_t(i) + 1]);
-    }
+    const double* rect = q.rectOf(i);
+    if (!rect) continue;
+    double w = rect[2], h = rect[3];
+    Matrix m = q.transformOf(i, stride);
     for (auto [cx, cy] : {std::pair{0.0, 0.0}, {w, 0.0}, {0.0, h}, {w, h}}) {
       Point p = m.transformPoint(cx, cy);
       add(p.x, p.y);

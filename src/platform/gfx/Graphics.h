@@ -92,6 +92,23 @@ struct Quads {
   std::vector<int> indices;        // empty: quad i draws rectangle i
   std::vector<double> transforms;  // 6 (a, b, c, d, tx, ty) or 2 (tx, ty) per quad; empty: none
   int count() const { return int(indices.empty() ? rects.size() / 4 : indices.size()); }
+  // Numbers per quad in `transforms`: 6, 2 (translations) or 0 (too few for either).
+  size_t transformStride() const {
+    size_t n = size_t(count());
+    return transforms.size() >= n * 6 ? 6 : transforms.size() >= n * 2 ? 2 : 0;
+  }
+  // Quad i's rectangle (x, y, width, height); null when its index names none.
+  const double* rectOf(int i) const {
+    int r = indices.empty() ? i : indices[size_t(i)];
+    return r >= 0 && size_t(r) < rects.size() / 4 ? &rects[size_t(r) * 4] : nullptr;
+  }
+  // Quad i's matrix, from its rectangle placed at the origin to local space.
+  Matrix transformOf(int i, size_t stride) const {
+    if (stride == 0) return {};
+    const double* t = transforms.data() + size_t(i) * stride;
+    if (stride == 2) return {1, 0, 0, 1, t[0], t[1]};
+    return {t[0], t[1], t[2], t[3], t[4], t[5]};
+  }
 };
 struct Triangles {
   std::vector<double> vertices;  // x, y per vertex

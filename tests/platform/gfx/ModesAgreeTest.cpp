@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <string>
@@ -89,8 +90,21 @@ std::vector<uint32_t> drawWith(bool software, const std::function<void(Stage&)>&
   return frame;
 }
 
-std::vector<uint32_t> drawWith(bool software, unsigned seed, bool& skipped) {
-  return drawWith(software, [seed](Stage& stage) { buildScene(stage, seed); }, skipped);
+// The scene drawn by GL and by the software compositor, in `gl` and `sw`;
+// false when there is no GL here.
+bool drawBoth(const std::function<void(Stage&)>& build, std::vector<uint32_t>& gl, std::vector<uint32_t>& sw) {
+  bool skipped = false;
+  gl = drawWith(false, build, skipped);
+  if (skipped) return false;
+  sw = drawWith(true, build, skipped);
+  return true;
+}
+
+// Pixels of `a` and `b` further apart than `tolerance` in some channel.
+int differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int tolerance) {
+  int n = 0;
+  for (size_t i = 0; i < a.size() && i < b.size(); ++i) n += !nearColor(a[i], b[i], tolerance);
+  return n;
 }
 
 // Both renderers show the same picture: every pixel alike within a few
@@ -98,18 +112,11 @@ std::vector<uint32_t> drawWith(bool software, unsigned seed, bool& skipped) {
 // sub-pixel grid and samples at its own precision.
 TEST(ModesAgree, SameSceneSamePicture) {
   for (unsigned seed : {1u, 2u, 3u}) {
-    bool skipped = false;
-    auto gl = drawWith(false, seed, skipped);
-    if (skipped) GTEST_SKIP() << "no OpenGL context here";
-    auto sw = drawWith(true, seed, skipped);
+    std::vector<uint32_t> gl, sw;
+    if (!drawBoth([seed](Stage& stage) { buildScene(stage, seed); }, gl, sw)) GTEST_SKIP() << "no OpenGL context here";
     ASSERT_EQ(gl.size(), sw.size());
-    int differ = 0, far = 0;
-    for (size_t i = 0; i < gl.size(); ++i) {
-      if (!nearColor(gl[i], sw[i], 3)) ++differ;
-      if (!nearColor(gl[i], sw[i], 48)) ++far;
-    }
-    EXPECT_LE(differ, int(gl.size()) / 50) << "seed " << seed;
-    EXPECT_LE(far, int(gl.size()) / 200) << "seed " << seed;
+    EXPECT_LE(differing(gl, sw, 3), int(gl.size()) / 50) << "seed " << seed;
+    EXPECT_LE(differing(gl, sw, 48), int(gl.size()) / 200) << "seed " << seed;
   }
 }
 
@@ -233,18 +240,11 @@ TEST(ModesAgree, QuadListsOfEveryShape) {
       stage.color = 0xFF102030;
       stage.addChild(canvas);
     };
-    bool skipped = false;
-    auto gl = drawWith(false, build, skipped);
-    if (skipped) GTEST_SKIP() << "no OpenGL context here";
-    auto sw = drawWith(true, build, skipped);
+    std::vector<uint32_t> gl, sw;
+    if (!drawBoth(build, gl, sw)) GTEST_SKIP() << "no OpenGL context here";
     ASSERT_EQ(gl.size(), sw.size());
-    int differ = 0, lit = 0;
-    for (size_t i = 0; i < gl.size(); ++i) {
-      if (!nearColor(gl[i], sw[i], 3)) ++differ;
-      if (sw[i] != 0xFF102030) ++lit;
-    }
-    EXPECT_GT(lit, 30);
-    EXPECT_LE(differ, 24);  // edge pixels, where GL snaps vertices to its own grid
+    EXPECT_GT(std::count_if(sw.begin(), sw.end(), [](uint32_t c) { return c != 0xFF102030; }), 30);
+    EXPECT_LE(differing(gl, sw, 3), 24);  // edge pixels, where GL snaps vertices to its own grid
   }
 }
 

@@ -2,13 +2,11 @@
 // engine (updates, sprite draws, batches) nor in the platform (vector
 // graphics, display-list walk, GL backend).
 //
-// This file replaces the global operator new of its test program, counting
-// the allocations of the test's own thread while counting is on.
+// This file replaces the global operator new of its test program (see
+// HeapCount.h), counting the allocations of the test's own thread.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <vector>
 
 #include "pxe/DrawHarness.h"
@@ -18,54 +16,7 @@
 #include "pxe/animation/PxAnimationController.h"
 #include "pxe/graphics/tile/PxDrawBaseItem.h"
 #include "pxe/system/frontEnds/CameraFrontEnd.h"
-
-namespace {
-
-thread_local bool counting = false;
-thread_local long allocations = 0;
-
-void* allocate(std::size_t size, std::size_t alignment = 0) {
-  if (counting) ++allocations;
-  if (size == 0) size = 1;
-  void* p = nullptr;
-  if (alignment > alignof(std::max_align_t)) {
-    if (posix_memalign(&p, alignment, size) != 0) p = nullptr;
-  } else {
-    p = std::malloc(size);
-  }
-  return p;
-}
-
-}  // namespace
-
-// Not inlined: the compiler would take free() of what operator new gave for
-// a mismatch.
-[[gnu::noinline]] void* operator new(std::size_t size) {
-  if (void* p = allocate(size)) return p;
-  throw std::bad_alloc();
-}
-[[gnu::noinline]] void* operator new[](std::size_t size) {
-  if (void* p = allocate(size)) return p;
-  throw std::bad_alloc();
-}
-[[gnu::noinline]] void* operator new(std::size_t size, std::align_val_t a) {
-  if (void* p = allocate(size, std::size_t(a))) return p;
-  throw std::bad_alloc();
-}
-[[gnu::noinline]] void* operator new[](std::size_t size, std::align_val_t a) {
-  if (void* p = allocate(size, std::size_t(a))) return p;
-  throw std::bad_alloc();
-}
-[[gnu::noinline]] void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
-[[gnu::noinline]] void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete[](void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+#include "support/HeapCount.h"
 
 namespace pxe::test {
 namespace {
@@ -73,11 +24,10 @@ namespace {
 // Allocations made by `work` on this thread.
 template <class F>
 long allocationsOf(F&& work) {
-  allocations = 0;
-  counting = true;
+  long before = heapCount::allocations;
+  heapCount::Scope counting;
   work();
-  counting = false;
-  return allocations;
+  return heapCount::allocations - before;
 }
 
 std::shared_ptr<kit::BitmapData> atlas(uint32_t tint) {
