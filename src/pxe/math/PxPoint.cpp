@@ -37,18 +37,10 @@ std::shared_ptr<PxPoint> PxPoint::weak(double x, double y) {
   return point;
 }
 
-std::shared_ptr<PxPoint> PxPoint::resident(const std::shared_ptr<void>& block, PxPoint& point, double x, double y) {
-  point.block_ = block;
-  point.inPool_ = false;
-  point.weak_ = false;
+std::shared_ptr<PxPoint> PxPoint::resident(const std::shared_ptr<void>& block, PxPoint& point, double x, double y,
+                                           bool owning) {
   point.assign(x, y);
-  return std::shared_ptr<PxPoint>(block, &point);
-}
-
-std::shared_ptr<PxPoint> PxPoint::share() {
-  if (auto self = weak_from_this().lock()) return std::static_pointer_cast<PxPoint>(self);
-  if (auto block = block_.lock()) return std::shared_ptr<PxPoint>(std::move(block), this);
-  return nullptr;
+  return PxPooled<PxPoint>::resident(block, point, owning);
 }
 
 double PxPoint::set_x(double value) { return x_ = value; }

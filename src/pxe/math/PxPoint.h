@@ -30,12 +30,9 @@ class PxPoint : public kit::Object, public PxPooled<PxPoint> {
   static std::shared_ptr<PxPoint> get(double x = 0, double y = 0);
   // As get, flagged as a temporary.
   static std::shared_ptr<PxPoint> weak(double x = 0, double y = 0);
-  // `point`, a member of `block`, set to (x, y) and handed out as in use:
-  // the handle shares the ownership of the block.
+  // A resident point (see PxPooled) set to (x, y).
   static std::shared_ptr<PxPoint> resident(const std::shared_ptr<void>& block, PxPoint& point, double x = 0,
-                                           double y = 0);
-  // A handle that keeps this point alive (null for a point that nothing owns).
-  std::shared_ptr<PxPoint> share();
+                                           double y = 0, bool owning = true);
 
   double x() const { return x_; }
   double y() const { return y_; }
@@ -92,8 +89,6 @@ class PxPoint : public kit::Object, public PxPooled<PxPoint> {
 
  private:
   bool plain() const { return typeid(*this) == typeid(PxPoint); }
-
-  std::weak_ptr<void> block_;  // the block of a resident point
   static void putWeakArg(const std::shared_ptr<PxPoint>& point) {
     if (point) point->putWeak();
   }
