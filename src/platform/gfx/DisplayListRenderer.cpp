@@ -334,10 +334,11 @@ void DisplayListRenderer::setState(DrawBatch& b, const Fill& fill, const Context
 
 DrawBatch& DisplayListRenderer::batchFor(const Fill& fill, const Context& ctx) {
   setState(want_, fill, ctx);
-  if (open_ && batch_.sameState(want_) && batch_.vertices.size() + 256 <= kMaxBatchVertices) return batch_;
+  bool joins = open_ && batch_.sameState(want_) && batch_.vertices.size() + 256 <= kMaxBatchVertices;
+  want_.shader = nullptr;  // holds no snapshot between shapes
+  if (joins) return batch_;
   flush();
   setState(batch_, fill, ctx);
-  want_.shader = nullptr;
   if (fill.bitmap) batchBitmaps_.push_back(fill.bitmap);
   // The lists keep their room from batch to batch and frame to frame.
   size_t attributes = batch_.shader ? batch_.shader->shader->parameters().size() : 0;
