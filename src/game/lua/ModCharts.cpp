@@ -34,9 +34,4 @@ std::shared_ptr<pxe::LinearMotion> ModCharts::bounceLoop2(const std::shared_ptr<
   return bounce(object, -400, duration);
 }
 
-std::shared_ptr<pxe::LinearMotion> ModCharts::bounceLoop4(const std::shared_ptr<pxe::PxObject>& object,
-                                                          double duration) {
-  return bounce(object, 20, duration);
-}
-
 }  // namespace game

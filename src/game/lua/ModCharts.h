@@ -24,9 +24,6 @@ class ModCharts {
   // The same between 400 pixels above the object and where it stands.
   static std::shared_ptr<pxe::LinearMotion> bounceLoop2(const std::shared_ptr<pxe::PxObject>& object,
                                                         double duration);
-  // The same between 20 pixels below the object and where it stands.
-  static std::shared_ptr<pxe::LinearMotion> bounceLoop4(const std::shared_ptr<pxe::PxObject>& object,
-                                                        double duration);
 };
 
 }  // namespace game
