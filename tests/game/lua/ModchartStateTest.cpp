@@ -4,6 +4,8 @@
 #include "game/chart/Conductor.h"
 #include "game/play/WiggleEffect.h"
 #include "platform/gfx/ShaderFilter.h"
+#include "pxe/PxG.h"
+#include "pxe/PxGame.h"
 #include "pxe/PxState.h"
 
 namespace game::test {
@@ -154,10 +156,6 @@ TEST_F(ModchartStateTest, AScriptThatFailsToLoadShowsTheAlertAndLeavesForTheMenu
       {"bytecode", std::string("\x1bLJ\x02") + "garbage", "binary chunks are not accepted"},
   };
   int leaves = 0;
-  PlayState::returnState = [&leaves]() -> std::shared_ptr<pxe::PxState> {
-    ++leaves;
-    return std::make_shared<pxe::PxState>();
-  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     alerts.clear();
@@ -172,9 +170,12 @@ TEST_F(ModchartStateTest, AScriptThatFailsToLoadShowsTheAlertAndLeavesForTheMenu
     host->executeState("start", {kit::Value("test-song")});
     host->registerScreenObjects(*screen);
     EXPECT_TRUE(host->getVar("started", "").isNull());
+    // The game leaves for the main menu.
+    auto requested = pxe::PxG::game ? pxe::PxG::game->_requestedState : nullptr;
+    if (requested && requested->classInfo().name() == "game.menus.MainMenuState") ++leaves;
+    if (pxe::PxG::game) pxe::PxG::game->_requestedState = nullptr;
   }
   EXPECT_EQ(leaves, 5);
-  PlayState::returnState = nullptr;
 
   // A missing script file fails the same way.
   alerts.clear();
