@@ -288,6 +288,11 @@ void ChartingState::regenerateLines() {
     line->set_alpha(0.2);
     lines->add(line);
     texts->add(label);
+    // Event lines and labels also stand on the screen itself, so they show
+    // twice as strong as the section lines; the ones destroyed above stay in
+    // the screen's list and are neither updated nor drawn again.
+    add(line);
+    add(label);
   }
   for (const auto& render : *sectionRenderes->members) {
     if (!render) continue;
