@@ -26,6 +26,9 @@ constexpr const char* kRefused = "Error #2134: Cannot create SharedObject.";
 constexpr const char* kFloatTag = "__float__";
 // Longest name or path piece; keeps the file name within every file system's limit.
 constexpr size_t kMaxPiece = 200;
+// Slots nest a few levels; the bound keeps the recursive decoding within the
+// stack however a damaged file nests (the game writes nothing near it).
+constexpr int kMaxNesting = 256;
 
 struct Table {
   std::mutex mutex;
@@ -155,7 +158,18 @@ std::string SharedObject::encode(const Value& data) {
 }
 
 std::optional<Value> SharedObject::decode(const std::string& text, std::string* error) {
-  json j = json::parse(text, nullptr, false);
+  struct TooDeep {};
+  auto depthLimit = [](int depth, json::parse_event_t, json&) {
+    if (depth > kMaxNesting) throw TooDeep{};
+    return true;
+  };
+  json j;
+  try {
+    j = json::parse(text, depthLimit, false);
+  } catch (const TooDeep&) {
+    if (error) *error = "nested more than " + std::to_string(kMaxNesting) + " levels deep";
+    return std::nullopt;
+  }
   if (j.is_discarded()) {
     if (error) *error = "not valid JSON";
     return std::nullopt;
@@ -212,6 +226,9 @@ std::shared_ptr<SharedObject> SharedObject::getLocal(const std::string& name, co
   std::lock_guard lock(t.mutex);
   auto it = t.slots.find(key);
   if (it != t.slots.end()) return it->second;
+  // Writers killed mid-write leave their temporary files behind; nothing
+  // else would ever remove them.
+  if (!file.empty()) AtomicFile::removeStaleTemporaries(fs::path(file).parent_path().string());
   auto slot = std::make_shared<SharedObject>(file);
   if (file.empty()) logWarning("No data folder (neither XDG_DATA_HOME nor HOME is set): save slot \"" + name +
                                "\" is kept in memory only");
