@@ -96,7 +96,7 @@ TEST_F(AtlasReaders, SparrowFrameWithUnusableNumbersIsSkippedAndReported) {
       {"no number", R"(<SubTexture name="bad" x="0" y="0" width="w" height="1"/>)", "width \"w\" is not a number"},
       {"beyond every picture", R"(<SubTexture name="bad" x="0" y="0" width="1" height="1e30"/>)", "height \"1e30\""},
       {"beyond the doubles", R"(<SubTexture name="bad" x="1e999" y="0" width="1" height="1"/>)", "x \"1e999\""},
-      {"far negative", R"(<SubTexture name="bad" x="0" y="-70000" width="1" height="1"/>)", "y \"-70000\""},
+      {"just beyond the largest picture", R"(<SubTexture name="bad" x="0" y="-16385" width="1" height="1"/>)", "y \"-16385\""},
       {"trimmed whole size",
        R"(<SubTexture name="bad" x="0" y="0" width="1" height="1" frameX="0" frameY="0" frameWidth="99999999" frameHeight="1"/>)",
        "frameWidth \"99999999\""},
@@ -107,7 +107,7 @@ TEST_F(AtlasReaders, SparrowFrameWithUnusableNumbersIsSkippedAndReported) {
     size_t before = logCount();
     auto atlas = PxAtlasFrames::fromSparrow(
         kImage, sparrow(R"(<SubTexture name="ok" x="0" y="0" width="4" height="4"/>)" + c.bad +
-                        R"(<SubTexture name="after" x="4" y="0" width="65536" height="-65536"/>)"));
+                        R"(<SubTexture name="after" x="4" y="0" width="16384" height="-16384"/>)"));
     ASSERT_NE(atlas, nullptr);
     EXPECT_EQ(atlas->numFrames(), 2);
     EXPECT_NE(atlas->getByName("ok"), nullptr);
@@ -123,7 +123,7 @@ TEST_F(AtlasReaders, SparrowFrameWithUnusableNumbersIsSkippedAndReported) {
   ASSERT_NE(atlas, nullptr);
   EXPECT_EQ(atlas->numFrames(), 0);
   ASSERT_EQ(logCount(), before + 1);
-  EXPECT_EQ(linesWith("SubTexture \"a\" skipped: width \"w\" is not a number from -65536 to 65536 (and 1 more)"), 1u)
+  EXPECT_EQ(linesWith("SubTexture \"a\" skipped: width \"w\" is not a number from -16384 to 16384 (and 1 more)"), 1u)
       << logged.back();
 }
 

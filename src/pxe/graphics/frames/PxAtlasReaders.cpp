@@ -18,6 +18,7 @@
 #include "platform/assets/Assets.h"
 #include "platform/core/Log.h"
 #include "platform/core/Parse.h"
+#include "platform/gfx/BitmapData.h"
 #include "pxe/PxG.h"
 #include "pxe/graphics/PxGraphic.h"
 #include "pxe/graphics/frames/PxAtlasFrames.h"
@@ -85,9 +86,10 @@ class SubTexture {
   std::string missing_;
 };
 
-// Atlas numbers are pixel positions and sizes: anything beyond this, or no
-// number at all, is damage, and a sprite would turn it into a whole number.
-constexpr double kLargestAtlasNumber = 65536;
+// Atlas numbers are pixel positions and sizes within a picture: one beyond
+// the largest picture read, or no number at all, is damage, and a sprite
+// would turn it into a whole number (and may make a bitmap of that size).
+constexpr double kLargestAtlasNumber = kit::BitmapData::kMaxPictureSide;
 
 // Why one of the frame's numbers cannot be used; empty when all can.
 std::string outOfRange(std::initializer_list<std::pair<const char*, double>> numbers, const SubTexture& in) {
