@@ -1,5 +1,7 @@
 #include "platform/audio/VorbisDecoder.h"
 
+#include "platform/audio/VorbisSetupCheck.h"
+
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
@@ -76,7 +78,8 @@ namespace {
 // make it move memory by a negative length when the decoder seeks (the
 // decoder seeks on its own while opening). So the decoder is shown only the
 // first part in which every page is whole and checked, follows the previous
-// page of its stream, and streams follow one another without mixing. A
+// page of its stream, and streams follow one another without mixing, each
+// with a setup header libvorbis can decode safely (checkVorbisSetup). A
 // file cut short (its last page incomplete) is whole up to that page.
 struct CleanPart {
   int64_t length = 0;
@@ -89,10 +92,27 @@ CleanPart cleanLength(const std::function<size_t(char*, size_t)>& read) {
   ogg_sync_init(&sync);
   bool inStream = false, ended = false;
   long serial = 0, lastPage = 0;
-  int64_t at = 0;
+  int64_t at = 0, streamStart = 0;
+  // The current stream's first three packets, its headers.
+  ogg_stream_state headers;
+  ogg_stream_init(&headers, 0);
+  int headerPackets = 0;
   auto stop = [&](std::string why) {
     part.damage = std::move(why) + " at byte " + std::to_string(at);
     return false;
+  };
+  auto checkHeaders = [&](ogg_page& page) {
+    if (headerPackets >= 3) return true;
+    ogg_stream_pagein(&headers, &page);
+    ogg_packet packet;
+    while (headerPackets < 3 && ogg_stream_packetout(&headers, &packet) == 1) {
+      if (++headerPackets < 3) continue;
+      std::string problem = checkVorbisSetup(packet.packet, packet.bytes);
+      if (problem.empty()) continue;
+      at = streamStart;  // the whole stream goes
+      return stop("damaged Vorbis setup header (" + problem + ")");
+    }
+    return true;
   };
   auto take = [&](ogg_page& page) {
     const long pageSerial = ogg_page_serialno(&page), number = ogg_page_pageno(&page);
@@ -100,6 +120,9 @@ CleanPart cleanLength(const std::function<size_t(char*, size_t)>& read) {
       if (inStream && !ended) return stop("a stream starts inside another");
       if (number != 0) return stop("a stream starts at page " + std::to_string(number));
       inStream = true, ended = false, serial = pageSerial, lastPage = 0;
+      streamStart = at;
+      ogg_stream_reset_serialno(&headers, static_cast<int>(pageSerial));
+      headerPackets = 0;
     } else {
       if (!inStream) return stop("a page before any stream start");
       if (ended) return stop("a page after the end of its stream");
@@ -108,7 +131,7 @@ CleanPart cleanLength(const std::function<size_t(char*, size_t)>& read) {
       lastPage = number;
     }
     if (ogg_page_eos(&page)) ended = true;
-    return true;
+    return checkHeaders(page);
   };
   bool going = true;
   while (going) {
@@ -128,6 +151,7 @@ CleanPart cleanLength(const std::function<size_t(char*, size_t)>& read) {
     }
   }
   ogg_sync_clear(&sync);
+  ogg_stream_clear(&headers);
   part.length = at;
   return part;
 }

@@ -80,31 +80,42 @@ void exercise(VorbisDecoder& decoder) {
   }
 }
 
-// Files that made the system's libogg move memory by a negative length when
-// the decoder seeks (which it also does while opening), and one whose failed
-// open leaks inside libvorbisfile (kept out of the leak check by the
-// suppression file). None gives audio, from disk or from memory, and each
-// says why.
+// Files that crash the system's libraries: two made libogg move memory by a
+// negative length when the decoder seeks (which it also does while opening);
+// one has a codebook that libvorbis refuses when decoding starts but keeps,
+// zeroed, and divides by after a seek; one leaks inside libvorbisfile when
+// its open fails (kept out of the leak check by the suppression file). None
+// gives audio, from disk or from memory, and each says why.
 TEST(VorbisDecoder, DamagedFilesThatCrashedTheSystemLibrariesAreRefused) {
-  for (const char* name : {"ogg-crashes-libogg-on-seek.ogg", "ogg-crashes-libogg-on-read-after-seek.ogg",
-                           "ogg-open-fails-leaks-8-bytes.ogg"}) {
-    SCOPED_TRACE(name);
-    Bytes bytes = readFile(badInput(name));
+  struct Case {
+    const char* file;
+    std::string said;
+  };
+  const Case cases[] = {
+      {"ogg-crashes-libogg-on-seek.ogg", "no Ogg page"},
+      {"ogg-crashes-libogg-on-read-after-seek.ogg", "no Ogg page"},
+      {"ogg-open-fails-leaks-8-bytes.ogg", "no Ogg page"},
+      {"ogg-codebook-refused-then-used-after-seek.ogg",
+       "damaged Vorbis setup header (codebook 30 has codeword lengths that make no prefix code) at byte 0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    Bytes bytes = readFile(badInput(c.file));
     ASSERT_GT(bytes.size(), 1000u);
-    for (const AudioOrigin& origin : {AudioOrigin{badInput(name), nullptr}, inMemory(bytes)}) {
+    for (const AudioOrigin& origin : {AudioOrigin{badInput(c.file), nullptr}, inMemory(bytes)}) {
       std::string error;
       auto decoder = VorbisDecoder::open(origin, error);
-      // Only their first pages are sound: at most the headers open, with no audio after them.
+      // At most the headers before the damage open, with no audio after them.
       const std::string why = decoder ? decoder->damage() : error;
-      EXPECT_NE(why.find("no Ogg page"), std::string::npos) << why;
+      EXPECT_NE(why.find(c.said), std::string::npos) << why;
       if (!decoder) continue;
       bool damaged = false;
       EXPECT_TRUE(decoder->readAll(damaged).empty());
       exercise(*decoder);
     }
     LogCapture log;
-    auto streamed = kit::Sound::fromFile(badInput(name), kit::Sound::Loading::Stream);
-    auto held = kit::Sound::fromBytes(bytes, name);
+    auto streamed = kit::Sound::fromFile(badInput(c.file), kit::Sound::Loading::Stream);
+    auto held = kit::Sound::fromBytes(bytes, c.file);
     EXPECT_FALSE(streamed->hasAudio());
     EXPECT_FALSE(held->hasAudio());
     EXPECT_EQ(log.lines().size(), 2u);
