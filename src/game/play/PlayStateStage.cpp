@@ -1,0 +1,12 @@
+#include "game/play/PlayState.h"
+
+#include "game/play/Note.h"
+#include "game/play/StaticArrow.h"
+#include "platform/input/InputEvent.h"
+#include "pxe/PxState.h"
+
+namespace game {
+
+// Song- and stage-specific set-up.
+
+}  // namespace game
