@@ -1,14 +1,14 @@
 #include "platform/audio/VorbisDecoder.h"
 
-#include "platform/audio/VorbisSetupCheck.h"
-
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <functional>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+
+#include "platform/audio/VorbisSetupCheck.h"
 
 namespace kit {
 
@@ -53,7 +53,8 @@ struct VorbisDecoder::Impl {
   static int seekFn(void* self, ogg_int64_t offset, int whence) {
     auto* s = static_cast<Impl*>(self);
     if (s->file) {
-      if (whence == SEEK_END && s->limit != INT64_MAX) return std::fseek(s->file, static_cast<long>(s->limit + offset), SEEK_SET);
+      if (whence == SEEK_END && s->limit != INT64_MAX)
+        return std::fseek(s->file, static_cast<long>(s->limit + offset), SEEK_SET);
       return std::fseek(s->file, static_cast<long>(offset), whence);
     }
     int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? static_cast<int64_t>(s->cursor) : s->end();
