@@ -19,9 +19,15 @@ class XServer {
  public:
   static bool available() { return std::system("command -v Xvfb >/dev/null 2>&1") == 0; }
 
-  XServer() : number_(100 + ::getpid() % 800), socket_("/tmp/.X11-unix/X" + std::to_string(number_)) {
+  XServer() {
+    // The first display number from the process id on that no server holds.
     std::error_code ec;
-    std::filesystem::remove(socket_, ec);
+    for (number_ = 100 + ::getpid() % 800;; ++number_) {
+      socket_ = "/tmp/.X11-unix/X" + std::to_string(number_);
+      if (!std::filesystem::exists(socket_, ec) &&
+          !std::filesystem::exists("/tmp/.X" + std::to_string(number_) + "-lock", ec))
+        break;
+    }
     pid_ = ::fork();
     if (pid_ == 0) {
       std::freopen("/dev/null", "w", stdout);
@@ -48,12 +54,14 @@ class XServer {
     ::kill(pid_, SIGKILL);
     ::waitpid(pid_, nullptr, 0);
     pid_ = -1;
+    // A killed server leaves its socket and lock behind.
     std::error_code ec;
     std::filesystem::remove(socket_, ec);
+    std::filesystem::remove("/tmp/.X" + std::to_string(number_) + "-lock", ec);
   }
 
  private:
-  int number_;
+  int number_ = 0;
   std::filesystem::path socket_;
   pid_t pid_ = -1;
 };
