@@ -247,8 +247,10 @@ bool VorbisDecoder::seek(int64_t frame) { return ov_pcm_seek(&impl_->vf, frame) 
 std::vector<int16_t> VorbisDecoder::readAll(bool& damaged) {
   damaged = false;
   std::vector<int16_t> out;
-  // The announced length is only a hint: a damaged stream may claim any.
-  out.reserve(static_cast<size_t>(std::min<int64_t>(frames_, int64_t(1) << 24) * channels_));
+  // The announced length and layout are only hints: a damaged stream may
+  // claim hours of 255 channels. Room for at most 16 M samples is made ahead.
+  constexpr int64_t kMostReserved = int64_t(1) << 24;
+  out.reserve(static_cast<size_t>(std::min(std::min(frames_, kMostReserved) * channels_, kMostReserved)));
   std::vector<int16_t> chunk(static_cast<size_t>(4096 * channels_));
   for (;;) {
     int64_t n = read(chunk.data(), 4096);
