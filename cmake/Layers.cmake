@@ -19,7 +19,11 @@ function(pxe_add_layer name dir)
   # Shared, so that every class registers itself by name at load time.
   add_library(${name} SHARED ${sources})
   set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
-  target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  # The fuzz build's sanitizer runtimes come with the executables (clang
+  # links them there only), so its layers cannot be checked this way.
+  if(NOT PXE_FUZZ)
+    target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  endif()
 
   set(view ${CMAKE_BINARY_DIR}/layers/${name})
   file(REMOVE_RECURSE ${view})

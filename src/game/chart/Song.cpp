@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <set>
+#include <utility>
 
 #include "game/chart/TimingStruct.h"
 #include "game/shell/Paths.h"
@@ -89,12 +92,22 @@ SongData Song::conversionChecks(SongData song) {
   if (!song.has("gfVersion")) song.set("gfVersion", "gf");
 
   TimingStruct::rebuildFromEvents(events);
+  const TimingLookup timing;
+
+  // The tempo changes the chart already holds, to find each in one step
+  // (a long chart has thousands). NaN equals nothing, so it is never known.
+  std::set<std::pair<double, double>> knownChanges;
+  auto remember = [&](const Event& e) {
+    if (e.type == "BPM Change" && !std::isnan(e.position) && !std::isnan(e.value))
+      knownChanges.emplace(e.position, e.value);
+  };
+  for (const Event& e : events) remember(e);
 
   const bool hasVersion = song.has("chartVersion");
   int n = 0;
   for (SectionData& section : song.sections()) {
     double beat = 4.0 * n;
-    auto segment = TimingStruct::getTimingAtBeat(beat);
+    auto segment = timing.atBeat(beat);
     // No segment for this beat means none for any later section either.
     if (!segment) continue;
     double eventBeat = segment->startBeat + (beat - segment->startBeat);
@@ -102,15 +115,16 @@ SongData Song::conversionChecks(SongData song) {
       tempo = section.bpm();
       // A record converted before (loaded again after an editor save)
       // already holds this change: adding it again would pile up duplicates.
-      bool known = std::any_of(events.begin(), events.end(), [&](const Event& e) {
-        return e.type == "BPM Change" && e.position == eventBeat && e.value == tempo;
-      });
-      if (!known) events.emplace_back("QVX BPM Change " + std::to_string(n), eventBeat, tempo, "BPM Change");
+      bool known = !std::isnan(eventBeat) && !std::isnan(tempo) && knownChanges.count({eventBeat, tempo}) > 0;
+      if (!known) {
+        events.emplace_back("QVX BPM Change " + std::to_string(n), eventBeat, tempo, "BPM Change");
+        remember(events.back());
+      }
     }
     if (!hasVersion) {
       for (NoteEntry note : section.sectionNotes()) {
         note.set(3, false);
-        note.set(4, TimingStruct::getBeatFromTime(note.strumTime()));
+        note.set(4, timing.beatFromTime(note.strumTime()));
       }
     }
     ++n;

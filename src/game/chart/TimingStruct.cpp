@@ -1,5 +1,6 @@
 #include "game/chart/TimingStruct.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "game/chart/Event.h"
@@ -53,16 +54,52 @@ std::shared_ptr<TimingStruct> TimingStruct::getTimingAtBeat(double beat) {
   return nullptr;
 }
 
-double TimingStruct::getBeatFromTime(double ms) {
-  auto t = getTimingAtTimestamp(ms);
+namespace {
+double beatAt(const TimingStruct* t, double ms) {
   if (!t) return -1;
   return (ms / 1000 - t->startTime) * (t->bpm / 60) + t->startBeat;
 }
+}  // namespace
+
+double TimingStruct::getBeatFromTime(double ms) { return beatAt(getTimingAtTimestamp(ms).get(), ms); }
 
 double TimingStruct::getTimeFromBeat(double beat) {
   auto t = getTimingAtBeat(beat);
   if (!t) return -1000;
   return ((beat - t->startBeat) / (t->bpm / 60) + t->startTime) * 1000;
 }
+
+// The first match in list order is the segment a binary search finds when
+// both ends of the segments never go down along the list: every segment
+// before the first one that ends at or after the point ends before it, and
+// none after it starts at or before the point unless it does.
+TimingLookup::TimingLookup() {
+  const auto& all = TimingStruct::AllTimings;
+  for (size_t i = 1; i < all.size(); ++i) {
+    const TimingStruct &a = *all[i - 1], &b = *all[i];
+    if (!(a.startBeat <= b.startBeat && a.endBeat <= b.endBeat)) beatsInOrder_ = false;
+    if (!(a.startTime <= b.startTime && a.startTime + a.length <= b.startTime + b.length)) timesInOrder_ = false;
+  }
+}
+
+std::shared_ptr<TimingStruct> TimingLookup::atBeat(double beat) const {
+  if (!beatsInOrder_ || std::isnan(beat)) return TimingStruct::getTimingAtBeat(beat);
+  const auto& all = TimingStruct::AllTimings;
+  auto it = std::lower_bound(all.begin(), all.end(), beat, [](const auto& t, double b) { return t->endBeat < b; });
+  if (it == all.end() || !((*it)->startBeat <= beat)) return nullptr;
+  return *it;
+}
+
+std::shared_ptr<TimingStruct> TimingLookup::atTimestamp(double ms) const {
+  if (!timesInOrder_ || std::isnan(ms)) return TimingStruct::getTimingAtTimestamp(ms);
+  const auto& all = TimingStruct::AllTimings;
+  // [start, end): the first segment whose end lies beyond the time.
+  auto it = std::upper_bound(all.begin(), all.end(), ms,
+                             [](double m, const auto& t) { return m < (t->startTime + t->length) * 1000; });
+  if (it == all.end() || !(ms >= (*it)->startTime * 1000)) return nullptr;
+  return *it;
+}
+
+double TimingLookup::beatFromTime(double ms) const { return beatAt(atTimestamp(ms).get(), ms); }
 
 }  // namespace game

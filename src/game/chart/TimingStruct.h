@@ -46,4 +46,20 @@ struct TimingStruct {
   static double getTimeFromBeat(double beat);
 };
 
+// The lookups of TimingStruct over the list as it is when made, for many
+// lookups in a row while the list does not change (a whole chart's notes).
+// Same answers; when the segments follow one another, as every list built
+// from a chart in order does, each takes logarithmic time instead of linear.
+class TimingLookup {
+ public:
+  TimingLookup();
+  std::shared_ptr<TimingStruct> atBeat(double beat) const;
+  std::shared_ptr<TimingStruct> atTimestamp(double ms) const;
+  // -1 when no segment holds the time.
+  double beatFromTime(double ms) const;
+
+ private:
+  bool beatsInOrder_ = true, timesInOrder_ = true;
+};
+
 }  // namespace game

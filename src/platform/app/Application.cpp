@@ -1,8 +1,11 @@
 #include "platform/app/Application.h"
 
 #include <SDL2/SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <chrono>
 #include <map>
 #include <thread>
@@ -11,6 +14,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/MainThread.h"
 #include "platform/gfx/FrameRenderer.h"
+#include "platform/storage/SharedObject.h"
 
 namespace kit {
 namespace {
@@ -79,6 +83,28 @@ void handleEvent(const SDL_Event& e) {
   }
 }
 
+// When the X server goes away, Xlib's default answer is exit(): static
+// objects are then destroyed while the audio and loader threads still use
+// them, and the game ends in a segmentation fault. Instead, the game writes
+// its save slots, says what happened and ends at once. Xlib is reached
+// through the copy SDL loaded, so the game does not link it itself.
+[[noreturn]] int displayLost(void*) {
+  logError("The connection to the display server was lost; the game ends.");
+  SharedObject::flushAll();
+  std::_Exit(1);
+}
+
+void watchDisplayConnection() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver || std::strcmp(driver, "x11") != 0) return;
+  void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+  if (!xlib) return;
+  using IOErrorHandler = int (*)(void*);
+  auto setHandler = reinterpret_cast<IOErrorHandler (*)(IOErrorHandler)>(dlsym(xlib, "XSetIOErrorHandler"));
+  if (setHandler) setHandler(&displayLost);
+  dlclose(xlib);  // still loaded by SDL
+}
+
 }  // namespace
 
 void Application::setMeta(const std::string& key, const std::string& value) { metaData()[key] = value; }
@@ -96,6 +122,7 @@ bool Application::init(const WindowConfig& config) {
     logError(std::string("cannot start the video system: ") + SDL_GetError());
     return false;
   }
+  watchDisplayConnection();
   uint32_t flags = SDL_WINDOW_ALLOW_HIGHDPI;
   if (config.resizable) flags |= SDL_WINDOW_RESIZABLE;
   if (config.hidden) flags |= SDL_WINDOW_HIDDEN;

@@ -38,6 +38,8 @@ std::shared_ptr<const AudioData> AudioData::load(const AudioOrigin& origin, cons
       refuse(label, "its length cannot be read, so it cannot be streamed");
       return nullptr;
     }
+    if (!decoder->damage().empty())
+      logWarning("sound \"" + label + "\": damaged audio data (" + decoder->damage() + "), it ends there");
     data->streamed = true;
     data->origin = origin;
     data->frames = decoder->frames();
@@ -47,12 +49,13 @@ std::shared_ptr<const AudioData> AudioData::load(const AudioOrigin& origin, cons
   bool damaged = false;
   std::vector<int16_t> samples = decoder->readAll(damaged);
   data->frames = static_cast<int64_t>(samples.size()) / data->channels;
+  std::string damage = decoder->damage().empty() ? "damaged audio data" : "damaged audio data (" + decoder->damage() + ")";
   if (data->frames == 0) {
-    refuse(label, damaged ? "damaged audio data" : "no audio in it");
+    refuse(label, damaged || !decoder->damage().empty() ? damage : "no audio in it");
     return nullptr;
   }
-  if (damaged)
-    logWarning("sound \"" + label + "\": damaged audio data, only its first " +
+  if (damaged || !decoder->damage().empty())
+    logWarning("sound \"" + label + "\": " + damage + ", only its first " +
                std::to_string(static_cast<int64_t>(data->lengthMs())) + " ms play");
   data->pcm = std::make_shared<PcmData>(std::move(samples), data->channels, data->sampleRate);
   return data;

@@ -32,6 +32,9 @@ class VorbisDecoder {
   int sampleRate() const { return sampleRate_; }
   // Frames announced by the stream; a damaged file may end sooner.
   int64_t frames() const { return frames_; }
+  // Why the audio stops before the end of its data (a damaged or misplaced
+  // page; only what comes before it is read); empty when it does not.
+  const std::string& damage() const { return damage_; }
   // A comment field of the stream ("TITLE", "ARTIST"), empty when absent.
   std::string comment(const std::string& field) const;
 
@@ -53,6 +56,7 @@ class VorbisDecoder {
   int channels_ = 0;
   int sampleRate_ = 0;
   int64_t frames_ = 0;
+  std::string damage_;
 };
 
 }  // namespace kit

@@ -43,14 +43,34 @@ std::shared_ptr<BitmapData> BitmapData::fromFile(const std::string& path) {
 }
 
 std::shared_ptr<BitmapData> BitmapData::fromBytes(const void* data, size_t size, const std::string& what) {
-  int w = 0, h = 0, channels = 0;
-  stbi_uc* decoded = nullptr;
-  if (data && size > 0 && size <= size_t(INT32_MAX))
-    decoded = stbi_load_from_memory(static_cast<const stbi_uc*>(data), int(size), &w, &h, &channels, 4);
-  if (!decoded) {
-    const char* reason = size == 0 ? "empty" : stbi_failure_reason();
-    logWarning("cannot decode picture \"" + what + "\": " + (reason ? reason : "unknown error"));
+  auto refuse = [&](const std::string& why) -> std::shared_ptr<BitmapData> {
+    logWarning("cannot decode picture \"" + what + "\": " + why);
     return nullptr;
+  };
+  if (!data || size == 0) return refuse("empty");
+  if (size > size_t(INT32_MAX)) return refuse("larger than 2 GB");
+  // The game's pictures are PNG. Other formats stb_image would take have
+  // little to check: a few header bytes of one can stand for gigabytes of
+  // pixels that are not there.
+  static constexpr unsigned char kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  const auto* bytes = static_cast<const stbi_uc*>(data);
+  if (size < sizeof kPngSignature || !std::equal(std::begin(kPngSignature), std::end(kPngSignature), bytes))
+    return refuse("not a PNG picture");
+  // The size comes first, so that a damaged or hostile header never makes
+  // the decoder reserve the memory it names.
+  int w = 0, h = 0, channels = 0;
+  if (!stbi_info_from_memory(bytes, int(size), &w, &h, &channels)) {
+    const char* reason = stbi_failure_reason();
+    return refuse(reason ? reason : "unknown error");
+  }
+  if (w > kMaxPictureSide || h > kMaxPictureSide || int64_t(w) * h > kMaxPicturePixels)
+    return refuse(std::to_string(w) + " x " + std::to_string(h) + " pixels, over the largest picture read (" +
+                  std::to_string(kMaxPictureSide) + " on a side, " + std::to_string(kMaxPicturePixels >> 20) +
+                  " megapixels)");
+  stbi_uc* decoded = stbi_load_from_memory(bytes, int(size), &w, &h, &channels, 4);
+  if (!decoded) {
+    const char* reason = stbi_failure_reason();
+    return refuse(reason ? reason : "unknown error");
   }
   auto bmp = std::make_shared<BitmapData>(w, h, true, 0);
   uint32_t* out = bmp->pixels_.data();

@@ -38,8 +38,14 @@ class BitmapData : public Object {
   BitmapData(const BitmapData&) = delete;
   BitmapData& operator=(const BitmapData&) = delete;
 
-  // A PNG (or any picture stb_image reads) from a file or from memory; a
-  // missing or damaged picture gives nullptr and one logged line naming `what`.
+  // The largest picture read; the size is read before any pixel, so a larger
+  // one is refused without reserving its memory.
+  static constexpr int kMaxPictureSide = 16384;
+  static constexpr int64_t kMaxPicturePixels = int64_t(64) << 20;
+
+  // A PNG from a file or from memory. A missing, damaged or oversized
+  // picture, or one of another format, gives nullptr and one logged line
+  // naming `what`.
   static std::shared_ptr<BitmapData> fromFile(const std::string& path);
   static std::shared_ptr<BitmapData> fromBytes(const void* data, size_t size, const std::string& what = "picture");
 

@@ -1,6 +1,7 @@
 #include "platform/storage/AtomicFile.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 namespace kit {
@@ -43,6 +45,20 @@ bool writeAll(int fd, const std::string& contents) {
   return true;
 }
 
+constexpr std::string_view kTempMark = ".tmp-";
+
+// "<target>.tmp-<pid>-<n>": the writer's process id, or 0 for any other name.
+pid_t temporaryWriter(std::string_view name) {
+  size_t mark = name.rfind(kTempMark);
+  if (mark == std::string_view::npos || mark == 0) return 0;
+  std::string_view rest = name.substr(mark + kTempMark.size());
+  size_t dash = rest.find('-');
+  if (dash == 0 || dash == std::string_view::npos || dash + 1 == rest.size()) return 0;
+  auto digits = [](std::string_view s) { return s.find_first_not_of("0123456789") == std::string_view::npos; };
+  if (!digits(rest.substr(0, dash)) || !digits(rest.substr(dash + 1)) || dash > 9) return 0;
+  return static_cast<pid_t>(std::stol(std::string(rest.substr(0, dash))));
+}
+
 bool syncFolder(const fs::path& folder) {
   int fd = retry([&] { return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
   if (fd < 0) return false;
@@ -67,7 +83,7 @@ bool AtomicFile::write(const std::string& path, const std::string& contents, std
   // A name no other writer (another thread or process) uses at the same time.
   static std::atomic<unsigned> counter{0};
   fs::path temp = target;
-  temp += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+  temp += std::string(kTempMark) + std::to_string(::getpid()) + "-" + std::to_string(counter++);
 
   int fd = retry([&] { return ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600); });
   if (fd < 0) {
@@ -125,6 +141,20 @@ std::optional<std::string> AtomicFile::read(const std::string& path, std::string
   }
   ::close(fd);
   return out;
+}
+
+int AtomicFile::removeStaleTemporaries(const std::string& folder) {
+  int removed = 0;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    pid_t writer = temporaryWriter(it->path().filename().native());
+    if (writer <= 0) continue;
+    // ESRCH: no such process. EPERM means one runs under that id.
+    if (::kill(writer, 0) == 0 || errno != ESRCH) continue;
+    if (!it->is_regular_file(ec) || it->is_symlink(ec)) continue;
+    if (::unlink(it->path().c_str()) == 0) ++removed;
+  }
+  return removed;
 }
 
 std::optional<std::string> AtomicFile::moveAside(const std::string& path, std::string* error) {

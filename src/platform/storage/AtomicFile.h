@@ -22,6 +22,12 @@ class AtomicFile {
   // cannot be read also gives nullopt, with `error` set.
   static std::optional<std::string> read(const std::string& path, std::string* error = nullptr);
 
+  // Removes the temporary files that writers which no longer run left in
+  // `folder` (a writer killed between creating its temporary file and the
+  // rename). Those of running writers, this process's included, stay.
+  // Returns how many were removed.
+  static int removeStaleTemporaries(const std::string& folder);
+
   // Renames the file to "<path>.damaged-<n>" with the first free n and
   // returns the new name; nullopt when the rename failed.
   static std::optional<std::string> moveAside(const std::string& path, std::string* error = nullptr);

@@ -133,6 +133,9 @@ std::shared_ptr<SharedObject> SharedObject::getLocal(const std::string& name, co
   std::lock_guard lock(t.mutex);
   auto it = t.slots.find(key);
   if (it != t.slots.end()) return it->second;
+  // Writers killed mid-write leave their temporary files behind; nothing
+  // else would ever remove them.
+  if (!file.empty()) AtomicFile::removeStaleTemporaries(fs::path(file).parent_path().string());
   auto slot = std::make_shared<SharedObject>(file);
   if (file.empty()) logWarning("No data folder (neither XDG_DATA_HOME nor HOME is set): save slot \"" + name +
                                "\" is kept in memory only");

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "ChartFixture.h"
 #include "game/chart/Event.h"
@@ -88,6 +89,45 @@ TEST_F(TimingStructTest, OutOfOrderSegmentsAreNotRepairedAndTheFirstMatchWins) {
   EXPECT_EQ(TimingStruct::getTimingAtBeat(10)->bpm, 60);
   EXPECT_EQ(TimingStruct::getTimingAtBeat(4)->bpm, 120);
   EXPECT_EQ(TimingStruct::getTimingAtTimestamp(100)->bpm, 60);
+}
+
+// The many-lookups form answers as the single lookups do, for lists in
+// order, out of order, with a zero or NaN tempo, and on every boundary.
+TEST_F(TimingStructTest, LookupAnswersAsTheSingleLookupsDo) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    const char* what;
+    std::vector<Event> events;
+  };
+  const std::vector<Case> cases = {
+      {"none", {}},
+      {"one", {Event("a", 0, 120, "BPM Change")}},
+      {"in order", {Event("a", 0, 120, "BPM Change"), Event("b", 16, 240, "BPM Change"), Event("c", 24, 60, "BPM Change"),
+                    Event("d", 24, 90, "BPM Change"), Event("e", 40, 200, "BPM Change")}},
+      {"late start", {Event("a", 4, 100, "BPM Change"), Event("b", 8, 50, "BPM Change")}},
+      {"out of order", {Event("a", 8, 60, "BPM Change"), Event("b", 0, 120, "BPM Change"), Event("c", 12, 30, "BPM Change")}},
+      {"zero tempo", {Event("a", 0, 120, "BPM Change"), Event("b", 8, 0, "BPM Change"), Event("c", 12, 60, "BPM Change")}},
+      {"NaN tempo", {Event("a", 0, 120, "BPM Change"), Event("b", 8, nan, "BPM Change"), Event("c", 12, 60, "BPM Change")}},
+      {"NaN start", {Event("a", 0, 120, "BPM Change"), Event("b", nan, 100, "BPM Change")}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TimingStruct::rebuildFromEvents(c.events);
+    const TimingLookup lookup;
+    for (double beat = -2; beat <= 48; beat += 0.5) {
+      SCOPED_TRACE(beat);
+      EXPECT_EQ(lookup.atBeat(beat), TimingStruct::getTimingAtBeat(beat));
+    }
+    for (double ms = -500; ms <= 30000; ms += 125) {
+      SCOPED_TRACE(ms);
+      EXPECT_EQ(lookup.atTimestamp(ms), TimingStruct::getTimingAtTimestamp(ms));
+      const double a = lookup.beatFromTime(ms), b = TimingStruct::getBeatFromTime(ms);
+      EXPECT_TRUE(a == b || (std::isnan(a) && std::isnan(b))) << a << " " << b;
+    }
+    EXPECT_EQ(lookup.atBeat(nan), TimingStruct::getTimingAtBeat(nan));
+    EXPECT_EQ(lookup.atBeat(kInf), TimingStruct::getTimingAtBeat(kInf));
+    EXPECT_EQ(lookup.atTimestamp(kInf), TimingStruct::getTimingAtTimestamp(kInf));
+  }
 }
 
 TEST_F(TimingStructTest, ClearingReplacesTheListWhileHeldSegmentsStayReadable) {

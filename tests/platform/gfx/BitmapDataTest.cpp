@@ -231,19 +231,57 @@ TEST(BitmapData, DecodesPng) {
   EXPECT_EQ(b->getPixel32(1, 0), 0x800000FFu);
 }
 
-TEST(BitmapData, DamagedOrMissingPictureGivesNullAndOneLine) {
+TEST(BitmapData, DamagedOversizedOrForeignPictureGivesNullAndOneLine) {
   auto png = pngOf(2, 2, std::vector<uint8_t>(16, 200));
   std::vector<uint8_t> damaged(png.begin(), png.begin() + png.size() / 2);
+  // A PNG whose header claims a size, with no pixels behind it. Byte 16 on
+  // is the header's width and height, then its checksum.
+  auto claiming = [&](uint32_t w, uint32_t h) {
+    std::vector<uint8_t> bytes(png.begin(), png.begin() + 33);
+    for (int i = 0; i < 4; ++i) {
+      bytes[16 + i] = uint8_t(w >> (24 - 8 * i));
+      bytes[20 + i] = uint8_t(h >> (24 - 8 * i));
+    }
+    return bytes;
+  };
+  // A picture header of another format: 23 bytes that stb_image would
+  // otherwise decode to 65285 x 4860 pixels.
+  const std::vector<uint8_t> foreign = {0x01, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x08, 0x08, 0xf8, 0xf7, 0x01,
+                                        0x05, 0xff, 0xfc, 0x12, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08};
+  struct Case {
+    std::vector<uint8_t> bytes;
+    std::string what, said;
+  };
+  const std::vector<Case> cases = {
+      {damaged, "broken.png", "broken.png"},
+      {{}, "empty.png", "empty"},
+      {foreign, "other-format.png", "not a PNG picture"},
+      {claiming(16385, 1), "wide.png", "16385 x 1 pixels, over the largest picture read (16384 on a side, 64 megapixels)"},
+      {claiming(1, 65285), "tall.png", "1 x 65285 pixels"},
+      {claiming(8193, 8192), "many.png", "8193 x 8192 pixels"},
+  };
   std::vector<std::string> lines;
   auto old = kit::setLogSink([&](kit::LogLevel, std::string_view m) { lines.emplace_back(m); });
-  EXPECT_EQ(BitmapData::fromBytes(damaged.data(), damaged.size(), "broken.png"), nullptr);
-  EXPECT_EQ(BitmapData::fromBytes(nullptr, 0, "empty.png"), nullptr);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    lines.clear();
+    EXPECT_EQ(BitmapData::fromBytes(c.bytes.data(), c.bytes.size(), c.what), nullptr);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("\"" + c.what + "\""), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find(c.said), std::string::npos) << lines[0];
+  }
+  lines.clear();
   EXPECT_EQ(BitmapData::fromFile("/nonexistent/missing.png"), nullptr);
   kit::setLogSink(old);
-  ASSERT_EQ(lines.size(), 3u);
-  EXPECT_NE(lines[0].find("broken.png"), std::string::npos);
-  EXPECT_NE(lines[1].find("empty.png"), std::string::npos);
-  EXPECT_NE(lines[2].find("missing.png"), std::string::npos);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("missing.png"), std::string::npos);
+}
+
+TEST(BitmapData, PictureAtTheSideBoundIsRead) {
+  auto wide = pngOf(BitmapData::kMaxPictureSide, 1, std::vector<uint8_t>(BitmapData::kMaxPictureSide * 4, 9));
+  auto b = BitmapData::fromBytes(wide.data(), wide.size(), "wide");
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->width(), BitmapData::kMaxPictureSide);
 }
 
 }  // namespace

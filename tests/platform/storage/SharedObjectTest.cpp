@@ -107,7 +107,9 @@ TEST(SharedObject, RefusedNamesAndPaths) {
 
 TEST(SharedObject, DamagedFileIsKeptAsideAndTheSlotStartsEmpty) {
   TempDataFolder tmp;
-  const std::string damaged[] = {"{\"volume\": 0.5,", "[1, 2]", "\x01\x02 not json", ""};
+  // The last one nests 40,000 deep: decoding it without a bound runs out of stack.
+  const std::string damaged[] = {"{\"volume\": 0.5,", "[1, 2]", "\x01\x02 not json", "",
+                                 "{\"a\":" + std::string(40000, '[') + std::string(40000, ']') + "}"};
   for (const std::string& text : damaged) {
     SharedObject::closeAll();
     tmp.write(tmp.file("pxe.json"), text);
@@ -121,9 +123,48 @@ TEST(SharedObject, DamagedFileIsKeptAsideAndTheSlotStartsEmpty) {
   }
   // Each damaged file is kept under its own name, byte for byte.
   EXPECT_EQ(tmp.listing(), (std::vector<std::string>{"pxe.json", "pxe.json.damaged-1", "pxe.json.damaged-2",
-                                                     "pxe.json.damaged-3", "pxe.json.damaged-4"}));
+                                                     "pxe.json.damaged-3", "pxe.json.damaged-4",
+                                                     "pxe.json.damaged-5"}));
   EXPECT_EQ(TempDataFolder::read(tmp.file("pxe.json.damaged-2")), "[1, 2]");
-  EXPECT_NE(tmp.logged.back().find("pxe.json.damaged-4"), std::string::npos);
+  EXPECT_NE(tmp.logged.back().find("pxe.json.damaged-5"), std::string::npos);
+  EXPECT_NE(tmp.logged.back().find("levels deep"), std::string::npos);
+}
+
+TEST(SharedObject, NestingWellBelowTheBoundRoundTrips) {
+  TempDataFolder tmp;
+  Value deep = Value("bottom");
+  for (int i = 0; i < 100; ++i) deep = Value(ValueArray{deep});
+  auto slot = SharedObject::getLocal("pxe");
+  slot->data.set("deep", deep);
+  ASSERT_EQ(slot->flush(), SharedObject::FlushStatus::FLUSHED);
+  SharedObject::closeAll();
+  EXPECT_TRUE(SharedObject::getLocal("pxe")->data.get("deep").deepEquals(deep));
+  EXPECT_TRUE(tmp.logged.empty());
+}
+
+// A writer killed between creating its temporary file and the rename leaves
+// that file behind; opening a slot of the folder removes those of writers
+// that are gone, and only those.
+TEST(SharedObject, OpeningASlotRemovesTemporariesOfDeadWriters) {
+  TempDataFolder tmp;
+  pid_t gone = ::fork();
+  ASSERT_GE(gone, 0);
+  if (gone == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+  const std::string dead = std::to_string(gone), alive = std::to_string(::getpid());
+  const std::vector<std::string> files = {
+      "pxe.json.tmp-" + dead + "-0",     // removed
+      "other.json.tmp-" + dead + "-12",  // removed: any slot of the folder
+      "pxe.json.tmp-" + alive + "-3",    // a running writer's
+      "pxe.json.tmp-" + dead,            // not a temporary name
+      "notes.tmp-x-1",
+      "sub/pxe.json.tmp-" + dead + "-0",  // another folder
+  };
+  for (const std::string& f : files) tmp.write(tmp.file(f), "partial");
+  auto slot = SharedObject::getLocal("pxe");
+  EXPECT_EQ(tmp.listing(), (std::vector<std::string>{"notes.tmp-x-1", "pxe.json.tmp-" + alive + "-3",
+                                                     "pxe.json.tmp-" + dead, "sub/pxe.json.tmp-" + dead + "-0"}));
+  EXPECT_TRUE(tmp.logged.empty());
 }
 
 TEST(SharedObject, UnreadableFileIsKeptAsideToo) {
@@ -233,7 +274,10 @@ TEST(SharedObject, KilledWriterLeavesAWholeSlot) {
   auto slot = SharedObject::getLocal("plovik", "zelvorin99");
   EXPECT_TRUE(consistent(slot->data)) << "counter " << slot->data.get("counter").asInt(-1);
   EXPECT_GE(slot->data.get("counter").asInt(), 3);
-  for (const std::string& name : tmp.listing()) EXPECT_EQ(name.find("damaged"), std::string::npos) << name;
+  for (const std::string& name : tmp.listing()) {
+    EXPECT_EQ(name.find("damaged"), std::string::npos) << name;
+    EXPECT_EQ(name.find(".tmp-"), std::string::npos) << name;  // the killed write's is gone too
+  }
   EXPECT_TRUE(tmp.logged.empty());
 }
 

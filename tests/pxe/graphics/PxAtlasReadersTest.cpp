@@ -58,9 +58,8 @@ TEST_F(AtlasReaders, SparrowSubTextureBecomesOneFrame) {
       {"frame attributes read as integers",
        R"(<SubTexture name="f" x="0" y="0" width="8" height="8" frameX="-2.9" frameY="0x10" frameWidth="abc" frameHeight=" 12px"/>)",
        {0, 0, 8, 8}, 0, 12, 2, -16, PxFrameAngle::ANGLE_0, false, false},
-      {"floats keep fractions and read NaN from no number",
-       R"(<SubTexture name="f" x=" 1.5e1" y="2.25" width="abc" height="4"/>)", {15, 2.25, NAN, 4}, NAN, 4, 0, 0,
-       PxFrameAngle::ANGLE_0, false, false},
+      {"floats keep fractions", R"(<SubTexture name="f" x=" 1.5e1" y="2.25" width="3.5" height="4"/>)",
+       {15, 2.25, 3.5, 4}, 3.5, 4, 0, 0, PxFrameAngle::ANGLE_0, false, false},
       {"clipped to the image, sizes taken before clipping",
        R"(<SubTexture name="f" x="250" y="-4" width="20" height="10"/>)", {250, 0, 6, 6}, 20, 10, 0, 0,
        PxFrameAngle::ANGLE_0, false, false},
@@ -83,6 +82,49 @@ TEST_F(AtlasReaders, SparrowSubTextureBecomesOneFrame) {
     EXPECT_EQ(frame->flipX, c.flipX);
     EXPECT_EQ(frame->flipY, c.flipY);
   }
+}
+
+// A sprite turns atlas numbers into whole pixels; no number, or one far
+// beyond any picture, must never get that far.
+TEST_F(AtlasReaders, SparrowFrameWithUnusableNumbersIsSkippedAndReported) {
+  struct Case {
+    const char* what;
+    std::string bad;
+    std::string reported;
+  };
+  const std::vector<Case> cases = {
+      {"no number", R"(<SubTexture name="bad" x="0" y="0" width="w" height="1"/>)", "width \"w\" is not a number"},
+      {"beyond every picture", R"(<SubTexture name="bad" x="0" y="0" width="1" height="1e30"/>)", "height \"1e30\""},
+      {"beyond the doubles", R"(<SubTexture name="bad" x="1e999" y="0" width="1" height="1"/>)", "x \"1e999\""},
+      {"just beyond the largest picture", R"(<SubTexture name="bad" x="0" y="-16385" width="1" height="1"/>)", "y \"-16385\""},
+      {"trimmed whole size",
+       R"(<SubTexture name="bad" x="0" y="0" width="1" height="1" frameX="0" frameY="0" frameWidth="99999999" frameHeight="1"/>)",
+       "frameWidth \"99999999\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    cache().reset();
+    size_t before = logCount();
+    auto atlas = PxAtlasFrames::fromSparrow(
+        kImage, sparrow(R"(<SubTexture name="ok" x="0" y="0" width="4" height="4"/>)" + c.bad +
+                        R"(<SubTexture name="after" x="4" y="0" width="16384" height="-16384"/>)"));
+    ASSERT_NE(atlas, nullptr);
+    EXPECT_EQ(atlas->numFrames(), 2);
+    EXPECT_NE(atlas->getByName("ok"), nullptr);
+    EXPECT_NE(atlas->getByName("after"), nullptr);
+    EXPECT_EQ(atlas->getByName("bad"), nullptr);
+    ASSERT_EQ(logCount(), before + 1);
+    EXPECT_EQ(linesWith("SubTexture \"bad\" skipped: " + c.reported), 1u) << logged.back();
+  }
+  cache().reset();
+  size_t before = logCount();
+  auto atlas = PxAtlasFrames::fromSparrow(kImage, sparrow(R"(<SubTexture name="a" x="0" y="0" width="w" height="1"/>
+      <SubTexture name="b" x="0" y="0" width="1" height="nan"/>)"));
+  ASSERT_NE(atlas, nullptr);
+  EXPECT_EQ(atlas->numFrames(), 0);
+  ASSERT_EQ(logCount(), before + 1);
+  EXPECT_EQ(linesWith("SubTexture \"a\" skipped: width \"w\" is not a number from -16384 to 16384 (and 1 more)"), 1u)
+      << logged.back();
 }
 
 TEST_F(AtlasReaders, SparrowReadsOnlyDirectSubTextureChildrenInOrderAndKeepsTheFirstOfAName) {

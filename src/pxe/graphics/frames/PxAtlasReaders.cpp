@@ -9,6 +9,8 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <cmath>
+#include <initializer_list>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -16,6 +18,7 @@
 #include "platform/assets/Assets.h"
 #include "platform/core/Log.h"
 #include "platform/core/Parse.h"
+#include "platform/gfx/BitmapData.h"
 #include "pxe/PxG.h"
 #include "pxe/graphics/PxGraphic.h"
 #include "pxe/graphics/frames/PxAtlasFrames.h"
@@ -73,6 +76,7 @@ class SubTexture {
     return found.value();
   }
   bool has(const char* attribute) const { return static_cast<bool>(node_.attribute(attribute)); }
+  std::string_view text(const char* attribute) const { return node_.attribute(attribute).value(); }
   // Exactly "true"; "True" or "1" are not.
   bool flag(const char* attribute) const { return std::string_view(node_.attribute(attribute).value()) == "true"; }
   const std::string& missing() const { return missing_; }
@@ -82,7 +86,21 @@ class SubTexture {
   std::string missing_;
 };
 
-ReadError readSubTexture(PxAtlasFrames& atlas, const pugi::xml_node& node) {
+// Atlas numbers are pixel positions and sizes within a picture: one beyond
+// the largest picture read, or no number at all, is damage, and a sprite
+// would turn it into a whole number (and may make a bitmap of that size).
+constexpr double kLargestAtlasNumber = kit::BitmapData::kMaxPictureSide;
+
+// Why one of the frame's numbers cannot be used; empty when all can.
+std::string outOfRange(std::initializer_list<std::pair<const char*, double>> numbers, const SubTexture& in) {
+  for (const auto& [attribute, value] : numbers)
+    if (!(std::abs(value) <= kLargestAtlasNumber))
+      return std::string(attribute) + " \"" + std::string(in.text(attribute)) + "\" is not a number from -" +
+             std::to_string(int(kLargestAtlasNumber)) + " to " + std::to_string(int(kLargestAtlasNumber));
+  return {};
+}
+
+ReadError readSubTexture(PxAtlasFrames& atlas, const pugi::xml_node& node, std::string& skipped) {
   SubTexture in(node);
   std::string name(in.required("name"));
   const bool trimmed = in.has("frameX");
@@ -103,6 +121,14 @@ ReadError readSubTexture(PxAtlasFrames& atlas, const pugi::xml_node& node) {
     wholeHeight = readInt(in.required("frameHeight"));
   }
   if (!in.missing().empty()) return ReadError("SubTexture is missing attribute " + in.missing());
+  std::string bad = outOfRange({{"x", x}, {"y", y}, {"width", width}, {"height", height}}, in);
+  if (bad.empty() && trimmed)
+    bad = outOfRange({{"frameX", wholeX}, {"frameY", wholeY}, {"frameWidth", wholeWidth}, {"frameHeight", wholeHeight}},
+                     in);
+  if (!bad.empty()) {
+    skipped = "SubTexture \"" + name + "\" skipped: " + bad;
+    return {};
+  }
   // An untrimmed region stored turned is a quarter turn of the picture.
   if (rotated && !trimmed) std::swap(wholeWidth, wholeHeight);
   addFrame(atlas, name, x, y, width, height, wholeWidth, wholeHeight, -wholeX, -wholeY,
@@ -120,10 +146,18 @@ ReadError readSparrow(PxAtlasFrames& atlas, std::string_view text) {
   }
   auto root = document.document_element();
   if (!root) return ReadError("it holds no XML element");
+  // A frame with unusable numbers is left out; the others stay usable.
+  std::string firstSkipped;
+  int skippedCount = 0;
   for (auto node : root.children("SubTexture")) {
-    ReadError error = readSubTexture(atlas, node);
+    std::string skipped;
+    ReadError error = readSubTexture(atlas, node, skipped);
     if (!error.empty()) return error;
+    if (skipped.empty()) continue;
+    if (skippedCount++ == 0) firstSkipped = std::move(skipped);
   }
+  if (skippedCount > 1) firstSkipped += " (and " + std::to_string(skippedCount - 1) + " more)";
+  if (skippedCount > 0) return ReadError(firstSkipped, true);
   return {};
 }
 

@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include <ogg/ogg.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "AudioTestSupport.h"
+#include "platform/audio/Sound.h"
+#include "platform/audio/VorbisDecoder.h"
+
+using audiotest::encodeOgg;
+using audiotest::LogCapture;
+using audiotest::tone;
+using kit::AudioOrigin;
+using kit::VorbisDecoder;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+std::filesystem::path badInput(const std::string& name) {
+  const char* source = std::getenv("PXE_SOURCE_DIR");
+  return std::filesystem::path(source ? source : ".") / "tests/fixtures/bad-inputs" / name;
+}
+
+Bytes readFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+AudioOrigin inMemory(const Bytes& bytes) { return {{}, std::make_shared<const std::vector<uint8_t>>(bytes)}; }
+
+// The pages of an Ogg stream, each whole (header and body).
+std::vector<Bytes> pagesOf(const Bytes& bytes) {
+  ogg_sync_state sync;
+  ogg_sync_init(&sync);
+  char* buffer = ogg_sync_buffer(&sync, static_cast<long>(bytes.size()));
+  std::copy(bytes.begin(), bytes.end(), buffer);
+  ogg_sync_wrote(&sync, static_cast<long>(bytes.size()));
+  std::vector<Bytes> pages;
+  ogg_page page;
+  while (ogg_sync_pageout(&sync, &page) == 1) {
+    Bytes whole(page.header, page.header + page.header_len);
+    whole.insert(whole.end(), page.body, page.body + page.body_len);
+    pages.push_back(std::move(whole));
+  }
+  ogg_sync_clear(&sync);
+  return pages;
+}
+
+// A page changed by hand, its checksum made right again.
+Bytes resealed(Bytes page) {
+  std::fill(page.begin() + 22, page.begin() + 26, 0);
+  const long headerLength = 27 + page[26];
+  ogg_page og{page.data(), headerLength, page.data() + headerLength, static_cast<long>(page.size()) - headerLength};
+  ogg_page_checksum_set(&og);
+  return page;
+}
+
+Bytes join(const std::vector<Bytes>& pages) {
+  Bytes out;
+  for (const Bytes& p : pages) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+// Everything a player does with a decoder: read it all, seek back and
+// forth, read after each seek.
+void exercise(VorbisDecoder& decoder) {
+  bool damaged = false;
+  decoder.readAll(damaged);
+  std::vector<int16_t> some(4096 * static_cast<size_t>(decoder.channels()));
+  for (int64_t to : {int64_t(0), decoder.frames() / 2, int64_t(1000), decoder.frames(), int64_t(5)}) {
+    decoder.seek(to);
+    decoder.read(some.data(), 4096);
+  }
+}
+
+// Files that crash the system's libraries: two made libogg move memory by a
+// negative length when the decoder seeks (which it also does while opening);
+// one has a codebook that libvorbis refuses when decoding starts but keeps,
+// zeroed, and divides by after a seek; one leaks inside libvorbisfile when
+// its open fails (kept out of the leak check by the suppression file). None
+// gives audio, from disk or from memory, and each says why.
+TEST(VorbisDecoder, DamagedFilesThatCrashedTheSystemLibrariesAreRefused) {
+  struct Case {
+    const char* file;
+    std::string said;
+  };
+  const Case cases[] = {
+      {"ogg-crashes-libogg-on-seek.ogg", "no Ogg page"},
+      {"ogg-crashes-libogg-on-read-after-seek.ogg", "no Ogg page"},
+      {"ogg-open-fails-leaks-8-bytes.ogg", "no Ogg page"},
+      {"ogg-codebook-refused-then-used-after-seek.ogg",
+       "damaged Vorbis setup header (codebook 30 has codeword lengths that make no prefix code) at byte 0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    Bytes bytes = readFile(badInput(c.file));
+    ASSERT_GT(bytes.size(), 1000u);
+    for (const AudioOrigin& origin : {AudioOrigin{badInput(c.file), nullptr}, inMemory(bytes)}) {
+      std::string error;
+      auto decoder = VorbisDecoder::open(origin, error);
+      // At most the headers before the damage open, with no audio after them.
+      const std::string why = decoder ? decoder->damage() : error;
+      EXPECT_NE(why.find(c.said), std::string::npos) << why;
+      if (!decoder) continue;
+      bool damaged = false;
+      EXPECT_TRUE(decoder->readAll(damaged).empty());
+      exercise(*decoder);
+    }
+    LogCapture log;
+    auto streamed = kit::Sound::fromFile(badInput(c.file), kit::Sound::Loading::Stream);
+    auto held = kit::Sound::fromBytes(bytes, c.file);
+    EXPECT_FALSE(streamed->hasAudio());
+    EXPECT_FALSE(held->hasAudio());
+    EXPECT_EQ(log.lines().size(), 2u);
+  }
+}
+
+// Damage after the start: the decoder is shown the pages before it, so the
+// sound plays up to there, and says why it stops.
+TEST(VorbisDecoder, DamageInsideAStreamEndsTheSoundThere) {
+  const Bytes good = encodeOgg(tone(20000), 1, 44100);
+  const std::vector<Bytes> pages = pagesOf(good);
+  ASSERT_GT(pages.size(), 8u);
+  const size_t mid = pages.size() / 2;
+  auto with = [&](auto change) {
+    std::vector<Bytes> p = pages;
+    change(p);
+    return join(p);
+  };
+  // Byte 5 holds the page's flags (2: a stream starts), 14 to 17 its stream.
+  Bytes otherStart = pages[0];
+  otherStart[14] ^= 0x55;
+  otherStart = resealed(otherStart);
+  Bytes otherPage = pages[mid];
+  otherPage[14] ^= 0x55;
+  otherPage = resealed(otherPage);
+
+  struct Case {
+    const char* what;
+    Bytes bytes;
+    std::string said;
+  };
+  const std::vector<Case> cases = {
+      {"a page missing", with([&](auto& p) { p.erase(p.begin() + mid); }), "after page"},
+      {"a page twice", with([&](auto& p) { p.insert(p.begin() + mid, p[mid]); }), "after page"},
+      {"junk between pages", with([&](auto& p) { p.insert(p.begin() + mid, Bytes(100, 0x42)); }), "no Ogg page"},
+      {"a changed byte", with([&](auto& p) { p[mid][p[mid].size() / 2] ^= 1; }), "no Ogg page"},
+      {"another stream inside", with([&](auto& p) { p.insert(p.begin() + mid, otherStart); }),
+       "a stream starts inside another"},
+      {"a page of another stream", with([&](auto& p) { p[mid] = otherPage; }), "a page of another stream"},
+  };
+  bool damaged = false;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string error;
+    auto decoder = VorbisDecoder::open(inMemory(c.bytes), error);
+    ASSERT_NE(decoder, nullptr) << error;
+    EXPECT_NE(decoder->damage().find(c.said), std::string::npos) << decoder->damage();
+    auto samples = decoder->readAll(damaged);
+    EXPECT_GT(samples.size(), 44100u);
+    EXPECT_LT(samples.size(), 44100u * 19);
+    exercise(*decoder);
+
+    LogCapture log;
+    auto sound = kit::Sound::fromBytes(c.bytes, c.what);
+    EXPECT_TRUE(sound->hasAudio());
+    EXPECT_LT(sound->length(), 19000);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_NE(log.lines()[0].find("damaged audio data"), std::string::npos) << log.lines()[0];
+  }
+}
+
+// Streams one after another (a chained file) and a file cut short inside
+// its last page are sound as far as they go.
+TEST(VorbisDecoder, ChainedStreamsAndACutEndAreNotDamage) {
+  const Bytes one = encodeOgg(tone(500), 1, 44100);
+  Bytes chained = one;
+  chained.insert(chained.end(), one.begin(), one.end());
+  const Bytes longer = encodeOgg(tone(3000), 1, 44100);
+  Bytes cut(longer.begin(), longer.end() - 100);
+  for (const Bytes* bytes : {&chained, &cut}) {
+    std::string error;
+    auto decoder = VorbisDecoder::open(inMemory(*bytes), error);
+    ASSERT_NE(decoder, nullptr) << error;
+    EXPECT_EQ(decoder->damage(), "");
+    bool damaged = false;
+    EXPECT_GT(decoder->readAll(damaged).size(), 44100u / 4);
+  }
+  std::string error;
+  auto decoder = VorbisDecoder::open(inMemory(chained), error);
+  bool damaged = false;
+  EXPECT_NEAR(static_cast<double>(decoder->readAll(damaged).size()), 2.0 * tone(500).size(), 1024);
+}
+
+}  // namespace
