@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "game/chart/Conductor.h"
 #include "game/settings/SaveSlotData.h"
 #include "game/shell/HelperFunctions.h"
+#include "platform/core/Parse.h"
 
 namespace game {
 
@@ -24,11 +24,7 @@ constexpr Suffix kSuffixes[] = {
 };
 
 // Two decimals, rounded half up, in the shortest form ("95.5", "100").
-std::string accuracyText(double accuracy) {
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "%.15g", HelperFunctions::truncateFloat(accuracy, 2));
-  return buf;
-}
+std::string accuracyText(double accuracy) { return kit::numberText(HelperFunctions::truncateFloat(accuracy, 2)); }
 
 bool botPlaying(const PlayTally& tally) { return tally.botPlay && !tally.loadRep; }
 

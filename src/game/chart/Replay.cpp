@@ -5,6 +5,8 @@
 
 #include "game/chart/Conductor.h"
 #include "game/settings/SaveSlotData.h"
+#include "game/shell/Paths.h"
+#include "platform/assets/Assets.h"
 #include "platform/core/Log.h"
 #include "platform/storage/AtomicFile.h"
 
@@ -31,7 +33,11 @@ std::string Replay::timestampText(int64_t timeMs) {
   return buf;
 }
 
-std::filesystem::path Replay::folder() { return std::filesystem::current_path() / "assets" / "replays"; }
+std::filesystem::path Replay::folder() { return kit::Assets::resolve(Paths::replays()).value_or(""); }
+
+std::optional<std::filesystem::path> Replay::file(const std::string& name) {
+  return kit::Assets::resolve(Paths::replays() + "/" + name);
+}
 
 std::string Replay::fileName(const std::string& songName, int64_t timeMs) {
   std::string safe = songName;
@@ -62,8 +68,9 @@ bool Replay::SaveReplay(const std::vector<std::vector<double>>& notes, const std
   replay = record;
 
   const std::string name = fileName(record.songName, time);
-  std::string error;
-  if (!kit::AtomicFile::write((folder() / name).string(), record.toText(), &error)) {
+  std::string error = "the replay folder lies outside the asset folder";
+  std::optional<std::filesystem::path> target = file(name);
+  if (!target || !kit::AtomicFile::write(target->string(), record.toText(), &error)) {
     kit::logError("The replay " + name + " could not be written: " + error);
     return false;
   }
@@ -74,9 +81,9 @@ bool Replay::SaveReplay(const std::vector<std::vector<double>>& notes, const std
 }
 
 bool Replay::LoadFromJSON() {
-  const std::string file = (folder() / path).string();
   std::string error;
-  std::optional<std::string> text = kit::AtomicFile::read(file, &error);
+  std::optional<std::filesystem::path> source = file(path);
+  std::optional<std::string> text = source ? kit::AtomicFile::read(source->string(), &error) : std::nullopt;
   if (!text) {
     kit::logWarning("The replay " + path + " could not be read: " + (error.empty() ? "no such file" : error));
     return false;

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,8 +45,11 @@ class Replay {
   // A replay read from its file; null (logged) when it cannot be read.
   static std::shared_ptr<Replay> LoadReplay(const std::string& fileName);
 
-  // The working directory's "assets/replays/".
+  // The asset tree's replay folder (Paths::replays).
   static std::filesystem::path folder();
+  // A replay's file in that folder; nothing (logged) when the asset store
+  // refuses the name because it leads outside the asset tree.
+  static std::optional<std::filesystem::path> file(const std::string& name);
   // The file name for a song at a time. Characters that no file name may
   // hold become "_"; capitals and blanks stay.
   static std::string fileName(const std::string& songName, int64_t timeMs);

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "platform/core/Value.h"
+
 namespace game {
 
 namespace {
@@ -24,33 +26,33 @@ ordered numbers(const std::vector<double>& list) {
 }
 
 // Lenient readers: a value of the wrong kind leaves the field as it was.
-void read(const json& j, const char* key, double& out) {
-  if (j.contains(key) && j[key].is_number()) out = j[key].get<double>();
+void read(const kit::Value& record, const char* key, double& out) {
+  if (kit::Value v = record.get(key); v.isNumber()) out = v.asFloat();
 }
-void read(const json& j, const char* key, int32_t& out) {
-  if (!j.contains(key) || !j[key].is_number()) return;
-  double d = j[key].get<double>();
-  if (std::fabs(d) < 2147483648.0) out = static_cast<int32_t>(d);
+void read(const kit::Value& record, const char* key, int32_t& out) {
+  kit::Value v = record.get(key);
+  if (v.isNumber() && std::fabs(v.asFloat()) < 2147483648.0) out = v.asInt();
 }
-void read(const json& j, const char* key, bool& out) {
-  if (j.contains(key) && j[key].is_boolean()) out = j[key].get<bool>();
+void read(const kit::Value& record, const char* key, bool& out) {
+  if (kit::Value v = record.get(key); v.isBool()) out = v.asBool();
 }
-void read(const json& j, const char* key, std::string& out) {
-  if (j.contains(key) && j[key].is_string()) out = j[key].get<std::string>();
+void read(const kit::Value& record, const char* key, std::string& out) {
+  if (kit::Value v = record.get(key); v.isString()) out = v.stringRef();
 }
 // Anything but a number in a list of numbers reads 0.
-std::vector<double> numbersIn(const json& list) {
+std::vector<double> numbersIn(const kit::ValueArray& list) {
   std::vector<double> out;
-  for (const json& e : list) out.push_back(e.is_number() ? e.get<double>() : 0.0);
+  for (const kit::Value& e : list) out.push_back(e.isNumber() ? e.asFloat() : 0.0);
   return out;
 }
-void read(const json& j, const char* key, std::vector<double>& out) {
-  if (j.contains(key) && j[key].is_array()) out = numbersIn(j[key]);
+void read(const kit::Value& record, const char* key, std::vector<double>& out) {
+  if (auto list = record.get(key).asArray()) out = numbersIn(*list);
 }
-void read(const json& j, const char* key, std::vector<std::string>& out) {
-  if (!j.contains(key) || !j[key].is_array()) return;
+void read(const kit::Value& record, const char* key, std::vector<std::string>& out) {
+  auto list = record.get(key).asArray();
+  if (!list) return;
   out.clear();
-  for (const json& e : j[key]) out.push_back(e.is_string() ? e.get<std::string>() : std::string());
+  for (const kit::Value& e : *list) out.push_back(e.stringRef());
 }
 
 }  // namespace
@@ -82,24 +84,24 @@ std::string ReplayData::toText() const {
 }
 
 std::optional<ReplayData> ReplayData::fromText(const std::string& text, std::string* error) {
-  json doc = json::parse(text, nullptr, false);
-  if (doc.is_discarded() || !doc.is_object()) {
-    if (error) *error = doc.is_discarded() ? "not JSON" : "not a JSON object";
+  std::optional<kit::Value> doc = kit::Value::parseJson(text, error);
+  if (!doc) return std::nullopt;
+  if (!doc->isMap()) {
+    if (error) *error = "not a JSON object";
     return std::nullopt;
   }
   ReplayData r;
-  read(doc, "timestamp", r.timestamp);
-  read(doc, "noteSpeed", r.noteSpeed);
-  read(doc, "replayGameVer", r.replayGameVer);
-  if (doc.contains("songNotes") && doc["songNotes"].is_array()) {
-    for (const json& n : doc["songNotes"]) r.songNotes.push_back(n.is_array() ? numbersIn(n) : std::vector<double>{});
+  read(*doc, "timestamp", r.timestamp);
+  read(*doc, "noteSpeed", r.noteSpeed);
+  read(*doc, "replayGameVer", r.replayGameVer);
+  if (auto notes = doc->get("songNotes").asArray()) {
+    for (const kit::Value& n : *notes) r.songNotes.push_back(n.isArray() ? numbersIn(*n.asArray()) : std::vector<double>{});
   }
-  read(doc, "sf", r.sf);
-  read(doc, "sm", r.sm);
-  if (doc.contains("ana") && doc["ana"].is_object() && doc["ana"].contains("anaArray") &&
-      doc["ana"]["anaArray"].is_array()) {
-    for (const json& a : doc["ana"]["anaArray"]) {
-      if (!a.is_object()) continue;
+  read(*doc, "sf", r.sf);
+  read(*doc, "sm", r.sm);
+  if (auto presses = doc->get("ana").get("anaArray").asArray()) {
+    for (const kit::Value& a : *presses) {
+      if (!a.isMap()) continue;
       Ana press;
       read(a, "hitTime", press.hitTime);
       read(a, "nearestNote", press.nearestNote);
@@ -109,11 +111,11 @@ std::optional<ReplayData> ReplayData::fromText(const std::string& text, std::str
       r.ana.anaArray.push_back(std::move(press));
     }
   }
-  read(doc, "isDownscroll", r.isDownscroll);
-  read(doc, "chartPath", r.chartPath);
-  read(doc, "songDiff", r.songDiff);
-  read(doc, "songName", r.songName);
-  read(doc, "songJudgements", r.songJudgements);
+  read(*doc, "isDownscroll", r.isDownscroll);
+  read(*doc, "chartPath", r.chartPath);
+  read(*doc, "songDiff", r.songDiff);
+  read(*doc, "songName", r.songName);
+  read(*doc, "songJudgements", r.songJudgements);
   return r;
 }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <nlohmann/json.hpp>
 
 #include "game/chart/TimingStruct.h"
 #include "game/shell/Paths.h"
@@ -66,19 +65,13 @@ SongData Song::parseJSONshit(const std::string& rawJson) {
   // Charts nest a few levels; a text nested thousands deep is damage, and
   // turning it into a record would run out of stack.
   constexpr int kMaxDepth = 64;
-  auto depthLimit = [](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
-    if (depth > kMaxDepth) throw ChartError("nested more than " + std::to_string(kMaxDepth) + " levels deep");
-    return true;
-  };
-  nlohmann::json doc;
-  try {
-    doc = nlohmann::json::parse(rawJson, depthLimit);
-  } catch (const nlohmann::json::exception& e) {
-    throw ChartError(std::string("not JSON (") + e.what() + ")");
-  }
-  if (!doc.is_object() || !doc.contains("song") || !doc["song"].is_object())
-    throw ChartError("no \"song\" record");
-  SongData song(kit::Value::fromJson(doc["song"]));
+  kit::JsonOptions options;
+  options.maxDepth = kMaxDepth;
+  std::string error;
+  std::optional<kit::Value> doc = kit::Value::parseJson(rawJson, &error, options);
+  if (!doc) throw ChartError(error);
+  if (!doc->get("song").isMap()) throw ChartError("no \"song\" record");
+  SongData song(doc->get("song"));
   song.set("validScore", true);
   for (SectionData& section : song.sections())
     if (section.altAnim()) section.set("CPUAltAnim", section.get("altAnim"));

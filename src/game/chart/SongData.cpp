@@ -1,9 +1,12 @@
 #include "game/chart/SongData.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <limits>
-#include <nlohmann/json.hpp>
 
 #include "game/chart/TimingStruct.h"
+#include "platform/core/Parse.h"
 
 namespace game {
 
@@ -115,12 +118,119 @@ bool SongData::updateSectionTimes() {
   return true;
 }
 
-std::string SongData::toChartText(int indent) const {
-  nlohmann::json doc = nlohmann::json::object();
-  doc["song"] = value.toJson();
-  // A text that is not valid UTF-8 is written with replacement characters
-  // rather than failing the whole save.
-  return doc.dump(indent, ' ', false, nlohmann::json::error_handler_t::replace);
-}
+namespace {
+
+// The chart file's own JSON form: members one per line, indented by one
+// blank per level (or all on one line), whole numbers without a decimal
+// point, infinite and NaN numbers as null, and the members of an event in
+// the order name, position, value, type.
+class ChartTextWriter {
+ public:
+  explicit ChartTextWriter(int indent) : indent_(indent) {}
+
+  std::string write(const kit::Value& song) {
+    kit::ValueMap root{{"song", song}};
+    writeMap(root, 0, false);
+    return std::move(out_);
+  }
+
+ private:
+  void newline(int level) {
+    if (indent_ < 0) return;
+    out_ += '\n';
+    out_.append(size_t(level * indent_), ' ');
+  }
+
+  void writeString(const std::string& text) {
+    out_ += '"';
+    for (unsigned char c : text) {
+      switch (c) {
+        case '"': out_ += "\\\""; break;
+        case '\\': out_ += "\\\\"; break;
+        case '\b': out_ += "\\b"; break;
+        case '\f': out_ += "\\f"; break;
+        case '\n': out_ += "\\n"; break;
+        case '\r': out_ += "\\r"; break;
+        case '\t': out_ += "\\t"; break;
+        default:
+          if (c < 0x20) {
+            // Other control characters stay readable JSON instead of ending
+            // or breaking the text.
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", c);
+            out_ += buf;
+          } else {
+            out_ += char(c);
+          }
+      }
+    }
+    out_ += '"';
+  }
+
+  void writeNumber(double v) {
+    if (!std::isfinite(v)) {
+      out_ += "null";
+      return;
+    }
+    out_ += kit::numberText(v);
+  }
+
+  void writeValue(const kit::Value& v, int level, bool isEvent) {
+    switch (v.type()) {
+      case kit::Value::Type::Bool: out_ += v.asBool() ? "true" : "false"; break;
+      case kit::Value::Type::Int: out_ += std::to_string(v.asInt()); break;
+      case kit::Value::Type::Float: writeNumber(v.asFloat()); break;
+      case kit::Value::Type::String: writeString(v.stringRef()); break;
+      case kit::Value::Type::Array: writeArray(*v.asArray(), level, isEvent); break;
+      case kit::Value::Type::Map: writeMap(*v.asMap(), level, isEvent); break;
+      default: out_ += "null"; break;
+    }
+  }
+
+  void writeArray(const kit::ValueArray& array, int level, bool ofEvents) {
+    if (array.empty()) {
+      out_ += "[]";
+      return;
+    }
+    out_ += '[';
+    for (size_t i = 0; i < array.size(); ++i) {
+      if (i) out_ += ',';
+      newline(level + 1);
+      writeValue(array[i], level + 1, ofEvents);
+    }
+    newline(level);
+    out_ += ']';
+  }
+
+  void writeMap(const kit::ValueMap& map, int level, bool isEvent) {
+    if (map.empty()) {
+      out_ += "{}";
+      return;
+    }
+    std::vector<const kit::ValueMap::value_type*> members;
+    if (isEvent)
+      for (const char* key : {"name", "position", "value", "type"})
+        if (auto it = map.find(key); it != map.end()) members.push_back(&*it);
+    for (const auto& member : map)
+      if (std::find(members.begin(), members.end(), &member) == members.end()) members.push_back(&member);
+    out_ += '{';
+    for (size_t i = 0; i < members.size(); ++i) {
+      if (i) out_ += ',';
+      newline(level + 1);
+      writeString(members[i]->first);
+      out_ += indent_ < 0 ? ":" : ": ";
+      writeValue(members[i]->second, level + 1, members[i]->first == "eventObjects");
+    }
+    newline(level);
+    out_ += '}';
+  }
+
+  int indent_;
+  std::string out_;
+};
+
+}  // namespace
+
+std::string SongData::toChartText(int indent) const { return ChartTextWriter(indent).write(value); }
 
 }  // namespace game

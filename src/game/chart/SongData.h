@@ -133,7 +133,10 @@ class SongData : public ChartRecord {
   bool updateSectionTimes();
 
   // The whole chart file text: {"song": record}, indented by `indent` blanks
-  // (-1: on one line). Infinite and NaN numbers are written as null.
+  // (-1: on one line, without blanks). The chart file has a form of its own:
+  // numbers by the game's number-to-text rule (no decimal point on whole
+  // values), infinite and NaN numbers as null, control characters escaped,
+  // and an event's members in the order name, position, value, type.
   std::string toChartText(int indent = 1) const;
 };
 

@@ -5,8 +5,9 @@
 #include "game/chart/Conductor.h"
 #include "game/chart/Replay.h"
 #include "game/play/PlayState.h"
-#include "game/settings/NumberText.h"
 #include "game/settings/SaveSlotData.h"
+#include "game/shell/Paths.h"
+#include "platform/core/Parse.h"
 #include "platform/display/Bitmap.h"
 #include "platform/display/Shape.h"
 #include "platform/gfx/BitmapData.h"
@@ -15,6 +16,7 @@
 #include "platform/text/TextField.h"
 #include "pxe/PxG.h"
 #include "pxe/system/PxSound.h"
+#include "pxe/system/debug/DebuggerUtil.h"
 #include "pxe/system/frontEnds/SoundFrontEnd.h"
 
 namespace game {
@@ -76,9 +78,9 @@ HitGraph::HitGraph(int x, int y, int width, int height) {
   ts = s / 166.0;
 
   auto early = createTextField(10, 10, 0xFFFFFFFF, 12);
-  early->set_text("Early (" + numberText(ts * -166) + "ms)");
+  early->set_text("Early (" + kit::numberText(ts * -166) + "ms)");
   auto late = createTextField(10, height - 20, 0xFFFFFFFF, 12);
-  late->set_text("Late (" + numberText(ts * 166) + "ms)");
+  late->set_text("Late (" + kit::numberText(ts * 166) + "ms)");
   addChild(early);
   addChild(late);
   addChild(_axis);
@@ -172,20 +174,7 @@ std::shared_ptr<kit::TextField> HitGraph::createTextField(double x, double y, ui
 
 std::shared_ptr<kit::TextField> HitGraph::initTextField(const std::shared_ptr<kit::TextField>& textField, double x,
                                                         double y, uint32_t color, int size) {
-  textField->x = x;
-  textField->y = y;
-  textField->multiline = false;
-  textField->set_wordWrap(false);
-  textField->embedFonts = true;
-  textField->selectable = false;
-  kit::TextFormat format;
-  format.font = "assets/fonts/vcr.ttf";
-  format.size = size;
-  format.color = color & 0xFFFFFF;
-  textField->set_defaultTextFormat(format);
-  textField->alpha = ((color >> 24) & 0xFF) / 255.0;
-  textField->set_autoSize(kit::TextFieldAutoSize::LEFT);
-  return textField;
+  return pxe::DebuggerUtil::initTextFieldInFont(textField, Paths::font("vcr.ttf"), x, y, color, size);
 }
 
 }  // namespace game

@@ -41,6 +41,7 @@ class MP4Handler;
 class ModchartState;
 class Note;
 class Replay;
+class SMFile;
 class Stage;
 class StaticArrow;
 class WebmHandler;
@@ -99,6 +100,8 @@ class PlayState : public MusicBeatState {
   static inline bool isSM = false;
   // Folder of the StepMania song being played.
   static inline std::string pathToSm;
+  // The StepMania file being played.
+  static inline std::shared_ptr<SMFile> sm;
   static inline bool loadRep = false;
   // The replay played back, or the one being recorded.
   static inline std::shared_ptr<Replay> rep;

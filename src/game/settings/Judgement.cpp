@@ -1,7 +1,7 @@
 #include "game/settings/Judgement.h"
 
 #include "game/chart/Conductor.h"
-#include "game/settings/NumberText.h"
+#include "platform/core/Parse.h"
 #include "game/settings/SaveSlotData.h"
 #include "game/shell/HelperFunctions.h"
 
@@ -32,7 +32,7 @@ void Judgement::step(int change) {
 // The per-rating windows shown here follow the safe frames; the judgement
 // itself uses fixed windows, only the total is the real one.
 std::string Judgement::getValue() {
-  auto ms = [](double x) { return numberText(HelperFunctions::truncateFloat(x, 0)); };
+  auto ms = [](double x) { return kit::numberText(HelperFunctions::truncateFloat(x, 0)); };
   const double scale = Conductor::timeScale;
   return "Safe Frames: " + std::to_string(Conductor::safeFrames) + " - SIK: " + ms(45 * scale) +
          "ms GD: " + ms(90 * scale) + "ms BD: " + ms(135 * scale) + "ms SHT: " + ms(166 * scale) +

@@ -6,7 +6,7 @@
 #include "game/settings/DFJKOption.h"
 #include "game/settings/InfoLine.h"
 #include "game/settings/Judgement.h"
-#include "game/settings/NumberText.h"
+#include "platform/core/Parse.h"
 #include "game/settings/PlayerSettings.h"
 #include "game/settings/SaveSlotData.h"
 #include "game/settings/ToggleOption.h"
@@ -161,7 +161,7 @@ bool OptionsMenu::selectedTakesValues() const {
 
 std::string OptionsMenu::offsetLine() const {
   const double offset = HelperFunctions::truncateFloat(SaveSlotData::readFloat("offset"), 2);
-  return "Offset (Left, Right, Shift for slow): " + numberText(offset) + " - Description - " + currentDescription;
+  return "Offset (Left, Right, Shift for slow): " + kit::numberText(offset) + " - Description - " + currentDescription;
 }
 
 std::string OptionsMenu::infoText() const {

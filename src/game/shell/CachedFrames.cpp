@@ -1,17 +1,12 @@
 #include "game/shell/CachedFrames.h"
 
-#include <filesystem>
 #include <vector>
 
 #include "game/shell/HelperFunctions.h"
 #include "game/shell/Paths.h"
-#include "platform/assets/Assets.h"
 #include "platform/core/Log.h"
-#include "platform/gfx/BitmapData.h"
-#include "pxe/PxG.h"
 #include "pxe/graphics/PxGraphic.h"
 #include "pxe/graphics/frames/PxAtlasFrames.h"
-#include "pxe/system/frontEnds/BitmapFrontEnd.h"
 
 namespace game {
 
@@ -41,40 +36,12 @@ std::vector<std::weak_ptr<CachedFrames>>& loaders() {
   return list;
 }
 
-// Marks a sheet persistent and kept when unused. Called with the graphic
-// cache's lock held, in the same section that found or inserted it, so that
-// a state switch's cache clearing never sees it unprotected.
+// Marks a sheet persistent and kept when unused. The graphic cache runs it
+// with its lock held, in the same section that found or inserted the sheet,
+// so that a state switch's cache clearing never sees it unprotected.
 void protect(pxe::PxGraphic& graphic) {
   graphic.persist = true;
   graphic.set_destroyOnNoUse(false);
-}
-
-std::shared_ptr<pxe::PxGraphic> cachedSheet(pxe::BitmapFrontEnd& cache, const std::string& assetId) {
-  std::lock_guard lock(cache.mutex());
-  auto graphic = cache.get(cache.generateKey(assetId, {}));
-  if (graphic) protect(*graphic);
-  return graphic;
-}
-
-// The sheet's graphic from the engine's graphic cache, decoding the picture
-// on this thread (outside the cache's lock, so that the frame loop is never
-// held up) when it is not there yet.
-std::shared_ptr<pxe::PxGraphic> persistentSheet(const std::string& assetId) {
-  std::shared_ptr<pxe::BitmapFrontEnd> cache = pxe::PxG::bitmap;
-  if (!cache) return nullptr;
-  if (auto graphic = cachedSheet(*cache, assetId)) return graphic;
-  auto path = kit::Assets::resolve(assetId);
-  std::error_code ec;
-  if (!path || !std::filesystem::is_regular_file(*path, ec)) return nullptr;
-  auto bitmap = kit::BitmapData::fromFile(path->string());
-  if (!bitmap) return nullptr;
-  std::lock_guard lock(cache->mutex());
-  // Another thread may have made it meanwhile: keep that one.
-  if (auto graphic = cachedSheet(*cache, assetId)) return graphic;
-  auto graphic = pxe::PxGraphic::createGraphic(std::move(bitmap), cache->generateKey(assetId, {}));
-  graphic->assetsKey = assetId;
-  protect(*graphic);
-  return graphic;
 }
 
 }  // namespace
@@ -123,7 +90,9 @@ void CachedFrames::loaderBody() {
 
 void CachedFrames::load(const std::string& id, const std::string& path) {
   const std::string assetId = Paths::image(path, "mirelok");
-  auto graphic = persistentSheet(assetId);
+  // Decoded on this thread, outside the cache's lock, so that the frame loop
+  // is never held up.
+  auto graphic = pxe::PxGraphic::fromAssetKey(assetId, false, {}, true, protect);
   if (!graphic) {
     // Counted all the same, so that whoever waits for `loaded` gets it.
     kit::logWarning("character sheet \"" + id + "\" not loaded: \"" + assetId + "\" cannot be read");

@@ -1,7 +1,5 @@
 #include "game/shell/Caching.h"
 
-#include <cstdio>
-
 #include "game/settings/BrelEngineData.h"
 #include "game/settings/PlayerSettings.h"
 #include "game/settings/SaveSlotData.h"
@@ -12,6 +10,7 @@
 #include "platform/assets/AssetLibraries.h"
 #include "platform/assets/Assets.h"
 #include "platform/core/Log.h"
+#include "platform/core/Parse.h"
 #include "pxe/PxG.h"
 #include "pxe/PxSprite.h"
 #include "pxe/graphics/PxGraphic.h"
@@ -33,7 +32,7 @@ KIT_BIND(Caching, MusicBeatState, "game.shell.Caching") {
 
 namespace {
 
-// The last part of an id ("assets/songs/lumen" -> "lumen").
+// The last part of an id ("songs:assets/songs/lumen" -> "lumen").
 std::string entryName(const std::string& id) {
   size_t slash = id.rfind('/');
   return slash == std::string::npos ? id : id.substr(slash + 1);
@@ -80,7 +79,7 @@ void Caching::create() {
   pxe::PxGraphic::defaultPersist = SaveSlotData::readBool("cacheImages");
 
   music.clear();
-  for (const auto& id : kit::Assets::list("assets/songs")) music.push_back(entryName(id));
+  for (const auto& id : kit::Assets::list(Paths::songs())) music.push_back(entryName(id));
   toBeDone = static_cast<int32_t>(music.size());
 
   add(loadingImage);
@@ -103,9 +102,7 @@ void Caching::cache() {
 std::string Caching::progressText(int sheetsLoaded) {
   const double percent =
       HelperFunctions::truncateFloat(static_cast<double>(sheetsLoaded) / CachedFrames::SHEET_COUNT * 100, 2);
-  char number[32];
-  std::snprintf(number, sizeof number, "%.15g", percent);
-  return std::string("Loading... (") + number + ")";
+  return "Loading... (" + kit::numberText(percent) + ")";
 }
 
 void Caching::update(double elapsed) {

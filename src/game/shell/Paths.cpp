@@ -106,15 +106,15 @@ std::string Paths::songFolder(const std::string& song) {
   return folder;
 }
 
-std::string Paths::inst(const std::string& song) {
-  return "songs:assets/songs/" + songFolder(song) + "/Inst." + SOUND_EXT;
-}
+std::string Paths::songs() { return inLibrary("songs", ""); }
 
-std::string Paths::voices(const std::string& song) {
-  return "songs:assets/songs/" + songFolder(song) + "/Voices." + SOUND_EXT;
-}
+std::string Paths::inst(const std::string& song) { return songs() + songFolder(song) + "/Inst." + SOUND_EXT; }
 
-std::string Paths::font(const std::string& key) { return "assets/fonts/" + key; }
+std::string Paths::voices(const std::string& song) { return songs() + songFolder(song) + "/Voices." + SOUND_EXT; }
+
+std::string Paths::font(const std::string& key) { return getLibraryPath("fonts/" + key); }
+
+std::string Paths::replays() { return getLibraryPath("replays"); }
 
 std::shared_ptr<pxe::PxAtlasFrames> Paths::getSparrowAtlas(const std::string& key, const Library& library,
                                                            bool isCharacter) {

@@ -49,10 +49,16 @@ class Paths {
   // sound(key + n) with n drawn from min to max (inclusive) by PxG::random.
   static std::string soundRandom(const std::string& key, int min, int max, const Library& library = std::nullopt);
   static std::string video(const std::string& key, const Library& library = std::nullopt);
+  // The folder of the song tracks, one sub-folder a song (songFolder), in
+  // the "songs" library.
+  static std::string songs();
   // The song tracks of the "songs" library; never checked.
   static std::string inst(const std::string& song);
   static std::string voices(const std::string& song);
   static std::string font(const std::string& key);
+  // The folder of recorded replays, "assets/replays". The game writes it, so
+  // no library lists its files: it is reached through the asset store alone.
+  static std::string replays();
 
   // The folder of a song's tracks: blanks to "-", lower case, and the two
   // renamed folders ("quarry-clash" -> "quarryclash", "lumen-fair" -> "lumen").

@@ -4,10 +4,10 @@
 #include <cctype>
 #include <mutex>
 #include <shared_mutex>
-#include <nlohmann/json.hpp>
 
 #include "platform/assets/Assets.h"
 #include "platform/core/Log.h"
+#include "platform/core/Value.h"
 #include "platform/text/FontRegistry.h"
 
 namespace kit {
@@ -53,27 +53,27 @@ std::optional<std::string> AssetLibraries::libraryPath(const std::string& name) 
 }
 
 std::shared_ptr<AssetLibrary> AssetLibraries::parseManifest(const std::string& name, const std::string& text) {
-  nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
-  if (json.is_discarded() || !json.is_object() || !json.contains("assets") || !json["assets"].is_array()) {
+  std::optional<Value> json = Value::parseJson(text);
+  std::shared_ptr<ValueArray> entries = json ? json->get("assets").asArray() : nullptr;
+  if (!entries) {
     logWarning("asset manifest of library \"" + name + "\" cannot be read");
     return nullptr;
   }
   auto library = std::make_shared<AssetLibrary>();
   library->name = name;
-  for (const auto& entry : json["assets"]) {
-    if (!entry.is_object() || !entry.contains("id") || !entry["id"].is_string() || !entry.contains("type") ||
-        !entry["type"].is_string()) {
+  for (const Value& entry : *entries) {
+    if (!entry.get("id").isString() || !entry.get("type").isString()) {
       logWarning("asset manifest of library \"" + name + "\": an entry without id or type is skipped");
       continue;
     }
-    std::string id = entry["id"];
-    std::string type = entry["type"];
+    std::string id = entry.get("id").stringRef();
+    std::string type = entry.get("type").stringRef();
     library->types[id] = type;
-    if (type == "FONT" && entry.contains("fontName") && entry["fontName"].is_string()) {
-      AssetLibrary::Font font{id, entry["fontName"], {}};
-      if (entry.contains("fontAliases") && entry["fontAliases"].is_array())
-        for (const auto& alias : entry["fontAliases"])
-          if (alias.is_string()) font.aliases.push_back(alias);
+    if (type == "FONT" && entry.get("fontName").isString()) {
+      AssetLibrary::Font font{id, entry.get("fontName").stringRef(), {}};
+      if (auto aliases = entry.get("fontAliases").asArray())
+        for (const Value& alias : *aliases)
+          if (alias.isString()) font.aliases.push_back(alias.stringRef());
       library->fonts.push_back(std::move(font));
     }
   }

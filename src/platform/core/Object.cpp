@@ -43,7 +43,35 @@ std::vector<std::string> ClassInfo::propertyNames() const {
   return {names.begin(), names.end()};
 }
 
-std::shared_ptr<Object> ClassInfo::create() const { return factory_ ? factory_() : nullptr; }
+std::shared_ptr<Object> ClassInfo::create() const {
+  if (factory_) return factory_();
+  return argsFactory_ ? argsFactory_({}) : nullptr;
+}
+
+std::shared_ptr<Object> ClassInfo::create(const std::vector<Value>& args) const {
+  return argsFactory_ ? argsFactory_(args) : create();
+}
+
+Value ClassInfo::getStatic(std::string_view member) const {
+  for (const ClassInfo* c = this; c; c = c->parent_) {
+    auto it = c->statics_.find(member);
+    if (it != c->statics_.end()) return it->second.get ? it->second.get() : Value();
+  }
+  return {};
+}
+
+bool ClassInfo::setStatic(std::string_view member, const Value& value) const {
+  for (const ClassInfo* c = this; c; c = c->parent_) {
+    auto it = c->statics_.find(member);
+    if (it == c->statics_.end()) continue;
+    if (!it->second.set) return false;
+    it->second.set(value);
+    return true;
+  }
+  return false;
+}
+
+void ClassInfo::addStatic(std::string member, StaticBinding binding) { statics_[std::move(member)] = std::move(binding); }
 
 void ClassInfo::addProperty(std::string member, PropertyBinding binding) {
   properties_[std::move(member)] = std::move(binding);
@@ -88,6 +116,11 @@ const ClassInfo* ClassRegistry::find(std::string_view name) {
 std::shared_ptr<Object> ClassRegistry::create(std::string_view name) {
   const ClassInfo* info = find(name);
   return info ? info->create() : nullptr;
+}
+
+std::shared_ptr<Object> ClassRegistry::create(std::string_view name, const std::vector<Value>& args) {
+  const ClassInfo* info = find(name);
+  return info ? info->create(args) : nullptr;
 }
 
 std::vector<const ClassInfo*> ClassRegistry::all() {

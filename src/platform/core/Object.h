@@ -26,12 +26,21 @@ struct PropertyBinding {
 // A method callable by name; missing arguments arrive as null values.
 using MethodBinding = std::function<Value(Object&, const std::vector<Value>&)>;
 
+// A member of the class itself rather than of an instance.
+struct StaticBinding {
+  std::function<Value()> get;
+  std::function<void(const Value&)> set;
+};
+
 // Everything the program knows of a class by name: its dotted name, its base,
 // how to create it without arguments, and its members. Members are inherited
 // along the base chain; a class may rebind a member of its base.
 class ClassInfo {
  public:
   using Factory = std::function<std::shared_ptr<Object>()>;
+  // Builds an instance from constructor arguments in declaration order; a
+  // missing or null argument takes the constructor's default.
+  using ArgsFactory = std::function<std::shared_ptr<Object>(const std::vector<Value>&)>;
 
   ClassInfo(std::string dottedName, const ClassInfo* parent, Factory factory);
   ClassInfo(const ClassInfo&) = delete;
@@ -48,8 +57,16 @@ class ClassInfo {
   // Own and inherited property and field names, sorted.
   std::vector<std::string> propertyNames() const;
 
-  bool canCreate() const { return static_cast<bool>(factory_); }
+  bool canCreate() const { return static_cast<bool>(factory_) || static_cast<bool>(argsFactory_); }
   std::shared_ptr<Object> create() const;
+  // With the class's argument constructor when it has one, else the plain one.
+  std::shared_ptr<Object> create(const std::vector<Value>& args) const;
+  void setArgsFactory(ArgsFactory factory) { argsFactory_ = std::move(factory); }
+
+  // Class members (own and inherited): null / false when unknown or read-only.
+  Value getStatic(std::string_view member) const;
+  bool setStatic(std::string_view member, const Value& value) const;
+  void addStatic(std::string member, StaticBinding binding);
 
   void addProperty(std::string member, PropertyBinding binding);
   void addMethod(std::string member, MethodBinding binding);
@@ -58,6 +75,8 @@ class ClassInfo {
   std::string name_;
   const ClassInfo* parent_;
   Factory factory_;
+  ArgsFactory argsFactory_;
+  std::map<std::string, StaticBinding, std::less<>> statics_;
   std::map<std::string, PropertyBinding, std::less<>> properties_;
   std::map<std::string, MethodBinding, std::less<>> methods_;
 };
@@ -69,6 +88,7 @@ class ClassRegistry {
   // Exact dotted name first, then a unique short name.
   static const ClassInfo* find(std::string_view name);
   static std::shared_ptr<Object> create(std::string_view name);
+  static std::shared_ptr<Object> create(std::string_view name, const std::vector<Value>& args);
   static std::vector<const ClassInfo*> all();
 };
 
@@ -222,6 +242,23 @@ class ClassBuilder {
       return detail::invokeWith<R, A...>([&](auto&&... a) -> decltype(auto) { return (self.*fn)(a...); }, args,
                                          std::index_sequence_for<A...>{});
     });
+    return *this;
+  }
+  // How the class is built from an argument list.
+  ClassBuilder& constructor(std::function<std::shared_ptr<T>(const std::vector<Value>&)> make) {
+    info_.setArgsFactory([make](const std::vector<Value>& args) { return std::static_pointer_cast<Object>(make(args)); });
+    return *this;
+  }
+  // A static variable of the class, read and written directly.
+  template <class M>
+  ClassBuilder& staticField(std::string name, M* ptr) {
+    info_.addStatic(std::move(name), StaticBinding{[ptr] { return toValue(*ptr); },
+                                                   [ptr](const Value& v) { *ptr = fromValue<M>(v); }});
+    return *this;
+  }
+  // A static member of the class with its own reader and writer.
+  ClassBuilder& staticProperty(std::string name, std::function<Value()> get, std::function<void(const Value&)> set) {
+    info_.addStatic(std::move(name), StaticBinding{std::move(get), std::move(set)});
     return *this;
   }
   ClassBuilder& method(std::string name, std::function<Value(T&, const std::vector<Value>&)> fn) {

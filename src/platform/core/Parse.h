@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace kit {
@@ -32,5 +33,12 @@ std::optional<int> parseInt(std::string_view text);
 //  - Hexadecimal is not read: "0x10" reads 0.
 //  - A value beyond the double range reads as an infinity of its sign.
 double parseFloat(std::string_view text);
+
+// A number as the game's texts write it: up to 15 significant digits, no
+// trailing zeros, a whole value without a decimal point (0.30000000000000004
+// is "0.3", 166 is "166", 1e20 is "1e+20"); "NaN", "Infinity" and
+// "-Infinity" for the values that are not finite, as dynamic values write
+// them.
+std::string numberText(double value);
 
 }  // namespace kit

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
+
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Object.h"
@@ -172,51 +174,137 @@ bool Value::deepEquals(const Value& other) const {
   return *this == other;
 }
 
-Value Value::fromJson(const nlohmann::json& j) {
-  switch (j.type()) {
-    case nlohmann::json::value_t::boolean: return Value(j.get<bool>());
-    case nlohmann::json::value_t::number_integer:
-    case nlohmann::json::value_t::number_unsigned: {
-      // Integers beyond 32 bits keep their magnitude as Float.
-      long long n = j.get<long long>();
-      if (n >= INT32_MIN && n <= INT32_MAX) return Value(static_cast<int32_t>(n));
-      return Value(static_cast<double>(n));
+namespace {
+
+using nlohmann::json;
+
+// JSON has no NaN or infinities; with tagging on they travel as {"__float__": "NaN"}.
+constexpr const char* kFloatTag = "__float__";
+
+std::optional<double> taggedFloat(const ValueMap& m) {
+  if (m.size() != 1) return std::nullopt;
+  auto it = m.find(kFloatTag);
+  if (it == m.end() || !it->second.isString()) return std::nullopt;
+  const std::string& s = it->second.stringRef();
+  if (s == "NaN") return std::numeric_limits<double>::quiet_NaN();
+  if (s == "Infinity") return std::numeric_limits<double>::infinity();
+  if (s == "-Infinity") return -std::numeric_limits<double>::infinity();
+  return std::nullopt;
+}
+
+// Builds the value while the parser reads, holding the open containers on a
+// stack of its own: nothing recurses, however deep the text, and nesting past
+// the limit stops the parse.
+class ValueBuilder : public nlohmann::json_sax<json> {
+ public:
+  explicit ValueBuilder(const JsonOptions& options) : options_(options) {}
+
+  Value result;
+  std::string error;
+
+  bool null() override { return put(Value()); }
+  bool boolean(bool b) override { return put(Value(b)); }
+  bool number_integer(number_integer_t n) override {
+    if (n >= INT32_MIN && n <= INT32_MAX) return put(Value(static_cast<int32_t>(n)));
+    return put(Value(static_cast<double>(n)));
+  }
+  bool number_unsigned(number_unsigned_t n) override {
+    if (n <= static_cast<number_unsigned_t>(INT32_MAX)) return put(Value(static_cast<int32_t>(n)));
+    return put(Value(static_cast<double>(n)));
+  }
+  bool number_float(number_float_t d, const string_t&) override { return put(Value(d)); }
+  bool string(string_t& s) override { return put(Value(std::move(s))); }
+  bool binary(binary_t&) override { return put(Value()); }
+  bool start_object(std::size_t) override { return open(Open{nullptr, std::make_shared<ValueMap>(), {}}); }
+  bool key(string_t& k) override {
+    open_.back().key = std::move(k);
+    return true;
+  }
+  bool end_object() override {
+    Open done = std::move(open_.back());
+    open_.pop_back();
+    // The whole document stays a map: a slot's values may hold that one key.
+    if (options_.tagNonFinite && !open_.empty())
+      if (auto f = taggedFloat(*done.map)) return put(Value(*f));
+    return put(Value(std::move(done.map)));
+  }
+  bool start_array(std::size_t) override { return open(Open{std::make_shared<ValueArray>(), nullptr, {}}); }
+  bool end_array() override {
+    Open done = std::move(open_.back());
+    open_.pop_back();
+    return put(Value(std::move(done.array)));
+  }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override {
+    error = std::string("not valid JSON (") + e.what() + ")";
+    return false;
+  }
+
+ private:
+  struct Open {
+    std::shared_ptr<ValueArray> array;
+    std::shared_ptr<ValueMap> map;
+    std::string key;
+  };
+
+  bool open(Open container) {
+    if (static_cast<int>(open_.size()) >= options_.maxDepth) {
+      error = "nested more than " + std::to_string(options_.maxDepth) + " levels deep";
+      return false;
     }
-    case nlohmann::json::value_t::number_float: return Value(j.get<double>());
-    case nlohmann::json::value_t::string: return Value(j.get<std::string>());
-    case nlohmann::json::value_t::array: {
-      ValueArray a;
-      a.reserve(j.size());
-      for (const auto& e : j) a.push_back(fromJson(e));
-      return Value(std::move(a));
+    open_.push_back(std::move(container));
+    return true;
+  }
+  bool put(Value v) {
+    if (open_.empty())
+      result = std::move(v);
+    else if (open_.back().map)
+      (*open_.back().map)[open_.back().key] = std::move(v);
+    else
+      open_.back().array->push_back(std::move(v));
+    return true;
+  }
+
+  const JsonOptions& options_;
+  std::vector<Open> open_;
+};
+
+json toJson(const Value& v, const JsonOptions& options) {
+  switch (v.type()) {
+    case Value::Type::Bool: return v.asBool();
+    case Value::Type::Int: return v.asInt();
+    case Value::Type::Float: {
+      double d = v.asFloat();
+      if (std::isfinite(d) || !options.tagNonFinite) return d;
+      return json{{kFloatTag, std::isnan(d) ? "NaN" : (d > 0 ? "Infinity" : "-Infinity")}};
     }
-    case nlohmann::json::value_t::object: {
-      ValueMap m;
-      for (auto it = j.begin(); it != j.end(); ++it) m[it.key()] = fromJson(it.value());
-      return Value(std::move(m));
+    case Value::Type::String: return v.stringRef();
+    case Value::Type::Array: {
+      json out = json::array();
+      for (const Value& e : *v.asArray()) out.push_back(toJson(e, options));
+      return out;
     }
-    default: return {};
+    case Value::Type::Map: {
+      json out = json::object();
+      for (const auto& [k, e] : *v.asMap()) out[k] = toJson(e, options);
+      return out;
+    }
+    default: return nullptr;  // null, and what JSON cannot hold
   }
 }
 
-nlohmann::json Value::toJson() const {
-  switch (type()) {
-    case Type::Bool: return std::get<bool>(v_);
-    case Type::Int: return std::get<int32_t>(v_);
-    case Type::Float: return std::get<double>(v_);
-    case Type::String: return std::get<std::string>(v_);
-    case Type::Array: {
-      auto out = nlohmann::json::array();
-      for (const auto& e : *asArray()) out.push_back(e.toJson());
-      return out;
-    }
-    case Type::Map: {
-      auto out = nlohmann::json::object();
-      for (const auto& [k, v] : *asMap()) out[k] = v.toJson();
-      return out;
-    }
-    default: return nullptr;
+}  // namespace
+
+std::optional<Value> Value::parseJson(std::string_view text, std::string* error, const JsonOptions& options) {
+  ValueBuilder builder(options);
+  if (!json::sax_parse(text, &builder)) {
+    if (error) *error = builder.error.empty() ? "not valid JSON" : builder.error;
+    return std::nullopt;
   }
+  return std::move(builder.result);
+}
+
+std::string Value::toJsonText(int indent, const JsonOptions& options) const {
+  return toJson(*this, options).dump(indent, ' ', false, json::error_handler_t::replace);
 }
 
 Value Value::deepCopy() const {

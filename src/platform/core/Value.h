@@ -4,12 +4,12 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <variant>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
 
 namespace kit {
 
@@ -20,6 +20,19 @@ using ValueArray = std::vector<Value>;
 using ValueMap = std::map<std::string, Value>;
 // A callable carried by value (script callbacks, listeners passed by name).
 using ValueFunction = std::function<Value(const std::vector<Value>&)>;
+
+// How values and JSON text map onto each other (Value::parseJson, toJsonText).
+struct JsonOptions {
+  // Arrays and objects nested deeper than this are refused as an error: a
+  // damaged or hostile file must not exhaust the stack of whoever walks the
+  // value afterwards.
+  int maxDepth = 512;
+  // JSON has no NaN or infinities. With this set such a Float is written as
+  // {"__float__": "NaN"} ("Infinity", "-Infinity") and that form reads back
+  // as the Float, except as the whole document, which stays a map; without
+  // it they are written as null.
+  bool tagNonFinite = false;
+};
 
 // The dynamic value of by-name access: null, Bool, Int (32-bit), Float
 // (64-bit), String, an object reference, an array, a string map or a function.
@@ -103,9 +116,19 @@ class Value {
   // Deep structural equality (arrays and maps by content).
   bool deepEquals(const Value& other) const;
 
-  // JSON keeps integers and floats apart; objects and functions become null.
-  static Value fromJson(const nlohmann::json& j);
-  nlohmann::json toJson() const;
+  // The one conversion between values and JSON text. Integers and floats
+  // stay apart: a JSON integer within 32 bits reads as Int, any other
+  // integer (signed or unsigned, up to 64 bits) as the Float nearest it, a
+  // number with a fraction or exponent as Float. Objects become maps
+  // (the last of repeated keys wins). nullopt, with `error`, for a text that
+  // is not JSON or nests deeper than the options allow.
+  static std::optional<Value> parseJson(std::string_view text, std::string* error = nullptr,
+                                        const JsonOptions& options = {});
+  // The JSON text of the value, on one line when `indent` is negative,
+  // else one member per line indented by that many blanks. Objects and
+  // functions are written as null; text that is not valid UTF-8 has its bad
+  // bytes replaced rather than failing the whole write.
+  std::string toJsonText(int indent = -1, const JsonOptions& options = {}) const;
   // A deep copy of arrays and maps (objects and functions stay shared).
   Value deepCopy() const;
 

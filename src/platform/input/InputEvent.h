@@ -35,7 +35,10 @@ struct KeyboardEvent : Event {
 };
 
 // Mouse events, dispatched on the stage; positions in stage pixels (the
-// window's drawable pixels, origin top-left).
+// window's drawable pixels, origin top-left). While a stage has pointer
+// targets (PointerTargets), presses and releases also reach the
+// display object under the pointer, and "mouseOver" / "mouseOut" tell
+// objects that the pointer came or went.
 struct MouseEvent : Event {
   using Event::Event;
   static constexpr const char* MOUSE_DOWN = "mouseDown";
@@ -47,6 +50,8 @@ struct MouseEvent : Event {
   static constexpr const char* MOUSE_MOVE = "mouseMove";
   static constexpr const char* MOUSE_WHEEL = "mouseWheel";
   static constexpr const char* MOUSE_LEAVE = "mouseLeave";
+  static constexpr const char* MOUSE_OVER = "mouseOver";
+  static constexpr const char* MOUSE_OUT = "mouseOut";
 
   double stageX = 0;
   double stageY = 0;

@@ -1,14 +1,10 @@
 #include "platform/storage/SharedObject.h"
 
-#include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <limits>
 #include <map>
 #include <mutex>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/core/Log.h"
 #include "platform/storage/AtomicFile.h"
@@ -16,14 +12,11 @@
 namespace kit {
 
 namespace fs = std::filesystem;
-using nlohmann::json;
 
 namespace {
 
 constexpr const char* kProgramFolder = "rhythm";
 constexpr const char* kRefused = "Error #2134: Cannot create SharedObject.";
-// JSON has no NaN or infinities; such a Float is written as {"__float__": "NaN"}.
-constexpr const char* kFloatTag = "__float__";
 // Longest name or path piece; keeps the file name within every file system's limit.
 constexpr size_t kMaxPiece = 200;
 
@@ -54,76 +47,11 @@ bool isValidPiece(std::string_view piece) {
   return true;
 }
 
-json encodeValue(const Value& v) {
-  switch (v.type()) {
-    case Value::Type::Bool: return v.asBool();
-    case Value::Type::Int: return v.asInt();
-    case Value::Type::Float: {
-      double d = v.asFloat();
-      if (std::isfinite(d)) return d;
-      return json{{kFloatTag, std::isnan(d) ? "NaN" : (d > 0 ? "Infinity" : "-Infinity")}};
-    }
-    case Value::Type::String: return v.stringRef();
-    case Value::Type::Array: {
-      json out = json::array();
-      for (const Value& e : *v.asArray()) out.push_back(encodeValue(e));
-      return out;
-    }
-    case Value::Type::Map: {
-      json out = json::object();
-      for (const auto& [k, e] : *v.asMap()) out[k] = encodeValue(e);
-      return out;
-    }
-    default: return nullptr;  // null, and what cannot be stored
-  }
-}
-
-std::optional<double> taggedFloat(const json& j) {
-  if (!j.is_object() || j.size() != 1 || !j.contains(kFloatTag) || !j[kFloatTag].is_string()) return std::nullopt;
-  const std::string& s = j[kFloatTag].get_ref<const std::string&>();
-  if (s == "NaN") return std::numeric_limits<double>::quiet_NaN();
-  if (s == "Infinity") return std::numeric_limits<double>::infinity();
-  if (s == "-Infinity") return -std::numeric_limits<double>::infinity();
-  return std::nullopt;
-}
-
-Value decodeValue(const json& j);
-
-Value decodeMap(const json& j) {
-  ValueMap m;
-  for (auto it = j.begin(); it != j.end(); ++it) m[it.key()] = decodeValue(it.value());
-  return Value(std::move(m));
-}
-
-Value decodeValue(const json& j) {
-  switch (j.type()) {
-    case json::value_t::boolean: return Value(j.get<bool>());
-    case json::value_t::number_integer:
-    case json::value_t::number_unsigned: {
-      // Beyond 32 bits an integer keeps its magnitude as a Float.
-      if (j.is_number_unsigned()) {
-        auto u = j.get<unsigned long long>();
-        if (u <= static_cast<unsigned long long>(INT32_MAX)) return Value(static_cast<int32_t>(u));
-        return Value(static_cast<double>(u));
-      }
-      long long n = j.get<long long>();
-      if (n >= INT32_MIN && n <= INT32_MAX) return Value(static_cast<int32_t>(n));
-      return Value(static_cast<double>(n));
-    }
-    case json::value_t::number_float: return Value(j.get<double>());
-    case json::value_t::string: return Value(j.get<std::string>());
-    case json::value_t::array: {
-      ValueArray a;
-      a.reserve(j.size());
-      for (const json& e : j) a.push_back(decodeValue(e));
-      return Value(std::move(a));
-    }
-    case json::value_t::object: {
-      if (auto f = taggedFloat(j)) return Value(*f);
-      return decodeMap(j);
-    }
-    default: return {};
-  }
+// Slots keep every Float, NaN and the infinities too.
+JsonOptions slotJson() {
+  JsonOptions options;
+  options.tagNonFinite = true;
+  return options;
 }
 
 void installExitHook(Table& t) {
@@ -149,23 +77,16 @@ bool SharedObject::isValidPath(const std::string& path) {
 }
 
 std::string SharedObject::encode(const Value& data) {
-  json j = data.isMap() ? encodeValue(data) : json::object();
-  // Invalid UTF-8 in a string is replaced rather than failing the whole write.
-  return j.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+  return (data.isMap() ? data : Value::map()).toJsonText(2, slotJson()) + "\n";
 }
 
 std::optional<Value> SharedObject::decode(const std::string& text, std::string* error) {
-  json j = json::parse(text, nullptr, false);
-  if (j.is_discarded()) {
-    if (error) *error = "not valid JSON";
-    return std::nullopt;
-  }
-  if (!j.is_object()) {
+  std::optional<Value> values = Value::parseJson(text, error, slotJson());
+  if (values && !values->isMap()) {
     if (error) *error = "not a JSON object";
     return std::nullopt;
   }
-  // The top level is always the slot's map, even if it looks like a tagged float.
-  return decodeMap(j);
+  return values;
 }
 
 std::string SharedObject::dataFolder() {

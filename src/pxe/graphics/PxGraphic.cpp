@@ -91,33 +91,38 @@ std::shared_ptr<kit::BitmapData> loadAsset(const std::string& id) {
 }
 
 using Loader = std::function<std::shared_ptr<kit::BitmapData>()>;
+using Visit = std::function<void(PxGraphic&)>;
 
 // The shared road of creators whose pixels take time to make (decoding a
 // file, running a bitmap class): look up under the cache's lock, make the
 // pixels outside it so that the frame loop is not held up by a loader
 // thread, then look up again and store under the lock.
 std::shared_ptr<PxGraphic> cachedOrMade(const std::string& systemKey, const std::string& key, bool unique,
-                                        bool cache, const Loader& load,
-                                        const std::function<void(PxGraphic&)>& describe) {
+                                        bool cache, const Loader& load, const Visit& describe,
+                                        const Visit& underLock = {}) {
+  auto handOut = [&](std::shared_ptr<PxGraphic> graphic) {
+    if (graphic && underLock) underLock(*graphic);
+    return graphic;
+  };
   BitmapFrontEnd* frontEnd = cache ? PxG::bitmap.get() : nullptr;
   if (!frontEnd) {
     auto bitmap = load();
-    return bitmap ? PxGraphic::createGraphic(std::move(bitmap), key, unique, false) : nullptr;
+    return handOut(bitmap ? PxGraphic::createGraphic(std::move(bitmap), key, unique, false) : nullptr);
   }
   if (!unique) {
     // A unique key is free by construction, so only a shared key can hit.
     std::lock_guard<std::recursive_mutex> lock(frontEnd->mutex());
-    if (auto cached = frontEnd->get(frontEnd->generateKey(systemKey, key))) return cached;
+    if (auto cached = frontEnd->get(frontEnd->generateKey(systemKey, key))) return handOut(cached);
   }
   auto bitmap = load();
   if (!bitmap) return nullptr;
   std::lock_guard<std::recursive_mutex> lock(frontEnd->mutex());
   std::string k = frontEnd->generateKey(systemKey, key, unique);
   // Another thread may have made the same picture meanwhile; keep its record.
-  if (auto cached = frontEnd->get(k)) return cached;
+  if (auto cached = frontEnd->get(k)) return handOut(cached);
   auto graphic = PxGraphic::createGraphic(std::move(bitmap), k, unique, true);
   describe(*graphic);
-  return graphic;
+  return handOut(graphic);
 }
 
 }  // namespace
@@ -156,10 +161,10 @@ std::shared_ptr<PxGraphic> PxGraphic::createGraphic(std::shared_ptr<kit::BitmapD
 }
 
 std::shared_ptr<PxGraphic> PxGraphic::fromAssetKey(const std::string& source, bool unique, const std::string& key,
-                                                   bool cache) {
+                                                   bool cache, const std::function<void(PxGraphic&)>& underLock) {
   return cachedOrMade(
       source, key, unique, cache, [&] { return loadAsset(source); },
-      [&](PxGraphic& g) { g.assetsKey = source; });
+      [&](PxGraphic& g) { g.assetsKey = source; }, underLock);
 }
 
 std::shared_ptr<PxGraphic> PxGraphic::fromClass(std::shared_ptr<const PxBitmapClass> source, bool unique,

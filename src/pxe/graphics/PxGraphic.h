@@ -71,9 +71,13 @@ class PxGraphic : public kit::Object {
   static std::shared_ptr<PxGraphic> createGraphic(std::shared_ptr<kit::BitmapData> bitmap, const std::string& key,
                                                   bool unique = false, bool cache = true);
   // The picture of an image asset; null (and one logged line) when it is
-  // missing or cannot be decoded.
+  // missing or cannot be decoded. `underLock`, when given, runs on the record
+  // returned, found or made, while the cache's lock is still held: a loader
+  // thread marks a record persistent there before a state switch's cache
+  // clearing on the frame loop can drop it.
   static std::shared_ptr<PxGraphic> fromAssetKey(const std::string& source, bool unique = false,
-                                                 const std::string& key = {}, bool cache = true);
+                                                 const std::string& key = {}, bool cache = true,
+                                                 const std::function<void(PxGraphic&)>& underLock = {});
   // A record over a bitmap; a bitmap some cached record holds already gives
   // that record (unless a key argument names another key).
   static std::shared_ptr<PxGraphic> fromBitmapData(std::shared_ptr<kit::BitmapData> source, bool unique = false,

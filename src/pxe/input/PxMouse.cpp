@@ -1,11 +1,11 @@
 #include "pxe/input/PxMouse.h"
 
-#include "platform/assets/Assets.h"
 #include "platform/display/Bitmap.h"
 #include "platform/gfx/BitmapData.h"
 #include "platform/input/InputEvent.h"
 #include "platform/input/Mouse.h"
 #include "pxe/PxG.h"
+#include "pxe/graphics/PxGraphic.h"
 #include "pxe/input/mouse/GraphicCursor.h"
 #include "pxe/system/frontEnds/SignalFrontEnd.h"
 #include "pxe/system/scaleModes/BaseScaleMode.h"
@@ -140,14 +140,29 @@ void PxMouse::hideSystemCursor() {
 }
 
 void PxMouse::load(std::shared_ptr<kit::BitmapData> graphic, double scale, double xOffset, double yOffset) {
-  if (!graphic) graphic = std::make_shared<GraphicCursor>();
+  if (!graphic) {
+    placeCachedCursor(PxGraphic::fromClass(GraphicCursor::bitmapClass()), scale, xOffset, yOffset);
+    return;
+  }
   placeCursor(std::make_shared<kit::Bitmap>(std::move(graphic)), scale, xOffset, yOffset);
+  holdCursorGraphic(nullptr);
 }
 
 void PxMouse::loadAsset(const std::string& assetId, double scale, double xOffset, double yOffset) {
-  std::shared_ptr<kit::BitmapData> data;
-  if (auto path = kit::Assets::resolve(assetId)) data = kit::BitmapData::fromFile(path->string());
-  placeCursor(std::make_shared<kit::Bitmap>(std::move(data)), scale, xOffset, yOffset);
+  placeCachedCursor(PxGraphic::fromAssetKey(assetId), scale, xOffset, yOffset);
+}
+
+void PxMouse::placeCachedCursor(std::shared_ptr<PxGraphic> graphic, double scale, double xOffset, double yOffset) {
+  placeCursor(std::make_shared<kit::Bitmap>(graphic ? graphic->bitmap() : nullptr), scale, xOffset, yOffset);
+  holdCursorGraphic(std::move(graphic));
+}
+
+// Counted as a use of the record, so that a state switch's cache clearing
+// keeps the picture on screen; the previous picture is let go once replaced.
+void PxMouse::holdCursorGraphic(std::shared_ptr<PxGraphic> graphic) {
+  if (graphic) graphic->set_useCount(graphic->useCount() + 1);
+  if (_cursorGraphic) _cursorGraphic->set_useCount(_cursorGraphic->useCount() - 1);
+  _cursorGraphic = std::move(graphic);
 }
 
 void PxMouse::placeCursor(std::shared_ptr<kit::Bitmap> cursor, double scale, double xOffset, double yOffset) {
@@ -176,6 +191,7 @@ void PxMouse::destroy() {
   listeners_.remove();
   cursorContainer = nullptr;
   _cursor = nullptr;
+  holdCursorGraphic(nullptr);
   _leftButton = PxDestroyUtil::destroy(_leftButton);
   _middleButton = PxDestroyUtil::destroy(_middleButton);
   _rightButton = PxDestroyUtil::destroy(_rightButton);

@@ -17,6 +17,8 @@ struct MouseEvent;
 
 namespace pxe {
 
+class PxGraphic;
+
 // The mouse, reached as PxG::mouse(): the pointer in game coordinates, the
 // left, middle and right buttons, the wheel, and either a cursor picture of
 // its own (in the game's cursor container) or the system cursor.
@@ -33,6 +35,9 @@ class PxMouse : public IPxInputManager, public PxPointer {
   std::shared_ptr<PxMouseButton> _leftButton, _middleButton, _rightButton;
   std::shared_ptr<kit::Bitmap> _cursor;
   std::shared_ptr<kit::BitmapData> _cursorBitmapData;
+  // The graphic cache's record of the cursor picture, when it came from the
+  // cache; the cursor counts as one of its uses.
+  std::shared_ptr<PxGraphic> _cursorGraphic;
   bool _wheelUsed = false;
   bool _visibleWhenFocusLost = true;
   int _prevX = 0, _prevY = 0;
@@ -42,11 +47,13 @@ class PxMouse : public IPxInputManager, public PxPointer {
   bool useSystemCursor() const { return useSystemCursor_; }
   bool set_useSystemCursor(bool value);
 
-  // The cursor picture: a bitmap (the default arrow when null), drawn at
-  // (xOffset, yOffset) from the pointer with both scales `scale`.
+  // The cursor picture: a bitmap (the engine's arrow, GraphicCursor, from
+  // the graphic cache when null), drawn at (xOffset, yOffset) from the
+  // pointer with both scales `scale`.
   void load(std::shared_ptr<kit::BitmapData> graphic = nullptr, double scale = 1, double xOffset = 0,
             double yOffset = 0);
-  // The picture of an image asset; an empty cursor when there is none.
+  // The picture of an image asset, from the graphic cache; an empty cursor
+  // when there is none.
   void loadAsset(const std::string& assetId, double scale = 1, double xOffset = 0, double yOffset = 0);
 
   void showCursor();
@@ -69,6 +76,8 @@ class PxMouse : public IPxInputManager, public PxPointer {
 
  private:
   void placeCursor(std::shared_ptr<kit::Bitmap> cursor, double scale, double xOffset, double yOffset);
+  void placeCachedCursor(std::shared_ptr<PxGraphic> graphic, double scale, double xOffset, double yOffset);
+  void holdCursorGraphic(std::shared_ptr<PxGraphic> graphic);
 
   bool visible_ = true;
   bool useSystemCursor_ = false;

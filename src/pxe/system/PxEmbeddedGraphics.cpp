@@ -9,10 +9,15 @@
 
 namespace pxe {
 
+std::shared_ptr<kit::BitmapData> decodeEngineBitmap(const std::string& assetId) {
+  auto bytes = kit::Assets::getBytes(assetId);
+  // A damaged picture is reported by the decoder.
+  return bytes ? kit::BitmapData::fromBytes(bytes->data(), bytes->size(), assetId) : nullptr;
+}
+
 std::shared_ptr<kit::BitmapData> loadEngineBitmap(const std::string& assetId) {
-  if (auto bytes = kit::Assets::getBytes(assetId)) {
-    // A damaged picture has been reported by the decoder.
-    if (auto bitmap = kit::BitmapData::fromBytes(bytes->data(), bytes->size(), assetId)) return bitmap;
+  if (kit::Assets::exists(assetId)) {
+    if (auto bitmap = decodeEngineBitmap(assetId)) return bitmap;
   } else {
     static std::mutex mutex;
     static std::set<std::string> reported;

@@ -15,6 +15,8 @@ namespace pxe {
 // makers are ignored, the picture brings its own. A missing or damaged
 // picture is reported once and stands in as one transparent pixel.
 std::shared_ptr<kit::BitmapData> loadEngineBitmap(const std::string& assetId);
+// The same picture, or null when it is missing (silently) or damaged.
+std::shared_ptr<kit::BitmapData> decodeEngineBitmap(const std::string& assetId);
 
 // The soft blue glow behind the preloader's logo, 64 x 64.
 struct GraphicLogoLight {

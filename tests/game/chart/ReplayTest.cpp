@@ -6,6 +6,7 @@
 #include "ChartFixture.h"
 #include "game/chart/Replay.h"
 #include "game/chart/Song.h"
+#include "platform/assets/Assets.h"
 
 namespace game::test {
 namespace {
@@ -14,18 +15,22 @@ namespace fs = std::filesystem;
 
 constexpr int64_t kTime = 1700000000123;
 
-// Replays live under the working directory: each test gets its own.
+// Replays live in the asset tree, which is the working directory unless set
+// otherwise: each test gets its own.
 class ReplayTest : public ChartFixture {
  protected:
   void SetUp() override {
     ChartFixture::SetUp();
     previousDir_ = fs::current_path();
+    previousRoot_ = kit::Assets::root();
     fs::current_path(dir_.path);
+    kit::Assets::setRoot(dir_.path);
     Replay::clock = [] { return kTime; };
   }
   void TearDown() override {
     Replay::clock = nullptr;
     fs::current_path(previousDir_);
+    kit::Assets::setRoot(previousRoot_);
     ChartFixture::TearDown();
   }
   static ReplaySong calvorne(double speed = 1.8) {
@@ -45,6 +50,7 @@ class ReplayTest : public ChartFixture {
 
  private:
   fs::path previousDir_;
+  fs::path previousRoot_;
 };
 
 TEST_F(ReplayTest, NewRecordStartsEmptyAtTheCurrentSafeFrames) {
@@ -102,7 +108,7 @@ TEST_F(ReplayTest, SaveWritesTheFileAndReadsItBack) {
 
   const std::string name = "replay-Calvorne-time1700000000123.brelReplay";
   EXPECT_EQ(rep.path, name);
-  EXPECT_EQ(Replay::folder(), fs::current_path() / "assets" / "replays");
+  EXPECT_EQ(Replay::folder(), kit::Assets::root() / "assets" / "replays");
   EXPECT_TRUE(fs::exists(dir_.path / "assets" / "replays" / name));
   EXPECT_EQ(rep.replay.songNotes, notes);
   EXPECT_EQ(rep.replay.songJudgements, (std::vector<std::string>{"sick", "miss"}));
@@ -116,6 +122,16 @@ TEST_F(ReplayTest, SaveWritesTheFileAndReadsItBack) {
   auto loaded = Replay::LoadReplay(name);
   ASSERT_NE(loaded, nullptr);
   EXPECT_EQ(loaded->replay, rep.replay);
+}
+
+TEST_F(ReplayTest, ANameLeadingOutOfTheAssetTreeReadsNothing) {
+  ScratchFolder outside;
+  writeFile(outside.path / "r.brelReplay", R"({"songName": "Elsewhere"})");
+  const std::string name = fs::relative(outside.path / "r.brelReplay", Replay::folder()).generic_string();
+  ASSERT_EQ(name.substr(0, 3), "../");
+  const size_t before = logged().size();
+  EXPECT_EQ(Replay::LoadReplay(name), nullptr);
+  EXPECT_GT(logged().size(), before);
 }
 
 TEST_F(ReplayTest, NoteSpeedIsTheSavedScrollSpeedOnlyAboveOne) {

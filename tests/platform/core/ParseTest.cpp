@@ -98,4 +98,26 @@ TEST(Parse, FloatTable) {
   }
 }
 
+TEST(NumberText, FifteenDigitsNoTrailingZerosAndWordsForWhatIsNotFinite) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    double value;
+    const char* text;
+  } cases[] = {
+      {166, "166"},
+      {-166, "-166"},
+      {0, "0"},
+      {0.1 + 0.2, "0.3"},
+      {95.5, "95.5"},
+      {1.0 / 3.0, "0.333333333333333"},
+      {123456789012345678.0, "1.23456789012346e+17"},
+      {1e-7, "1e-07"},
+      {std::numeric_limits<double>::quiet_NaN(), "NaN"},
+      {-std::numeric_limits<double>::quiet_NaN(), "NaN"},
+      {inf, "Infinity"},
+      {-inf, "-Infinity"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(kit::numberText(c.value), c.text) << c.value;
+}
+
 }  // namespace

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
+#include <string>
 
 #include "platform/core/Object.h"
 
@@ -62,17 +62,16 @@ TEST(Registry, ClassesByNameAndInstanceOf) {
 }
 
 TEST(Value, JsonKeepsIntegersAndFloatsApart) {
-  auto j = nlohmann::json::parse(R"({"a":1,"b":1.0,"c":[1,"x",null,{"d":true}],"e":5000000000})");
-  kit::Value v = kit::Value::fromJson(j);
+  const std::string text = R"({"a":1,"b":1.0,"c":[1,"x",null,{"d":true}],"e":5000000000})";
+  kit::Value v = kit::Value::parseJson(text).value();
   EXPECT_TRUE(v.get("a").isInt());
   EXPECT_TRUE(v.get("b").isFloat());
   EXPECT_TRUE(v.get("e").isFloat());
   EXPECT_EQ(v.get("c").asArray()->size(), 4u);
   EXPECT_TRUE((*v.get("c").asArray())[3].get("d").asBool());
-  j.erase("e");  // beyond 32 bits it comes back as a float
-  v.asMap()->erase("e");
-  EXPECT_EQ(v.toJson().dump(), j.dump());
-  EXPECT_TRUE(kit::Value::fromJson(v.toJson()).deepEquals(v));
+  v.asMap()->erase("e");  // beyond 32 bits it comes back as a float
+  EXPECT_EQ(v.toJsonText(), R"({"a":1,"b":1.0,"c":[1,"x",null,{"d":true}]})");
+  EXPECT_TRUE(kit::Value::parseJson(v.toJsonText()).value().deepEquals(v));
   EXPECT_FALSE(kit::Value(1).deepEquals(kit::Value(1.0)));
   EXPECT_TRUE(kit::Value(1) == kit::Value(1.0));
 }

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <utility>
+#include <vector>
+
 #include "GraphicTestSupport.h"
 #include "platform/gfx/Shader.h"
 #include "pxe/graphics/frames/PxAtlasFrames.h"
@@ -55,6 +59,30 @@ TEST_F(PxGraphicCreators, MissingOrBrokenImageGivesNullOneLogLineAndNoCacheEntry
     EXPECT_EQ(logCount(), before + 1);
   }
   EXPECT_EQ(cache().size(), 0u);
+}
+
+TEST_F(PxGraphicCreators, UnderLockHookSeesEveryRecordHandedOutWhileTheCacheIsLocked) {
+  writePng("images/a.png", 2, 2, 0xFF0000FF);
+  std::vector<std::pair<PxGraphic*, bool>> seen;  // record, whether another thread could lock the cache
+  auto hook = [&](PxGraphic& g) {
+    bool free = false;
+    std::thread([&] {
+      if (cache().mutex().try_lock()) {
+        free = true;
+        cache().mutex().unlock();
+      }
+    }).join();
+    g.persist = true;
+    seen.emplace_back(&g, free);
+  };
+  auto made = PxGraphic::fromAssetKey("images/a.png", false, {}, true, hook);
+  auto found = PxGraphic::fromAssetKey("images/a.png", false, {}, true, hook);
+  EXPECT_EQ(PxGraphic::fromAssetKey("images/missing.png", false, {}, true, hook), nullptr);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(found, made);
+  EXPECT_TRUE(made->persist);
+  const std::vector<std::pair<PxGraphic*, bool>> expected{{made.get(), false}, {made.get(), false}};
+  EXPECT_EQ(seen, expected);
 }
 
 TEST_F(PxGraphicCreators, KeyArgumentWinsOverTheSource) {

@@ -1,14 +1,24 @@
 #include <gtest/gtest.h>
+#include <stb_image_write.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "InputHarness.h"
+#include "platform/assets/Assets.h"
 #include "platform/display/Bitmap.h"
+#include "platform/gfx/BitmapData.h"
 #include "platform/input/Mouse.h"
 #include "pxe/PxCamera.h"
 #include "pxe/PxObject.h"
+#include "pxe/graphics/PxGraphic.h"
 #include "pxe/group/PxTypedGroup.h"
 #include "pxe/input/PxMouse.h"
 #include "pxe/input/PxSwipe.h"
 #include "pxe/input/mouse/GraphicCursor.h"
+#include "pxe/system/frontEnds/BitmapFrontEnd.h"
 #include "pxe/system/scaleModes/BaseScaleMode.h"
 
 namespace pxe::test {
@@ -191,14 +201,41 @@ TEST(PxMouse, LoadPlacesAPicture) {
   EXPECT_EQ(m.cursorContainer->numChildren(), 1);
 }
 
-TEST(GraphicCursor, ArrowPicture) {
-  GraphicCursor cursor(100, 100);
-  EXPECT_EQ(cursor.width(), 24);
-  EXPECT_EQ(cursor.height(), 32);
-  EXPECT_EQ(cursor.getPixel32(0, 0) >> 24, 0xFFu);   // the tip
-  EXPECT_EQ(cursor.getPixel32(23, 0) >> 24, 0u);     // transparent around
-  EXPECT_EQ(cursor.getPixel32(3, 10), 0xFFEDEDEDu);  // light inside
-  EXPECT_EQ(cursor.getPixel32(0, 10), 0xFF1A1A1Au);  // dark edge
+// The default cursor is the engine's picture from the asset tree, held in the
+// graphic cache for as long as the mouse shows it.
+TEST(PxMouse, DefaultCursorIsTheEnginePictureKeptInTheGraphicCache) {
+  const auto root = std::filesystem::temp_directory_path() / ("pxe-cursor-" + std::to_string(::getpid()));
+  const auto file = root / GraphicCursor::assetId;
+  std::filesystem::create_directories(file.parent_path());
+  std::vector<uint8_t> rgba(24 * 32 * 4, 0);
+  rgba[0] = 0x10, rgba[1] = 0x20, rgba[2] = 0x30, rgba[3] = 0xFF;  // the tip
+  ASSERT_NE(stbi_write_png(file.string().c_str(), 24, 32, 4, rgba.data(), 24 * 4), 0);
+  const auto oldRoot = kit::Assets::root();
+  kit::Assets::setRoot(root);
+  {
+    InputHarness h;
+    auto& m = mouse();
+    m.load();
+    ASSERT_NE(m._cursor, nullptr);
+    ASSERT_NE(m._cursor->bitmapData, nullptr);
+    EXPECT_EQ(m._cursor->bitmapData->width(), 24);
+    EXPECT_EQ(m._cursor->bitmapData->height(), 32);
+    EXPECT_EQ(m._cursor->bitmapData->getPixel32(0, 0), 0xFF102030u);
+    EXPECT_EQ(m._cursor->bitmapData->getPixel32(23, 0) >> 24, 0u);
+    const std::string key = GraphicCursor::bitmapClass()->name;
+    auto record = PxG::bitmap->get(key);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->bitmap(), m._cursor->bitmapData);
+    PxG::bitmap->clearCache();  // a state switch
+    EXPECT_EQ(PxG::bitmap->get(key), record);
+    m.load();  // the same record again, still one use
+    EXPECT_EQ(record->useCount(), 1);
+    m.load(std::make_shared<kit::BitmapData>(5, 6));
+    PxG::bitmap->clearCache();
+    EXPECT_EQ(PxG::bitmap->get(key), nullptr);
+  }
+  kit::Assets::setRoot(oldRoot);
+  std::filesystem::remove_all(root);
 }
 
 TEST(PxMouse, OverlapsObjectsAndGroups) {

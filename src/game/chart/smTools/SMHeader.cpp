@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "game/chart/TimingStruct.h"
 #include "game/shell/HelperFunctions.h"
@@ -34,14 +33,8 @@ std::vector<BpmEntry> bpmEntries(const std::string& bpms) {
   return entries;
 }
 
-// "%.15g" of a whole number of beats, as event names show it.
-std::string beatName(double beat) {
-  double rounded = HelperFunctions::truncateFloat(beat, 0);
-  if (std::isnan(rounded)) return "NaN";
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "%.15g", rounded);
-  return buf;
-}
+// A whole number of beats, as event names show it.
+std::string beatName(double beat) { return kit::numberText(HelperFunctions::truncateFloat(beat, 0)); }
 
 }  // namespace
 

@@ -125,16 +125,9 @@ void TransitionFade::start(EffectStatus status) {
   TransitionEffect::start(status);
   const auto& dir = _data->direction;
   setTweenValues(status, dir ? dir->x() : 0, dir ? dir->y() : 0);
-  auto place = [this](const std::string& property, double value) {
-    if (property == "alpha")
-      back->set_alpha(value);
-    else if (property == "x")
-      back->set_x(value);
-    else if (property == "y")
-      back->set_y(value);
-  };
-  place(tweenStr, tweenValStart);
-  place(tweenStr2, tweenValStart2);
+  // The same by-name write the tween makes, so start and motion agree.
+  back->setProperty(tweenStr, tweenValStart);
+  if (!tweenStr2.empty()) back->setProperty(tweenStr2, tweenValStart2);
   std::vector<PxTweenValues::Entry> values{{tweenStr, tweenValEnd}};
   if (!tweenStr2.empty()) values.emplace_back(tweenStr2, tweenValEnd2);
   std::weak_ptr<TransitionFade> self = std::static_pointer_cast<TransitionFade>(shared_from_this());

@@ -1,0 +1,150 @@
+#include "platform/app/FileReference.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "platform/core/Log.h"
+#include "platform/core/MainThread.h"
+#include "platform/storage/AtomicFile.h"
+
+extern char** environ;
+
+namespace kit {
+
+namespace {
+
+std::mutex g_pickerMutex;
+FileReference::Picker g_picker;
+
+bool onPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  if (!path) return false;
+  std::string dirs = path;
+  size_t start = 0;
+  while (start <= dirs.size()) {
+    size_t end = dirs.find(':', start);
+    if (end == std::string::npos) end = dirs.size();
+    std::string file = dirs.substr(start, end - start) + "/" + program;
+    if (end > start && ::access(file.c_str(), X_OK) == 0) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+bool displayPresent() {
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  if (driver && std::string(driver) == "offscreen") return false;
+  return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+}
+
+// Runs the dialog program with its arguments (no shell in between) and
+// reads the chosen path from its output.
+FileReference::Choice runDialog(const std::vector<std::string>& args) {
+  using Choice = FileReference::Choice;
+  int out[2];
+  if (::pipe(out) != 0) return {Choice::Outcome::Failed, "", "cannot open the save dialog"};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  std::vector<char*> argv;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(out[1]);
+  if (spawned != 0) {
+    ::close(out[0]);
+    return {Choice::Outcome::Failed, "", "cannot open the save dialog"};
+  }
+  std::string chosen;
+  char buffer[512];
+  for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) chosen.append(buffer, size_t(n));
+  ::close(out[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  while (!chosen.empty() && (chosen.back() == '\n' || chosen.back() == '\r')) chosen.pop_back();
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && !chosen.empty()) return {Choice::Outcome::Picked, chosen, ""};
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 1) return {Choice::Outcome::Cancelled, "", ""};
+  return {Choice::Outcome::Failed, "", "the save dialog failed"};
+}
+
+}  // namespace
+
+FileReference::Picker FileReference::setPicker(Picker picker) {
+  std::lock_guard lock(g_pickerMutex);
+  return std::exchange(g_picker, std::move(picker));
+}
+
+std::string FileReference::plainFileName(const std::string& name) {
+  std::string plain = name;
+  for (char& c : plain)
+    if (c == '\\' || (static_cast<unsigned char>(c) < 0x20) || c == 0x7F) c = '_';
+  if (size_t slash = plain.find_last_of('/'); slash != std::string::npos) plain = plain.substr(slash + 1);
+  if (plain.empty() || plain == "." || plain == "..") plain = "untitled";
+  return plain;
+}
+
+FileReference::Choice FileReference::pickInWorkingFolder(const std::string& defaultName) {
+  std::error_code ec;
+  auto folder = std::filesystem::current_path(ec);
+  if (ec) return {Choice::Outcome::Failed, "", "no working folder: " + ec.message()};
+  return {Choice::Outcome::Picked, (folder / plainFileName(defaultName)).string(), ""};
+}
+
+FileReference::Choice FileReference::pickDefault(const std::string& defaultName) {
+  if (displayPresent() && onPath("zenity"))
+    return runDialog({"zenity", "--file-selection", "--save", "--confirm-overwrite", "--title=Save",
+                      "--filename=" + plainFileName(defaultName)});
+  return pickInWorkingFolder(defaultName);
+}
+
+void FileReference::save(std::string data, std::string defaultFileName) {
+  Picker picker;
+  {
+    std::lock_guard lock(g_pickerMutex);
+    picker = g_picker;
+  }
+  if (!picker) picker = &FileReference::pickDefault;
+  busy_ = true;
+  std::weak_ptr<FileReference> self = weak_from_this();
+  std::thread([self, picker = std::move(picker), data = std::move(data), name = std::move(defaultFileName)] {
+    Choice choice = picker(name);
+    std::string writeError;
+    if (choice.outcome == Choice::Outcome::Picked && !AtomicFile::write(choice.path, data, &writeError))
+      choice.outcome = Choice::Outcome::Failed;
+    postToMainThread([self, choice, writeError] {
+      if (auto reference = self.lock()) reference->finish(choice, writeError);
+    });
+  }).detach();
+}
+
+void FileReference::finish(const Choice& choice, const std::string& writeError) {
+  busy_ = false;
+  switch (choice.outcome) {
+    case Choice::Outcome::Picked:
+      name_ = choice.path;
+      dispatchEvent(COMPLETE);
+      break;
+    case Choice::Outcome::Cancelled: dispatchEvent(CANCEL); break;
+    case Choice::Outcome::Failed: {
+      IOErrorEvent e(IOErrorEvent::IO_ERROR);
+      e.text = writeError.empty() ? choice.error : writeError;
+      if (!choice.path.empty()) e.text = choice.path + ": " + e.text;
+      logWarning("saving a file failed: " + e.text);
+      dispatchEvent(e);
+      break;
+    }
+  }
+}
+
+}  // namespace kit

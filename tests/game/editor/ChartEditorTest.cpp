@@ -1,0 +1,552 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "game/chart/Conductor.h"
+#include "game/chart/Song.h"
+#include "game/chart/TimingStruct.h"
+#include "game/editor/ChartingState.h"
+#include "game/editor/SectionRender.h"
+#include "game/play/Note.h"
+#include "game/play/PlayState.h"
+#include "game/settings/SaveSlotData.h"
+#include "game/settings/ScreenHarness.h"
+#include "game/shell/Paths.h"
+#include "platform/app/Alert.h"
+#include "platform/assets/AssetLibraries.h"
+#include "platform/app/FileReference.h"
+#include "platform/core/MainThread.h"
+#include "platform/input/InputEvent.h"
+#include "platform/input/Mouse.h"
+#include "pxe/PxCamera.h"
+#include "pxe/PxG.h"
+#include "pxe/input/keyboard/PxKey.h"
+#include "pxe/system/PxSound.h"
+#include "pxe/system/frontEnds/SoundFrontEnd.h"
+#include "uikit/PxUICheckBox.h"
+#include "uikit/PxUIInputText.h"
+#include "uikit/PxUINumericStepper.h"
+#include "uikit/PxUITabMenu.h"
+
+namespace game::test {
+namespace {
+
+using pxe::PxKey;
+namespace fs = std::filesystem;
+
+// A chart of the generated tree's song "drellwinter" (150 BPM, so one
+// section is 1600 ms and 640 pixels tall at the starting zoom) with notes
+// given by the test.
+SongData chartWith(const std::vector<std::vector<double>>& notes, int sections = 8, double bpm = 150) {
+  SongData song = SongData::create();
+  song.set("song", "drellwinter");
+  song.set("bpm", bpm);
+  song.setEvents({Event("Init BPM", 0, bpm, "BPM Change")});
+  for (int i = 0; i < sections; ++i) song.addSection(SectionData::create(bpm, true));
+  const double beatMs = 60000 / bpm;
+  for (const auto& n : notes) {
+    auto all = song.sections();
+    const size_t k = size_t(n[0] / (4 * beatMs));
+    all[k].addNote(NoteEntry(n[0], int32_t(n[1]), n[2], false, n[0] / beatMs));
+  }
+  return song;
+}
+
+// Equal as chart readers see values: numbers by value whether written with
+// a decimal point or not (and to the 15 digits the file keeps), lists and
+// records member by member.
+bool sameValue(const kit::Value& a, const kit::Value& b) {
+  if (a.isNumber() && b.isNumber())
+    return std::fabs(a.asFloat() - b.asFloat()) <= 1e-12 * std::max(1.0, std::fabs(a.asFloat()));
+  if (a.isArray() && b.isArray()) {
+    const auto &x = *a.asArray(), &y = *b.asArray();
+    if (x.size() != y.size()) return false;
+    for (size_t i = 0; i < x.size(); ++i)
+      if (!sameValue(x[i], y[i])) return false;
+    return true;
+  }
+  if (a.isMap() && b.isMap()) {
+    const auto &x = *a.asMap(), &y = *b.asMap();
+    if (x.size() != y.size()) return false;
+    for (const auto& [key, value] : x)
+      if (!y.count(key) || !sameValue(value, y.at(key))) return false;
+    return true;
+  }
+  return a.deepEquals(b);
+}
+
+struct ChartEditorTest : ::testing::Test {
+  ScreenHarness h;
+  std::shared_ptr<ChartingState> editor;
+  std::vector<std::string> alerts;
+  kit::AlertHandler previousAlert;
+
+  void SetUp() override {
+    if (!h.haveAssets) GTEST_SKIP() << "the generated asset tree is missing";
+    previousAlert = kit::setAlertHandler([this](const std::string&, const std::string& m) { alerts.push_back(m); });
+    // As when the play screen opens the editor: the week's and the shared
+    // libraries answer for assets asked without a library.
+    for (const char* name : {"songs", "shared", "mirelok", "week1", "week6"}) {
+      kit::AssetLibraries::setLibraryPath(name, std::string("manifest/") + name + ".json");
+      kit::AssetLibraries::loadLibrary(name);
+    }
+    Paths::setCurrentLevel("week1");
+    ChartingState::lastSection = 0;
+    PlayState::storyDifficulty = 1;
+    PlayState::isSM = false;
+  }
+  void TearDown() override {
+    kit::setAlertHandler(previousAlert);
+    PlayState::SONG = SongData();
+    ChartingState::_song = SongData();
+    Paths::currentLevel.reset();
+  }
+
+  void open(SongData chart) {
+    PlayState::SONG = chart;
+    editor = h.open(std::make_shared<ChartingState>());
+    h.updates(6);  // past the fifth frame, which rebuilds the tempo segments
+  }
+  // Screen position of a world position on the editor's camera.
+  void moveToWorld(double x, double y) {
+    const auto& cam = pxe::PxG::camera;
+    kit::Mouse::setPosition(x - cam->scroll->x(), y - cam->scroll->y());
+    mouseEvent(kit::MouseEvent::MOUSE_MOVE);
+    h.update();
+  }
+  void mouseEvent(const char* type) {
+    kit::MouseEvent e(type);
+    e.stageX = kit::Mouse::stageX();
+    e.stageY = kit::Mouse::stageY();
+    h.input.stage->dispatchEvent(e);
+  }
+  void clickWorld(double x, double y) {
+    moveToWorld(x, y);
+    mouseEvent(kit::MouseEvent::MOUSE_DOWN);
+    h.update();
+    mouseEvent(kit::MouseEvent::MOUSE_UP);
+    h.update();
+  }
+  void withControl(const std::function<void()>& action) {
+    h.press(PxKey::CONTROL);
+    action();
+    h.release(PxKey::CONTROL);
+  }
+  std::vector<NoteEntry> allNotes() const {
+    std::vector<NoteEntry> all;
+    for (const auto& s : ChartingState::_song.sections())
+      for (const auto& n : s.sectionNotes()) all.push_back(n);
+    return all;
+  }
+};
+
+TEST_F(ChartEditorTest, WithoutAChartTheTestChartOpens) {
+  PlayState::SONG = SongData();
+  editor = h.open(std::make_shared<ChartingState>());
+  const SongData& song = ChartingState::_song;
+  EXPECT_EQ(song.song(), "Test");
+  EXPECT_EQ(song.bpm(), 150);
+  EXPECT_EQ(song.player1(), "bf");
+  EXPECT_EQ(song.player2(), "dad");
+  ASSERT_EQ(song.events().size(), 1u);
+  EXPECT_EQ(song.events()[0], Event("Init BPM", 0, 150, "BPM Change"));
+  // No music: the strip is the padding alone, and the chart is padded to it.
+  EXPECT_EQ(editor->sectionRenderes->length, 1920);
+  EXPECT_GE(song.sectionCount(), 1920u);
+  EXPECT_EQ(editor->height, 640 * 1919);
+}
+
+TEST_F(ChartEditorTest, TheStripPlacesNotesHoldsAndSections) {
+  open(chartWith({{1000, 5, 500}}));
+  auto& notes = *editor->curRenderedNotes->members;
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(notes[0]->x(), 200);
+  EXPECT_EQ(notes[0]->y(), 400);
+  auto bar = std::dynamic_pointer_cast<pxe::PxSprite>(notes[0]->noteCharterObject);
+  ASSERT_TRUE(bar);
+  EXPECT_EQ(bar->x(), 220);
+  EXPECT_EQ(bar->y(), 440);
+  EXPECT_EQ(bar->height(), 200);
+  // The strip reaches 1920 sections past the end of the music.
+  const double music = pxe::PxG::sound->music->length();
+  ASSERT_GT(music, 0);
+  EXPECT_EQ(editor->sectionRenderes->length, int(std::floor(music / 640 + 0.5)) + 1920);
+  // Section times follow the tempo: 1600 ms each at 150 BPM.
+  EXPECT_DOUBLE_EQ(ChartingState::_song.sections()[3].startTime(), 4800);
+  EXPECT_EQ(editor->getYfromStrum(500), 500);
+}
+
+TEST_F(ChartEditorTest, ClickingPlacesDeletesAndSelects) {
+  open(chartWith({}));
+  // One cell of lane 2 at 500 ms: the marker snaps to the sixteenth (100 ms).
+  clickWorld(2 * 40 + 5, 500 * 0.4 + 3);
+  auto notes = allNotes();
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(notes[0].lane(), 2);
+  EXPECT_DOUBLE_EQ(notes[0].strumTime(), 500);
+  EXPECT_DOUBLE_EQ(notes[0].beat(), 1.25);
+  EXPECT_EQ(editor->selectedBoxes->length, 1);
+  // Every placed note is autosaved at once.
+  const std::string autosave = SaveSlotData::get("autosave").asString();
+  EXPECT_NE(autosave.find("\"sectionNotes\":[[500,2,0,false,1.25,0]]"), std::string::npos);
+
+  // A CONTROL+click selects, a plain click deletes.
+  clickWorld(6 * 40 + 5, 600 * 0.4 + 3);
+  ASSERT_EQ(allNotes().size(), 2u);
+  EXPECT_EQ(editor->selectedBoxes->length, 1);
+  withControl([&] { clickWorld(2 * 40 + 5, 500 * 0.4 + 3); });
+  EXPECT_EQ(editor->selectedBoxes->length, 2);
+  clickWorld(6 * 40 + 5, 600 * 0.4 + 3);
+  notes = allNotes();
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(notes[0].lane(), 2);
+  EXPECT_EQ(editor->curRenderedNotes->length, 1);
+}
+
+TEST_F(ChartEditorTest, CopyPasteDeleteAndOneStepOfUndo) {
+  open(chartWith({{400, 0, 0}, {600, 1, 0}}));
+  for (const auto& n : *editor->curRenderedNotes->members) editor->selectNote(n, false);
+  ASSERT_EQ(editor->selectedBoxes->length, 2);
+  withControl([&] { h.tap(PxKey::C); });
+  EXPECT_EQ(editor->copiedNotes.size(), 2u);
+
+  pxe::PxG::sound->music->set_time(3200);  // section 2
+  h.update();
+  withControl([&] { h.tap(PxKey::V); });
+  auto notes = allNotes();
+  ASSERT_EQ(notes.size(), 4u);
+  std::vector<double> times;
+  for (const auto& n : notes) times.push_back(n.strumTime());
+  EXPECT_NE(std::find(times.begin(), times.end(), 3200.0), times.end());
+  EXPECT_NE(std::find(times.begin(), times.end(), 3400.0), times.end());
+  // A pasted note sits on the beat of its new time.
+  for (const auto& n : notes) EXPECT_DOUBLE_EQ(n.beat(), n.strumTime() / 400) << n.strumTime();
+
+  withControl([&] { h.tap(PxKey::Z); });
+  EXPECT_EQ(allNotes().size(), 2u);
+  withControl([&] { h.tap(PxKey::Z); });
+  EXPECT_EQ(allNotes().size(), 2u) << "only one step can be undone";
+
+  for (const auto& n : *editor->curRenderedNotes->members) editor->selectNote(n, false);
+  h.tap(PxKey::DELETE);
+  EXPECT_TRUE(allNotes().empty());
+  withControl([&] { h.tap(PxKey::Z); });
+  EXPECT_EQ(allNotes().size(), 2u);
+}
+
+TEST_F(ChartEditorTest, LaneKeysAddAtThePlaybackLineAndRemoveWhatSitsThere) {
+  open(chartWith({}));
+  h.tap(PxKey::TWO);
+  auto notes = allNotes();
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(notes[0].lane(), 1);
+  EXPECT_DOUBLE_EQ(notes[0].strumTime(), 0);
+  h.tap(PxKey::SEVEN);  // lane 6, on the other side
+  ASSERT_EQ(allNotes().size(), 2u);
+  h.tap(PxKey::TWO);  // removes the lane-1 note on the line and adds nothing
+  notes = allNotes();
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(notes[0].lane(), 6);
+}
+
+TEST_F(ChartEditorTest, TypingANameNeverRunsEditorKeys) {
+  open(chartWith({{400, 0, 0}}));
+  editor->selectNote((*editor->curRenderedNotes->members)[0]);
+  editor->typingShit->set_hasFocus(true);
+  for (int key : {PxKey::E, PxKey::ONE, PxKey::C, PxKey::V}) h.tap(key);
+  EXPECT_EQ(allNotes().size(), 1u);
+  EXPECT_DOUBLE_EQ(allNotes()[0].sustainLength(), 0);
+  EXPECT_TRUE(ChartingState::_song.sections()[0].mustHitSection());
+  editor->typingShit->set_hasFocus(false);
+  h.tap(PxKey::E);  // one sixteenth at 150 BPM
+  EXPECT_DOUBLE_EQ(allNotes()[0].sustainLength(), 100);
+}
+
+TEST_F(ChartEditorTest, TempoEventsRetimeSectionsAndNotes) {
+  SongData chart = chartWith({{4000, 0, 0}}, 6);
+  chart.set("bpm", 120);
+  chart.setEvents({Event("Init BPM", 0, 120, "BPM Change"), Event("Slow", 8, 60, "BPM Change")});
+  // The note is at beat 10 of the new map.
+  auto sections = chart.sections();
+  sections[2].set("sectionNotes", kit::Value::array());
+  sections[2].addNote(NoteEntry(4000, 0, 0, false, 10));
+  open(chart);
+  const auto s = ChartingState::_song.sections();
+  EXPECT_DOUBLE_EQ(s[1].startTime(), 2000);
+  EXPECT_DOUBLE_EQ(s[2].startTime(), 4000);
+  EXPECT_DOUBLE_EQ(s[3].startTime(), 8000);
+  ASSERT_EQ(TimingStruct::AllTimings.size(), 2u);
+  EXPECT_EQ(TimingStruct::AllTimings[1]->startStep, 32);
+  EXPECT_DOUBLE_EQ(allNotes()[0].strumTime(), 6000) << "beat 10 is two seconds into the 60 BPM stretch";
+
+  // Saving the first event again keeps the map in position order.
+  editor->selectEvent("Init BPM");
+  editor->saveEvent();
+  ASSERT_EQ(TimingStruct::AllTimings.size(), 2u);
+  EXPECT_DOUBLE_EQ(TimingStruct::AllTimings[0]->bpm, 120);
+  EXPECT_DOUBLE_EQ(TimingStruct::AllTimings[1]->startBeat, 8);
+
+  // A value that is no number changes nothing.
+  editor->savedValue = "abc";
+  editor->saveEvent();
+  EXPECT_EQ(ChartingState::_song.events().size(), 2u);
+  EXPECT_DOUBLE_EQ(ChartingState::_song.events()[0].value, 120);
+
+  // The song tempo stepper moves the first tempo event and the chart tempo.
+  auto bpm = std::make_shared<uikit::PxUINumericStepper>(0, 0, 0.1, 1, 1, 5000, 1);
+  bpm->name = "song_bpm";
+  bpm->set_value(140);
+  editor->getEvent(uikit::PxUINumericStepper::CHANGE_EVENT, bpm, 140);
+  h.update();
+  EXPECT_DOUBLE_EQ(ChartingState::_song.bpm(), 140);
+  EXPECT_DOUBLE_EQ(ChartingState::_song.events()[0].value, 140);
+}
+
+TEST_F(ChartEditorTest, NotesOutsideTheTempoMapAreKept) {
+  SongData chart = chartWith({{400, 0, 0}});
+  chart.setEvents({Event("Speed", 0, 2, "Scroll Speed Change")});
+  auto first = chart.sections()[0];
+  first.addNote(NoteEntry(800, 1, 0, false, -1));
+  open(chart);
+  // A chart without a tempo change gets the chart's tempo at its start.
+  auto events = ChartingState::_song.events();
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].name, "Init BPM");
+  EXPECT_EQ(allNotes().size(), 2u) << "a note whose beat has no time keeps its own";
+}
+
+TEST_F(ChartEditorTest, ShiftingNotesBySectionsAndMilliseconds) {
+  open(chartWith({{300, 0, 0}, {1999.5, 1, 0}}, 4, 120));
+  editor->currentBPM = 120;
+  const size_t before = ChartingState::_song.sectionCount();
+  editor->shiftNotes(0, 0, 250);
+  auto s = ChartingState::_song.sections();
+  ASSERT_EQ(s.size(), before);
+  EXPECT_DOUBLE_EQ(s[0].sectionNotes()[0].strumTime(), 550);
+  EXPECT_DOUBLE_EQ(s[1].sectionNotes()[0].strumTime(), 2249);
+  editor->shiftNotes(1, 0, 0);
+  s = ChartingState::_song.sections();
+  EXPECT_EQ(s.size(), before + 1);
+  EXPECT_TRUE(s[0].sectionNotes().empty());
+  EXPECT_DOUBLE_EQ(s[1].sectionNotes()[0].strumTime(), 2550);
+  // Past the last section the note is kept in a section made for it.
+  editor->shiftNotes(0, 0, 1000 * 0 + int32_t(s.size()) * 2000);
+  EXPECT_EQ(allNotes().size(), 2u);
+}
+
+TEST_F(ChartEditorTest, PlayTestAndBackKeepsEveryEdit) {
+  open(chartWith({}));
+  h.tap(PxKey::THREE);
+  ASSERT_EQ(allNotes().size(), 1u);
+  h.tap(PxKey::ENTER);
+  // The play screen gets the edited chart, unsaved.
+  ASSERT_TRUE(PlayState::SONG);
+  EXPECT_EQ(PlayState::SONG.value.asMap(), ChartingState::_song.value.asMap());
+  // The way back (the play screen's SEVEN) opens the editor on it again.
+  editor = h.open(std::make_shared<ChartingState>());
+  EXPECT_EQ(allNotes().size(), 1u);
+}
+
+TEST_F(ChartEditorTest, AutosaveLoadsBackAndAnEmptySlotChangesNothing) {
+  open(chartWith({}));
+  SaveSlotData::set("autosave", kit::Value());
+  editor->loadAutosave();
+  h.update();
+  EXPECT_EQ(pxe::PxG::state(), editor) << "nothing to load: the editor stays";
+
+  h.tap(PxKey::FOUR);
+  editor->loadAutosave();
+  h.update();
+  auto reopened = std::dynamic_pointer_cast<ChartingState>(pxe::PxG::state());
+  ASSERT_TRUE(reopened);
+  EXPECT_NE(reopened, editor);
+  ASSERT_EQ(allNotes().size(), 1u);
+  EXPECT_EQ(allNotes()[0].lane(), 3);
+}
+
+struct ChartFileTest : ChartEditorTest {
+  fs::path folder = fs::temp_directory_path() / ("chart-file-" + std::to_string(::getpid()));
+  kit::FileReference::Picker previousPicker;
+  void SetUp() override {
+    ChartEditorTest::SetUp();
+    fs::create_directories(folder);
+    previousPicker = kit::FileReference::setPicker([this](const std::string& name) {
+      return kit::FileReference::Choice{kit::FileReference::Choice::Outcome::Picked, (folder / name).string(), ""};
+    });
+  }
+  void TearDown() override {
+    kit::FileReference::setPicker(previousPicker);
+    fs::remove_all(folder);
+    ChartEditorTest::TearDown();
+  }
+  void waitForSave() {
+    for (int i = 0; i < 10000 && editor->_file; ++i) {
+      kit::runMainThreadTasks();
+      if (editor->_file) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_FALSE(editor->_file);
+  }
+};
+
+TEST_F(ChartFileTest, ASavedChartReadsBackEqual) {
+  SongData chart = chartWith({{400, 0, 250}, {800, 6, 0}});
+  chart.set("song", "drellwinter");
+  PlayState::storyDifficulty = 2;
+  open(chart);
+  editor->saveLevel();
+  waitForSave();
+  const fs::path file = folder / "drellwinter-hard.json";
+  ASSERT_TRUE(fs::exists(file));
+  std::ifstream in(file);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str().substr(0, 11), "{\n \"song\": ");
+  SongData back = Song::loadFromJsonRAW(text.str());
+  ASSERT_TRUE(back);
+  // Field by field; the reader marks what it reads as a valid score and an
+  // open end comes back as null.
+  const kit::ValueMap& saved = *ChartingState::_song.value.asMap();
+  for (const auto& [key, value] : saved) {
+    if (key == "validScore") continue;
+    if (key == "notes") continue;
+    EXPECT_TRUE(sameValue(value, back.get(key))) << key;
+  }
+  const auto sectionsSaved = ChartingState::_song.sections(), sectionsBack = back.sections();
+  ASSERT_EQ(sectionsSaved.size(), sectionsBack.size());
+  for (size_t i = 0; i < sectionsSaved.size(); ++i)
+    for (const auto& [key, value] : *sectionsSaved[i].value.asMap()) {
+      if (key == "endTime" && std::isinf(value.asFloat())) {
+        EXPECT_TRUE(sectionsBack[i].get(key).isNull());
+        continue;
+      }
+      ASSERT_TRUE(sameValue(value, sectionsBack[i].get(key))) << "section " << i << " " << key;
+    }
+  EXPECT_EQ(back.sections()[0].sectionNotes().size(), 2u);
+  // Whole numbers have no decimal point; the open end of the last section is null.
+  EXPECT_NE(text.str().find("\"bpm\": 150,"), std::string::npos);
+  EXPECT_NE(text.str().find("\"endTime\": null"), std::string::npos);
+  const size_t event = text.str().find("\"name\": \"Init BPM\"");
+  ASSERT_NE(event, std::string::npos);
+  EXPECT_LT(text.str().find("\"position\"", event), text.str().find("\"value\"", event));
+  EXPECT_LT(text.str().find("\"value\"", event), text.str().find("\"type\"", event));
+  EXPECT_EQ(back.events(), ChartingState::_song.events());
+  EXPECT_TRUE(alerts.empty());
+}
+
+TEST_F(ChartFileTest, AFailedSaveIsReported) {
+  kit::FileReference::setPicker([](const std::string&) {
+    return kit::FileReference::Choice{kit::FileReference::Choice::Outcome::Picked, "/proc/none/chart.json", ""};
+  });
+  open(chartWith({}));
+  editor->saveLevel();
+  waitForSave();
+  ASSERT_EQ(alerts.size(), 1u);
+  EXPECT_NE(alerts[0].find("could not be saved"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace game::test
+
+namespace game::test {
+namespace {
+
+TEST_F(ChartEditorTest, KeysAndTheWheelDriveZoomSpeedSnapTabsAndPlayback) {
+  open(chartWith({{400, 0, 0}, {600, 5, 0}}));
+  auto& music = pxe::PxG::sound->music;
+  ASSERT_TRUE(music);
+
+  // CONTROL and the wheel zoom by 0.02 a notch, within 0.1 to 2.
+  auto wheel = [&](int delta) {
+    kit::MouseEvent e(kit::MouseEvent::MOUSE_WHEEL);
+    e.delta = delta;
+    h.input.stage->dispatchEvent(e);
+  };
+  withControl([&] {
+    wheel(1);
+    h.update();
+  });
+  EXPECT_NEAR(editor->zoomFactor, 0.42, 1e-12);
+  // Without CONTROL it scrolls one snap position (a sixteenth) later.
+  wheel(-1);
+  h.update();
+  h.update();
+  EXPECT_NEAR(music->time(), 100, 1e-6);
+
+  // SHIFT with RIGHT and LEFT sets the playback speed, CONTROL with them the snap.
+  h.press(PxKey::SHIFT);
+  h.tap(PxKey::RIGHT);
+  h.release(PxKey::SHIFT);
+  EXPECT_NEAR(editor->speed, 1.1, 1e-12);
+  withControl([&] { h.tap(PxKey::RIGHT); });
+  EXPECT_EQ(editor->snap, 24);
+  withControl([&] {
+    for (int i = 0; i < 6; ++i) h.tap(PxKey::LEFT);
+  });
+  EXPECT_EQ(editor->snap, 4);
+
+  // TAB walks the first three tabs round; SHIFT+TAB back.
+  h.tap(PxKey::TAB);
+  h.tap(PxKey::TAB);
+  h.tap(PxKey::TAB);
+  EXPECT_EQ(editor->UI_box->selected_tab(), 0);
+  h.press(PxKey::SHIFT);
+  h.tap(PxKey::TAB);
+  h.release(PxKey::SHIFT);
+  EXPECT_EQ(editor->UI_box->selected_tab(), 2);
+
+  // SPACE plays and pauses; S seeks while held; SHIFT+S two steps.
+  h.tap(PxKey::SPACE);
+  EXPECT_TRUE(music->playing());
+  h.tap(PxKey::SPACE);
+  EXPECT_FALSE(music->playing());
+  const double before = music->time();
+  h.press(PxKey::SHIFT);
+  h.tap(PxKey::S);
+  h.release(PxKey::SHIFT);
+  EXPECT_NEAR(music->time(), before + 2 * Conductor::stepCrochet, 1e-6);
+
+  // C turns the current section to the other side; V swaps its notes.
+  const bool side = ChartingState::_song.sections()[0].mustHitSection();
+  music->set_time(0);
+  h.update();
+  h.tap(PxKey::C);
+  EXPECT_NE(ChartingState::_song.sections()[0].mustHitSection(), side);
+  EXPECT_EQ(editor->check_mustHitSection->checked(), !side);
+  h.tap(PxKey::V);
+  auto lanes = [&] {
+    std::vector<int> l;
+    for (const auto& n : ChartingState::_song.sections()[0].sectionNotes()) l.push_back(n.lane());
+    return l;
+  };
+  EXPECT_EQ(lanes(), (std::vector<int>{4, 1}));
+  h.tap(PxKey::V);
+  EXPECT_EQ(lanes(), (std::vector<int>{0, 5}));
+}
+
+TEST_F(ChartEditorTest, ADragWithControlSelectsEveryNoteInTheBox) {
+  open(chartWith({{400, 0, 0}, {600, 1, 0}, {1200, 7, 0}}));
+  h.press(PxKey::CONTROL);
+  moveToWorld(-5, 100);
+  mouseEvent(kit::MouseEvent::MOUSE_DOWN);
+  h.update();
+  moveToWorld(100, 300);  // over lanes 0 and 1 from 250 ms to 750 ms
+  h.update();
+  mouseEvent(kit::MouseEvent::MOUSE_UP);
+  h.update();
+  h.release(PxKey::CONTROL);
+  EXPECT_FALSE(editor->waitingForRelease);
+  EXPECT_FALSE(editor->selectBox);
+  ASSERT_EQ(editor->selectedBoxes->length, 2);
+  std::vector<int> lanes;
+  for (const auto& box : *editor->selectedBoxes->members) lanes.push_back(box->connectedNote->rawNoteData);
+  EXPECT_EQ(lanes, (std::vector<int>{0, 1}));
+}
+
+}  // namespace
+}  // namespace game::test

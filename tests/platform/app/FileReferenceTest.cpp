@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <atomic>
+#include <thread>
+
+#include "platform/app/FileReference.h"
+#include "platform/core/MainThread.h"
+
+namespace kit {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct FileReferenceTest : ::testing::Test {
+  fs::path folder, oldFolder;
+  FileReference::Picker oldPicker;
+  std::vector<std::string> events;
+  std::string errorText;
+
+  void SetUp() override {
+    folder = fs::temp_directory_path() / ("file-reference-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    oldFolder = fs::current_path();
+    fs::current_path(folder);
+    oldPicker = FileReference::setPicker(&FileReference::pickInWorkingFolder);
+  }
+  void TearDown() override {
+    FileReference::setPicker(oldPicker);
+    fs::current_path(oldFolder);
+    fs::remove_all(folder);
+  }
+  std::shared_ptr<FileReference> listened() {
+    auto file = std::make_shared<FileReference>();
+    for (const char* type : {FileReference::COMPLETE, FileReference::CANCEL, IOErrorEvent::IO_ERROR})
+      file->addEventListener(type, [this](Event& e) {
+        events.push_back(e.type);
+        if (auto* io = dynamic_cast<IOErrorEvent*>(&e)) errorText = io->text;
+      });
+    return file;
+  }
+  // Runs the frame loop's posted work until the outcome is in.
+  void waitForOutcome(const FileReference& file) {
+    for (int i = 0; i < 10000 && file.busy(); ++i) {
+      runMainThreadTasks();
+      if (file.busy()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_FALSE(file.busy());
+  }
+  static std::string read(const fs::path& p) {
+    std::ifstream in(p);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+};
+
+TEST_F(FileReferenceTest, WithoutADialogTheFileGoesIntoTheWorkingFolder) {
+  auto file = listened();
+  file->save("{\"song\": {}}", "quarry clash-hard.json");
+  EXPECT_TRUE(events.empty()) << "the outcome arrives on a later frame";
+  waitForOutcome(*file);
+  EXPECT_EQ(events, std::vector<std::string>{"complete"});
+  EXPECT_EQ(read(folder / "quarry clash-hard.json"), "{\"song\": {}}");
+  EXPECT_EQ(fs::path(file->name()).filename(), "quarry clash-hard.json");
+}
+
+TEST_F(FileReferenceTest, AProposedNameCannotLeadOutOfTheFolder) {
+  struct Case {
+    const char* proposed;
+    const char* plain;
+  };
+  const Case cases[] = {{"../../evil.json", "evil.json"}, {"a\\b.json", "a_b.json"}, {"..", "untitled"},
+                        {"", "untitled"},                 {"x\ny.json", "x_y.json"}, {"/etc/passwd", "passwd"}};
+  for (const auto& c : cases) EXPECT_EQ(FileReference::plainFileName(c.proposed), c.plain) << c.proposed;
+  auto file = listened();
+  file->save("x", "../escaped.json");
+  waitForOutcome(*file);
+  EXPECT_TRUE(fs::exists(folder / "escaped.json"));
+  EXPECT_FALSE(fs::exists(folder.parent_path() / "escaped.json"));
+}
+
+TEST_F(FileReferenceTest, CancelAndFailureAreTheirOwnEvents) {
+  FileReference::setPicker([](const std::string&) { return FileReference::Choice{}; });
+  auto cancelled = listened();
+  cancelled->save("x", "a.json");
+  waitForOutcome(*cancelled);
+  EXPECT_EQ(events, std::vector<std::string>{"cancel"});
+
+  // A place that cannot be written is a failure, never a completion.
+  events.clear();
+  fs::create_directories(folder / "locked");
+  fs::permissions(folder / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+  const bool root = ::geteuid() == 0;
+  const std::string target = root ? "/proc/no-such/chart.json" : (folder / "locked" / "chart.json").string();
+  FileReference::setPicker([target](const std::string&) {
+    return FileReference::Choice{FileReference::Choice::Outcome::Picked, target, ""};
+  });
+  auto failed = listened();
+  failed->save("x", "chart.json");
+  waitForOutcome(*failed);
+  EXPECT_EQ(events, std::vector<std::string>{"ioError"});
+  EXPECT_NE(errorText.find("chart.json"), std::string::npos) << errorText;
+  fs::permissions(folder / "locked", fs::perms::owner_all);
+}
+
+TEST_F(FileReferenceTest, AReferenceDroppedBeforeTheOutcomeHearsNothing) {
+  std::atomic<bool> release{false};
+  FileReference::setPicker([&](const std::string& name) {
+    while (!release) std::this_thread::yield();
+    return FileReference::pickInWorkingFolder(name);
+  });
+  auto file = listened();
+  file->save("late", "late.json");
+  file.reset();
+  release = true;
+  for (int i = 0; i < 10000 && !fs::exists(folder / "late.json"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  for (int i = 0; i < 100; ++i) runMainThreadTasks();
+  EXPECT_TRUE(events.empty());
+}
+
+}  // namespace
+}  // namespace kit
