@@ -198,8 +198,8 @@ void judgementError(benchmark::State& state) {
     for (size_t i = 0; i < tone.size(); ++i) tone[i] = static_cast<int16_t>(8000 * std::sin(i * 0.3));
     pxe::PxG::sound->music->loadEmbedded(kit::Sound::fromPcm(tone, 1, 8000));
     const double frameMs = 1000.0 / 240;
-    // The key-downs, one per note, at the note's time plus an error that
-    // sweeps -30..+30 ms; the device position that corresponds is the music's.
+    // The key-downs, one per note, at the note's time plus an error within
+    // -30..+30 ms; the device position that corresponds is the music's.
     std::vector<std::shared_ptr<game::Note>> taps;
     if (screen->notes) screen->notes->forEachAlive([&](const auto& n) { taps.push_back(n); });
     taps.insert(taps.end(), screen->unspawnNotes.begin(), screen->unspawnNotes.end());
@@ -216,7 +216,8 @@ void judgementError(benchmark::State& state) {
       const double nextFrame = g.realMs + frameMs;
       if (screen->songStarted && music && music->playing() && next < taps.size()) {
         const auto& note = taps[next];
-        const double trueOffset = -30 + 60.0 * static_cast<double>(next % 13) / 12;
+        // Spread evenly over the frame's phase (the notes sit on the frame grid).
+        const double trueOffset = -30 + 60.0 * std::fmod(static_cast<double>(next) * 0.6180339887, 1.0);
         // The device's position now and at the next frame.
         const double audioNow = music->_channel->position();
         const double due = note->strumTime + trueOffset;

@@ -153,6 +153,9 @@ class PlayState : public MusicBeatState {
   std::shared_ptr<pxe::PxSound> vocals;
   std::shared_ptr<NoteGroup> notes;
   std::vector<std::shared_ptr<Note>> unspawnNotes;
+  // The heads of the holds in play: their pieces ask them whether they were
+  // hit and which piece is the last, after the head itself has left play.
+  std::vector<std::shared_ptr<Note>> holdHeads;
   std::optional<SectionData> currentSection;
   double songLength = 0;  // seconds
   // Read by name by the song-position bar.

@@ -358,6 +358,7 @@ void PlayState::spawnNotes() {
   const auto& note = unspawnNotes.front();
   if (note->strumTime - Conductor::songPosition >= songMultiplier * 14000) return;
   notes->add(note);
+  if (note->isParent) holdHeads.push_back(note);
   if (executeModchart) {
     note->luaID = currentLuaIndex;
     const auto& cam = note->isSustainNote ? camSustains : camNotes;
