@@ -17,6 +17,7 @@
 #include "game/play/StaticArrow.h"
 #include "game/settings/Controls.h"
 #include "game/settings/SaveSlotData.h"
+#include "game/shell/CoolUtil.h"
 #include "game/shell/DiscordClient.h"
 #include "game/shell/GlobalVideo.h"
 #include "game/shell/HelperFunctions.h"
@@ -79,6 +80,8 @@ void PlayState::setSoundPitch(const std::shared_ptr<pxe::PxSound>& sound) {
 void PlayState::update(double elapsed) {
   perfectMode = false;
 
+  spikeDodgePresses();
+  fallMeteors();
   spawnNotes();
 
   // Low health tremble of the floating text.
@@ -138,13 +141,17 @@ void PlayState::update(double elapsed) {
 
   followCamera();
   easeCameraZoom();
+  monoRestart();
   applyPartnerTables();
 
   if (health <= 0 && !cannotDie) {
     if (usedTimeTravel)
       health = 1;
-    else
+    else if (CoolUtil::lowerCase(SONG.song()) != "pallowin")
       die();
+    else if (!isMonoDead)
+      // This song's death keeps the screen running; it happens once.
+      monoDeath();
   }
 
   if (!inCutscene && SaveSlotData::readBool("resetButton") && justPressed(pxe::PxKey::R)) die();
