@@ -451,6 +451,8 @@ class PlayState : public MusicBeatState {
   // Opens the results overlay over the finished song; false when the game
   // has none, and the song end then goes to the main menu.
   bool openResults();
+  // The registered name of the results overlay.
+  static inline std::string resultsScreenClass = "ResultsScreen";
   // Unlocks the week after `week` and saves; set by the story menu, and
   // the save slot is flushed without it.
   static inline std::function<void(int32_t week)> unlockNextWeek;

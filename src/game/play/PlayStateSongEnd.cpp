@@ -108,7 +108,7 @@ std::shared_ptr<pxe::PxState> PlayState::mainMenuState() const {
 }
 
 bool PlayState::openResults() {
-  auto results = std::dynamic_pointer_cast<pxe::PxSubState>(kit::ClassRegistry::create("ResultsScreen"));
+  auto results = std::dynamic_pointer_cast<pxe::PxSubState>(kit::ClassRegistry::create(resultsScreenClass));
   if (!results) {
     kit::logWarning("The results screen is not available; going to the main menu.");
     return false;
