@@ -458,6 +458,9 @@ class PlayState : public MusicBeatState {
   static inline std::function<void(int32_t week)> unlockNextWeek;
   // The black cover under an end-of-song video.
   void showBlackCover(bool tweenFirst = false);
+  // Takes focusOut and focusIn off the window's focus events, which the
+  // background video put there; harmless when they are not there.
+  void removeVideoFocusListeners();
 
   // The song folder name of a chart's song name (blanks to "-", lower case,
   // the two renamed folders).

@@ -27,7 +27,6 @@
 #include "pxe/PxState.h"
 #include "pxe/addons/transition/PxTransitionableState.h"
 #include "pxe/system/PxSound.h"
-#include "pxe/system/frontEnds/SignalFrontEnd.h"
 #include "pxe/system/frontEnds/SoundFrontEnd.h"
 #include "pxe/tweens/PxEase.h"
 #include "pxe/tweens/PxTween.h"
@@ -136,10 +135,7 @@ void PlayState::endSong() {
 
   if (useVideo) {
     if (auto webm = GlobalVideo::getWebm()) webm->stop();
-    if (pxe::PxG::signals) {
-      pxe::PxG::signals->focusLost.remove(this, &PlayState::focusOut);
-      pxe::PxG::signals->focusGained.remove(this, &PlayState::focusIn);
-    }
+    removeVideoFocusListeners();
     if (videoSprite) remove(videoSprite);
   }
 
@@ -205,8 +201,18 @@ void PlayState::endSong() {
     prevCamFollow = camFollow;
     sicks = bads = shits = goods = 0;
     const std::string& next = storyPlaylist.front();
-    SONG = Song::conversionChecks(Song::loadFromJson(CoolUtil::lowerCase(next) + difficultySuffix(storyDifficulty), next));
+    std::string error;
+    SONG = Song::conversionChecks(
+        Song::loadFromJson(CoolUtil::lowerCase(next) + difficultySuffix(storyDifficulty), next, &error));
     stopSound(music());
+    if (!SONG) {
+      // A week whose next chart cannot be read ends here, with what it won.
+      kit::logError("The next song of the week, " + next + ", cannot be read (" + error + "); back to the menu.");
+      paused = true;
+      if (auto menu = mainMenuState()) pxe::PxG::switchState(menu);
+      clean();
+      return;
+    }
     if (finished == "drellwinter") {
       showBlackCover();
       playCutscene("cut2");

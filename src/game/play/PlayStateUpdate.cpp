@@ -115,6 +115,7 @@ void PlayState::update(double elapsed) {
     auto webm = GlobalVideo::getWebm();
     if (GlobalVideo::get() && webm && webm->ended) {
       if (videoSprite) remove(videoSprite);
+      removeVideoFocusListeners();
       removedVideo = true;
     }
   }
@@ -271,6 +272,7 @@ void PlayState::openChartEditor() {
   if (useVideo) {
     if (auto webm = GlobalVideo::getWebm()) webm->stop();
     if (videoSprite) remove(videoSprite);
+    removeVideoFocusListeners();
     removedVideo = true;
   }
   cannotDie = true;

@@ -53,6 +53,12 @@ void PlayState::playEndCutscene(const std::string& name) {
   video->playVideo(cutsceneFile(name), false);
 }
 
+void PlayState::removeVideoFocusListeners() {
+  if (!pxe::PxG::signals) return;
+  pxe::PxG::signals->focusLost.remove(this, &PlayState::focusOut);
+  pxe::PxG::signals->focusGained.remove(this, &PlayState::focusIn);
+}
+
 void PlayState::backgroundVideo(const std::string& source) {
   useVideo = true;
   if (pxe::PxG::signals) {

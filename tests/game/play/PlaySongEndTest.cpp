@@ -16,6 +16,7 @@
 #include "game/settings/OptionsMenu.h"
 #include "game/settings/SaveSlotData.h"
 #include "game/shell/MP4Handler.h"
+#include "game/shell/WebmHandler.h"
 #include "game/shell/Main.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
@@ -332,6 +333,55 @@ TEST_F(PlayStoryEndTest, AWeekVideoLeadsOnToTheNextSongAndSoDoesABrokenOne) {
              std::dynamic_pointer_cast<PlayState>(pxe::PxG::state()) != nullptr;
     });
     EXPECT_TRUE(onward) << "the next song did not start";
+    harness->game->_requestedState = std::make_shared<pxe::PxState>();
+    tick(frameMs);
+  }
+}
+
+
+TEST_F(PlayStoryEndTest, AWeekWhoseNextChartCannotBeReadEndsOnTheMenu) {
+  PlayState::storyPlaylist = {"tesvanil", "no-such-song"};
+  auto s = screenOf("tesvanil");
+  s->curSong = "tesvanil";
+  s->endSong();
+  EXPECT_TRUE(SaveSlotData::readBool("tesvanilUnlocked"));
+  EXPECT_TRUE(logSays("cannot be read"));
+  tick(frameMs);
+  EXPECT_TRUE(ended);
+}
+
+// A background video lies under the three characters and waits for the
+// song's start; one that cannot be played is taken away and the song goes on.
+TEST_F(PlayStoryEndTest, ABackgroundVideoGoesUnderTheCharactersAndABrokenOneLeavesTheSong) {
+  if (!videotest::Clips::haveFfmpeg()) GTEST_SKIP() << "no video decoding on this machine";
+  for (const std::string source : {"", "assets/videos/no-such-video.webm"}) {
+    SCOPED_TRACE(source.empty() ? "the tree's video" : source);
+    PlayState::SONG = Song::parseJSONshit(R"({"song": {"song": "Tovel", "bpm": 120, "speed": 1}})");
+    auto s = std::make_shared<FlowState>();
+    s->stageName = "stage";
+    s->songMs = 20000;
+    harness->game->_requestedState = s;
+    tick(frameMs);
+    s->songStarted = false;
+    s->backgroundVideo(source);
+    EXPECT_TRUE(s->useVideo);
+    ASSERT_TRUE(PlayState::webmHandler);
+    EXPECT_TRUE(PlayState::webmHandler->paused);
+    const auto& m = *s->members;
+    const auto at = [&](const auto& object) { return std::find(m.begin(), m.end(), object) - m.begin(); };
+    EXPECT_LT(at(s->videoSprite), at(PlayState::gf));
+    EXPECT_LT(at(s->videoSprite), at(PlayState::boyfriend));
+    EXPECT_LT(at(s->videoSprite), at(PlayState::dad));
+    if (!source.empty()) {
+      s->songStarted = true;
+      PlayState::webmHandler->resume();
+      EXPECT_TRUE(videotest::pumpUntil([&] {
+        tick(8);
+        return s->removedVideo;
+      }));
+      EXPECT_EQ(std::find(m.begin(), m.end(), s->videoSprite), m.end());
+      EXPECT_EQ(pxe::PxG::state(), s);
+    }
     harness->game->_requestedState = std::make_shared<pxe::PxState>();
     tick(frameMs);
   }
