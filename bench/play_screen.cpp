@@ -11,6 +11,8 @@
 //   song clock strays from the music's position.
 #include <benchmark/benchmark.h>
 
+#include "HeadlessGame.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -52,21 +54,12 @@ fs::path sourceDir() { return fs::path(__FILE__).parent_path().parent_path(); }
 
 // A window-less game on the generated tree whose engine clock and sound
 // clock are set by hand.
-struct Game {
-  std::shared_ptr<kit::Stage> stage = std::make_shared<kit::Stage>();
-  std::shared_ptr<pxe::PxGame> game;
+struct Game : HeadlessGame {
   fs::path saves = fs::temp_directory_path() / ("bench-play-" + std::to_string(::getpid()));
-  int32_t now = 0;
 
   Game() {
     kit::Audio::useManualTime(true);
     kit::SharedObject::setDataFolder(saves.string());
-    pxe::PxG::renderContextType = [] { return std::string("opengl"); };
-    stage->stageWidth = 1280;
-    stage->stageHeight = 720;
-    game = std::make_shared<pxe::PxGame>(1280, 720, nullptr, 1.0, 120, 120, true, false);
-    game->getTimer = [this] { return now; };
-    stage->addChild(game);
     pxe::PxG::save->bind("plovik", "zelvorin99");
     kit::Assets::setRoot(sourceDir() / "gen");
     for (const char* name : {"songs", "shared", "tutorial", "mirelok", "week1", "week2", "week3", "week4", "week5",
@@ -80,9 +73,7 @@ struct Game {
     game::PlayState::rep = std::make_shared<game::Replay>("na");
   }
   ~Game() {
-    stage->removeChildren();
-    game.reset();
-    pxe::PxG::shutdown();
+    shutdown();
     game::PlayerSettings::reset();
     game::PlayState::rep.reset();
     game::PlayState::returnState = nullptr;

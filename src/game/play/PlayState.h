@@ -434,13 +434,6 @@ class PlayState : public MusicBeatState {
   void resetSpookyTextManual();
   void manuallymanuallyresetspookytextmanual();
 
-  // Per-frame song effects; PlayStateFrameEffects.cpp.
-  void fallMeteors();
-  // The special death of the song "pallowin": the HUD goes, the screen stays.
-  void monoDeath();
-  // After that death, the accept key plays the song again.
-  void monoRestart();
-
   // Moves the chart's misplaced notes into the sections whose span holds them.
   void poggers(bool cleanTheSong = false);
   SongData cleanedSong;
@@ -505,6 +498,7 @@ class PlayState : public MusicBeatState {
   void countdownTick(int32_t counter);
 
   // Frame-update steps, in the order update runs them.
+  void respawnMeteors();
   void spawnNotes();
   void applyTempoAndScrollChanges();
   void exchangeWithScript(double elapsed);
@@ -519,6 +513,9 @@ class PlayState : public MusicBeatState {
   void easeCameraZoom();
   void applyPartnerTables();
   void die();
+  // The special death of one song: the HUD goes, the opponent leaves, and
+  // the accept action restarts the song.
+  void monoDeath();
 
   // Note flow: one living note per frame.
   void moveNote(const std::shared_ptr<Note>& note, const std::array<bool, 4>& holdArray);

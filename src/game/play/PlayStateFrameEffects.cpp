@@ -28,103 +28,16 @@
 
 namespace game {
 
-// Song effects that run every frame (meteors, the pallowin death and its
-// restart), the floating texts, and the script hooks on the chart.
+// The floating texts and the script hooks on the chart.
 
 namespace {
 
 using pxe::PxG;
 
-std::shared_ptr<pxe::PxSound> music() { return PxG::sound ? PxG::sound->music : nullptr; }
-
 // The default position of a floating text, drawn near the opponent.
 constexpr double NOT_GIVEN = -1111111111;
 
 }  // namespace
-
-void PlayState::fallMeteors() {
-  if (!Stage || Stage->curStage != "reri") return;
-  struct Meteor {
-    std::shared_ptr<pxe::PxSprite> game::Stage::*sprite;
-    double below;
-    int32_t minX, maxX;
-    double y;
-  };
-  static const Meteor meteors[] = {{&Stage::meteor1, 600, 100, 300, -2000},
-                                   {&Stage::meteor2, 700, 500, 1200, -1350},
-                                   {&Stage::meteor3, 900, 800, 1400, -1600}};
-  for (const Meteor& m : meteors) {
-    const auto& sprite = (*Stage).*m.sprite;
-    if (sprite && sprite->y() > PxG::height + m.below) {
-      sprite->set_x(PxG::random->int_(m.minX, m.maxX));
-      sprite->set_y(m.y);
-    }
-  }
-}
-
-void PlayState::monoDeath() {
-  if (boyfriend) boyfriend->stunned = true;
-  persistentUpdate = false;
-  persistentDraw = false;
-  paused = true;
-  startedCountdown = false;
-  talking = true;
-  if (auto m = music()) m->pause();
-  if (vocals && vocals->playing()) vocals->pause();
-  // In the reduced mode there is only the player's row of four.
-  if (strumLineNotes)
-    for (int i = 4; i < 8 && i < strumLineNotes->length; ++i)
-      if (auto arrow = strumLineNotes->at(i))
-        pxe::PxTween::tween(arrow, {{"x", -2200}}, 0.00001, {.ease = pxe::PxEase::linear});
-  if (vocals) vocals->stop();
-  if (auto m = music()) m->stop();
-  isMonoDead = true;
-
-  if (dad) {
-    dad->debugMode = true;
-    dad->playAnim("appearnotext", false, true);
-    if (dad->animation) {
-      std::weak_ptr<PlayState> self = std::static_pointer_cast<PlayState>(shared_from_this());
-      dad->animation->finishCallback = [self](const std::string&) {
-        if (auto screen = self.lock(); screen && dad) screen->remove(dad);
-      };
-    }
-  }
-
-  std::weak_ptr<PlayState> self = std::static_pointer_cast<PlayState>(shared_from_this());
-  if (healthBar)
-    pxe::PxTween::tween(healthBar, {{"alpha", 0}}, 1,
-                        {.onComplete =
-                             [self](pxe::PxTween&) {
-                               auto screen = self.lock();
-                               if (!screen) return;
-                               for (const std::shared_ptr<pxe::PxSprite>& part :
-                                    {std::static_pointer_cast<pxe::PxSprite>(screen->healthBar), screen->healthBarBG,
-                                     std::static_pointer_cast<pxe::PxSprite>(screen->scoreTxt),
-                                     std::static_pointer_cast<pxe::PxSprite>(screen->iconP1),
-                                     std::static_pointer_cast<pxe::PxSprite>(screen->iconP2)})
-                                 if (part) part->set_visible(false);
-                             },
-                         .ease = pxe::PxEase::linear});
-  for (const std::shared_ptr<pxe::PxSprite>& part :
-       {healthBarBG, std::static_pointer_cast<pxe::PxSprite>(scoreTxt), std::static_pointer_cast<pxe::PxSprite>(iconP1),
-        std::static_pointer_cast<pxe::PxSprite>(iconP2)})
-    if (part) pxe::PxTween::tween(part, {{"alpha", 0}}, 1, {.ease = pxe::PxEase::linear});
-  if (playerStrums)
-    playerStrums->forEach([](const std::shared_ptr<StaticArrow>& arrow) {
-      pxe::PxTween::tween(arrow, {{"alpha", 0}}, 1, {.ease = pxe::PxEase::linear});
-    });
-
-  DiscordClient::changePresence("GAME OVER -- " + presenceSongLine(), presenceScoreLine(), iconRPC);
-}
-
-void PlayState::monoRestart() {
-  if (!isMonoDead) return;
-  auto c = controls();
-  if (!c || !c->_accept || !c->_accept->check()) return;
-  if (auto m = music()) m->stop();
-  PxG::switchState(LoadingState::getNextState(std::make_shared<PlayState>(), false));
-}
 
 // ---- floating texts -----------------------------------------------------------
 

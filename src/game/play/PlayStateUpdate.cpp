@@ -21,6 +21,7 @@
 #include "game/shell/DiscordClient.h"
 #include "game/shell/GlobalVideo.h"
 #include "game/shell/HelperFunctions.h"
+#include "game/shell/LoadingState.h"
 #include "game/shell/WebmHandler.h"
 #include "platform/audio/SoundChannel.h"
 #include "platform/input/InputEvent.h"
@@ -40,6 +41,8 @@
 #include "pxe/system/PxSound.h"
 #include "pxe/system/frontEnds/SoundFrontEnd.h"
 #include "pxe/text/PxText.h"
+#include "pxe/tweens/PxEase.h"
+#include "pxe/tweens/PxTween.h"
 #include "pxe/ui/PxBar.h"
 
 namespace game {
@@ -81,7 +84,7 @@ void PlayState::update(double elapsed) {
   perfectMode = false;
 
   spikeDodgePresses();
-  fallMeteors();
+  respawnMeteors();
   spawnNotes();
 
   // Low health tremble of the floating text.
@@ -142,17 +145,23 @@ void PlayState::update(double elapsed) {
 
   followCamera();
   easeCameraZoom();
-  monoRestart();
+
+  if (isMonoDead && fires(controls() ? controls()->_accept : nullptr)) {
+    if (auto m = music()) m->stop();
+    PxG::switchState(LoadingState::getNextState(std::make_shared<PlayState>(), false));
+  }
+
   applyPartnerTables();
 
   if (health <= 0 && !cannotDie) {
     if (usedTimeTravel)
       health = 1;
-    else if (CoolUtil::lowerCase(SONG.song()) != "pallowin")
+    else if (CoolUtil::lowerCase(SONG.song()) == "pallowin") {
+      // Once: the screen keeps running after this death.
+      if (!isMonoDead) monoDeath();
+    } else {
       die();
-    else if (!isMonoDead)
-      // This song's death keeps the screen running; it happens once.
-      monoDeath();
+    }
   }
 
   if (!inCutscene && SaveSlotData::readBool("resetButton") && justPressed(pxe::PxKey::R)) die();
@@ -180,6 +189,22 @@ void PlayState::update(double elapsed) {
   if (!inCutscene && songStarted) keyShit();
 
   MusicBeatState::update(elapsed);
+}
+
+void PlayState::respawnMeteors() {
+  if (!Stage || Stage->curStage != "reri") return;
+  struct Fall {
+    const std::shared_ptr<pxe::PxSprite>& meteor;
+    double below;  // past the bottom of the screen by this much
+    int32_t minX, maxX;
+    double y;
+  };
+  for (const Fall& f : {Fall{Stage->meteor1, 600, 100, 300, -2000}, Fall{Stage->meteor2, 700, 500, 1200, -1350},
+                        Fall{Stage->meteor3, 900, 800, 1400, -1600}}) {
+    if (!f.meteor || f.meteor->y() <= PxG::height + f.below) continue;
+    f.meteor->set_x(PxG::random->int_(f.minX, f.maxX));
+    f.meteor->set_y(f.y);
+  }
 }
 
 void PlayState::applyTempoAndScrollChanges() {
@@ -357,6 +382,53 @@ void PlayState::die() {
     auto at = boyfriend ? boyfriend->getScreenPosition() : nullptr;
     openSubState(std::make_shared<GameOverSubstate>(at ? at->x() : 0, at ? at->y() : 0));
   }
+  DiscordClient::changePresence("GAME OVER -- " + presenceSongLine(), presenceScoreLine(), iconRPC);
+}
+
+void PlayState::monoDeath() {
+  if (boyfriend) boyfriend->stunned = true;
+  persistentUpdate = false;
+  persistentDraw = false;
+  paused = true;
+  startedCountdown = false;
+  talking = true;
+  if (auto m = music()) m->pause();
+  if (vocals && vocals->playing()) vocals->pause();
+  // The player's receptors; a row of four (the reduced-scenery mode) has none
+  // beyond the opponent's.
+  if (strumLineNotes)
+    for (int32_t i = 4; i <= 7; ++i)
+      if (auto arrow = strumLineNotes->at(i)) pxe::PxTween::tween(arrow, {{"x", -2200}}, 0.00001, {.ease = pxe::PxEase::linear});
+  if (vocals) vocals->stop();
+  if (auto m = music()) m->stop();
+  isMonoDead = true;
+
+  if (dad) {
+    dad->debugMode = true;
+    dad->playAnim("appearnotext", false, true);
+    std::weak_ptr<Character> opponent = dad;
+    dad->animation->finishCallback = [this, opponent](const std::string&) {
+      if (auto d = opponent.lock()) remove(d);
+    };
+  }
+
+  const auto fade = pxe::TweenOptions{.ease = pxe::PxEase::linear};
+  if (healthBar)
+    pxe::PxTween::tween(healthBar, {{"alpha", 0}}, 1,
+                        {.onComplete =
+                             [this](pxe::PxTween&) {
+                               for (pxe::PxBasic* b : std::initializer_list<pxe::PxBasic*>{
+                                        healthBar.get(), healthBarBG.get(), scoreTxt.get(), iconP1.get(), iconP2.get()})
+                                 if (b) b->set_visible(false);
+                             },
+                         .ease = pxe::PxEase::linear});
+  for (const std::shared_ptr<pxe::PxSprite>& sprite : std::initializer_list<std::shared_ptr<pxe::PxSprite>>{
+           healthBarBG, scoreTxt, iconP1, iconP2})
+    if (sprite) pxe::PxTween::tween(sprite, {{"alpha", 0}}, 1, fade);
+  if (playerStrums)
+    playerStrums->forEach([&fade](const std::shared_ptr<StaticArrow>& arrow) {
+      pxe::PxTween::tween(arrow, {{"alpha", 0}}, 1, fade);
+    });
   DiscordClient::changePresence("GAME OVER -- " + presenceSongLine(), presenceScoreLine(), iconRPC);
 }
 

@@ -389,39 +389,6 @@ TEST_F(PlayEffectsTest, AFloatingTextStaysThreeStepsUnlessHeldByName) {
   EXPECT_FALSE(s->spookyRendered);
 }
 
-TEST_F(PlayEffectsTest, MeteorsThatFellOutComeBackAboveTheScreen) {
-  auto s = onStage("reri", "yorvane");
-  auto& meteor = PlayState::Stage->meteor1;
-  if (!meteor) meteor = std::make_shared<pxe::PxSprite>();
-  meteor->set_y(PxG::height + 601);
-  s->fallMeteors();
-  EXPECT_EQ(meteor->y(), -2000);
-  EXPECT_GE(meteor->x(), 100);
-  EXPECT_LE(meteor->x(), 300);
-}
-
-TEST_F(PlayEffectsTest, ThePallowinDeathHappensOnceAndKeepsTheScreen) {
-  for (bool optimize : {false, true}) {
-    SCOPED_TRACE(optimize ? "reduced" : "full");
-    auto s = onStage("stage", "pallowin");
-    PlayState::SONG.set("song", kit::Value("pallowin"));
-    auto opponent = std::make_shared<Recording<Character>>(100, 100, "dad");
-    PlayState::dad = opponent;
-    if (optimize) {
-      // The reduced mode has only the player's row.
-      PlayState::strumLineNotes = std::make_shared<StrumGroup>();
-      PlayState::playerStrums->forEach([](const auto& a) { PlayState::strumLineNotes->add(a); });
-    }
-    s->health = 0;
-    for (int i = 0; i < 60; ++i) tick(frameMs);
-    EXPECT_TRUE(s->isMonoDead);
-    EXPECT_EQ(std::count(opponent->played.begin(), opponent->played.end(), "appearnotext"), 1);
-    EXPECT_EQ(PxG::state(), s);
-    if (!optimize)
-      for (int i = 4; i < 8; ++i) EXPECT_NEAR(PlayState::strumLineNotes->at(i)->x(), -2200, 1e-6);
-  }
-}
-
 TEST_F(PlayEffectsTest, ChartCleaningMovesNotesIntoTheSectionThatHoldsThem) {
   PlayState::SONG = Song::parseJSONshit(R"({"song": {"song": "x", "notes": [
       {"startTime": 0, "endTime": 1000, "sectionNotes": [[500, 0, 0], [1000, 1, 0], [1500, 2, 0], [5000, 3, 0]]},

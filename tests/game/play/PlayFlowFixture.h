@@ -235,11 +235,15 @@ class PlayFlowTest : public PlayClockTest {
     PlayClockTest::TearDown();
   }
 
-  // Opens a play screen of the chart and runs the update that creates it.
-  std::shared_ptr<FlowState> play(std::vector<ChartNote> chart, double songMs = 20000) {
+  // Opens a play screen of the chart and runs the update that creates it;
+  // with a stage name, the characters and the scenery too.
+  std::shared_ptr<FlowState> play(std::vector<ChartNote> chart, double songMs = 20000,
+                                  std::optional<std::string> stageName = std::nullopt, double bpm = 120) {
     auto s = std::make_shared<FlowState>();
     s->chart = std::move(chart);
     s->songMs = songMs;
+    s->stageName = std::move(stageName);
+    s->bpm = bpm;
     state = s;
     harness->game->_requestedState = s;
     tick(frameMs);
@@ -247,6 +251,14 @@ class PlayFlowTest : public PlayClockTest {
     // the clock starts where the music is.
     Conductor::songPosition = pxe::PxG::sound->music->time();
     return s;
+  }
+
+  // A chart of one tempo, its sections the player's or the opponent's.
+  static void tempoChart(double bpm, const std::vector<bool>& mustHit) {
+    PlayState::SONG = SongData::create();
+    PlayState::SONG.set("bpm", bpm);
+    PlayState::SONG.setEvents({Event{"init", 0, bpm, "BPM Change"}});
+    for (bool player : mustHit) PlayState::SONG.addSection(SectionData::create(bpm, player));
   }
 
   std::shared_ptr<kit::GameInputDevice> connectPad() {

@@ -313,10 +313,7 @@ TEST_F(PlayFlowTest, TheCameraFollowsTheSideThatSings) {
   SKIP_WITHOUT_GENERATED_TREE();
   // Sections of two seconds at 120 beats a minute: the opponent's, then the
   // player's.
-  PlayState::SONG = SongData::create();
-  PlayState::SONG.set("bpm", 120);
-  PlayState::SONG.setEvents({Event{"init", 0, 120, "BPM Change"}});
-  for (bool player : {false, true, false}) PlayState::SONG.addSection(SectionData::create(120, player));
+  tempoChart(120, {false, true, false});
 
   enum Side { Opponent, Player };
   struct Case {
@@ -343,13 +340,7 @@ TEST_F(PlayFlowTest, TheCameraFollowsTheSideThatSings) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.stage << " " << c.opponent << (c.idlecam ? " idlecam" : "")
                                     << (c.side == Player ? " player" : " opponent"));
-    auto s = std::make_shared<FlowState>();
-    s->stageName = c.stage;
-    s->chart = {{9000, 0}};
-    state = s;
-    pxe::PxG::switchState(s);
-    tick(frameMs);
-    Conductor::songPosition = pxe::PxG::sound->music->time();
+    auto s = play({{9000, 0}}, 20000, c.stage);
     PlayState::dad->curCharacter = c.opponent;
     s->idlecam = c.idlecam;
     const double start = c.side == Player ? 2500 : 500;
@@ -371,18 +362,8 @@ TEST_F(PlayFlowTest, TheCameraFollowsTheSideThatSings) {
 
 TEST_F(PlayFlowTest, ThePartnerTakesTheCameraOnItsSteps) {
   SKIP_WITHOUT_GENERATED_TREE();
-  PlayState::SONG = SongData::create();
-  PlayState::SONG.set("bpm", 120);
-  PlayState::SONG.setEvents({Event{"init", 0, 120, "BPM Change"}});
-  for (int i = 0; i < 16; ++i) PlayState::SONG.addSection(SectionData::create(120, true));
-  auto s = std::make_shared<FlowState>();
-  s->stageName = "drellwinter";
-  s->chart = {{30000, 0}};
-  s->songMs = 40000;
-  state = s;
-  pxe::PxG::switchState(s);
-  tick(frameMs);
-  Conductor::songPosition = pxe::PxG::sound->music->time();
+  tempoChart(120, std::vector<bool>(16, true));
+  auto s = play({{30000, 0}}, 40000, "drellwinter");
   // Steps of 125 ms; the first range on this stage is 129-191. The table
   // reads the step of the update before.
   struct Row {
@@ -412,16 +393,8 @@ TEST_F(PlayFlowTest, TheZoomEasesBackToRestBelowThreeHundredAndTwentyBeats) {
   for (const Case& c : {Case{120, 1.5, true, 1.2}, Case{120, 0.5, true, 0.8}, Case{320, 1.5, false, 1.5}}) {
     SCOPED_TRACE(testing::Message() << c.bpm << " bpm, saved zoom " << c.savedHudZoom);
     setSetting("zoom", c.savedHudZoom);
-    PlayState::SONG = SongData::create();
-    PlayState::SONG.setEvents({Event{"init", 0, c.bpm, "BPM Change"}});
-    PlayState::SONG.addSection(SectionData::create(c.bpm, true));
-    auto s = std::make_shared<FlowState>();
-    s->stageName = "stage";
-    s->bpm = c.bpm;
-    s->chart = {{9000, 0}};
-    state = s;
-    pxe::PxG::switchState(s);
-    tick(frameMs);
+    tempoChart(c.bpm, {true});
+    auto s = play({{9000, 0}}, 20000, "stage", c.bpm);
     s->camHUD = std::make_shared<pxe::PxCamera>();
     s->camZooming = true;
     const double rest = PlayState::Stage->camZoom;
@@ -437,6 +410,27 @@ TEST_F(PlayFlowTest, TheZoomEasesBackToRestBelowThreeHundredAndTwentyBeats) {
       EXPECT_NEAR(s->camHUD->zoom(), 1.3, 1e-9);
     }
   }
+}
+
+TEST_F(PlayFlowTest, MeteorsThatFellPastTheScreenComeBackAboveIt) {
+  SKIP_WITHOUT_GENERATED_TREE();
+  tempoChart(120, {true});
+  auto s = play({{5000, 0}}, 20000, "reri");
+  auto& stage = *PlayState::Stage;
+  ASSERT_TRUE(stage.meteor1 && stage.meteor2 && stage.meteor3);
+  stage.meteor1->set_y(720 + 601);
+  stage.meteor2->set_y(720 + 700);  // not past its limit yet
+  stage.meteor3->set_y(720 + 950);
+  stage.meteor2->set_x(77);
+  tick(frameMs);
+  EXPECT_EQ(stage.meteor1->y(), -2000);
+  EXPECT_GE(stage.meteor1->x(), 100);
+  EXPECT_LE(stage.meteor1->x(), 300);
+  EXPECT_EQ(stage.meteor2->y(), 720 + 700);
+  EXPECT_EQ(stage.meteor2->x(), 77);
+  EXPECT_EQ(stage.meteor3->y(), -1600);
+  EXPECT_GE(stage.meteor3->x(), 800);
+  EXPECT_LE(stage.meteor3->x(), 1400);
 }
 
 TEST_F(PlayFlowTest, ZeroHealthEndsThePlay) {
@@ -484,6 +478,42 @@ TEST_F(PlayFlowTest, ZeroHealthEndsThePlay) {
     for (int i = 0; i < 20; ++i) tick(frameMs);
     EXPECT_EQ(Conductor::songPosition, at);
     EXPECT_EQ(PlayState::misses, 1) << "the second note is not counted while dead";
+  }
+}
+
+TEST_F(PlayFlowTest, TheOneSongWithItsOwnDeathDiesOnceAndRestartsOnAccept) {
+  SKIP_WITHOUT_GENERATED_TREE();
+  for (bool fourReceptors : {false, true}) {
+    SCOPED_TRACE(fourReceptors ? "the player's row only" : "both rows");
+    tempoChart(120, {true});
+    PlayState::SONG.set("song", "Pallowin");
+    auto dad = std::make_shared<Recording<Character>>(100, 100, "dad");
+    auto s = play({{5000, 0}}, 20000, "stage");
+    PlayState::dad = dad;
+    if (fourReceptors) {
+      // As the reduced-scenery mode builds them: four receptors in all.
+      while (PlayState::strumLineNotes->length > 4) PlayState::strumLineNotes->remove(PlayState::strumLineNotes->at(4), true);
+    }
+    runTo(1000);
+    s->health = 0;
+    for (int i = 0; i < 60; ++i) tick(frameMs);
+
+    EXPECT_TRUE(s->isMonoDead);
+    EXPECT_EQ(std::count(dad->played.begin(), dad->played.end(), "appearnotext"), 1) << "the death runs once";
+    EXPECT_EQ(s->subState, nullptr) << "no overlay: the screen runs on";
+    EXPECT_FALSE(pxe::PxG::sound->music->playing());
+    EXPECT_FALSE(s->startedCountdown);
+    for (int lane = 0; lane < 4; ++lane)
+      EXPECT_EQ(s->player->at(lane)->x(), fourReceptors ? 110 + 112 * lane + 640 : -2200) << "lane " << lane;
+    EXPECT_EQ(harness->game->_requestedState, harness->game->_state);
+
+    keyDown(PxKey::ENTER);
+    tick(frameMs);
+    keyUp(PxKey::ENTER);
+    auto next = std::dynamic_pointer_cast<PlayState>(harness->game->_requestedState);
+    EXPECT_TRUE(next && next != s) << "accept plays the song again";
+    harness->game->_requestedState = harness->game->_state;
+    PlayState::dad.reset();
   }
 }
 
