@@ -409,5 +409,98 @@ TEST_F(PlayEffectsTest, ChartCleaningMovesNotesIntoTheSectionThatHoldsThem) {
   EXPECT_EQ(times(sections[1]), (std::vector<double>{1200, 1500}));
 }
 
+
+TEST_F(PlayEffectsTest, ScriptSpritesTakeTheSlotTheScriptEmptied) {
+  auto s = onStage("stage", "Tovel");
+  s->add(PlayState::dad);
+  const auto& m = *s->members;
+  const auto where = std::find(m.begin(), m.end(), PlayState::dad) - m.begin();
+  const auto size = m.size();
+  auto sprite = std::make_shared<pxe::PxSprite>();
+  s->removeObject(PlayState::dad);
+  s->addObject(sprite);
+  EXPECT_EQ(m.size(), size);
+  EXPECT_EQ(m[where], sprite);
+  EXPECT_EQ(std::find(m.begin(), m.end(), PlayState::dad), m.end());
+}
+
+TEST_F(PlayEffectsTest, StageCuesRunOnTheirStepsAndTheFloorBreaksOnce) {
+  struct Case {
+    bool flashing;
+    int32_t step;
+    bool flash;
+  };
+  for (const Case& c : {Case{true, 380, true}, Case{true, 379, false}, Case{false, 380, false}}) {
+    SCOPED_TRACE(std::to_string(c.step) + (c.flashing ? " flashing" : " calm"));
+    setSetting("flashing", c.flashing);
+    auto s = onStage("vorpexstage", "tesvanil");
+    auto& room = PlayState::Stage->vorpRoom;
+    room = std::make_shared<pxe::PxSprite>();
+    room->makeGraphic(4, 4);
+    room->animation->add("vorproomflash", {0}, 24, false);
+    steps(*s, c.step, c.step);
+    EXPECT_EQ(room->animation->curAnim() != nullptr, c.flash);
+  }
+
+  auto s = onStage("calvorne", "calvorne");
+  auto& floor = PlayState::Stage->floorbye;
+  floor = std::make_shared<pxe::PxSprite>();
+  floor->makeGraphic(4, 4);
+  floor->set_alpha(0);
+  s->mirelokRage();
+  EXPECT_EQ(floor->alpha(), 1);
+  EXPECT_FALSE(PlayState::Stage->firsttime);
+  floor->set_alpha(0);
+  s->mirelokRage();
+  EXPECT_EQ(floor->alpha(), 0) << "the floor breaks once per stage";
+}
+
+TEST_F(PlayEffectsTest, SceneryChangesOnItsStepsByTogglingOrCrossFading) {
+  auto s = onStage("stage", "Tovel");
+  auto a = std::make_shared<pxe::PxSprite>();
+  auto b = std::make_shared<pxe::PxSprite>();
+  PlayState::Stage->swagBacks = {{"a", a}, {"b", b}};
+  PlayState::Stage->slowBacks = {{40, {a}}};
+  PlayState::Stage->hideLastBG = false;
+  steps(*s, 39, 40);
+  EXPECT_FALSE(a->visible());
+  EXPECT_TRUE(b->visible());
+
+  PlayState::Stage->hideLastBG = true;
+  PlayState::Stage->tweenDuration = 0.1;
+  a->set_alpha(0);
+  steps(*s, 40, 40);
+  for (int i = 0; i < 20; ++i) tick(frameMs);
+  EXPECT_NEAR(a->alpha(), 1, 1e-9);
+  EXPECT_NEAR(b->alpha(), 0, 1e-9);
+}
+
+TEST_F(PlayEffectsTest, ThePlayerIdlesOnTheBeatUnlessSingingOrDodging) {
+  auto s = onStage("stage", "Tovel");
+  auto player = std::make_shared<Recording<Boyfriend>>(770, 450, "bf");
+  PlayState::boyfriend = player;
+  s->currentSection = SectionData::create(120);
+  struct Case {
+    const char* playing;
+    bool finished;
+    bool idles;
+  };
+  for (const Case& c : {Case{"singLEFT", false, false}, Case{"dodge", false, false}, Case{"dodge", true, true},
+                        Case{"", true, true}}) {
+    SCOPED_TRACE(std::string(c.playing) + (c.finished ? " finished" : " running"));
+    if (*c.playing) {
+      player->makeGraphic(4, 4);
+      player->animation->add(c.playing, {0, 0, 0}, 1, false);
+      player->animation->play(c.playing, true);
+      if (c.finished) player->animation->finish();
+    }
+    player->played.clear();
+    s->curBeat = 8;
+    s->curStep = 32;
+    s->beatHit();
+    EXPECT_EQ(std::count(player->played.begin(), player->played.end(), "idle"), c.idles ? 1 : 0);
+  }
+}
+
 }  // namespace
 }  // namespace game::test

@@ -34,8 +34,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int64_t kTime = 1700000000123;
-
 // The song end of a play screen over a chart made in code, with the replay
 // folder in a scratch asset tree and the high scores empty.
 class PlaySongEndTest : public PlayClockTest {
@@ -46,7 +44,7 @@ class PlaySongEndTest : public PlayClockTest {
     fs::remove_all(root);
     fs::create_directories(root / "assets" / "replays");
     kit::Assets::setRoot(root);
-    Replay::clock = [] { return kTime; };
+    Replay::clock = [] { return int64_t{1700000000123}; };
     Highscore::songScores.clear();
     Highscore::songCombos.clear();
     setSetting("botplay", false);
