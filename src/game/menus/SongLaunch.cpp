@@ -1,5 +1,7 @@
 #include "game/menus/SongLaunch.h"
 
+#include "game/menus/StoryMenuState.h"
+
 #include "game/chart/Song.h"
 #include "game/menus/MainMenuState.h"
 #include "game/play/PlayState.h"
@@ -48,8 +50,10 @@ void SongLaunch::switchToPlayState() {
     pxe::PxG::switchState(std::make_shared<MainMenuState>());
     return;
   }
-  // The end of a song comes back to the menus.
+  // The end of a song comes back to the menus, and the end of a week opens
+  // the next one in the story menu.
   PlayState::returnState = [] { return std::make_shared<MainMenuState>(); };
+  PlayState::unlockNextWeek = [](int32_t week) { StoryMenuState::unlockNextWeek(week); };
   LoadingState::loadAndSwitchState(screen, true);
 }
 

@@ -184,6 +184,22 @@ KIT_BIND(PlayState, MusicBeatState, "game.play.PlayState") {
   b.method("camera_on_gf", &PlayState::camera_on_gf);
   b.method("jumpscare", &PlayState::jumpscare);
   b.method("gruntdead", &PlayState::gruntdead);
+  b.method("backgroundVideo", &PlayState::backgroundVideo);
+  b.method("playCutscene", &PlayState::playCutscene);
+  b.method("playEndCutscene", &PlayState::playEndCutscene);
+  b.method("resetSpookyTextManual", &PlayState::resetSpookyTextManual);
+  b.method("manuallymanuallyresetspookytextmanual", &PlayState::manuallymanuallyresetspookytextmanual);
+  b.method("bfNotesBack", &PlayState::bfNotesBack);
+  b.method("dadNotesBack", &PlayState::dadNotesBack);
+  b.method("notemove", &PlayState::notemove);
+  b.method("heartbeat", &PlayState::heartbeat);
+  b.method("spikeDodge", &PlayState::spikeDodge);
+  b.method("poggers", &PlayState::poggers);
+  b.method("vorpRoomFlash", &PlayState::vorpRoomFlash);
+  b.method("mirelokRage", &PlayState::mirelokRage);
+  b.method("trelgo_hi", &PlayState::trelgo_hi);
+  b.method("pellian_hi", &PlayState::pellian_hi);
+  b.method("trailershit", &PlayState::trailershit);
 }
 
 PlayState::PlayState(std::shared_ptr<pxe::TransitionData> transIn, std::shared_ptr<pxe::TransitionData> transOut)
@@ -421,6 +437,8 @@ void PlayState::destroy() {
   // Every way out of the screen closes its script: no later song may call
   // the hooks of this one.
   ModchartState::closeWith(this);
+  // The window's focus events must not call a screen that is gone.
+  if (useVideo) removeVideoFocusListeners();
   MusicBeatState::destroy();
 }
 

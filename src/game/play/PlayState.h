@@ -370,8 +370,7 @@ class PlayState : public MusicBeatState {
   static double getRatesScore(double rate, double score);
   static double truncateFloat(double number, int32_t precision);
 
-  // Beat and step events and song end; until their issue lands, the song end
-  // returns to the state that opened the play screen.
+  // Beat and step events and song end.
   void stepHit() override;
   void beatHit() override;
   void endSong();
@@ -382,17 +381,86 @@ class PlayState : public MusicBeatState {
   void playEndCutscene(const std::string& name);
   void backgroundVideo(const std::string& source);
   void camera_on_gf();
-  void jumpscare();
-  void gruntdead();
+  // Shows the jump scare for `steps` steps.
+  void jumpscare(int32_t steps = 0);
+  // One more dying grunt at (b x 85 - 130, 260 - a x 40).
+  void gruntdead(double a = 0, double b = 0);
   void addObject(const std::shared_ptr<pxe::PxBasic>& object);
   void removeObject(const std::shared_ptr<pxe::PxBasic>& object);
+
+  // ---- song effects on steps and beats -------------------------------------
+
+  // The scripted effects of the running stage for the current step, in
+  // their fixed order; PlayStateStageEffects.cpp.
+  void stageStepEffects();
+  // The room flash and the stage calvorne's second table run at their own
+  // places of the step sequence.
+  void roomFlashEffects();
+  void calvorneLateEffects();
+  // The stage ostrand's table, receptor moves and camera side.
+  void ostrandEffects();
+  // The stage lost's jump-scare countdown, scares and grunt deaths.
+  void lostScares();
+  // Told of every scripted row as it runs: its block ("calvorne", "reri",
+  // "lost-beat", ...) and its step (or beat). The debugger and tests listen.
+  static inline std::function<void(const std::string& block, int32_t at)> cueObserver;
+
+  // Stage animation cues.
+  void vorpRoomFlash();
+  void mirelokRage();
+  void trelgo_hi();
+  void pellian_hi();
+  void trailershit();
+
+  // Receptor moves and the chain attack; PlayStateChain.cpp.
+  void bfNotesBack(int32_t duration);
+  void dadNotesBack(int32_t duration);
+  void notemove(bool keepSide);
+  void chaintime1();
+  void chaintime2();
+  void chaintime3();
+  void chaintime4();
+  void chaintime5();
+
+  // Heartbeat pulse and spike dodge; PlayStateChain.cpp.
+  void heartbeat();
+  void spikeDodge(double beats, double presses);
+  // The beat's countdown of a running dodge.
+  void spikeDodgeCountdown();
+  // The frame's SPACE presses of a running dodge.
+  void spikeDodgePresses();
+
+  // Floating text restarted or removed by hand (reachable by name).
+  void resetSpookyTextManual();
+  void manuallymanuallyresetspookytextmanual();
+
+  // Moves the chart's misplaced notes into the sections whose span holds them.
+  void poggers(bool cleanTheSong = false);
+  SongData cleanedSong;
+
+  // Song end; PlayStateSongEnd.cpp. The state a finished song leaves for
+  // when it goes to the main menu; null asks the registry for the menu.
+  std::shared_ptr<pxe::PxState> mainMenuState() const;
+  // Opens the results overlay over the finished song; false when the game
+  // has none, and the song end then goes to the main menu.
+  bool openResults();
+  // The registered name of the results overlay.
+  static inline std::string resultsScreenClass = "ResultsScreen";
+  // Unlocks the week after `week` and saves; set by the story menu, and
+  // the save slot is flushed without it.
+  static inline std::function<void(int32_t week)> unlockNextWeek;
+  // The black cover under an end-of-song video.
+  void showBlackCover(bool tweenFirst = false);
+  // Takes focusOut and focusIn off the window's focus events, which the
+  // background video put there; harmless when they are not there.
+  void removeVideoFocusListeners();
 
   // The song folder name of a chart's song name (blanks to "-", lower case,
   // the two renamed folders).
   static std::string songFolderName(const std::string& song);
 
-  // The state a song end returns to while the song-end flow is not built:
-  // made by whoever opened the play screen; none ends nothing.
+  // The main menu as whoever opened the play screen makes it (the menus,
+  // tests); when none is set the song end asks the registry for it.
   static inline std::function<std::shared_ptr<pxe::PxState>()> returnState;
 
   // True while the key listeners are on the platform stage.

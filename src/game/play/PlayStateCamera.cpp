@@ -184,11 +184,6 @@ void PlayState::camera_on_gf() {
   camFollow->setPosition(mid->x(), mid->y() - 50);
 }
 
-void PlayState::pressArrowCamera(const std::shared_ptr<StaticArrow>& spr, int32_t idCheck,
-                                 const std::shared_ptr<Note>& note) {
-  pressArrow(spr, idCheck, note);
-}
-
 void PlayState::tweenCamIn() {
   if (PxG::camera)
     pxe::PxTween::tween(PxG::camera, {{"zoom", 1.3}}, Conductor::stepCrochet * 4 / 1000,

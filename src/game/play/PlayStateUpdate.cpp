@@ -83,6 +83,7 @@ void PlayState::setSoundPitch(const std::shared_ptr<pxe::PxSound>& sound) {
 void PlayState::update(double elapsed) {
   perfectMode = false;
 
+  spikeDodgePresses();
   respawnMeteors();
   spawnNotes();
 
@@ -117,6 +118,7 @@ void PlayState::update(double elapsed) {
     auto webm = GlobalVideo::getWebm();
     if (GlobalVideo::get() && webm && webm->ended) {
       if (videoSprite) remove(videoSprite);
+      removeVideoFocusListeners();
       removedVideo = true;
     }
   }
@@ -296,6 +298,7 @@ void PlayState::openChartEditor() {
   if (useVideo) {
     if (auto webm = GlobalVideo::getWebm()) webm->stop();
     if (videoSprite) remove(videoSprite);
+    removeVideoFocusListeners();
     removedVideo = true;
   }
   cannotDie = true;

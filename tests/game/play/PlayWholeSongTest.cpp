@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,76 @@ namespace {
 
 // Where the song end leads while the results and menus are not there.
 struct AfterTheSong : pxe::PxState {};
+
+// A play screen that notes every step and beat it is told of.
+struct CountingPlayState : PlayState {
+  std::vector<int32_t> steps, beats;
+  void stepHit() override {
+    steps.push_back(curStep);
+    PlayState::stepHit();
+  }
+  void beatHit() override {
+    beats.push_back(curBeat);
+    PlayState::beatHit();
+  }
+};
+
+std::vector<int32_t> range(int32_t first, int32_t last) {
+  std::vector<int32_t> all(last - first + 1);
+  std::iota(all.begin(), all.end(), first);
+  return all;
+}
+
+std::vector<int32_t> fourTimes(std::initializer_list<int32_t> beats) {
+  std::vector<int32_t> all;
+  for (int32_t b : beats) all.insert(all.end(), 4, b);
+  return all;
+}
+
+using Cues = std::map<std::string, std::vector<int32_t>>;
+
+// The scripted rows each song of the tree must run, by block, in order: a
+// row on its step (or beat) and once, the rows keyed on a beat of the stage
+// lost once for each of its four steps.
+const std::map<std::string, Cues>& expectedCues() {
+  static const std::map<std::string, Cues> cues = {
+      {"calvorne",
+       {{"calvorne", {2, 239, 475, 1030, 1044, 1056}},
+        {"calvorne-late", {5, 230, 240, 245, 254, 256, 380, 511, 512, 513, 514, 545, 695, 920, 1070, 1216}}}},
+      {"drellwinter", {{"drellwinter", {1072, 1088, 1200, 1216, 1344, 1408}}}},
+      {"ostrand",
+       {{"ostrand", {113, 474, 490, 518, 591, 810, 1164, 1194, 1308, 1551, 1648, 1660, 1772, 1948}},
+        {"ostrand-notemove", {112,  121,  162,  210,  226,  242,  302,  370,  712,  737,  761,
+                              786,  876,  966,  1020, 1068, 1355, 1404, 1452, 1476, 1500, 1524,
+                              1548, 1675, 1740, 1772, 1802, 1858, 1886, 1914, 1930, 1948, 1962}},
+        {"ostrand-camera", {23,   76,   130,  170,  210,  250,  290,  370,  386,  392,  458,  511,  518,  618,  863,
+                            868,  873,  884,  937,  942,  947,  952,  957,  962,  1069, 1092, 1116, 1140, 1260, 1308,
+                            1356, 1452, 1500, 1565, 1581, 1597, 1613, 1620, 1628, 1637, 1645, 1676, 1740, 1772}},
+        {"ostrand-shake", range(1772, 1948)}}},
+      {"pallowin",
+       {{"lost-beat", fourTimes({28, 392})},
+        {"lost-scare", {504, 952, 964, 972, 980, 1116, 1144, 1208, 1536}},
+        {"lost-grunt", {370,  506,  522,  562,  570,  586,  626,  658,  722,  754,  858,  866,  890,
+                        898,  906,  914,  950,  958,  966,  974,  1014, 1046, 1130, 1158, 1162, 1166,
+                        1170, 1210, 1218, 1226, 1234, 1254, 1258, 1262, 1264, 1266, 1267, 1268, 1269}}}},
+      {"tesvanil",
+       {{"vorpexstage", {8,   24,  40,  56,  72,  88,  104, 120, 184, 188,  192,  280,  284,  288,  320,  336,  352,
+                         360, 368, 372, 376, 378, 380, 381, 382, 383, 392,  408,  424,  440,  456,  472,  488,  504,
+                         648, 664, 680, 696, 712, 728, 744, 760, 1032, 1048, 1064, 1080, 1096, 1112, 1128, 1144}}}},
+      {"morquell",
+       {{"vorpexstage", {158, 160, 190, 192, 224, 232, 240, 244, 248, 252, 376, 380, 382,
+                         383, 384, 448, 480, 488, 496, 500, 504, 508, 928, 952, 956, 960}}}},
+      {"yorvane",
+       {{"reri", {1088, 1152, 1408, 1728, 2240, 2624, 2687, 2896}},
+        {"yorvane-dodge", {4,   56,  64,  80,  130, 144, 160, 220, 236, 252, 272, 282, 290, 306, 336, 364,
+                           416, 440, 448, 456, 464, 472, 480, 488, 528, 536, 544, 552, 560, 576, 636, 656}},
+        {"yorvane-heartbeat", {432, 433, 440, 441, 448, 449, 456, 457, 460, 461, 464, 465, 472, 473,
+                               480, 481, 488, 489, 492, 493, 494, 497, 528, 529, 560, 561, 568, 569,
+                               575, 576, 577, 584, 585, 588, 589, 592, 593, 600, 601, 608, 609, 616,
+                               617, 624, 625, 632, 633, 640, 641, 648, 649, 656, 657}}}},
+  };
+  return cues;
+}
 
 // Every song of the generated tree, opened as a menu opens it and played by
 // the game itself from the countdown to its end, on the engine's hand-set
@@ -65,7 +137,9 @@ TEST_F(PlayWholeSongTest, EverySongOfTheTreePlaysByBotToItsEnd) {
     ASSERT_TRUE(PlayState::SONG);
     PlayState::storyDifficulty = 2;
     PlayState::returnState = [] { return std::make_shared<AfterTheSong>(); };
-    auto screen = std::make_shared<PlayState>();
+    Cues cues;
+    PlayState::cueObserver = [&cues](const std::string& block, int32_t at) { cues[block].push_back(at); };
+    auto screen = std::make_shared<CountingPlayState>();
     pxe::PxG::switchState(screen);
     harness->game->step();
     // Only the play flow is under test here: the screen is not drawn.
@@ -88,6 +162,16 @@ TEST_F(PlayWholeSongTest, EverySongOfTheTreePlaysByBotToItsEnd) {
     EXPECT_EQ(PlayState::sicks + PlayState::goods + PlayState::bads + PlayState::shits, playerNotes);
     EXPECT_GT(screen->health, 0);
     EXPECT_FALSE(screen->listening());
+
+    // Every step after the first and every beat is handled once, in order,
+    // however many of them one 100 ms frame passes.
+    ASSERT_FALSE(screen->steps.empty());
+    EXPECT_EQ(screen->steps, range(1, screen->steps.back()));
+    EXPECT_EQ(screen->beats, range(1, screen->steps.back() / 4));
+
+    auto expected = expectedCues().find(folder);
+    EXPECT_EQ(cues, expected == expectedCues().end() ? Cues{} : expected->second);
+    PlayState::cueObserver = nullptr;
     screen.reset();
   }
 }
