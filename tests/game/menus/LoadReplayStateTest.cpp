@@ -1,0 +1,215 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <stdlib.h>
+
+#include "OverlayFixture.h"
+#include "game/chart/Replay.h"
+#include "game/menus/LoadReplayState.h"
+#include "platform/app/Alert.h"
+#include "platform/assets/AssetLibraries.h"
+#include "platform/assets/Assets.h"
+#include "pxe/text/PxText.h"
+
+namespace game::test {
+namespace {
+
+namespace fs = std::filesystem;
+using pxe::PxKey;
+
+// A copy of the generated tree (hard links where the file system allows)
+// whose replay folder each test starts empty: the asset store refuses
+// links that lead outside its root.
+class LoadReplayTest : public OverlayTest {
+ protected:
+  static void SetUpTestSuite() {
+    auto tree = generatedTree();
+    if (!tree) return;
+    std::string pattern = (fs::temp_directory_path() / "replay-loader-XXXXXX").string();
+    mirror = ::mkdtemp(pattern.data());
+    const fs::path root = mirror / "game";
+    std::error_code ec;
+    fs::copy(*tree, root, fs::copy_options::recursive | fs::copy_options::create_hard_links, ec);
+    if (ec) {
+      fs::remove_all(root);
+      fs::copy(*tree, root, fs::copy_options::recursive);
+    }
+  }
+  static void TearDownTestSuite() {
+    std::error_code ec;
+    if (!mirror.empty()) fs::remove_all(mirror, ec);
+    mirror.clear();
+  }
+  void SetUp() override {
+    OverlayTest::SetUp();
+    if (mirror.empty()) return;
+    root = mirror / "game";
+    fs::remove_all(root / "assets" / "replays");
+    fs::create_directories(root / "assets" / "replays");
+    previousAlert = kit::setAlertHandler(
+        [this](const std::string& title, const std::string& message) { alerts.push_back(title + ": " + message); });
+  }
+  void TearDown() override {
+    kit::setAlertHandler(previousAlert);
+    OverlayTest::TearDown();
+  }
+  bool useMirroredTree() {
+    if (root.empty()) return false;
+    kit::Assets::setRoot(root);
+    for (const char* name : {"songs", "shared", "tutorial", "mirelok", "week1", "week2", "week3", "week4", "week5",
+                             "week6", "sm", "default"}) {
+      kit::AssetLibraries::setLibraryPath(name, std::string("manifest/") + name + ".json");
+      kit::AssetLibraries::loadLibrary(name);
+    }
+    return true;
+  }
+
+  void writeReplay(const std::string& name, const ReplayData& data) {
+    std::ofstream(root / "assets" / "replays" / name, std::ios::binary) << data.toText();
+  }
+  static ReplayData replayOf(const std::string& song, int diff) {
+    ReplayData d;
+    d.songName = song;
+    d.songDiff = diff;
+    d.replayGameVer = Replay::version;
+    d.timestamp = "2026-12-01 10:00:00";
+    return d;
+  }
+  std::shared_ptr<LoadReplayState> open() {
+    auto screen = std::make_shared<LoadReplayState>();
+    harness->game->_requestedState = screen;
+    tick(frameMs);
+    return screen;
+  }
+  static std::vector<std::string> rows(const LoadReplayState& s) {
+    std::vector<std::string> out;
+    for (const auto& row : *s.grpControls->members)
+      if (row) out.push_back(row->text);
+    return out;
+  }
+
+  static inline fs::path mirror;
+  fs::path root;
+  std::vector<std::string> alerts;
+  kit::AlertHandler previousAlert;
+};
+
+#define SKIP_WITHOUT_MIRRORED_TREE()                                                  \
+  do {                                                                                \
+    if (!useMirroredTree()) GTEST_SKIP() << "the generated asset tree is not built"; \
+  } while (0)
+
+TEST_F(LoadReplayTest, RowsListTheNewestFirstWithTheirDetails) {
+  SKIP_WITHOUT_MIRRORED_TREE();
+  writeReplay("replay-calvorne-time1000.brelReplay", replayOf("calvorne", 2));
+  // A song whose name holds "time" is cut at the last "-time".
+  writeReplay("replay-overtime-time61000.brelReplay", replayOf("overtime", 0));
+  writeReplay("replay-calvorne-time1000x.brelReplay", replayOf("calvorne", 3));
+  std::ofstream(root / "assets" / "replays" / "desktop.ini") << "[.ShellClassInfo]";
+  auto screen = open();
+  EXPECT_EQ(rows(*screen)[0], "replay-overtime- EASY");
+  // Equal times keep their listing order; either way both are there.
+  const auto r = rows(*screen);
+  ASSERT_EQ(r.size(), 4u);
+  EXPECT_TRUE((r[1] == "replay-calvorne- HARD" && r[2] == "replay-calvorne- RERI") ||
+              (r[2] == "replay-calvorne- HARD" && r[1] == "replay-calvorne- RERI"));
+  EXPECT_EQ(r[3], "desktop.ini NORMAL") << "an unreadable file reads as the default record, listed last";
+  EXPECT_EQ(screen->poggerDetails->text(),
+            "Replay Details - \nDate Created: 2026-12-01 10:00:00\nSong: overtime\nReplay Version: 1.2 (Latest)\n");
+  struct Step {
+    int key;
+    int selected;
+  };
+  for (const Step s : {Step{PxKey::UP, 3}, Step{PxKey::DOWN, 0}, Step{PxKey::DOWN, 1}}) {
+    tap(s.key);
+    EXPECT_EQ(screen->curSelected, s.selected);
+  }
+}
+
+TEST_F(LoadReplayTest, AnEmptyFolderListsNoReplaysAndAcceptDoesNothing) {
+  SKIP_WITHOUT_MIRRORED_TREE();
+  auto screen = open();
+  EXPECT_EQ(rows(*screen), std::vector<std::string>{"No Replays..."});
+  tap(PxKey::ENTER);
+  EXPECT_EQ(requested(), screen);
+  EXPECT_FALSE(PlayState::loadRep);
+  EXPECT_TRUE(alerts.empty());
+}
+
+TEST_F(LoadReplayTest, AcceptLoadsTheReplayAndItsChart) {
+  SKIP_WITHOUT_MIRRORED_TREE();
+  writeReplay("replay-calvorne-time1000.brelReplay", replayOf("calvorne", 2));
+  open();
+  keyDown(PxKey::ENTER);
+  tick(frameMs);
+  keyUp(PxKey::ENTER);
+  EXPECT_TRUE(std::dynamic_pointer_cast<PlayState>(requested()));
+  EXPECT_TRUE(alerts.empty()) << alerts.front();
+  EXPECT_TRUE(PlayState::loadRep);
+  ASSERT_TRUE(PlayState::rep);
+  EXPECT_EQ(PlayState::rep->replay.songName, "calvorne");
+  EXPECT_EQ(PlayState::SONG.song().empty(), false);
+  EXPECT_EQ(PlayState::storyDifficulty, 2);
+  EXPECT_EQ(PlayState::storyWeek, 0) << "a song outside the week table";
+  EXPECT_FALSE(PlayState::isStoryMode);
+  harness->game->_requestedState = std::make_shared<pxe::PxState>();
+}
+
+TEST_F(LoadReplayTest, AReplayThatCannotBePlayedLeavesNoReplayBehind) {
+  SKIP_WITHOUT_MIRRORED_TREE();
+  struct Case {
+    const char* name;
+    ReplayData data;
+    const char* alert;  // empty: none
+  };
+  ReplayData outdated = replayOf("calvorne", 2);
+  outdated.replayGameVer = "1.1";
+  ReplayData noChart = replayOf("no such song", 1);
+  ReplayData smGone = replayOf("gone", 1);
+  smGone.sm = true;
+  smGone.chartPath = (root / "assets" / "sm" / "nothing-here" / "converted.json").string();
+  ReplayData smUnread = replayOf("not there", 1);
+  smUnread.sm = true;
+  fs::create_directories(root / "assets" / "replays" / "smsong");
+  smUnread.chartPath = (root / "assets" / "replays" / "smsong" / "converted.json").string();
+  const Case cases[] = {
+      {"outdated", outdated, ""},
+      {"missing chart", noChart, "Replays: Failed to load the song! Does the JSON exist?"},
+      {"StepMania folder gone", smGone, "SM Replays: The SM file in this replay does not exist!"},
+      {"StepMania file unreadable", smUnread, "SM Replays: Make sure that the SM file is called "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& e : fs::directory_iterator(root / "assets" / "replays"))
+      if (e.path().filename() != "smsong") fs::remove(e.path());
+    writeReplay("replay-x-time1000.brelReplay", c.data);
+    alerts.clear();
+    auto screen = open();
+    tap(PxKey::ENTER);
+    EXPECT_EQ(requested(), screen) << "the screen stays";
+    EXPECT_FALSE(PlayState::loadRep);
+    EXPECT_EQ(PlayState::rep, nullptr);
+    if (*c.alert) {
+      ASSERT_EQ(alerts.size(), 1u);
+      EXPECT_EQ(alerts[0].rfind(c.alert, 0), 0u) << alerts[0];
+    } else {
+      EXPECT_TRUE(alerts.empty());
+    }
+  }
+}
+
+TEST_F(LoadReplayTest, BackLeadsToTheOptions) {
+  SKIP_WITHOUT_MIRRORED_TREE();
+  open();
+  keyDown(PxKey::ESCAPE);
+  tick(frameMs);
+  keyUp(PxKey::ESCAPE);
+  ASSERT_TRUE(requested());
+  EXPECT_EQ(requested()->classInfo().name(), "game.settings.OptionsMenu");
+  harness->game->_requestedState = std::make_shared<pxe::PxState>();
+}
+
+}  // namespace
+}  // namespace game::test
