@@ -19,53 +19,9 @@ namespace {
 namespace fs = std::filesystem;
 using pxe::PxKey;
 
-// A copy of the generated tree (hard links where the file system allows)
-// whose replay folder each test starts empty: the asset store refuses
-// links that lead outside its root.
-class LoadReplayTest : public OverlayTest {
+// Replays are read from the copy's own replay folder.
+class LoadReplayTest : public MirroredTreeTest {
  protected:
-  static void SetUpTestSuite() {
-    auto tree = generatedTree();
-    if (!tree) return;
-    std::string pattern = (fs::temp_directory_path() / "replay-loader-XXXXXX").string();
-    mirror = ::mkdtemp(pattern.data());
-    const fs::path root = mirror / "game";
-    std::error_code ec;
-    fs::copy(*tree, root, fs::copy_options::recursive | fs::copy_options::create_hard_links, ec);
-    if (ec) {
-      fs::remove_all(root);
-      fs::copy(*tree, root, fs::copy_options::recursive);
-    }
-  }
-  static void TearDownTestSuite() {
-    std::error_code ec;
-    if (!mirror.empty()) fs::remove_all(mirror, ec);
-    mirror.clear();
-  }
-  void SetUp() override {
-    OverlayTest::SetUp();
-    if (mirror.empty()) return;
-    root = mirror / "game";
-    fs::remove_all(root / "assets" / "replays");
-    fs::create_directories(root / "assets" / "replays");
-    previousAlert = kit::setAlertHandler(
-        [this](const std::string& title, const std::string& message) { alerts.push_back(title + ": " + message); });
-  }
-  void TearDown() override {
-    kit::setAlertHandler(previousAlert);
-    OverlayTest::TearDown();
-  }
-  bool useMirroredTree() {
-    if (root.empty()) return false;
-    kit::Assets::setRoot(root);
-    for (const char* name : {"songs", "shared", "tutorial", "mirelok", "week1", "week2", "week3", "week4", "week5",
-                             "week6", "sm", "default"}) {
-      kit::AssetLibraries::setLibraryPath(name, std::string("manifest/") + name + ".json");
-      kit::AssetLibraries::loadLibrary(name);
-    }
-    return true;
-  }
-
   void writeReplay(const std::string& name, const ReplayData& data) {
     std::ofstream(root / "assets" / "replays" / name, std::ios::binary) << data.toText();
   }
@@ -77,29 +33,15 @@ class LoadReplayTest : public OverlayTest {
     d.timestamp = "2026-12-01 10:00:00";
     return d;
   }
-  std::shared_ptr<LoadReplayState> open() {
-    auto screen = std::make_shared<LoadReplayState>();
-    harness->game->_requestedState = screen;
-    tick(frameMs);
-    return screen;
-  }
+  std::shared_ptr<LoadReplayState> open() { return openState(std::make_shared<LoadReplayState>()); }
   static std::vector<std::string> rows(const LoadReplayState& s) {
     std::vector<std::string> out;
     for (const auto& row : *s.grpControls->members)
       if (row) out.push_back(row->text);
     return out;
   }
-
-  static inline fs::path mirror;
-  fs::path root;
-  std::vector<std::string> alerts;
-  kit::AlertHandler previousAlert;
 };
 
-#define SKIP_WITHOUT_MIRRORED_TREE()                                                  \
-  do {                                                                                \
-    if (!useMirroredTree()) GTEST_SKIP() << "the generated asset tree is not built"; \
-  } while (0)
 
 TEST_F(LoadReplayTest, RowsListTheNewestFirstWithTheirDetails) {
   SKIP_WITHOUT_MIRRORED_TREE();
