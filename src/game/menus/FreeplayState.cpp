@@ -13,6 +13,7 @@
 #include "game/chart/Song.h"
 #include "game/chart/smTools/SMFile.h"
 #include "game/chart/smTools/SMHeader.h"
+#include "game/menus/DiffOverview.h"
 #include "game/menus/OverlayKit.h"
 #include "game/play/HealthIcon.h"
 #include "game/play/PlayState.h"
@@ -297,17 +298,14 @@ void FreeplayState::changeSelection(int change) {
   refreshResult();
   playSelectedMusic();
   if (const SongData* chart = selectedChart()) Conductor::changeBPM(chart->bpm());
-  if (openedPreview) closeSubState();
+  if (openedPreview) {
+    closeSubState();
+    openSubState(std::make_shared<DiffOverview>());
+  }
 
   for (size_t i = 0; i < iconArray.size(); ++i)
     iconArray[i]->set_alpha(static_cast<int>(i) == curSelected ? 1 : 0.6);
-  int k = 0;
-  for (const auto& row : *grpSongs->members) {
-    if (!row) continue;
-    row->targetY = k - curSelected;
-    row->set_alpha(row->targetY == 0 ? 1 : 0.6);
-    ++k;
-  }
+  overlay::highlightRows(*grpSongs, curSelected);
 }
 
 void FreeplayState::changeDiff(int change) {

@@ -35,7 +35,7 @@ namespace {
 
 using pxe::PxG;
 
-bool fires(const std::shared_ptr<pxe::PxActionDigital>& action) { return action && action->check(); }
+using overlay::fires;
 
 std::shared_ptr<pxe::PxSound> music() { return PxG::sound ? PxG::sound->music : nullptr; }
 

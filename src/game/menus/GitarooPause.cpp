@@ -25,7 +25,7 @@ namespace {
 
 using pxe::PxG;
 
-bool fires(const std::shared_ptr<pxe::PxActionDigital>& action) { return action && action->check(); }
+using overlay::fires;
 
 // A button of the pause atlas: its plain look as frame 0 and its highlighted
 // look as frame 1 of one still animation.

@@ -40,7 +40,7 @@ namespace fs = std::filesystem;
 
 constexpr const char* kNoReplays = "No Replays...";
 
-bool fires(const std::shared_ptr<pxe::PxActionDigital>& action) { return action && action->check(); }
+using overlay::fires;
 
 std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
   for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
@@ -187,13 +187,7 @@ void LoadReplayState::changeSelection(int change) {
                           "\nReplay Version: " + r.replayGameVer + " (" +
                           (r.replayGameVer == Replay::version ? "Latest" : "OUTDATED not useable!") + ")\n");
 
-  int i = 0;
-  for (const auto& row : *grpControls->members) {
-    if (!row) continue;
-    row->targetY = i - curSelected;
-    row->set_alpha(row->targetY == 0 ? 1 : 0.6);
-    ++i;
-  }
+  overlay::highlightRows(*grpControls, curSelected);
 }
 
 void LoadReplayState::update(double elapsed) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "game/menus/Alphabet.h"
 #include "game/shell/CoolUtil.h"
 #include "game/shell/Paths.h"
 #include "platform/core/Log.h"
@@ -10,6 +11,7 @@
 #include "pxe/PxBasic.h"
 #include "pxe/PxG.h"
 #include "pxe/PxState.h"
+#include "pxe/input/actions/PxActionDigital.h"
 #include "pxe/math/PxRandom.h"
 #include "pxe/system/PxSound.h"
 #include "pxe/system/frontEnds/CameraFrontEnd.h"
@@ -18,6 +20,8 @@
 namespace game::overlay {
 
 using pxe::PxG;
+
+bool fires(const std::shared_ptr<pxe::PxActionDigital>& action) { return action && action->check(); }
 
 void switchToMainMenu() {
   auto menu = std::dynamic_pointer_cast<pxe::PxState>(kit::ClassRegistry::create("game.menus.MainMenuState"));
@@ -53,6 +57,16 @@ void holdOtherSounds() {
 void drawOnTopCamera(pxe::PxBasic& object) {
   if (!PxG::cameras || PxG::cameras->list->empty()) return;
   object.set_cameras(std::make_shared<pxe::PxCameraList>(pxe::PxCameraList{PxG::cameras->list->back()}));
+}
+
+void highlightRows(pxe::PxTypedGroup<Alphabet>& rows, int selected) {
+  int i = 0;
+  for (const auto& row : *rows.members) {
+    if (!row) continue;
+    row->targetY = i - selected;
+    row->set_alpha(row->targetY == 0 ? 1 : 0.6);
+    ++i;
+  }
 }
 
 std::string scoreKey(const std::string& song) {

@@ -38,7 +38,7 @@ namespace {
 
 using pxe::PxG;
 
-bool fires(const std::shared_ptr<pxe::PxActionDigital>& action) { return action && action->check(); }
+using overlay::fires;
 
 std::shared_ptr<pxe::PxText> cornerText(double y, const std::string& text) {
   auto t = std::make_shared<pxe::PxText>(20, y, 0, "", 32);
@@ -121,13 +121,7 @@ void PauseSubState::changeSelection(int change) {
   const int count = static_cast<int>(menuItems.size());
   if (curSelected < 0) curSelected = count - 1;
   if (curSelected >= count) curSelected = 0;
-  int i = 0;
-  for (const auto& line : *grpMenuShit->members) {
-    if (!line) continue;
-    line->targetY = i - curSelected;
-    line->set_alpha(line->targetY == 0 ? 1 : 0.6);
-    ++i;
-  }
+  overlay::highlightRows(*grpMenuShit, curSelected);
 }
 
 void PauseSubState::update(double elapsed) {

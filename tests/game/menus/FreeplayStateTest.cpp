@@ -2,6 +2,7 @@
 
 #include "OverlayFixture.h"
 #include "game/chart/Highscore.h"
+#include "game/menus/DiffOverview.h"
 #include "game/menus/FreeplayState.h"
 #include "game/play/HealthIcon.h"
 #include "pxe/text/PxText.h"
@@ -165,6 +166,20 @@ TEST_F(FreeplayTest, EnterStartsTheSelectedChartAtTheChosenRate) {
   EXPECT_FALSE(PlayState::isSM);
   EXPECT_FALSE(PlayState::isStoryMode);
   harness->game->_requestedState = std::make_shared<pxe::PxState>();
+}
+
+TEST_F(FreeplayTest, AnOverviewLeftOpenReopensAndFollowsTheSelection) {
+  SKIP_WITHOUT_MIRRORED_TREE();
+  FreeplayState::openedPreview = true;
+  auto screen = open();
+  tick(frameMs);
+  auto first = std::dynamic_pointer_cast<DiffOverview>(screen->subState);
+  ASSERT_TRUE(first) << "the first selection opens an overview at once";
+  tap(PxKey::DOWN);
+  auto second = std::dynamic_pointer_cast<DiffOverview>(screen->subState);
+  ASSERT_TRUE(second);
+  EXPECT_NE(second, first);
+  EXPECT_EQ(second->SONG.song(), FreeplayState::songData.at("Quarry Clash")[1].song());
 }
 
 TEST_F(FreeplayTest, BackLeavesForTheMainMenu) {
