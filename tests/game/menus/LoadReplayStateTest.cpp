@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -151,6 +152,71 @@ TEST_F(LoadReplayTest, BackLeadsToTheOptions) {
   ASSERT_TRUE(requested());
   EXPECT_EQ(requested()->classInfo().name(), "game.settings.OptionsMenu");
   harness->game->_requestedState = std::make_shared<pxe::PxState>();
+}
+
+TEST_F(LoadReplayTest, AReplayPlaysBackToTheSameJudgements) {
+  SKIP_WITHOUT_MIRRORED_TREE();
+  constexpr int kLaneKeys[4] = {PxKey::LEFT, PxKey::DOWN, PxKey::UP, PxKey::RIGHT};
+  const std::vector<ChartNote> chart = {{1000, 0}, {1500, 1}, {2000, 2}, {2500, 3}, {3000, 0}, {3500, 1}};
+  auto clear = [] {
+    PlayState::sicks = PlayState::goods = PlayState::bads = PlayState::shits = PlayState::misses = 0;
+    PlayState::highestCombo = 0;
+  };
+
+  // The player's own play: sick, good, bad, shit (early), the fifth note
+  // left to pass, the last a little late.
+  clear();
+  auto first = play(chart, 4500);
+  const std::pair<double, int> presses[] = {{1000, 0}, {1570, 1}, {2110, 2}, {2350, 3}, {3530, 1}};
+  for (const auto& [at, lane] : presses) {
+    runTo(at);
+    keyDown(kLaneKeys[lane]);
+    tick(frameMs);
+    keyUp(kLaneKeys[lane]);
+  }
+  runTo(5000);
+  ASSERT_FALSE(first->saveNotes.empty());
+
+  ReplayData record = replayOf("calvorne", 2);
+  record.songNotes = first->saveNotes;
+  record.songJudgements = first->saveJudge;
+  writeReplay("replay-calvorne-time1000.brelReplay", record);
+  harness->game->_requestedState = std::make_shared<pxe::PxState>();
+  tick(frameMs);
+
+  // Loaded through the list, then played back with no key pressed.
+  open();
+  keyDown(PxKey::ENTER);
+  tick(frameMs);
+  keyUp(PxKey::ENTER);
+  ASSERT_TRUE(std::dynamic_pointer_cast<PlayState>(requested()));
+  ASSERT_TRUE(PlayState::loadRep);
+  ASSERT_TRUE(PlayState::rep);
+  EXPECT_EQ(PlayState::rep->replay.songNotes, first->saveNotes);
+  clear();
+  ended = false;
+  // What the play screen's creation sets for a replay (this test screen
+  // skips that creation to play its own chart).
+  PlayStateChangeables::useDownscroll = PlayState::rep->replay.isDownscroll;
+  PlayStateChangeables::safeFrames = PlayState::rep->replay.sf;
+  PlayStateChangeables::botPlay = true;
+  auto again = play(chart, 4500);
+  // Every note of the song, held past its removal.
+  auto notes = again->unspawnNotes;
+  for (const auto& n : *again->notes->members)
+    if (n) notes.push_back(n);
+  runTo(5000);
+  // Each note takes the judgement the replay recorded for it; the one the
+  // player let pass is left alone as a miss.
+  ASSERT_EQ(first->saveNotes.size(), first->saveJudge.size());
+  for (size_t i = 0; i < first->saveNotes.size(); ++i) {
+    const double time = first->saveNotes[i][0];
+    SCOPED_TRACE(time);
+    auto note = std::find_if(notes.begin(), notes.end(), [&](const auto& n) { return n->strumTime == time; });
+    ASSERT_NE(note, notes.end());
+    EXPECT_EQ((*note)->rating, first->saveJudge[i]);
+  }
+  EXPECT_NE(std::find(first->saveJudge.begin(), first->saveJudge.end(), "miss"), first->saveJudge.end());
 }
 
 }  // namespace
