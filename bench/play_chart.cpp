@@ -11,6 +11,8 @@
 // picture.
 #include <benchmark/benchmark.h>
 
+#include "HeadlessGame.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -56,11 +58,7 @@ std::string chartText() {
 }
 
 // A window-less game whose state the notes are built into.
-struct Engine {
-  std::shared_ptr<kit::Stage> stage = std::make_shared<kit::Stage>();
-  std::shared_ptr<pxe::PxGame> game;
-  int32_t now = 0;
-
+struct Engine : HeadlessGame {
   Engine() {
     if (const char* source = std::getenv("PXE_SOURCE_DIR")) {
       std::filesystem::path tree = std::filesystem::path(source) / "gen";
@@ -73,18 +71,9 @@ struct Engine {
         game::Paths::setCurrentLevel("week1");
       }
     }
-    // As in the game, which draws through GL: sprites keep no pixel copies.
-    pxe::PxG::renderContextType = [] { return std::string("opengl"); };
-    stage->stageWidth = 1280;
-    stage->stageHeight = 720;
-    game = std::make_shared<pxe::PxGame>(1280, 720, nullptr, 1.0, 120, 120, true, false);
-    game->getTimer = [this] { return now; };
-    stage->addChild(game);
   }
   ~Engine() {
-    stage->removeChildren();
-    game.reset();
-    pxe::PxG::shutdown();
+    shutdown();
     kit::AssetLibraries::clear();
   }
 };

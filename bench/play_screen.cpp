@@ -11,6 +11,8 @@
 //   song clock strays from the music's position.
 #include <benchmark/benchmark.h>
 
+#include "HeadlessGame.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -52,21 +54,12 @@ fs::path sourceDir() { return fs::path(__FILE__).parent_path().parent_path(); }
 
 // A window-less game on the generated tree whose engine clock and sound
 // clock are set by hand.
-struct Game {
-  std::shared_ptr<kit::Stage> stage = std::make_shared<kit::Stage>();
-  std::shared_ptr<pxe::PxGame> game;
+struct Game : HeadlessGame {
   fs::path saves = fs::temp_directory_path() / ("bench-play-" + std::to_string(::getpid()));
-  int32_t now = 0;
 
   Game() {
     kit::Audio::useManualTime(true);
     kit::SharedObject::setDataFolder(saves.string());
-    pxe::PxG::renderContextType = [] { return std::string("opengl"); };
-    stage->stageWidth = 1280;
-    stage->stageHeight = 720;
-    game = std::make_shared<pxe::PxGame>(1280, 720, nullptr, 1.0, 120, 120, true, false);
-    game->getTimer = [this] { return now; };
-    stage->addChild(game);
     pxe::PxG::save->bind("plovik", "zelvorin99");
     kit::Assets::setRoot(sourceDir() / "gen");
     for (const char* name : {"songs", "shared", "tutorial", "mirelok", "week1", "week2", "week3", "week4", "week5",
@@ -80,9 +73,7 @@ struct Game {
     game::PlayState::rep = std::make_shared<game::Replay>("na");
   }
   ~Game() {
-    stage->removeChildren();
-    game.reset();
-    pxe::PxG::shutdown();
+    shutdown();
     game::PlayerSettings::reset();
     game::PlayState::rep.reset();
     game::PlayState::returnState = nullptr;
@@ -198,8 +189,8 @@ void judgementError(benchmark::State& state) {
     for (size_t i = 0; i < tone.size(); ++i) tone[i] = static_cast<int16_t>(8000 * std::sin(i * 0.3));
     pxe::PxG::sound->music->loadEmbedded(kit::Sound::fromPcm(tone, 1, 8000));
     const double frameMs = 1000.0 / 240;
-    // The key-downs, one per note, at the note's time plus an error that
-    // sweeps -30..+30 ms; the device position that corresponds is the music's.
+    // The key-downs, one per note, at the note's time plus an error within
+    // -30..+30 ms; the device position that corresponds is the music's.
     std::vector<std::shared_ptr<game::Note>> taps;
     if (screen->notes) screen->notes->forEachAlive([&](const auto& n) { taps.push_back(n); });
     taps.insert(taps.end(), screen->unspawnNotes.begin(), screen->unspawnNotes.end());
@@ -216,7 +207,8 @@ void judgementError(benchmark::State& state) {
       const double nextFrame = g.realMs + frameMs;
       if (screen->songStarted && music && music->playing() && next < taps.size()) {
         const auto& note = taps[next];
-        const double trueOffset = -30 + 60.0 * static_cast<double>(next % 13) / 12;
+        // Spread evenly over the frame's phase (the notes sit on the frame grid).
+        const double trueOffset = -30 + 60.0 * std::fmod(static_cast<double>(next) * 0.6180339887, 1.0);
         // The device's position now and at the next frame.
         const double audioNow = music->_channel->position();
         const double due = note->strumTime + trueOffset;

@@ -11,7 +11,9 @@
 //                  and drawn by the platform's GL backend with one call,
 //                  with the same present and wait.
 //
-// Each reports "per_sprite": time per sprite per frame (both cameras).
+// Each reports "per_sprite": time per sprite per frame (both cameras), and
+// "allocs" and "alloc_bytes": what a frame takes from the heap (operator new
+// on the benchmark's thread), averaged over the measured frames.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -31,10 +33,19 @@
 #include "pxe/animation/PxAnimationController.h"
 #include "pxe/graphics/tile/PxDrawBaseItem.h"
 #include "pxe/system/frontEnds/CameraFrontEnd.h"
+#include "support/HeapCount.h"
 
 namespace {
 
 constexpr int kWidth = 1280, kHeight = 720;
+
+// Reads a pixel back, which waits for the GPU; the read's vector is not
+// counted as the frame's heap use.
+template <class Read>
+void waitForGPU(Read read) {
+  heapCount::Scope uncounted(false);
+  benchmark::DoNotOptimize(read());
+}
 constexpr int kTile = 32, kAtlasTiles = 8;  // an 8 x 8 grid of 32 x 32 frames
 constexpr int kFrameMs = 8;
 
@@ -99,7 +110,9 @@ struct World {
     kit::Application::stage().addChild(game);
     pxe::PxG::fixedTimestep = false;
     pxe::PxG::cameras->add(std::make_shared<pxe::PxCamera>())->bgColor = 0x00000000;
-    frame();  // the first frame creates the state's sprites' textures and programs
+    // The first frame creates the state's sprites, textures and programs;
+    // the next ones grow the lists that frames reuse.
+    for (int i = 0; i < 4; ++i) frame();
     ok = true;
   }
   ~World() {
@@ -113,7 +126,7 @@ struct World {
   void frame() {
     now += kFrameMs;
     kit::Application::frame();
-    benchmark::DoNotOptimize(kit::readPixels(0, 0, 1, 1));  // waits for the GPU
+    waitForGPU([] { return kit::readPixels(0, 0, 1, 1); });
   }
   // The engine's part of a frame: what PxGame does before it hands the
   // batches to the platform.
@@ -133,6 +146,19 @@ void perSprite(benchmark::State& state, int sprites) {
       benchmark::Counter(double(state.iterations()) * sprites, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// Heap use of the frames of a benchmark loop, counted while it lives.
+struct HeapCount {
+  heapCount::Scope counting;
+  long allocations = heapCount::allocations, bytes = heapCount::bytes;
+  void report(benchmark::State& state) const {
+    double frames = double(std::max<benchmark::IterationCount>(1, state.iterations()));
+    double perFrame = double(heapCount::allocations - allocations) / frames;
+    double bytesPerFrame = double(heapCount::bytes - bytes) / frames;
+    state.counters["allocs"] = perFrame;
+    state.counters["alloc_bytes"] = bytesPerFrame;
+  }
+};
+
 void engineFrame(benchmark::State& state) {
   int n = int(state.range(0));
   World world(n);
@@ -140,7 +166,9 @@ void engineFrame(benchmark::State& state) {
     state.SkipWithError("no OpenGL context");
     return;
   }
+  HeapCount heap;
   for (auto _ : state) world.engineFrame();
+  heap.report(state);
   int batches = 0;
   for (auto* item = pxe::PxG::camera->headOfDrawStack(); item; item = item->next) ++batches;
   state.counters["batches_per_camera"] = batches;
@@ -155,7 +183,9 @@ void wholeFrame(benchmark::State& state) {
     state.SkipWithError("no OpenGL context");
     return;
   }
+  HeapCount heap;
   for (auto _ : state) world.frame();
+  heap.report(state);
   state.counters["draw_calls"] = double(pxe::PxDrawBaseItem::drawCalls);
   perSprite(state, n);
 }
@@ -217,7 +247,7 @@ void plainGLFloor(benchmark::State& state) {
       backend.draw(batch);
       backend.present();
       kit::Application::swap();
-      benchmark::DoNotOptimize(backend.readFramePixels(0, 0, 1, 1));  // waits for the GPU
+      waitForGPU([&] { return backend.readFramePixels(0, 0, 1, 1); });
     }
     state.counters["draw_calls"] = double(backend.drawCalls());
   }

@@ -5,4 +5,6 @@ foreach(src ${bench_sources})
   get_filename_component(n ${src} NAME_WE)
   add_executable(bench_${n} ${src})
   target_link_libraries(bench_${n} PRIVATE game benchmark::benchmark)
+  # Shared helpers of tests and benchmarks (heap counting).
+  target_include_directories(bench_${n} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
 endforeach()

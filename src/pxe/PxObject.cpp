@@ -43,9 +43,9 @@ KIT_BIND(PxObject, PxBasic, "pxe.PxObject") {
   });
 }
 
-PxObject::PxObject(double x, double y, double width, double height) {
+PxObject::PxObject(double x, double y, double width, double height) : objectPoints_(std::make_shared<OwnPoints>()) {
   _rect = PxRect::get(0, 0, 0, 0);
-  _point = PxPoint::get(0, 0);
+  _point = PxPoint::resident(objectPoints_, objectPoints_->point);
   set_x(x);
   set_y(y);
   set_width(width);
@@ -57,13 +57,14 @@ PxObject::~PxObject() = default;
 
 void PxObject::initVars() {
   pxeType = PXE_OBJECT;
-  last = PxPoint::get(x_, y_);
-  scrollFactor = PxPoint::get(1, 1);
+  OwnPoints& own = *objectPoints_;
+  last = PxPoint::resident(objectPoints_, own.last, x_, y_);
+  scrollFactor = PxPoint::resident(objectPoints_, own.scrollFactor, 1, 1);
   pixelPerfectPosition = defaultPixelPerfectPosition;
-  velocity = PxPoint::get(0, 0);
-  acceleration = PxPoint::get(0, 0);
-  drag = PxPoint::get(0, 0);
-  maxVelocity = PxPoint::get(10000, 10000);
+  velocity = PxPoint::resident(objectPoints_, own.velocity, 0, 0);
+  acceleration = PxPoint::resident(objectPoints_, own.acceleration, 0, 0);
+  drag = PxPoint::resident(objectPoints_, own.drag, 0, 0);
+  maxVelocity = PxPoint::resident(objectPoints_, own.maxVelocity, 10000, 10000);
 }
 
 void PxObject::destroy() {

@@ -109,6 +109,14 @@ class PxObject : public PxBasic {
   // the like: copying it costs no reference counting. Valid while this
   // object keeps _point.
   std::shared_ptr<PxPoint> pointHandle() const { return std::shared_ptr<PxPoint>(std::shared_ptr<void>(), _point.get()); }
+
+ private:
+  // The points an update reads, in one block made with the object (and so
+  // next to it), handed out as resident points.
+  struct OwnPoints {
+    PxPoint last, scrollFactor, velocity, acceleration, drag, maxVelocity, point;
+  };
+  std::shared_ptr<OwnPoints> objectPoints_;
 };
 
 }  // namespace pxe

@@ -19,6 +19,8 @@
 #include "pxe/graphics/frames/PxImageFrame.h"
 #include "pxe/graphics/frames/PxTileFrames.h"
 #include "pxe/graphics/tile/PxGraphicsShader.h"
+#include "pxe/math/PxPoint.h"
+#include "pxe/math/PxRect.h"
 #include "pxe/system/frontEnds/BitmapFrontEnd.h"
 #include "pxe/util/PxColorTransformUtil.h"
 
@@ -90,7 +92,15 @@ KIT_BIND(PxSprite, PxObject, "pxe.PxSprite") {
   b.method("updateColorTransform", &PxSprite::updateColorTransform);
 }
 
-PxSprite::PxSprite(double x, double y, const PxGraphicAsset& simpleGraphic) : PxObject(x, y, 0, 0) {
+struct PxSprite::OwnParts {
+  PxPoint offset, origin, scale, halfSize;
+  PxFrame frame{nullptr};
+  PxRect frameRect;
+  PxPoint frameOffset, frameSourceSize;
+};
+
+PxSprite::PxSprite(double x, double y, const PxGraphicAsset& simpleGraphic)
+    : PxObject(x, y, 0, 0), spriteParts_(std::make_shared<OwnParts>()) {
   // PxObject's constructor ran its own initVars; the sprite's part follows.
   initSpriteVars();
   set_useFramePixels(PxG::renderBlit);
@@ -111,6 +121,12 @@ void PxSprite::initVars() {
   initSpriteVars();
 }
 
+std::shared_ptr<PxFrame> PxSprite::ownFrame() {
+  OwnParts& own = *spriteParts_;
+  own.frame.useResidentParts(spriteParts_, own.frameRect, own.frameOffset, own.frameSourceSize);
+  return std::shared_ptr<PxFrame>(spriteParts_, &own.frame);
+}
+
 void PxSprite::initSpriteVars() {
   animation = std::make_shared<PxAnimationController>(this);
   _flashPoint = {};
@@ -119,10 +135,11 @@ void PxSprite::initSpriteVars() {
   _flashPointZero = {};
   for (auto* p : {&offset, &origin, &scale, &_halfSize})
     if (*p) (*p)->put();
-  offset = PxPoint::get(0, 0);
-  origin = PxPoint::get(0, 0);
-  scale = PxPoint::get(1, 1);
-  _halfSize = PxPoint::get(0, 0);
+  OwnParts& own = *spriteParts_;
+  offset = PxPoint::resident(spriteParts_, own.offset, 0, 0);
+  origin = PxPoint::resident(spriteParts_, own.origin, 0, 0);
+  scale = PxPoint::resident(spriteParts_, own.scale, 1, 1);
+  _halfSize = PxPoint::resident(spriteParts_, own.halfSize, 0, 0);
   _matrix.identity();
   colorTransform = kit::ColorTransform();
 }
@@ -229,7 +246,8 @@ std::shared_ptr<PxFrame> PxSprite::set_frame(std::shared_ptr<PxFrame> value) {
     _frameGraphic = nullptr;
   }
   // Handed over rather than shared for the call: the copy lands back in _frame.
-  _frame = clipRect_ ? frame_->clipTo(clipRect_, std::move(_frame)) : frame_->copyTo(std::move(_frame));
+  std::shared_ptr<PxFrame> into = _frame ? std::move(_frame) : ownFrame();
+  _frame = clipRect_ ? frame_->clipTo(clipRect_, std::move(into)) : frame_->copyTo(std::move(into));
   return frame_;
 }
 

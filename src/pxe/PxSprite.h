@@ -201,6 +201,14 @@ class PxSprite : public PxObject {
   bool antialiasing_ = false;
   bool useFramePixels_ = true;
   mutable signed char plainSprite_ = -1;  // unknown until the first draw
+
+  // What a draw reads, in one block made with the sprite (and so next to
+  // it): the sprite's points, and its copy of the current frame with the
+  // frame's rectangle and points, all handed out as resident objects.
+  struct OwnParts;
+  std::shared_ptr<OwnParts> spriteParts_;
+  // The sprite's own frame object, ready to copy the current frame into.
+  std::shared_ptr<PxFrame> ownFrame();
 };
 
 }  // namespace pxe

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "GameHarness.h"
+#include "pxe/input/PxMouse.h"
+#include "pxe/system/frontEnds/InputFrontEnd.h"
 #include "pxe/system/frontEnds/SignalFrontEnd.h"
+#include "pxe/system/frontEnds/VCRFrontEnd.h"
 
 namespace pxe::test {
 namespace {
@@ -197,6 +200,49 @@ TEST(FrameLoop, ResetRequestRestoresTimingDefaults) {
   EXPECT_EQ(current()->updates, 1);
 }
 
+// The two gates before the steps: focus loss with auto-pause holds every
+// frame; the VCR's pause holds frames unless one step is asked for or a
+// state switch is waiting.
+struct GateCase {
+  const char* name;
+  bool lostFocus, paused, stepRequested, switchPending;
+  int updates;               // in one 9 ms frame
+  bool stepRequestedAfter;   // a held step request stays for later
+};
+
+TEST(FrameLoop, PauseAndStepGates) {
+  const GateCase cases[] = {
+      {"running", false, false, false, false, 1, false},
+      {"paused", false, true, false, false, 0, false},
+      {"paused, one step", false, true, true, false, 1, false},
+      {"paused, switch waiting", false, true, false, true, 1, false},
+      {"focus lost before a step", true, true, true, false, 0, true},
+      {"focus lost, switch waiting", true, false, false, true, 0, false},
+  };
+  for (const auto& c : cases) {
+    GameHarness h(counting());
+    h.frame(0);
+    auto before = current();
+    if (c.lostFocus) h.stage->dispatchEvent(kit::Event::DEACTIVATE);
+    PxG::vcr->paused = c.paused;
+    PxG::vcr->stepRequested = c.stepRequested;
+    auto next = std::make_shared<CountingState>();
+    if (c.switchPending) PxG::switchState(next);
+    int draws = 0;
+    PxG::signals->preDraw.add([&] { ++draws; });
+    h.frame(9);
+    const int updates = current()->updates - (current() == before ? 1 : 0);
+    EXPECT_EQ(updates, c.updates) << c.name;
+    EXPECT_EQ(draws, c.updates) << c.name << ": a frame that runs draws once, a held one not at all";
+    EXPECT_EQ(current() == next, c.switchPending && c.updates == 1) << c.name;
+    EXPECT_EQ(PxG::vcr->stepRequested, c.stepRequestedAfter) << c.name;
+    if (c.stepRequested && !c.lostFocus) {
+      h.frame(9);
+      EXPECT_EQ(current()->updates, 2) << c.name << ": a step lets one frame through, not two";
+    }
+  }
+}
+
 TEST(GlobalAccess, InitTakesAbsoluteSizesAndRenderMode) {
   struct Case {
     std::string type;
@@ -212,6 +258,86 @@ TEST(GlobalAccess, InitTakesAbsoluteSizesAndRenderMode) {
     EXPECT_NE(PxG::renderTile, PxG::renderBlit);
     PxG::shutdown();
   }
+}
+
+// Children added below the mouse go under the cursor layer (and the sound
+// tray above it) unless a modifier moves them; the index is kept inside the
+// display list.
+TEST(GlobalAccess, ChildrenBelowTheMouse) {
+  const struct {
+    int modifier;
+    int below;  // children of the game above the new one
+  } cases[] = {{0, 2}, {-1, 3}, {1, 1}, {100, 0}, {-100, -1}};
+  for (const auto& c : cases) {
+    GameHarness h(counting());
+    h.frame(0);
+    auto child = std::make_shared<kit::Sprite>();
+    EXPECT_EQ(PxG::addChildBelowMouse(child, c.modifier), child);
+    const int index = h.game->getChildIndex(child.get());
+    const int expected = c.below >= 0 ? h.game->numChildren() - 1 - c.below : 0;
+    EXPECT_EQ(index, expected) << c.modifier;
+    if (c.modifier == 0) EXPECT_EQ(index + 1, h.game->getChildIndex(h.game->_inputContainer.get()));
+  }
+}
+
+TEST(GlobalAccess, ReplacingTheMouse) {
+  GameHarness h(counting());
+  auto old = PxG::mouse();
+  auto& list = PxG::inputs->list;
+  const auto place = std::find(list.begin(), list.end(), old) - list.begin();
+  auto replacement = std::make_shared<PxMouse>(h.game->_inputContainer);
+  EXPECT_EQ(PxG::set_mouse(replacement), replacement);
+  EXPECT_EQ(PxG::mouse(), replacement);
+  EXPECT_EQ(list[place], replacement) << "in the old one's place, so the update order stays";
+  EXPECT_EQ(old->_leftButton, nullptr) << "the old manager is destroyed";
+
+  // A current mouse that is not registered is kept, and the new one refused.
+  list.erase(list.begin() + place);
+  auto refused = std::make_shared<PxMouse>(h.game->_inputContainer);
+  EXPECT_EQ(PxG::set_mouse(refused), replacement);
+  EXPECT_EQ(PxG::mouse(), replacement);
+  EXPECT_NE(replacement->_leftButton, nullptr);
+  refused->destroy();
+}
+
+// A state that answers every switch request with no.
+struct StayingState : CountingState {
+  bool switchTo(const std::shared_ptr<PxState>&) override { return false; }
+};
+
+TEST(GlobalAccess, AStateThatRefusesASwitchStays) {
+  GameHarness h([] { return std::make_shared<StayingState>(); });
+  h.frame(0);
+  auto staying = current();
+  std::vector<std::string> log;
+  auto next = std::make_shared<LogState>(&log, "next");
+  PxG::switchState(next);
+  EXPECT_NE(h.game->_requestedState, next);
+  h.frame(9);
+  EXPECT_EQ(PxG::state(), staying);
+  EXPECT_EQ(staying->updates, 2);
+  EXPECT_TRUE(log.empty()) << "the refused state is never created";
+}
+
+struct ResettableState : PxState {
+  KIT_CLASS(ResettableState)
+  int created = 0;
+  void create() override { ++created; }
+};
+KIT_BIND(ResettableState, PxState, "test.ResettableState") {}
+
+TEST(GlobalAccess, ResetStateSwitchesToAFreshStateOfTheSameClass) {
+  GameHarness h([] { return std::make_shared<ResettableState>(); });
+  h.frame(0);
+  auto first = std::dynamic_pointer_cast<ResettableState>(PxG::state());
+  ASSERT_TRUE(first);
+  PxG::resetState();
+  h.frame(9);
+  auto second = std::dynamic_pointer_cast<ResettableState>(PxG::state());
+  ASSERT_TRUE(second) << "a state of the same class";
+  EXPECT_NE(second, first);
+  EXPECT_EQ(second->created, 1);
+  EXPECT_FALSE(first->exists()) << "the old one is destroyed";
 }
 
 }  // namespace

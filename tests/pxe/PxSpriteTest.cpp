@@ -15,6 +15,7 @@
 #include "pxe/PxCamera.h"
 #include "pxe/PxSprite.h"
 #include "pxe/graphics/PxGraphic.h"
+#include "pxe/math/PxPoint.h"
 #include "pxe/graphics/frames/PxFrame.h"
 #include "pxe/graphics/frames/PxFramesCollection.h"
 #include "pxe/graphics/tile/PxDrawQuadsItem.h"
@@ -67,6 +68,34 @@ TEST_F(SpriteTest, ScaledTurnedFramePlacesItsCorners) {
   EXPECT_NEAR(batch->transforms[1], 0, 1e-12);
   EXPECT_NEAR(batch->transforms[0], 2, 1e-12);
   s->destroy();
+}
+
+// The points a sprite draws with live in blocks made with it; handles to
+// them, taken by field or by name, keep them alive, and they never enter the
+// pool, where someone else could take them while the sprite still draws with
+// them.
+TEST_F(SpriteTest, OwnPointsOutliveTheSpriteAndStayOutOfThePool) {
+  auto sprite = std::make_shared<PxSprite>(10, 20);
+  std::shared_ptr<PxPoint> scale = sprite->scale;
+  auto byName = sprite->getProperty("velocity").as<PxPoint>();
+  ASSERT_TRUE(byName);
+  EXPECT_EQ(byName, sprite->velocity);
+  auto chained = scale->callMethod("set", {kit::Value(2.0), kit::Value(3.0)}).as<PxPoint>();
+  EXPECT_EQ(chained, scale);
+
+  int pooled = PxPoint::pool().length();
+  sprite->destroy();
+  EXPECT_EQ(PxPoint::pool().length(), pooled);
+  auto fresh = PxPoint::get(7, 7);
+  EXPECT_NE(fresh, scale);
+  EXPECT_NE(fresh, byName);
+  fresh->put();
+
+  sprite.reset();
+  byName->set(5, 6);
+  EXPECT_EQ(scale->x(), 2);
+  EXPECT_EQ(scale->y(), 3);
+  EXPECT_EQ(byName->y(), 6);
 }
 
 TEST_F(SpriteTest, PixelPerfectCamerasRoundOnlyTheTranslation) {

@@ -24,6 +24,11 @@ std::shared_ptr<pxe::LinearMotion> ModCharts::bounceLoop11(const std::shared_ptr
   return bounce(object, 60, duration);
 }
 
+std::shared_ptr<pxe::LinearMotion> ModCharts::bounceLoop4(const std::shared_ptr<pxe::PxObject>& object,
+                                                          double duration) {
+  return bounce(object, 20, duration);
+}
+
 std::shared_ptr<pxe::LinearMotion> ModCharts::bounceLoop2(const std::shared_ptr<pxe::PxObject>& object,
                                                           double duration) {
   return bounce(object, -400, duration);

@@ -1,29 +1,119 @@
 #pragma once
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <lua.hpp>
+
 #include "platform/core/Object.h"
 #include "platform/core/Value.h"
 
+namespace pxe {
+class PxSprite;
+}
+
 namespace game {
 
-// The Lua host of the song being played. Until the scripting host is built
-// it opens no Lua state: every hook call does nothing and reading a script
-// value gives null.
+class LuaClass;
+class PlayState;
+class WiggleEffect;
+
+// The host of a song's Lua script ("modchart.lua" in the song's data
+// folder). It owns the one Lua state, runs the script's main chunk, then
+// publishes the game's values as globals, the script functions, the
+// receptors and the `Game` and `Window` objects; the play screen calls the
+// script's hooks through it, writes and reads globals, and registers its
+// cameras and characters once the hook "start" has run.
+//
+// Scripts come with songs, so they are not trusted: the state has only the
+// base, table, string, math and bit libraries and an `os` that tells the
+// time; text chunks only; and every call into the script has an instruction
+// budget, past which it stops with an error. Errors inside hooks end that
+// hook and the song goes on; a script that fails to load or to run its main
+// chunk shows an alert and leaves for the main menu.
 class ModchartState : public kit::Object {
   KIT_CLASS(ModchartState)
-  ModchartState() = default;
+  ModchartState();
+  ~ModchartState() override;
 
-  // The host of the current song's script.
-  static std::shared_ptr<ModchartState> createModchartState(bool isStoryMode);
+  // The state of the running script; null when none is open.
+  static inline lua_State* lua = nullptr;
+  // Sprites made by the script's makeSprite, by the name it gave them.
+  static inline std::map<std::string, std::shared_ptr<pxe::PxSprite>> luaSprites;
+  // Instructions a single call into the script may run (tens of
+  // milliseconds). A hook that runs past it is stopped with an error and is
+  // not called again for the rest of the song: a hook stuck in a loop would
+  // otherwise stall every frame.
+  static inline int64_t instructionBudget = 20'000'000;
 
-  // Calls the script's global function `name` with the arguments.
+  // Wiggle effects made by the script's createWiggle, by id.
+  std::map<std::string, std::shared_ptr<WiggleEffect>> luaWiggles;
+
+  // The host of the current song's script (PlayState::SONG), loaded and
+  // started; its state stays closed when the script could not be loaded.
+  static std::shared_ptr<ModchartState> createModchartState(bool isStoryMode = true);
+
+  // Calls the hook `name` with the arguments, when the script defines it.
   kit::Value executeState(const std::string& name, const std::vector<kit::Value>& args);
-  void setVar(const std::string& name, const kit::Value& value);
+  // Calls the global function `name`; the status of the protected call
+  // (0 when it ran without error), through `convert`.
+  kit::Value callLua(const std::string& name, const std::vector<kit::Value>& args, const std::string& type = "");
+  // The global `name` (Bool, Float, String, or an array or map for a
+  // table), through `convert`; null for nil and other types.
   kit::Value getVar(const std::string& name, const std::string& type) const;
+  // Sets the global `name` to the value as a number (true 1, false 0).
+  void setVar(const std::string& name, const kit::Value& value);
+  // Strings read back as "float", "int" or "bool"; everything else as it is.
+  static kit::Value convert(const kit::Value& value, const std::string& type);
+
+  // Makes the camera and character objects of the play screen; the play
+  // screen runs it after the hook "start".
+  void registerScreenObjects(const PlayState& screen);
+  // Advances every wiggle effect of the script by a frame.
+  void updateWiggles(double elapsed);
+
+  // Closes the state and lets go of every script object.
   void die();
+  // Closes the host of the play screen that is going away, and forgets it.
+  static void closeWith(const PlayState* screen);
+
+  // The text of the last error raised inside the script; empty when none.
+  const std::string& lastError() const { return lastError_; }
+
+  // The body of the script's makeSprite: the picture "<spritePath>.png" of
+  // the song's data folder as a sprite named `name`, added to the play
+  // screen (behind the characters with `drawBehind`) and published to the
+  // script under that name.
+  std::string makeLuaSprite(const std::string& spritePath, const std::string& name, bool drawBehind);
+
+  // Publishes a script object to the running state, kept alive until die.
+  void registerObject(const std::shared_ptr<LuaClass>& object);
+
+ private:
+  using Callback = std::function<kit::Value(const std::vector<kit::Value>&)>;
+
+  bool open();
+  bool runScript(const std::string& path);
+  void publishGlobals();
+  void registerFunctions();
+  void addCallback(const std::string& name, Callback callback);
+  static int callbackHandler(lua_State* L);
+  static void countHook(lua_State* L, lua_Debug* ar);
+  int protectedCall(int arguments, int results, const std::string& what);
+  void reportError(const std::string& what, const std::string& text);
+  WiggleEffect& wiggle(const kit::Value& id);
+
+  std::map<std::string, Callback> callbacks_;
+  std::vector<std::shared_ptr<LuaClass>> objects_;
+  const PlayState* owner_ = nullptr;
+  int64_t budgetLeft_ = 0;
+  std::string lastError_;
+  std::vector<std::string> reported_;
+  std::vector<std::string> runaways_;
+  bool overran_ = false;
 };
 
 }  // namespace game

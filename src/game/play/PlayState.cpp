@@ -289,7 +289,10 @@ void PlayState::create() {
   Conductor::rawPosition = -5000;
   buildStrumLine();
   generateSong(SONG.song());
-  if (executeModchart) startModchart(folder);
+  if (executeModchart)
+    startModchart(folder);
+  else
+    luaModchart = nullptr;  // never an earlier song's script
   followCameraTarget(startX, startY);
 
   pxe::PxG::worldBounds->set(0, 0, pxe::PxG::width, pxe::PxG::height);
@@ -384,6 +387,7 @@ void PlayState::startModchart(const std::string& folder) {
   luaModchart = ModchartState::createModchartState(isStoryMode);
   if (!luaModchart) return;
   luaModchart->executeState("start", {kit::Value(folder)});
+  luaModchart->registerScreenObjects(*this);
 }
 
 void PlayState::followCameraTarget(double startX, double startY) {
@@ -414,6 +418,9 @@ void PlayState::addKeyListeners() {
 
 void PlayState::destroy() {
   removeKeyListeners();
+  // Every way out of the screen closes its script: no later song may call
+  // the hooks of this one.
+  ModchartState::closeWith(this);
   MusicBeatState::destroy();
 }
 

@@ -153,6 +153,9 @@ class PlayState : public MusicBeatState {
   std::shared_ptr<pxe::PxSound> vocals;
   std::shared_ptr<NoteGroup> notes;
   std::vector<std::shared_ptr<Note>> unspawnNotes;
+  // The heads of the holds in play: their pieces ask them whether they were
+  // hit and which piece is the last, after the head itself has left play.
+  std::vector<std::shared_ptr<Note>> holdHeads;
   std::optional<SectionData> currentSection;
   double songLength = 0;  // seconds
   // Read by name by the song-position bar.
@@ -427,6 +430,7 @@ class PlayState : public MusicBeatState {
   void countdownTick(int32_t counter);
 
   // Frame-update steps, in the order update runs them.
+  void respawnMeteors();
   void spawnNotes();
   void applyTempoAndScrollChanges();
   void exchangeWithScript(double elapsed);
@@ -441,6 +445,9 @@ class PlayState : public MusicBeatState {
   void easeCameraZoom();
   void applyPartnerTables();
   void die();
+  // The special death of one song: the HUD goes, the opponent leaves, and
+  // the accept action restarts the song.
+  void monoDeath();
 
   // Note flow: one living note per frame.
   void moveNote(const std::shared_ptr<Note>& note, const std::array<bool, 4>& holdArray);

@@ -164,7 +164,9 @@ void PlayState::buildNotes() {
       head->isAlt = entry.altNote();
       if (susLength > 0) head->isParent = true;
 
-      const int32_t pieces = static_cast<int32_t>(std::floor(susLength));
+      // A length that passed through the tempo segments can come back a hair
+      // short (450 ms as 449.99999999999994); it still holds its last step.
+      const int32_t pieces = static_cast<int32_t>(std::floor(susLength + 1e-9));
       for (int32_t k = 0; k < pieces; ++k) {
         std::shared_ptr<Note> before = unspawnNotes.back();
         auto piece = std::make_shared<Note>(t + Conductor::stepCrochet * k + Conductor::stepCrochet, noteData,

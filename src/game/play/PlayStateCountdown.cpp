@@ -78,7 +78,7 @@ void PlayState::countdownTick(int32_t counter) {
       picture->scrollFactor->set(0, 0);
       picture->setGraphicSize(static_cast<int>(picture->width() * (style.pixel ? daPixelZoom : 0.7)));
       picture->set_cameras(std::make_shared<pxe::PxCameraList>(pxe::PxCameraList{camHUD}));
-      picture->updateHitbox();
+      // Centred by its unscaled box, as the pictures always have been.
       picture->screenCenter();
       add(picture);
       picture->set_y(picture->y() + 100);

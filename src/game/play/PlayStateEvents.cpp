@@ -1,6 +1,7 @@
 #include "game/play/PlayState.h"
 
 #include "game/chart/Conductor.h"
+#include "game/lua/ModchartState.h"
 #include "game/play/Note.h"
 #include "game/play/StaticArrow.h"
 #include "platform/input/InputEvent.h"
@@ -21,9 +22,17 @@ void PlayState::stepHit() {
   if (!isMonoDead && music &&
       (music->time() > Conductor::songPosition + 20 || music->time() < Conductor::songPosition - 20))
     resyncVocals();
+  // The script hears the step last, with curStep already set.
+  if (executeModchart && luaModchart) {
+    luaModchart->setVar("curStep", curStep);
+    luaModchart->executeState("stepHit", {kit::Value(curStep)});
+  }
 }
 
-void PlayState::beatHit() { MusicBeatState::beatHit(); }
+void PlayState::beatHit() {
+  MusicBeatState::beatHit();
+  if (executeModchart && luaModchart) luaModchart->executeState("beatHit", {kit::Value(curBeat)});
+}
 
 void PlayState::endSong() {
   endingSong = true;

@@ -84,6 +84,8 @@ void PlayState::goodNoteHit(const std::shared_ptr<Note>& note, bool resetMashVio
     playerStrums->forEach([this, &note](const std::shared_ptr<StaticArrow>& spr) { pressArrow(spr, spr->ID, note); });
 
   if (tap) {
+    // Released below; the pieces of its hold still ask whether it was hit.
+    note->wasGoodHit = true;
     note->kill();
     if (notes) notes->remove(note, true);
     note->destroy();

@@ -17,9 +17,11 @@
 #include "game/play/StaticArrow.h"
 #include "game/settings/Controls.h"
 #include "game/settings/SaveSlotData.h"
+#include "game/shell/CoolUtil.h"
 #include "game/shell/DiscordClient.h"
 #include "game/shell/GlobalVideo.h"
 #include "game/shell/HelperFunctions.h"
+#include "game/shell/LoadingState.h"
 #include "game/shell/WebmHandler.h"
 #include "platform/audio/SoundChannel.h"
 #include "platform/input/InputEvent.h"
@@ -39,6 +41,8 @@
 #include "pxe/system/PxSound.h"
 #include "pxe/system/frontEnds/SoundFrontEnd.h"
 #include "pxe/text/PxText.h"
+#include "pxe/tweens/PxEase.h"
+#include "pxe/tweens/PxTween.h"
 #include "pxe/ui/PxBar.h"
 
 namespace game {
@@ -79,6 +83,7 @@ void PlayState::setSoundPitch(const std::shared_ptr<pxe::PxSound>& sound) {
 void PlayState::update(double elapsed) {
   perfectMode = false;
 
+  respawnMeteors();
   spawnNotes();
 
   // Low health tremble of the floating text.
@@ -138,13 +143,23 @@ void PlayState::update(double elapsed) {
 
   followCamera();
   easeCameraZoom();
+
+  if (isMonoDead && fires(controls() ? controls()->_accept : nullptr)) {
+    if (auto m = music()) m->stop();
+    PxG::switchState(LoadingState::getNextState(std::make_shared<PlayState>(), false));
+  }
+
   applyPartnerTables();
 
   if (health <= 0 && !cannotDie) {
     if (usedTimeTravel)
       health = 1;
-    else
+    else if (CoolUtil::lowerCase(SONG.song()) == "pallowin") {
+      // Once: the screen keeps running after this death.
+      if (!isMonoDead) monoDeath();
+    } else {
       die();
+    }
   }
 
   if (!inCutscene && SaveSlotData::readBool("resetButton") && justPressed(pxe::PxKey::R)) die();
@@ -174,6 +189,22 @@ void PlayState::update(double elapsed) {
   MusicBeatState::update(elapsed);
 }
 
+void PlayState::respawnMeteors() {
+  if (!Stage || Stage->curStage != "reri") return;
+  struct Fall {
+    const std::shared_ptr<pxe::PxSprite>& meteor;
+    double below;  // past the bottom of the screen by this much
+    int32_t minX, maxX;
+    double y;
+  };
+  for (const Fall& f : {Fall{Stage->meteor1, 600, 100, 300, -2000}, Fall{Stage->meteor2, 700, 500, 1200, -1350},
+                        Fall{Stage->meteor3, 900, 800, 1400, -1600}}) {
+    if (!f.meteor || f.meteor->y() <= PxG::height + f.below) continue;
+    f.meteor->set_x(PxG::random->int_(f.minX, f.maxX));
+    f.meteor->set_y(f.y);
+  }
+}
+
 void PlayState::applyTempoAndScrollChanges() {
   if (auto seg = TimingStruct::getTimingAtBeat(curDecimalBeat); seg && seg->bpm != Conductor::bpm) {
     Conductor::changeBPM(seg->bpm, false);
@@ -200,6 +231,7 @@ void PlayState::exchangeWithScript(double elapsed) {
   lua.setVar("curBeat", HelperFunctions::truncateFloat(curDecimalBeat, 3));
   if (PxG::camera) lua.setVar("cameraZoom", PxG::camera->zoom());
   lua.executeState("update", {kit::Value(elapsed)});
+  lua.updateWiggles(elapsed);
 
   auto readBool = [&lua](const char* name) { return SaveSlotData::truthOf(lua.getVar(name, "bool")); };
   auto readFloat = [&lua](const char* name) {
@@ -351,6 +383,53 @@ void PlayState::die() {
   DiscordClient::changePresence("GAME OVER -- " + presenceSongLine(), presenceScoreLine(), iconRPC);
 }
 
+void PlayState::monoDeath() {
+  if (boyfriend) boyfriend->stunned = true;
+  persistentUpdate = false;
+  persistentDraw = false;
+  paused = true;
+  startedCountdown = false;
+  talking = true;
+  if (auto m = music()) m->pause();
+  if (vocals && vocals->playing()) vocals->pause();
+  // The player's receptors; a row of four (the reduced-scenery mode) has none
+  // beyond the opponent's.
+  if (strumLineNotes)
+    for (int32_t i = 4; i <= 7; ++i)
+      if (auto arrow = strumLineNotes->at(i)) pxe::PxTween::tween(arrow, {{"x", -2200}}, 0.00001, {.ease = pxe::PxEase::linear});
+  if (vocals) vocals->stop();
+  if (auto m = music()) m->stop();
+  isMonoDead = true;
+
+  if (dad) {
+    dad->debugMode = true;
+    dad->playAnim("appearnotext", false, true);
+    std::weak_ptr<Character> opponent = dad;
+    dad->animation->finishCallback = [this, opponent](const std::string&) {
+      if (auto d = opponent.lock()) remove(d);
+    };
+  }
+
+  const auto fade = pxe::TweenOptions{.ease = pxe::PxEase::linear};
+  if (healthBar)
+    pxe::PxTween::tween(healthBar, {{"alpha", 0}}, 1,
+                        {.onComplete =
+                             [this](pxe::PxTween&) {
+                               for (pxe::PxBasic* b : std::initializer_list<pxe::PxBasic*>{
+                                        healthBar.get(), healthBarBG.get(), scoreTxt.get(), iconP1.get(), iconP2.get()})
+                                 if (b) b->set_visible(false);
+                             },
+                         .ease = pxe::PxEase::linear});
+  for (const std::shared_ptr<pxe::PxSprite>& sprite : std::initializer_list<std::shared_ptr<pxe::PxSprite>>{
+           healthBarBG, scoreTxt, iconP1, iconP2})
+    if (sprite) pxe::PxTween::tween(sprite, {{"alpha", 0}}, 1, fade);
+  if (playerStrums)
+    playerStrums->forEach([&fade](const std::shared_ptr<StaticArrow>& arrow) {
+      pxe::PxTween::tween(arrow, {{"alpha", 0}}, 1, fade);
+    });
+  DiscordClient::changePresence("GAME OVER -- " + presenceSongLine(), presenceScoreLine(), iconRPC);
+}
+
 // ---- note flow ------------------------------------------------------------
 
 void PlayState::spawnNotes() {
@@ -358,6 +437,7 @@ void PlayState::spawnNotes() {
   const auto& note = unspawnNotes.front();
   if (note->strumTime - Conductor::songPosition >= songMultiplier * 14000) return;
   notes->add(note);
+  if (note->isParent) holdHeads.push_back(note);
   if (executeModchart) {
     note->luaID = currentLuaIndex;
     const auto& cam = note->isSustainNote ? camSustains : camNotes;

@@ -99,8 +99,14 @@ int ApplicationMain::main(int argc, char** argv) {
   return guard([] { return create(kit::Value()); });
 }
 
+void ApplicationMain::applyMeta() {
+  if (auto entries = meta().asMap())
+    for (const auto& [key, value] : *entries) kit::Application::setMeta(key, value.asString());
+}
+
 int ApplicationMain::create(const kit::Value& config) {
   ManifestResources::init(config);
+  applyMeta();
   if (!kit::Application::init(windowConfig(windowAttributes(config)))) {
     kit::logError("the window cannot be made");
     return 1;

@@ -29,6 +29,8 @@ class ApplicationMain {
 
   // The application's meta data, in the order it is set.
   static kit::Value meta();
+  // Hands the meta data to the platform application (before its window).
+  static void applyMeta();
   // The window attribute record with its "context" record, after the
   // configuration's overrides.
   static kit::Value windowAttributes(const kit::Value& config);

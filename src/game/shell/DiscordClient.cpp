@@ -9,6 +9,7 @@
 namespace game {
 
 std::function<double()> DiscordClient::clock;
+std::chrono::milliseconds DiscordClient::serviceInterval = DiscordClient::SERVICE_INTERVAL;
 
 namespace {
 
@@ -21,6 +22,8 @@ struct Service {
   std::mutex stopMutex;
   std::condition_variable stopWake;
   bool stopRequested = false;
+  // Servicings done since the thread started.
+  int servicings = 0;
   std::thread thread;
 
   // A program that ends without shutdown must not leave the thread running
@@ -68,7 +71,10 @@ void presenceThread() {
       kit::Presence::runCallbacks();
     }
     std::unique_lock lock(s.stopMutex);
-    if (s.stopWake.wait_for(lock, DiscordClient::SERVICE_INTERVAL, [&] { return s.stopRequested; })) return;
+    // Counted under the lock the wait lets go of: whoever reads the count
+    // (under the same lock) finds the thread asleep.
+    ++s.servicings;
+    if (s.stopWake.wait_for(lock, DiscordClient::serviceInterval, [&] { return s.stopRequested; })) return;
   }
 }
 
@@ -79,6 +85,7 @@ void DiscordClient::initialize() {
   std::lock_guard lock(s.stopMutex);
   if (s.thread.joinable()) return;
   s.stopRequested = false;
+  s.servicings = 0;
   s.thread = std::thread(presenceThread);
 }
 
@@ -99,6 +106,11 @@ void DiscordClient::shutdown() {
 bool DiscordClient::running() {
   std::lock_guard lock(service().stopMutex);
   return service().thread.joinable();
+}
+
+int DiscordClient::servicings() {
+  std::lock_guard lock(service().stopMutex);
+  return service().servicings;
 }
 
 void DiscordClient::onReady() {

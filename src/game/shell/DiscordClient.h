@@ -18,6 +18,9 @@ class DiscordClient {
   // The chat client's id of this application (a setting of the build).
   static constexpr const char* CLIENT_ID = "814588678700924999";
   static constexpr std::chrono::milliseconds SERVICE_INTERVAL{2000};
+  // The wait between servicings; set before initialize (tests shorten it to
+  // see reconnection, or lengthen it to see shutdown end the wait).
+  static std::chrono::milliseconds serviceInterval;
 
   // Starts the presence thread and returns at once; a second call while it
   // runs does nothing.
@@ -26,6 +29,9 @@ class DiscordClient {
   // shuts the client down. Safe to call more than once or without start.
   static void shutdown();
   static bool running();
+  // How many servicings the thread has done; once it has done one, it is
+  // waiting for the next.
+  static int servicings();
 
   static void onReady();
   static void onError(int code, const std::string& message) {}

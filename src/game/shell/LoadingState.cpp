@@ -9,6 +9,7 @@
 #include "platform/assets/Assets.h"
 #include "platform/audio/SoundCache.h"
 #include "platform/core/MainThread.h"
+#include "platform/core/Value.h"
 #include "pxe/PxCamera.h"
 #include "pxe/PxG.h"
 #include "pxe/PxSprite.h"
@@ -74,8 +75,11 @@ void LoadingState::initSongsManifest(LibraryReady onReady, LibraryFailed onError
   kit::postToMainThread([path, onReady, fail] {
     auto text = kit::Assets::getText(path);
     if (!text) return fail("There is no asset library with an ID of " + quoted(SONGS));
+    // Text that is no JSON cannot be parsed; JSON that is no manifest opens no library.
+    if (!kit::Value::parseJson(*text))
+      return fail("Cannot parse asset manifest for library " + quoted(SONGS));
     auto library = kit::AssetLibraries::parseManifest(SONGS, *text);
-    if (!library) return fail("Cannot parse asset manifest for library " + quoted(SONGS));
+    if (!library) return fail("Cannot open library " + quoted(SONGS));
     kit::AssetLibraries::addLibrary(library);
     if (onReady) onReady(library);
   });

@@ -34,6 +34,12 @@ AppState& app() {
   return s;
 }
 
+// Outlives init and shutdown: it is set before the window exists.
+std::map<std::string, std::string>& metaData() {
+  static std::map<std::string, std::string> meta;
+  return meta;
+}
+
 void syncStageSize() {
   auto& a = app();
   int w = 0, h = 0;
@@ -75,9 +81,17 @@ void handleEvent(const SDL_Event& e) {
 
 }  // namespace
 
+void Application::setMeta(const std::string& key, const std::string& value) { metaData()[key] = value; }
+
+std::string Application::meta(const std::string& key) {
+  auto it = metaData().find(key);
+  return it == metaData().end() ? std::string() : it->second;
+}
+
 bool Application::init(const WindowConfig& config) {
   auto& a = app();
   if (a.initialized) return true;
+  if (const std::string name = meta("name"); !name.empty()) SDL_SetHint(SDL_HINT_APP_NAME, name.c_str());
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER | SDL_INIT_TIMER) != 0) {
     logError(std::string("cannot start the video system: ") + SDL_GetError());
     return false;

@@ -36,6 +36,13 @@ class StageRenderer {
 // (or none, in software mode), the stage, and the frame pacing loop.
 class Application {
  public:
+  // The application's meta data ("name", "company", "version" ...), set
+  // before init. init names the program to the system by "name" (what the
+  // desktop and its sound mixer show).
+  static void setMeta(const std::string& key, const std::string& value);
+  // Empty when not set.
+  static std::string meta(const std::string& key);
+
   // Creates the window; false (and a logged reason) when no window can be made.
   static bool init(const WindowConfig& config);
   static void shutdown();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -11,5 +12,10 @@ namespace kit {
 std::u32string utf8Decode(std::string_view text);
 // Code points to UTF-8; values that are no characters become U+FFFD.
 std::string utf8Encode(std::u32string_view text);
+// The number of characters, counted as utf8Decode counts them.
+size_t utf8Length(std::string_view text);
+// The byte offset where the character at index `characters` starts (the
+// text's size when it has no more), so a cut there never splits a sequence.
+size_t utf8Offset(std::string_view text, size_t characters);
 
 }  // namespace kit

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/core/ListSnapshot.h"
+
 namespace kit {
 
 EventDispatcher::ListenerId EventDispatcher::addEventListener(const std::string& type, Listener listener,
@@ -46,8 +48,7 @@ bool EventDispatcher::dispatchEvent(Event& event) {
   if (!event.target) event.target = this;
   event.currentTarget = this;
   // Snapshot, so that listeners may add or remove listeners while we run.
-  std::vector<std::shared_ptr<Slot>> snapshot;
-  snapshot.reserve(it->second.size());
+  ListSnapshot<std::shared_ptr<Slot>> snapshot;
   for (const auto& e : it->second) snapshot.push_back(e.slot);
   for (const auto& slot : snapshot) {
     if (event.isImmediatePropagationStopped()) break;

@@ -1,9 +1,11 @@
 #include "platform/gfx/DisplayListRenderer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
+#include "platform/core/ListSnapshot.h"
 #include "platform/display/DisplayObject.h"
 #include "platform/display/Stage.h"
 #include "platform/gfx/BitmapData.h"
@@ -125,7 +127,8 @@ void DisplayListRenderer::drawContent(DisplayObject& object, const Context& ctx)
   if (Graphics* g = object.displayGraphics(); g && !g->empty()) drawGraphics(*g, ctx);
   if (auto bmp = object.displayBitmap()) drawBitmapQuad(bmp, *bmp, ctx, object.displaySmoothing());
   if (auto* c = dynamic_cast<DisplayObjectContainer*>(&object)) {
-    auto children = c->children();  // drawing must not be disturbed by a list that changes
+    // Drawing must not be disturbed by a list that changes.
+    ListSnapshot<std::shared_ptr<DisplayObject>> children(c->children());
     for (auto& child : children) drawChild(*child, ctx);
   }
 }
@@ -152,7 +155,7 @@ void DisplayListRenderer::drawLayered(DisplayObject& object, const Context& ctx,
   // so that compositing copies pixel for pixel; otherwise aligned with the
   // object, at the scale it is shown.
   Matrix toLayer;
-  std::vector<Point> corners;  // the layer's corners in target pixels: TL, TR, BL, BR
+  std::array<Point, 4> corners;  // the layer's corners in target pixels: TL, TR, BL, BR
   int width, height;
   TextureFilter filter;
   if (axisAligned(ctx.matrix)) {
@@ -161,8 +164,8 @@ void DisplayListRenderer::drawLayered(DisplayObject& object, const Context& ctx,
     width = p.x1 - p.x0, height = p.y1 - p.y0;
     toLayer = ctx.matrix;
     toLayer.translate(-p.x0, -p.y0);
-    corners = {{double(p.x0), double(p.y0)}, {double(p.x1), double(p.y0)}, {double(p.x0), double(p.y1)},
-               {double(p.x1), double(p.y1)}};
+    corners = {Point{double(p.x0), double(p.y0)}, Point{double(p.x1), double(p.y0)},
+               Point{double(p.x0), double(p.y1)}, Point{double(p.x1), double(p.y1)}};
     filter = TextureFilter::Nearest;
   } else {
     double sx = std::hypot(ctx.matrix.a, ctx.matrix.b), sy = std::hypot(ctx.matrix.c, ctx.matrix.d);
@@ -170,9 +173,8 @@ void DisplayListRenderer::drawLayered(DisplayObject& object, const Context& ctx,
     height = int(std::clamp(std::ceil(area.height * sy - 1e-6), 1.0, double(kMaxLayerSize)));
     toLayer.translate(-area.x, -area.y);
     toLayer.scale(width / area.width, height / area.height);
-    for (auto [x, y] : {std::pair{area.x, area.y}, {area.right(), area.y}, {area.x, area.bottom()},
-                        {area.right(), area.bottom()}})
-      corners.push_back(ctx.matrix.transformPoint(x, y));
+    corners = {ctx.matrix.transformPoint(area.x, area.y), ctx.matrix.transformPoint(area.right(), area.y),
+               ctx.matrix.transformPoint(area.x, area.bottom()), ctx.matrix.transformPoint(area.right(), area.bottom())};
     filter = TextureFilter::Linear;
   }
 
@@ -197,7 +199,7 @@ void DisplayListRenderer::drawLayered(DisplayObject& object, const Context& ctx,
   Matrix layerToTarget = toLayer;
   layerToTarget.invert();
   layerToTarget.concat(ctx.matrix);
-  auto composite = [&](int texture, const std::shared_ptr<Shader>& shader, const std::vector<Point>& at,
+  auto composite = [&](int texture, const std::shared_ptr<Shader>& shader, const std::array<Point, 4>& at,
                        const Matrix& toTarget, const Context& where) {
     Fill fill;
     fill.kind = Fill::Kind::Texture;
@@ -213,13 +215,13 @@ void DisplayListRenderer::drawLayered(DisplayObject& object, const Context& ctx,
     Context flat;
     flat.blend = where.blend;
     flat.clip = where.clip;
-    fillPolygon(fill, flat, at);
+    fillPolygon(fill, flat, std::span<const Point>(at));
     flush();
   };
   const double w = width, h = height;
   for (size_t i = 0; i + 1 < filters.size(); ++i) {
     int next = backend_.pushTarget(width, height);
-    composite(layer, filters[i], {{0, 0}, {w, 0}, {w, h}, {0, h}}, Matrix(), Context());
+    composite(layer, filters[i], {Point{0, 0}, Point{w, 0}, Point{w, h}, Point{0, h}}, Matrix(), Context());
     backend_.popTarget();
     backend_.releaseTarget(layer);
     layer = next;
@@ -294,7 +296,8 @@ void DisplayListRenderer::drawGraphics(Graphics& graphics, const Context& ctx) {
           } else if constexpr (std::is_same_v<T, gfx::RectShape>) {
             const Rectangle& r = c.rect;
             Point tl{r.x, r.y}, tr{r.right(), r.y}, bl{r.x, r.bottom()}, br{r.right(), r.bottom()};
-            fillPolygon(fill, ctx, {tl, tr, br, bl});
+            const Point corners[] = {tl, tr, br, bl};
+            fillPolygon(fill, ctx, corners);
             for (auto [a, b] : {std::pair{tl, tr}, {tr, br}, {br, bl}, {bl, tl}}) strokeSegment(line, ctx, a, b, thickness);
           } else if constexpr (std::is_same_v<T, gfx::EllipseShape>) {
             const Rectangle& r = c.box;
@@ -317,22 +320,29 @@ void DisplayListRenderer::drawGraphics(Graphics& graphics, const Context& ctx) {
   }
 }
 
-DrawBatch& DisplayListRenderer::batchFor(const Fill& fill, const Context& ctx) {
-  DrawBatch want;
-  want.shader = fill.shader;
-  if (fill.kind == Fill::Kind::Texture) want.texture = fill.texture;
-  want.textureWidth = fill.width, want.textureHeight = fill.height;
-  want.filter = fill.filter;
-  want.wrap = fill.wrap;
-  want.blend = fill.blend.value_or(ctx.blend);
+void DisplayListRenderer::setState(DrawBatch& b, const Fill& fill, const Context& ctx) {
+  b.shader = fill.shader;
+  b.texture = fill.kind == Fill::Kind::Texture ? fill.texture : RenderTexture();
+  b.textureWidth = fill.width, b.textureHeight = fill.height;
+  b.filter = fill.filter;
+  b.wrap = fill.wrap;
+  b.blend = fill.blend.value_or(ctx.blend);
   // Solid colours travel in the colour transform, so they always need it.
-  want.hasColorTransform = fill.kind == Fill::Kind::Solid || !ctx.colorTransform.isIdentity();
-  want.clip = ctx.clip;
-  if (open_ && batch_.sameState(want) && batch_.vertices.size() + 256 <= kMaxBatchVertices) return batch_;
+  b.hasColorTransform = fill.kind == Fill::Kind::Solid || !ctx.colorTransform.isIdentity();
+  b.clip = ctx.clip;
+}
+
+DrawBatch& DisplayListRenderer::batchFor(const Fill& fill, const Context& ctx) {
+  setState(want_, fill, ctx);
+  bool joins = open_ && batch_.sameState(want_) && batch_.vertices.size() + 256 <= kMaxBatchVertices;
+  want_.shader = nullptr;  // holds no snapshot between shapes
+  if (joins) return batch_;
   flush();
-  batch_ = std::move(want);
+  setState(batch_, fill, ctx);
   if (fill.bitmap) batchBitmaps_.push_back(fill.bitmap);
-  if (batch_.shader) batch_.attributes.resize(batch_.shader->shader->parameters().size());
+  // The lists keep their room from batch to batch and frame to frame.
+  size_t attributes = batch_.shader ? batch_.shader->shader->parameters().size() : 0;
+  if (batch_.attributes.size() < attributes) batch_.attributes.resize(attributes);
   open_ = true;
   return batch_;
 }
@@ -340,7 +350,12 @@ DrawBatch& DisplayListRenderer::batchFor(const Fill& fill, const Context& ctx) {
 void DisplayListRenderer::flush() {
   if (open_ && !batch_.indices.empty()) backend_.draw(batch_);
   open_ = false;
-  batch_ = DrawBatch();
+  batch_.vertices.clear();
+  batch_.indices.clear();
+  for (auto& a : batch_.attributes) a.clear();
+  batch_.shader = nullptr;
+  batch_.texture = {};
+  batch_.clip.reset();
   batchBitmaps_.clear();
 }
 
@@ -384,7 +399,7 @@ void DisplayListRenderer::appendAttributes(const Fill& fill, size_t sourceVertex
   }
 }
 
-void DisplayListRenderer::fillPolygon(const Fill& fill, const Context& ctx, const std::vector<Point>& points) {
+void DisplayListRenderer::fillPolygon(const Fill& fill, const Context& ctx, std::span<const Point> points) {
   if (fill.kind == Fill::Kind::None || points.size() < 3) return;
   DrawBatch& b = batchFor(fill, ctx);
   uint32_t base = uint32_t(b.vertices.size());
@@ -404,26 +419,33 @@ void DisplayListRenderer::strokeSegment(const Fill& line, const Context& ctx, Po
   double h = thickness / 2, ux = dx / len * h, uy = dy / len * h;
   Point a{from.x - ux - uy, from.y - uy + ux}, b{to.x + ux - uy, to.y + uy + ux};
   Point c{to.x + ux + uy, to.y + uy - ux}, d{from.x - ux + uy, from.y - uy - ux};
-  fillPolygon(line, ctx, {a, b, c, d});
+  const Point corners[] = {a, b, c, d};
+  fillPolygon(line, ctx, corners);
 }
 
 void DisplayListRenderer::fillQuads(const Fill& fill, const Context& ctx, const gfx::Quads& q) {
   if (fill.kind == Fill::Kind::None) return;
-  int count = q.count(), rectCount = int(q.rects.size() / 4);
-  size_t stride = q.transforms.size() >= size_t(count) * 6 ? 6 : q.transforms.size() >= size_t(count) * 2 ? 2 : 0;
+  // A backend that makes the vertices itself gets the list as it is, drawn
+  // on its own: the whole list is one draw already.
+  flush();
+  setState(want_, fill, ctx);
+  QuadList list;
+  list.state = &want_;
+  list.quads = &q;
+  list.matrix = ctx.matrix;
+  list.alpha = std::clamp(ctx.alpha, 0.0, 1.0);
+  list.colorTransform = &ctx.colorTransform;
+  bool drawn = backend_.drawQuads(list);
+  want_.shader = nullptr;
+  if (drawn) return;
+  const int count = q.count();
+  const size_t stride = q.transformStride();
   double tw = fill.width, th = fill.height;
   DrawBatch* batch = nullptr;  // one batch for the whole list while it has room
   for (int i = 0; i < count; ++i) {
-    int r = q.indices.empty() ? i : q.indices[i];
-    if (r < 0 || r >= rectCount) continue;
-    const double* rect = &q.rects[size_t(r) * 4];
-    Matrix m;
-    if (stride == 6) {
-      const double* t = &q.transforms[size_t(i) * 6];
-      m = {t[0], t[1], t[2], t[3], t[4], t[5]};
-    } else if (stride == 2) {
-      m.translate(q.transforms[size_t(i) * 2], q.transforms[size_t(i) * 2 + 1]);
-    }
+    const double* rect = q.rectOf(i);
+    if (!rect) continue;
+    const Matrix m = q.transformOf(i, stride);
     if (!batch || batch->vertices.size() + 4 > kMaxBatchVertices) batch = &batchFor(fill, ctx);
     DrawBatch& b = *batch;
     uint32_t base = uint32_t(b.vertices.size());

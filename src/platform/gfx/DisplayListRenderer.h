@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "platform/geom/Geom.h"
@@ -62,11 +63,13 @@ class DisplayListRenderer {
                       bool smoothing);
 
   // Geometry of the current fill, in the object's space.
-  void fillPolygon(const Fill& fill, const Context& ctx, const std::vector<Point>& points);
+  void fillPolygon(const Fill& fill, const Context& ctx, std::span<const Point> points);
   void strokeSegment(const Fill& line, const Context& ctx, Point from, Point to, double thickness);
   void fillQuads(const Fill& fill, const Context& ctx, const struct gfx::Quads& quads);
   void fillTriangles(const Fill& fill, const Context& ctx, const struct gfx::Triangles& triangles);
 
+  // The settings of a fill drawn in a context, written into `b`.
+  static void setState(DrawBatch& b, const Fill& fill, const Context& ctx);
   DrawBatch& batchFor(const Fill& fill, const Context& ctx);
   RenderVertex vertexAt(const Fill& fill, const Context& ctx, Point local) const;
   void appendAttributes(const Fill& fill, size_t sourceVertex);
@@ -74,6 +77,7 @@ class DisplayListRenderer {
 
   RenderBackend& backend_;
   DrawBatch batch_;
+  DrawBatch want_;  // the settings a shape asks for, kept to spare building one per shape
   std::vector<std::shared_ptr<const BitmapData>> batchBitmaps_;  // kept alive until drawn
   bool open_ = false;
 };

@@ -106,8 +106,12 @@ GLBackend::GLBackend() {
 
   glGenVertexArrays(1, &vertexArray_);
   glBindVertexArray(vertexArray_);
-  glGenBuffers(1, &vertexBuffer_);
-  glGenBuffers(1, &indexBuffer_);
+  glGenBuffers(1, &vertices_.buffer);
+  glGenBuffers(1, &indices_.buffer);
+  glGenBuffers(1, &quadIndexBuffer_);
+  vertices_.target = GL_ARRAY_BUFFER;
+  indices_.target = GL_ELEMENT_ARRAY_BUFFER;
+  glBindBuffer(GL_ARRAY_BUFFER, vertices_.buffer);
 
   glGenTextures(1, &white_);
   glBindTexture(GL_TEXTURE_2D, white_);
@@ -129,6 +133,7 @@ GLBackend::GLBackend() {
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
+  forgetTextures();
   targets_.emplace_back();  // the frame
 }
 
@@ -138,8 +143,9 @@ GLBackend::~GLBackend() {
   for (auto& t : targets_) deleteTarget(t);
   glDeleteSamplers(4, samplers_.data());
   glDeleteTextures(1, &white_);
-  glDeleteBuffers(1, &vertexBuffer_);
-  glDeleteBuffers(1, &indexBuffer_);
+  glDeleteBuffers(1, &vertices_.buffer);
+  glDeleteBuffers(1, &indices_.buffer);
+  glDeleteBuffers(1, &quadIndexBuffer_);
   glDeleteVertexArrays(1, &vertexArray_);
   registry().context = 0;
   // The context goes with every texture still in it.
@@ -177,6 +183,7 @@ void GLBackend::deleteTarget(Target& t) {
   if (t.framebuffer) glDeleteFramebuffers(1, &t.framebuffer);
   if (t.texture) glDeleteTextures(1, &t.texture);
   t = {};
+  forgetTextures();
 }
 
 void GLBackend::ensureFrameTarget(int width, int height) {
@@ -190,7 +197,8 @@ void GLBackend::ensureFrameTarget(int width, int height) {
 void GLBackend::createTarget(Target& t, int width, int height) {
   t.width = width, t.height = height;
   glGenTextures(1, &t.texture);
-  glBindTexture(GL_TEXTURE_2D, t.texture);
+  forgetTextures();
+  useTexture(0, t.texture);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
   glGenFramebuffers(1, &t.framebuffer);
   glBindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
@@ -199,8 +207,19 @@ void GLBackend::createTarget(Target& t, int width, int height) {
 
 void GLBackend::beginFrame(int width, int height, uint32_t background) {
   drainReleased();
+  forgetTextures();
   boundProgram_ = 0;
   drawCalls_ = 0;
+  // The streams start again from the top, in new storage: draws of the last
+  // frame that GL has not finished keep the old one, so that writing never
+  // waits for them.
+  for (Stream* stream : {&vertices_, &indices_}) {
+    stream->used = 0;
+    if (stream->capacity == 0) continue;
+    if (stream->target == GL_ELEMENT_ARRAY_BUFFER) bindElements(stream->buffer);
+    else glBindBuffer(GL_ARRAY_BUFFER, stream->buffer);
+    glBufferData(stream->target, GLsizeiptr(stream->capacity), nullptr, GL_STREAM_DRAW);
+  }
   // Targets unused for a while go, so that a burst of layers leaves nothing behind.
   for (size_t i = 1; i < targets_.size(); ++i) {
     Target& t = targets_[i];
@@ -323,21 +342,24 @@ Shader::ProgramSlot* GLBackend::program(const Shader& shader) {
   return &slot;
 }
 
-unsigned GLBackend::textureOf(const BitmapData& bitmap) {
+unsigned GLBackend::textureOf(const BitmapData& bitmap, int unit) {
   BitmapData::TextureSlot& t = bitmap.textureSlot();
   if (t.context != context_) t = {};
   if (!t.id) {
     glGenTextures(1, &t.id);
+    // The name may be one deleted a moment ago, still remembered as bound.
+    forgetTextures();
     ++registry().bitmapTextures;
     t.context = context_;
     t.version = 0;
   }
-  glBindTexture(GL_TEXTURE_2D, t.id);
   if (t.version != bitmap.version()) {
+    useTexture(unit, t.id);
     // Textures hold premultiplied colour, as the shaders expect.
     const uint32_t* src = bitmap.pixels();
     size_t n = size_t(bitmap.width()) * size_t(bitmap.height());
-    std::vector<uint32_t> premultiplied(n);
+    std::vector<uint32_t>& premultiplied = premultiplied_;
+    premultiplied.resize(n);
     bool opaque = !bitmap.transparent();
     for (size_t i = 0; i < n; ++i) premultiplied[i] = opaque ? (src[i] | 0xFF000000u) : pixel::premultiply(src[i]);
     if (t.width == bitmap.width() && t.height == bitmap.height()) {
@@ -354,15 +376,67 @@ unsigned GLBackend::textureOf(const BitmapData& bitmap) {
 }
 
 void GLBackend::bindTexture(int unit, const RenderTexture& texture, TextureFilter filter, TextureWrap wrap) {
-  glActiveTexture(GL_TEXTURE0 + unit);
+  unsigned id = white_;
   if (texture.bitmap && texture.bitmap->pixels()) {
-    textureOf(*texture.bitmap);
+    id = textureOf(*texture.bitmap, unit);
   } else if (texture.target > 0 && size_t(texture.target) < targets_.size()) {
-    glBindTexture(GL_TEXTURE_2D, targets_[texture.target].texture);
-  } else {
-    glBindTexture(GL_TEXTURE_2D, white_);
+    id = targets_[texture.target].texture;
   }
-  glBindSampler(unit, samplers_[(filter == TextureFilter::Linear ? 2 : 0) + (wrap == TextureWrap::Repeat ? 1 : 0)]);
+  useTexture(unit, id);
+  unsigned sampler = samplers_[(filter == TextureFilter::Linear ? 2 : 0) + (wrap == TextureWrap::Repeat ? 1 : 0)];
+  if (size_t(unit) >= boundSamplers_.size()) {
+    glBindSampler(unit, sampler);
+  } else if (boundSamplers_[unit] != sampler) {
+    glBindSampler(unit, boundSamplers_[unit] = sampler);
+  }
+}
+
+void GLBackend::useTexture(int unit, unsigned id) {
+  bool known = size_t(unit) < boundTextures_.size();
+  if (known && boundTextures_[unit] == id) return;
+  if (activeUnit_ != unit) glActiveTexture(GL_TEXTURE0 + (activeUnit_ = unit));
+  glBindTexture(GL_TEXTURE_2D, id);
+  if (known) boundTextures_[unit] = id;
+}
+
+void GLBackend::forgetTextures() { boundTextures_.fill(~0u); }
+
+void GLBackend::bindElements(unsigned buffer) {
+  if (boundElements_ != buffer) glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, boundElements_ = buffer);
+}
+
+void* GLBackend::map(Stream& stream, size_t bytes, size_t& offset) {
+  if (stream.target == GL_ELEMENT_ARRAY_BUFFER) {
+    bindElements(stream.buffer);
+  } else {
+    glBindBuffer(GL_ARRAY_BUFFER, stream.buffer);
+  }
+  if (stream.used + bytes > stream.capacity) {
+    // New, larger storage; the draws made from the old one keep it.
+    stream.capacity = std::max({stream.capacity * 2, stream.used + bytes, size_t(1) << 16});
+    glBufferData(stream.target, GLsizeiptr(stream.capacity), nullptr, GL_STREAM_DRAW);
+    stream.used = 0;
+  }
+  offset = stream.used;
+  stream.used += (bytes + 63) & ~size_t(63);
+  // Nothing drawn this frame reads the range: no need to wait for GL.
+  return glMapBufferRange(stream.target, GLintptr(offset), GLsizeiptr(bytes),
+                          GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT);
+}
+
+void GLBackend::unmap(Stream& stream) { glUnmapBuffer(stream.target); }
+
+void GLBackend::ensureQuadIndices(size_t quads) {
+  bindElements(quadIndexBuffer_);
+  if (quads <= quadIndexCount_) return;
+  quadIndexCount_ = std::max({quads, quadIndexCount_ * 2, size_t(1024)});
+  std::vector<uint32_t> pattern(quadIndexCount_ * 6);
+  for (uint32_t q = 0; q < quadIndexCount_; ++q) {
+    const uint32_t v = 4 * q;
+    uint32_t* i = &pattern[size_t(q) * 6];
+    i[0] = v, i[1] = v + 1, i[2] = v + 2, i[3] = v + 1, i[4] = v + 3, i[5] = v + 2;
+  }
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(pattern.size() * sizeof(uint32_t)), pattern.data(), GL_STATIC_DRAW);
 }
 
 void GLBackend::setScissor(const std::optional<PixelRect>& clip) {
@@ -396,49 +470,61 @@ void GLBackend::setBlend(BlendMode mode) {
   glBlendFuncSeparate(srcColor, dstColor, srcAlpha, dstAlpha);
 }
 
-void GLBackend::setUniforms(const Shader& shader, const Shader::ProgramSlot& slot, const DrawBatch& b) {
+void GLBackend::setUniforms(const Shader& shader, Shader::ProgramSlot& slot, const DrawBatch& b) {
   // Target pixels to clip space, the first row at the bottom of GL's picture
   // (so that every target's memory starts with its top row).
-  float w = float(targetWidth()), h = float(targetHeight());
-  const float projection[16] = {2 / w, 0, 0, 0, 0, 2 / h, 0, 0, 0, 0, -1, 0, -1, -1, 0, 1};
-  if (slot.kit[kMatrix] >= 0) glUniformMatrix4fv(slot.kit[kMatrix], 1, GL_FALSE, projection);
-  if (slot.kit[kHasColorTransform] >= 0) glUniform1i(slot.kit[kHasColorTransform], b.hasColorTransform ? 1 : 0);
-  if (slot.kit[kTextureSize] >= 0) glUniform2f(slot.kit[kTextureSize], float(b.textureWidth), float(b.textureHeight));
+  int tw = targetWidth(), th = targetHeight();
+  if (slot.kit[kMatrix] >= 0 && (slot.sentTarget[0] != tw || slot.sentTarget[1] != th)) {
+    float w = float(tw), h = float(th);
+    const float projection[16] = {2 / w, 0, 0, 0, 0, 2 / h, 0, 0, 0, 0, -1, 0, -1, -1, 0, 1};
+    glUniformMatrix4fv(slot.kit[kMatrix], 1, GL_FALSE, projection);
+    slot.sentTarget[0] = tw, slot.sentTarget[1] = th;
+  }
+  int hasColorTransform = b.hasColorTransform ? 1 : 0;
+  if (slot.kit[kHasColorTransform] >= 0 && slot.sentHasColorTransform != hasColorTransform)
+    glUniform1i(slot.kit[kHasColorTransform], slot.sentHasColorTransform = hasColorTransform);
+  if (slot.kit[kTextureSize] >= 0 &&
+      (slot.sentTextureSize[0] != b.textureWidth || slot.sentTextureSize[1] != b.textureHeight)) {
+    glUniform2f(slot.kit[kTextureSize], float(b.textureWidth), float(b.textureHeight));
+    slot.sentTextureSize[0] = b.textureWidth, slot.sentTextureSize[1] = b.textureHeight;
+  }
 
   auto& params = shader.parameters();
-  std::vector<float> f;
-  std::vector<int> n;
+  if (slot.sent.size() < params.size()) slot.sent.resize(params.size());
   for (size_t i = 0; i < params.size(); ++i) {
     const ShaderParameter& p = *params[i];
     int loc = slot.locations[i];
     if (p.perVertex || loc < 0 || !b.shader || i >= b.shader->values.size()) continue;
     const auto& v = b.shader->values[i];
-    if (v.empty()) continue;
+    if (v.empty() || slot.sent[i] == v) continue;
+    slot.sent[i].assign(v.begin(), v.end());
     int count = std::clamp(int(v.size()) / p.components, 1, p.arraySize);
     size_t needed = size_t(count) * p.components;
     if (p.kind == ShaderValueKind::Float || p.kind == ShaderValueKind::Matrix) {
-      f.assign(needed, 0.0f);
-      for (size_t k = 0; k < needed && k < v.size(); ++k) f[k] = float(v[k]);
+      floats_.assign(needed, 0.0f);
+      for (size_t k = 0; k < needed && k < v.size(); ++k) floats_[k] = float(v[k]);
+      const float* f = floats_.data();
       if (p.kind == ShaderValueKind::Matrix) {
-        if (p.components == 4) glUniformMatrix2fv(loc, count, GL_FALSE, f.data());
-        if (p.components == 9) glUniformMatrix3fv(loc, count, GL_FALSE, f.data());
-        if (p.components == 16) glUniformMatrix4fv(loc, count, GL_FALSE, f.data());
+        if (p.components == 4) glUniformMatrix2fv(loc, count, GL_FALSE, f);
+        if (p.components == 9) glUniformMatrix3fv(loc, count, GL_FALSE, f);
+        if (p.components == 16) glUniformMatrix4fv(loc, count, GL_FALSE, f);
         continue;
       }
       switch (p.components) {
-        case 1: glUniform1fv(loc, count, f.data()); break;
-        case 2: glUniform2fv(loc, count, f.data()); break;
-        case 3: glUniform3fv(loc, count, f.data()); break;
-        default: glUniform4fv(loc, count, f.data()); break;
+        case 1: glUniform1fv(loc, count, f); break;
+        case 2: glUniform2fv(loc, count, f); break;
+        case 3: glUniform3fv(loc, count, f); break;
+        default: glUniform4fv(loc, count, f); break;
       }
     } else {
-      n.assign(needed, 0);
-      for (size_t k = 0; k < needed && k < v.size(); ++k) n[k] = int(v[k]);
+      ints_.assign(needed, 0);
+      for (size_t k = 0; k < needed && k < v.size(); ++k) ints_[k] = int(v[k]);
+      const int* n = ints_.data();
       switch (p.components) {
-        case 1: glUniform1iv(loc, count, n.data()); break;
-        case 2: glUniform2iv(loc, count, n.data()); break;
-        case 3: glUniform3iv(loc, count, n.data()); break;
-        default: glUniform4iv(loc, count, n.data()); break;
+        case 1: glUniform1iv(loc, count, n); break;
+        case 2: glUniform2iv(loc, count, n); break;
+        case 3: glUniform3iv(loc, count, n); break;
+        default: glUniform4iv(loc, count, n); break;
       }
     }
   }
@@ -447,39 +533,56 @@ void GLBackend::setUniforms(const Shader& shader, const Shader::ProgramSlot& slo
   for (size_t i = 0; i < inputs.size(); ++i) {
     int loc = slot.locations[params.size() + i];
     if (loc < 0) continue;
-    glUniform1i(loc, inputs[i]->unit);
+    if (!slot.sentUnits) glUniform1i(loc, inputs[i]->unit);
     if (inputs[i]->unit == 0 || !b.shader || i >= b.shader->inputs.size()) continue;
     const auto& in = b.shader->inputs[i];
     RenderTexture t;
     t.bitmap = in.bitmap.get();
     bindTexture(inputs[i]->unit, t, in.filter, in.wrap);
   }
+  slot.sentUnits = true;
+}
+
+void GLBackend::enableAttributes(uint32_t enabled) {
+  uint32_t changed = enabled ^ enabledAttributes_;
+  for (int loc = 0; changed; ++loc, changed >>= 1) {
+    if (!(changed & 1)) continue;
+    if (enabled & (1u << loc))
+      glEnableVertexAttribArray(GLuint(loc));
+    else
+      glDisableVertexAttribArray(GLuint(loc));
+  }
+  enabledAttributes_ = enabled;
 }
 
 void GLBackend::setAttributes(const Shader& shader, const Shader::ProgramSlot& slot, const DrawBatch& b) {
   const size_t vertices = b.vertices.size();
   auto& params = shader.parameters();
-  // The vertices, then each per-vertex parameter's values, in one buffer.
-  size_t total = vertices * (sizeof(RenderVertex) / sizeof(float));
-  std::vector<size_t> offsets(params.size(), 0);
+  // The vertices, then each per-vertex parameter's values, in one range.
+  size_t total = vertices * sizeof(RenderVertex);
+  attributeOffsets_.assign(params.size(), 0);
   for (size_t i = 0; i < params.size(); ++i) {
     if (!params[i]->perVertex || i >= b.attributes.size()) continue;
     if (b.attributes[i].size() >= vertices * params[i]->components) {
-      offsets[i] = total;
-      total += vertices * params[i]->components;
+      attributeOffsets_[i] = total;
+      total += vertices * params[i]->components * sizeof(float);
     }
   }
-  upload_.resize(total);
-  std::memcpy(upload_.data(), b.vertices.data(), vertices * sizeof(RenderVertex));
-  for (size_t i = 0; i < params.size(); ++i)
-    if (offsets[i]) std::copy_n(b.attributes[i].data(), vertices * params[i]->components, &upload_[offsets[i]]);
-  glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
-  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(total * sizeof(float)), upload_.data(), GL_STREAM_DRAW);
+  size_t base = 0;
+  auto* out = static_cast<unsigned char*>(map(vertices_, total, base));
+  if (out) {
+    std::memcpy(out, b.vertices.data(), vertices * sizeof(RenderVertex));
+    for (size_t i = 0; i < params.size(); ++i)
+      if (attributeOffsets_[i])
+        std::memcpy(out + attributeOffsets_[i], b.attributes[i].data(),
+                    vertices * params[i]->components * sizeof(float));
+    unmap(vertices_);
+  }
 
   uint32_t enabled = 0;
   auto pointer = [&](int loc, int size, GLsizei stride, size_t byteOffset) {
     if (loc < 0 || loc >= 32) return;
-    glVertexAttribPointer(GLuint(loc), size, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(byteOffset));
+    glVertexAttribPointer(GLuint(loc), size, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + byteOffset));
     enabled |= 1u << loc;
   };
   const GLsizei stride = sizeof(RenderVertex);
@@ -491,39 +594,249 @@ void GLBackend::setAttributes(const Shader& shader, const Shader::ProgramSlot& s
   for (size_t i = 0; i < params.size(); ++i) {
     int loc = slot.locations[i];
     if (!params[i]->perVertex || loc < 0 || params[i]->components > 4) continue;
-    if (offsets[i]) {
-      pointer(loc, params[i]->components, 0, offsets[i] * sizeof(float));
+    if (attributeOffsets_[i]) {
+      pointer(loc, params[i]->components, 0, attributeOffsets_[i]);
     } else {
       // Never set, or too short: every vertex reads ones.
       glVertexAttrib4f(GLuint(loc), 1, 1, 1, 1);
     }
   }
-  for (int loc = 0; loc < 32; ++loc) {
-    uint32_t bit = 1u << loc;
-    if ((enabled & bit) && !(enabledAttributes_ & bit)) glEnableVertexAttribArray(GLuint(loc));
-    if (!(enabled & bit) && (enabledAttributes_ & bit)) glDisableVertexAttribArray(GLuint(loc));
-  }
-  enabledAttributes_ = enabled;
+  enableAttributes(enabled);
+}
+
+Shader::ProgramSlot* GLBackend::prepare(const Shader& shader, const DrawBatch& b) {
+  if (b.texture.bitmap && !b.texture.bitmap->pixels()) return nullptr;  // disposed
+  if (b.clip && b.clip->empty()) return nullptr;
+  Shader::ProgramSlot* slot = program(shader);
+  if (!slot) return nullptr;
+  if (boundProgram_ != slot->id) glUseProgram(boundProgram_ = slot->id);
+  bindTexture(0, b.texture, b.filter, b.wrap);
+  setUniforms(shader, *slot, b);
+  setBlend(b.blend);
+  setScissor(b.clip);
+  return slot;
 }
 
 void GLBackend::draw(const DrawBatch& b) {
   if (b.vertices.empty() || b.indices.empty()) return;
-  if (b.texture.bitmap && !b.texture.bitmap->pixels()) return;  // disposed
   const Shader& shader = b.shader && b.shader->shader ? *b.shader->shader : *standardShader_;
-  if (b.clip && b.clip->empty()) return;
-  Shader::ProgramSlot* slot = program(shader);
+  Shader::ProgramSlot* slot = prepare(shader, b);
   if (!slot) return;
-  if (boundProgram_ != slot->id) glUseProgram(boundProgram_ = slot->id);
-  bindTexture(0, b.texture, b.filter, b.wrap);
-  setUniforms(shader, *slot, b);
   setAttributes(shader, *slot, b);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(b.indices.size() * sizeof(uint32_t)), b.indices.data(),
-               GL_STREAM_DRAW);
-  setBlend(b.blend);
-  setScissor(b.clip);
-  glDrawElements(GL_TRIANGLES, GLsizei(b.indices.size()), GL_UNSIGNED_INT, nullptr);
+  size_t offset = 0;
+  void* out = map(indices_, b.indices.size() * sizeof(uint32_t), offset);
+  if (!out) return;
+  std::memcpy(out, b.indices.data(), b.indices.size() * sizeof(uint32_t));
+  unmap(indices_);
+  glDrawElements(GL_TRIANGLES, GLsizei(b.indices.size()), GL_UNSIGNED_INT, reinterpret_cast<void*>(offset));
   ++drawCalls_;
+}
+
+namespace {
+
+// Per-vertex values of one attribute as the fill recorded them: vertex after
+// vertex, or one vertex's worth for all; missing ones read 1.
+struct VertexValues {
+  const double* data = nullptr;
+  size_t size = 0;
+  size_t n = 1;
+  bool shared = false;
+  VertexValues() = default;
+  VertexValues(const std::vector<double>* v, size_t components)
+      : data(v ? v->data() : nullptr), size(v ? v->size() : 0), n(components), shared(size == components) {}
+  double at(size_t vertex, size_t c) const {
+    if (shared) return data[c];
+    size_t k = vertex * n;
+    return k + n <= size ? data[k + c] : 1.0;
+  }
+};
+
+// A quad vertex with its colour in 4 bytes: red, green and blue
+// multipliers, then the alpha.
+struct PackedVertex {
+  float x, y, u, v;
+  uint8_t color[4];
+};
+
+// A quad vertex with colours that do not fit in bytes.
+struct WideVertex {
+  float x, y, u, v;
+  float alpha;
+  float multiplier[4];
+  float offset[4];
+};
+
+uint8_t unitByte(double v) { return uint8_t(v * 255 + 0.5); }
+
+// What the quads of a list need of each vertex, whatever its layout.
+struct QuadCorners {
+  float x[4], y[4], u[4], v[4];
+};
+
+}  // namespace
+
+bool GLBackend::drawQuads(const QuadList& list) {
+  const DrawBatch& b = *list.state;
+  const gfx::Quads& q = *list.quads;
+  const Shader& shader = b.shader && b.shader->shader ? *b.shader->shader : *standardShader_;
+
+  // Only the quad shader's per-vertex values are known here; a shader with
+  // others goes the long way.
+  enum { kAlphaValue, kMultiplierValue, kOffsetValue };
+  int parameter[3] = {-1, -1, -1};
+  bool colorsRead = true;
+  auto& params = shader.parameters();
+  const size_t recorded = b.shader ? b.shader->values.size() : 0;
+  for (size_t i = 0; i < params.size(); ++i) {
+    const ShaderParameter& p = *params[i];
+    if (!p.perVertex) {
+      // The quad shader reads its colour values only while this is on.
+      if (p.name == "hasColorTransform" && i < recorded && !b.shader->values[i].empty())
+        colorsRead = b.shader->values[i][0] != 0;
+      continue;
+    }
+    if (p.name == "alpha" && p.components == 1) {
+      parameter[kAlphaValue] = int(i);
+    } else if (p.name == "colorMultiplier" && p.components == 4) {
+      parameter[kMultiplierValue] = int(i);
+    } else if (p.name == "colorOffset" && p.components == 4) {
+      parameter[kOffsetValue] = int(i);
+    } else {
+      return false;
+    }
+  }
+  auto valuesOf = [&](int which, size_t components) {
+    int i = parameter[which];
+    return VertexValues(i >= 0 && size_t(i) < recorded ? &b.shader->values[size_t(i)] : nullptr, components);
+  };
+  const VertexValues alphas = valuesOf(kAlphaValue, 1);
+  const VertexValues multipliers = valuesOf(kMultiplierValue, 4);
+  const VertexValues offsets = valuesOf(kOffsetValue, 4);
+
+  const int count = q.count();
+  if (count <= 0) return true;
+  const size_t stride = q.transformStride();
+  Shader::ProgramSlot* slot = prepare(shader, b);
+  if (!slot) return true;  // nothing can be drawn: nothing to hand back either
+
+  const double tw = b.textureWidth, th = b.textureHeight;
+  const Matrix& view = list.matrix;
+  // Corners of quad i in target pixels and texture coordinates; false for a
+  // quad whose rectangle does not exist.
+  auto corners = [&](int i, QuadCorners& c) {
+    const double* rect = q.rectOf(i);
+    if (!rect) return false;
+    Matrix m = q.transformOf(i, stride);
+    m.concat(view);
+    const double w = rect[2], h = rect[3];
+    const double ax = m.a * w, ay = m.b * w, cx = m.c * h, cy = m.d * h;
+    c.x[0] = float(m.tx), c.y[0] = float(m.ty);
+    c.x[1] = float(m.tx + ax), c.y[1] = float(m.ty + ay);
+    c.x[2] = float(m.tx + cx), c.y[2] = float(m.ty + cy);
+    c.x[3] = float(m.tx + ax + cx), c.y[3] = float(m.ty + ay + cy);
+    const float u0 = float(rect[0] / tw), u1 = float((rect[0] + w) / tw);
+    const float v0 = float(rect[1] / th), v1 = float((rect[1] + h) / th);
+    c.u[0] = c.u[2] = u0, c.u[1] = c.u[3] = u1;
+    c.v[0] = c.v[1] = v0, c.v[2] = c.v[3] = v1;
+    return true;
+  };
+
+  // First with colours in bytes; values that do not fit in a byte (or
+  // offsets, while the colours are read) start the list again, wide.
+  size_t offset = 0, quads = 0;
+  bool packed = true;
+  {
+    auto* out = static_cast<PackedVertex*>(map(vertices_, size_t(count) * 4 * sizeof(PackedVertex), offset));
+    if (!out) return true;
+    QuadCorners c;
+    for (int i = 0; i < count && packed; ++i) {
+      if (!corners(i, c)) continue;
+      for (int k = 0; k < 4; ++k) {
+        const size_t vertex = size_t(i) * 4 + size_t(k);
+        PackedVertex& o = out[quads * 4 + size_t(k)];
+        o.x = c.x[k], o.y = c.y[k], o.u = c.u[k], o.v = c.v[k];
+        double a = alphas.at(vertex, 0);
+        if (!(a >= 0 && a <= 1)) packed = false;
+        o.color[3] = unitByte(a);
+        if (colorsRead) {
+          double r = multipliers.at(vertex, 0), g = multipliers.at(vertex, 1), bl = multipliers.at(vertex, 2);
+          if (!(r >= 0 && r <= 1 && g >= 0 && g <= 1 && bl >= 0 && bl <= 1) || multipliers.at(vertex, 3) != 1 ||
+              offsets.at(vertex, 0) != 0 || offsets.at(vertex, 1) != 0 || offsets.at(vertex, 2) != 0 ||
+              offsets.at(vertex, 3) != 0)
+            packed = false;
+          o.color[0] = unitByte(r), o.color[1] = unitByte(g), o.color[2] = unitByte(bl);
+        } else {
+          o.color[0] = o.color[1] = o.color[2] = 255;
+        }
+      }
+      ++quads;
+    }
+    unmap(vertices_);
+  }
+  if (!packed) {
+    quads = 0;
+    auto* out = static_cast<WideVertex*>(map(vertices_, size_t(count) * 4 * sizeof(WideVertex), offset));
+    if (!out) return true;
+    QuadCorners c;
+    for (int i = 0; i < count; ++i) {
+      if (!corners(i, c)) continue;
+      for (int k = 0; k < 4; ++k) {
+        const size_t vertex = size_t(i) * 4 + size_t(k);
+        WideVertex& o = out[quads * 4 + size_t(k)];
+        o.x = c.x[k], o.y = c.y[k], o.u = c.u[k], o.v = c.v[k];
+        o.alpha = float(alphas.at(vertex, 0));
+        for (size_t j = 0; j < 4; ++j) {
+          o.multiplier[j] = float(multipliers.at(vertex, j));
+          o.offset[j] = float(offsets.at(vertex, j));
+        }
+      }
+      ++quads;
+    }
+    unmap(vertices_);
+  }
+  if (quads == 0) return true;
+
+  uint32_t enabled = 0;
+  auto pointer = [&](int loc, int size, GLenum type, bool normalized, GLsizei vertexSize, size_t byteOffset) {
+    if (loc < 0 || loc >= 32) return;
+    glVertexAttribPointer(GLuint(loc), size, type, normalized ? GL_TRUE : GL_FALSE, vertexSize,
+                          reinterpret_cast<void*>(offset + byteOffset));
+    enabled |= 1u << loc;
+  };
+  auto constant = [](int loc, float x, float y, float z, float w) {
+    if (loc >= 0) glVertexAttrib4f(GLuint(loc), x, y, z, w);
+  };
+  auto location = [&](int which) { return parameter[which] >= 0 ? slot->locations[size_t(parameter[which])] : -1; };
+  if (packed) {
+    const GLsizei size = sizeof(PackedVertex);
+    pointer(slot->kit[kPosition], 2, GL_FLOAT, false, size, offsetof(PackedVertex, x));
+    pointer(slot->kit[kTextureCoord], 2, GL_FLOAT, false, size, offsetof(PackedVertex, u));
+    pointer(location(kAlphaValue), 1, GL_UNSIGNED_BYTE, true, size, offsetof(PackedVertex, color) + 3);
+    // Three bytes: the fourth component reads 1, as the multipliers have it.
+    pointer(location(kMultiplierValue), 3, GL_UNSIGNED_BYTE, true, size, offsetof(PackedVertex, color));
+    constant(location(kOffsetValue), 0, 0, 0, 0);
+  } else {
+    const GLsizei size = sizeof(WideVertex);
+    pointer(slot->kit[kPosition], 2, GL_FLOAT, false, size, offsetof(WideVertex, x));
+    pointer(slot->kit[kTextureCoord], 2, GL_FLOAT, false, size, offsetof(WideVertex, u));
+    pointer(location(kAlphaValue), 1, GL_FLOAT, false, size, offsetof(WideVertex, alpha));
+    pointer(location(kMultiplierValue), 4, GL_FLOAT, false, size, offsetof(WideVertex, multiplier));
+    pointer(location(kOffsetValue), 4, GL_FLOAT, false, size, offsetof(WideVertex, offset));
+  }
+  // The object's own values are the same for every vertex.
+  const ColorTransform identity;
+  const ColorTransform& ct = list.colorTransform ? *list.colorTransform : identity;
+  constant(slot->kit[kAlpha], float(list.alpha), 0, 0, 1);
+  constant(slot->kit[kColorMultiplier], float(ct.redMultiplier), float(ct.greenMultiplier), float(ct.blueMultiplier),
+           float(ct.alphaMultiplier));
+  constant(slot->kit[kColorOffset], float(ct.redOffset), float(ct.greenOffset), float(ct.blueOffset),
+           float(ct.alphaOffset));
+  enableAttributes(enabled);
+
+  ensureQuadIndices(quads);
+  glDrawElements(GL_TRIANGLES, GLsizei(quads * 6), GL_UNSIGNED_INT, nullptr);
+  ++drawCalls_;
+  return true;
 }
 
 }  // namespace kit

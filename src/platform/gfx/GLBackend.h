@@ -39,6 +39,10 @@ class GLBackend : public RenderBackend {
   int targetWidth() const override;
   int targetHeight() const override;
   void draw(const DrawBatch& batch) override;
+  // Quads of the quad shader (or of any shader without per-vertex values of
+  // its own) become vertices here, once, straight into the frame's vertex
+  // storage; colours travel as 4 bytes per vertex while they fit.
+  bool drawQuads(const QuadList& list) override;
   int pushTarget(int width, int height) override;
   void popTarget() override;
   void releaseTarget(int id) override;
@@ -61,21 +65,48 @@ class GLBackend : public RenderBackend {
     int idleFrames = 0;
   };
 
+  // A buffer written from the start each frame: draws take consecutive
+  // ranges of it; it grows (and is never shrunk) to what a frame needs.
+  struct Stream {
+    unsigned buffer = 0;
+    unsigned target = 0;  // GL_ARRAY_BUFFER or GL_ELEMENT_ARRAY_BUFFER
+    size_t capacity = 0, used = 0;
+  };
+
   Shader::ProgramSlot* program(const Shader& shader);
-  unsigned textureOf(const BitmapData& bitmap);
+  // The settings every draw starts with; null when nothing can be drawn.
+  Shader::ProgramSlot* prepare(const Shader& shader, const DrawBatch& batch);
+  unsigned textureOf(const BitmapData& bitmap, int unit);
   void bindTexture(int unit, const RenderTexture& texture, TextureFilter filter, TextureWrap wrap);
+  void useTexture(int unit, unsigned id);
+  void forgetTextures();
   void bindTarget(int id);
   void setBlend(BlendMode mode);
   void setScissor(const std::optional<PixelRect>& clip);
-  void setUniforms(const Shader& shader, const Shader::ProgramSlot& slot, const DrawBatch& batch);
+  void setUniforms(const Shader& shader, Shader::ProgramSlot& slot, const DrawBatch& batch);
   void setAttributes(const Shader& shader, const Shader::ProgramSlot& slot, const DrawBatch& batch);
+  void enableAttributes(uint32_t enabled);
+  void bindElements(unsigned buffer);
+  // Room for `bytes` in the stream, mapped for writing (null when GL
+  // refuses); `offset` is where it starts in the buffer. Unmap before drawing.
+  void* map(Stream& stream, size_t bytes, size_t& offset);
+  void unmap(Stream& stream);
+  void ensureQuadIndices(size_t quads);
   void ensureFrameTarget(int width, int height);
   void createTarget(Target& t, int width, int height);
   void deleteTarget(Target& t);
 
   unsigned context_ = 0;
   std::unique_ptr<GraphicsShader> standardShader_;
-  unsigned vertexArray_ = 0, vertexBuffer_ = 0, indexBuffer_ = 0;
+  unsigned vertexArray_ = 0;
+  Stream vertices_, indices_;
+  // The quads' index pattern (0 1 2 1 3 2, then 4 more per quad), written
+  // only when a draw needs more quads than it holds.
+  unsigned quadIndexBuffer_ = 0;
+  size_t quadIndexCount_ = 0;
+  unsigned boundElements_ = 0;
+  std::array<unsigned, 16> boundTextures_{}, boundSamplers_{};
+  int activeUnit_ = -1;
   unsigned white_ = 0;
   std::array<unsigned, 4> samplers_{};  // by filter * 2 + wrap
   std::vector<Target> targets_;          // 0 is the frame
@@ -85,7 +116,11 @@ class GLBackend : public RenderBackend {
   unsigned boundProgram_ = 0;
   int blendSet_ = -1;
   std::optional<PixelRect> scissorSet_;
-  std::vector<float> upload_;
+  // Scratch of the draws, kept with its room.
+  std::vector<size_t> attributeOffsets_;
+  std::vector<float> floats_;
+  std::vector<int> ints_;
+  std::vector<uint32_t> premultiplied_;
   int drawCalls_ = 0;
 };
 

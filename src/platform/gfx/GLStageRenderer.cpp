@@ -1,14 +1,12 @@
 #include "platform/gfx/GLStageRenderer.h"
 
-#include "platform/gfx/DisplayListRenderer.h"
-
 namespace kit {
 
 void GLStageRenderer::render(Stage& stage) {
   int w = 0, h = 0;
   Application::drawableSize(w, h);
   backend_.beginFrame(w, h, stage.color | 0xFF000000u);
-  DisplayListRenderer(backend_).drawStage(stage);
+  renderer_.drawStage(stage);
   backend_.present();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/gfx/DisplayListRenderer.h"
 #include "platform/gfx/FrameRenderer.h"
 #include "platform/gfx/GLBackend.h"
 
@@ -14,6 +15,8 @@ class GLStageRenderer : public FrameRenderer {
 
  private:
   GLBackend backend_;
+  // Kept from frame to frame with the room its lists grew to.
+  DisplayListRenderer renderer_{backend_};
 };
 
 }  // namespace kit

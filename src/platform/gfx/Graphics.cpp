@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 
 #include "platform/gfx/BitmapData.h"
 
@@ -9,13 +10,23 @@ namespace kit {
 
 std::shared_ptr<const ShaderSnapshot> ShaderSnapshot::capture(const std::shared_ptr<Shader>& shader) {
   auto snap = std::make_shared<ShaderSnapshot>();
-  snap->shader = shader;
-  if (!shader) return snap;
-  snap->values.reserve(shader->parameters().size());
-  for (auto& p : shader->parameters()) snap->values.push_back(p->value);
-  snap->inputs.reserve(shader->inputs().size());
-  for (auto& in : shader->inputs()) snap->inputs.push_back({in->input, in->filter, in->wrap});
+  snap->recapture(shader);
   return snap;
+}
+
+void ShaderSnapshot::recapture(const std::shared_ptr<Shader>& from) {
+  shader = from;
+  if (!from) {
+    values.clear();
+    inputs.clear();
+    return;
+  }
+  auto& params = from->parameters();
+  values.resize(params.size());
+  for (size_t i = 0; i < params.size(); ++i) values[i].assign(params[i]->value.begin(), params[i]->value.end());
+  auto& ins = from->inputs();
+  inputs.resize(ins.size());
+  for (size_t i = 0; i < ins.size(); ++i) inputs[i] = {ins[i]->input, ins[i]->filter, ins[i]->wrap};
 }
 
 const std::vector<double>& ShaderSnapshot::value(std::string_view name) const {
@@ -70,7 +81,19 @@ std::shared_ptr<BitmapData> gradientRamp(const std::vector<uint32_t>& colors, co
 }  // namespace
 
 void Graphics::clear() {
+  // The lists of quads and the snapshots that nobody else holds are kept,
+  // with their room, for the commands of the next frame.
+  for (auto& command : commands_)
+    if (auto* q = std::get_if<gfx::Quads>(&command)) {
+      q->rects.clear();
+      q->indices.clear();
+      q->transforms.clear();
+      spareQuads_.push_back(std::move(*q));
+    }
   commands_.clear();
+  for (auto& snap : snapshots_)
+    if (snap.use_count() == 1) spareSnapshots_.push_back(std::move(snap));
+  snapshots_.clear();
   fillActive_ = false;
   line_ = {};
   pen_ = {};
@@ -104,7 +127,16 @@ void Graphics::beginGradientFill(GradientType, const std::vector<uint32_t>& colo
 
 void Graphics::beginShaderFill(const std::shared_ptr<Shader>& shader, const std::optional<Matrix>& matrix) {
   if (!shader) return endFill();
-  commands_.push_back(gfx::SetFill{gfx::ShaderFill{ShaderSnapshot::capture(shader), matrix.value_or(Matrix())}});
+  std::shared_ptr<ShaderSnapshot> snap;
+  if (spareSnapshots_.empty()) {
+    snap = std::make_shared<ShaderSnapshot>();
+  } else {
+    snap = std::move(spareSnapshots_.back());
+    spareSnapshots_.pop_back();
+  }
+  snap->recapture(shader);
+  snapshots_.push_back(snap);
+  commands_.push_back(gfx::SetFill{gfx::ShaderFill{std::move(snap), matrix.value_or(Matrix())}});
   fillActive_ = true;
 }
 
@@ -150,28 +182,32 @@ void Graphics::drawEllipse(double x, double y, double width, double height) {
 void Graphics::drawQuads(std::span<const double> rects, std::span<const int> indices,
                          std::span<const double> transforms) {
   if (!fillActive_ || rects.size() < 4) return;
-  gfx::Quads q{{rects.begin(), rects.end() - rects.size() % 4}, {indices.begin(), indices.end()},
-               {transforms.begin(), transforms.end()}};
-  int count = q.count();
-  int rectCount = int(q.rects.size() / 4);
-  int stride = q.transforms.size() >= size_t(count) * 6 ? 6 : q.transforms.size() >= size_t(count) * 2 ? 2 : 0;
+  gfx::Quads q;
+  if (!spareQuads_.empty()) {
+    q = std::move(spareQuads_.back());
+    spareQuads_.pop_back();
+  }
+  q.rects.assign(rects.begin(), rects.end() - rects.size() % 4);
+  q.indices.assign(indices.begin(), indices.end());
+  q.transforms.assign(transforms.begin(), transforms.end());
+  // Their bounds are worked out when asked for: most lists are drawn, never measured.
+  commands_.push_back(std::move(q));
+}
+
+// The corners of every quad of the list.
+static void addQuadBounds(const gfx::Quads& q, const std::function<void(double, double)>& add) {
+  const int count = q.count();
+  const size_t stride = q.transformStride();
   for (int i = 0; i < count; ++i) {
-    int r = q.indices.empty() ? i : q.indices[i];
-    if (r < 0 || r >= rectCount) continue;
-    double w = q.rects[4 * r + 2], h = q.rects[4 * r + 3];
-    Matrix m;
-    if (stride == 6) {
-      const double* t = &q.transforms[6 * size_t(i)];
-      m = {t[0], t[1], t[2], t[3], t[4], t[5]};
-    } else if (stride == 2) {
-      m.translate(q.transforms[2 * size_t(i)], q.transforms[2 * size_t(i) + 1]);
-    }
+    const double* rect = q.rectOf(i);
+    if (!rect) continue;
+    double w = rect[2], h = rect[3];
+    Matrix m = q.transformOf(i, stride);
     for (auto [cx, cy] : {std::pair{0.0, 0.0}, {w, 0.0}, {0.0, h}, {w, h}}) {
       Point p = m.transformPoint(cx, cy);
-      addBounds(p.x, p.y);
+      add(p.x, p.y);
     }
   }
-  commands_.push_back(std::move(q));
 }
 
 void Graphics::drawTriangles(std::span<const double> vertices, std::span<const int> indices,
@@ -201,8 +237,21 @@ void Graphics::addBounds(const Rectangle& r) {
 }
 
 Rectangle Graphics::bounds() const {
-  if (!hasBounds_) return {};
-  return {minX_, minY_, maxX_ - minX_, maxY_ - minY_};
+  bool any = hasBounds_;
+  double minX = minX_, minY = minY_, maxX = maxX_, maxY = maxY_;
+  auto add = [&](double x, double y) {
+    if (!any) {
+      minX = maxX = x, minY = maxY = y;
+      any = true;
+      return;
+    }
+    minX = std::min(minX, x), maxX = std::max(maxX, x);
+    minY = std::min(minY, y), maxY = std::max(maxY, y);
+  };
+  for (auto& command : commands_)
+    if (auto* q = std::get_if<gfx::Quads>(&command)) addQuadBounds(*q, add);
+  if (!any) return {};
+  return {minX, minY, maxX - minX, maxY - minY};
 }
 
 }  // namespace kit

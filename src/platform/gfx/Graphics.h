@@ -35,6 +35,8 @@ struct ShaderSnapshot {
   std::vector<Input> inputs;  // per shader->inputs()
 
   static std::shared_ptr<const ShaderSnapshot> capture(const std::shared_ptr<Shader>& shader);
+  // Takes the shader's values again, into the room this snapshot has.
+  void recapture(const std::shared_ptr<Shader>& shader);
   // The value of a parameter by name (empty when unknown or unset).
   const std::vector<double>& value(std::string_view name) const;
   // The "bitmap" input (an empty input when not declared).
@@ -90,6 +92,23 @@ struct Quads {
   std::vector<int> indices;        // empty: quad i draws rectangle i
   std::vector<double> transforms;  // 6 (a, b, c, d, tx, ty) or 2 (tx, ty) per quad; empty: none
   int count() const { return int(indices.empty() ? rects.size() / 4 : indices.size()); }
+  // Numbers per quad in `transforms`: 6, 2 (translations) or 0 (too few for either).
+  size_t transformStride() const {
+    size_t n = size_t(count());
+    return transforms.size() >= n * 6 ? 6 : transforms.size() >= n * 2 ? 2 : 0;
+  }
+  // Quad i's rectangle (x, y, width, height); null when its index names none.
+  const double* rectOf(int i) const {
+    int r = indices.empty() ? i : indices[size_t(i)];
+    return r >= 0 && size_t(r) < rects.size() / 4 ? &rects[size_t(r) * 4] : nullptr;
+  }
+  // Quad i's matrix, from its rectangle placed at the origin to local space.
+  Matrix transformOf(int i, size_t stride) const {
+    if (stride == 0) return {};
+    const double* t = transforms.data() + size_t(i) * stride;
+    if (stride == 2) return {1, 0, 0, 1, t[0], t[1]};
+    return {t[0], t[1], t[2], t[3], t[4], t[5]};
+  }
 };
 struct Triangles {
   std::vector<double> vertices;  // x, y per vertex
@@ -171,6 +190,11 @@ class Graphics {
   bool drawsShapes() const { return fillActive_ || line_.active(); }
 
   std::vector<gfx::Command> commands_;
+  // Kept from clear() to the next frame's commands, so that a graphics
+  // redrawn every frame reuses its room: quad lists, and the snapshots of
+  // shader fills (those handed out since the last clear, and spare ones).
+  std::vector<gfx::Quads> spareQuads_;
+  std::vector<std::shared_ptr<ShaderSnapshot>> snapshots_, spareSnapshots_;
   bool fillActive_ = false;
   gfx::LineStyle line_;
   Point pen_;

@@ -66,6 +66,19 @@ struct DrawBatch {
   }
 };
 
+// The textured quads of one drawQuads command, as recorded, for a backend
+// that turns them into vertices itself (see RenderBackend::drawQuads).
+struct QuadList {
+  // The settings of the draw (its vertices, indices and attributes empty).
+  const DrawBatch* state = nullptr;
+  const gfx::Quads* quads = nullptr;
+  // The object's space to target pixels.
+  Matrix matrix;
+  // The object's alpha (0..1) and colour transform, the same for every vertex.
+  double alpha = 1;
+  const ColorTransform* colorTransform = nullptr;
+};
+
 // Where the display-list renderer sends its batches: the GL device or the
 // software rasterizer. Targets are transparent pictures the batches of a
 // subtree are drawn into before being composited (scrollRect at an angle,
@@ -77,6 +90,9 @@ class RenderBackend {
   virtual int targetWidth() const = 0;
   virtual int targetHeight() const = 0;
   virtual void draw(const DrawBatch& batch) = 0;
+  // Draws a quad list in one go when the backend can; false leaves it to
+  // the caller, which then sends it through draw().
+  virtual bool drawQuads(const QuadList&) { return false; }
   // Starts drawing into a new transparent target; returns its id.
   virtual int pushTarget(int width, int height) = 0;
   // Goes back to the target drawn into before the last push.

@@ -124,8 +124,11 @@ ShaderInput* Shader::input(std::string_view name) const {
   return nullptr;
 }
 
-const std::string& GraphicsShader::defaultVertexSource() {
-  static const std::string src = R"(
+namespace {
+
+// The pieces the standard programs and the quad programs share, so that each
+// line of GLSL exists once.
+const char* const kVertexDeclarations = R"(
 attribute vec4 kit_Position;
 attribute vec2 kit_TextureCoord;
 attribute float kit_Alpha;
@@ -133,12 +136,16 @@ attribute vec4 kit_ColorMultiplier;
 attribute vec4 kit_ColorOffset;
 uniform mat4 kit_Matrix;
 uniform bool kit_HasColorTransform;
+uniform vec2 kit_TextureSize;
 varying float kit_Alphav;
 varying vec2 kit_TextureCoordv;
 varying vec4 kit_ColorMultiplierv;
 varying vec4 kit_ColorOffsetv;
+)";
 
-void main(void) {
+// The platform's values passed on: position, texture coordinate, alpha and
+// (when kit_HasColorTransform) the colour transform.
+const char* const kVertexPlatformBody = R"(
 	kit_Alphav = kit_Alpha;
 	kit_TextureCoordv = kit_TextureCoord;
 	kit_ColorMultiplierv = vec4(1.0);
@@ -148,20 +155,19 @@ void main(void) {
 		kit_ColorOffsetv = kit_ColorOffset / 255.0;
 	}
 	gl_Position = kit_Matrix * kit_Position;
-}
 )";
-  return src;
-}
 
-const std::string& GraphicsShader::defaultFragmentSource() {
-  static const std::string src = R"(
+const char* const kFragmentDeclarations = R"(
 varying float kit_Alphav;
 varying vec2 kit_TextureCoordv;
 varying vec4 kit_ColorMultiplierv;
 varying vec4 kit_ColorOffsetv;
-uniform sampler2D bitmap;
 uniform bool kit_HasColorTransform;
+uniform vec2 kit_TextureSize;
+uniform sampler2D bitmap;
+)";
 
+const char* const kStandardFragmentMain = R"(
 void main(void) {
 	vec4 color = texture2D(bitmap, kit_TextureCoordv);
 	if (kit_HasColorTransform) {
@@ -176,6 +182,79 @@ void main(void) {
 	gl_FragColor = color * kit_Alphav;
 }
 )";
+
+const char* const kQuadVertexDeclarations = R"(
+attribute float alpha;
+attribute vec4 colorMultiplier;
+attribute vec4 colorOffset;
+uniform bool hasColorTransform;
+)";
+
+// The quad's own values replace the platform's.
+const char* const kQuadVertexBody = R"(
+	kit_Alphav = kit_Alpha * alpha;
+	if (hasColorTransform) {
+		kit_ColorOffsetv = colorOffset / 255.0;
+		kit_ColorMultiplierv = colorMultiplier;
+	}
+)";
+
+const char* const kQuadFragmentFunctions = R"(
+uniform bool hasTransform;
+uniform bool hasColorTransform;
+
+vec4 pxe_texture2D(sampler2D bitmap, vec2 coord) {
+	vec4 color = texture2D(bitmap, coord);
+	if (!hasTransform) {
+		return color;
+	}
+	if (color.a == 0.0) {
+		return vec4(0.0, 0.0, 0.0, 0.0);
+	}
+	if (!hasColorTransform) {
+		return color * kit_Alphav;
+	}
+	color = vec4(color.rgb / color.a, color.a);
+	color = clamp(kit_ColorOffsetv + color * kit_ColorMultiplierv, 0.0, 1.0);
+	if (color.a > 0.0) {
+		return vec4(color.rgb * color.a * kit_Alphav, color.a * kit_Alphav);
+	}
+	return vec4(0.0, 0.0, 0.0, 0.0);
+}
+)";
+
+const char* const kQuadFragmentMain = R"(
+void main(void) {
+	gl_FragColor = pxe_texture2D(bitmap, kit_TextureCoordv);
+}
+)";
+
+}  // namespace
+
+const std::string& GraphicsShader::defaultVertexSource() {
+  static const std::string src =
+      std::string(kVertexDeclarations) + "\nvoid main(void) {" + kVertexPlatformBody + "}\n";
+  return src;
+}
+
+const std::string& GraphicsShader::defaultFragmentSource() {
+  static const std::string src = std::string(kFragmentDeclarations) + kStandardFragmentMain;
+  return src;
+}
+
+const std::string& quadShader::vertexSource() {
+  static const std::string src = std::string(kQuadVertexDeclarations) + kVertexDeclarations +
+                                 "\nvoid main(void) {" + kVertexPlatformBody + kQuadVertexBody + "}\n";
+  return src;
+}
+
+const std::string& quadShader::fragmentHeader() {
+  static const std::string src = std::string(kFragmentDeclarations) + kQuadFragmentFunctions;
+  return src;
+}
+
+const std::string& quadShader::fragmentSource() {
+  static const std::string src = fragmentHeader() + kQuadFragmentMain;
   return src;
 }
 

@@ -96,6 +96,15 @@ class Shader : public Object {
     bool failed = false;
     std::vector<int> locations;  // per parameter, then per input; -1 unused
     int kit[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+    // What the program's uniforms hold now, so that a draw sends only what
+    // changed: per parameter, the target size the matrix was made for, the
+    // colour-transform flag, the texture size, and whether the texture
+    // units were given.
+    std::vector<std::vector<double>> sent;
+    int sentTarget[2] = {-1, -1};
+    int sentHasColorTransform = -1;
+    int sentTextureSize[2] = {-1, -1};
+    bool sentUnits = false;
   };
   ProgramSlot& programSlot() const { return program_; }
 
@@ -121,5 +130,26 @@ class GraphicsShader : public Shader {
   static const std::string& defaultVertexSource();
   static const std::string& defaultFragmentSource();
 };
+
+// The programs of the engine's quad shader: the standard ones plus a
+// per-vertex alpha, colour multiplier and colour offset, so that every quad
+// of one draw carries its own alpha and colour transform.
+//
+// Texels arrive premultiplied. With the uniform `hasTransform` false the
+// texel is drawn unchanged; a transparent texel stays transparent whatever
+// the offsets; without the uniform `hasColorTransform` only the alphas apply;
+// with it the texel is unpremultiplied, every channel (alpha included)
+// becomes clamp(offset / 255 + value * multiplier), and the result is
+// premultiplied again and scaled by the alphas. The software compositor
+// follows these rules by the parameters' names, and the GL renderer relies on
+// them to send colours compactly.
+namespace quadShader {
+const std::string& vertexSource();
+// Declarations and pxe_texture2D(bitmap, coord), without main(): the start
+// of fragment programs that shade like the quad shader and add an effect.
+const std::string& fragmentHeader();
+// fragmentHeader() followed by a main() that outputs pxe_texture2D.
+const std::string& fragmentSource();
+}  // namespace quadShader
 
 }  // namespace kit

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -36,32 +36,50 @@ struct PresenceHandlers {
   std::function<void(int code, const std::string& message)> onDisconnected;
 };
 
-// Activity reporting to a chat client. No chat library is available on this
-// platform, so this one talks to nobody: it behaves as a client that
-// connects at once (the first runCallbacks after start calls onReady),
-// keeps the last presence it was given and records every call, so that the
-// game's use of it can be checked. It writes nothing outside the process
-// (no URL-protocol registration).
+// Activity reporting to the desktop chat client over its local socket
+// ("discord-ipc-0" to "-9" in the runtime folder: $XDG_RUNTIME_DIR, else
+// $TMPDIR, $TMP, $TEMP, else /tmp). Every message is a frame: a
+// little-endian 32-bit opcode and payload length, then JSON. The client
+// first sends a handshake with the application id; the chat client answers
+// with a READY dispatch; presences go out as SET_ACTIVITY commands.
 //
-// Thread-safe: one thread services callbacks while another updates.
+// Nothing here blocks or waits for the chat client, and nothing is written
+// outside the socket (no URL-protocol registration). All connection work
+// happens in runCallbacks: with no chat client listening it fails quietly
+// and tries again at the next call, so the servicing loop is the retry loop.
+// A presence given before the chat client is ready, or while it is not
+// reading, is kept (the latest one) and sent once it can be.
+//
+// Thread-safe: one thread services callbacks while another updates. The
+// handlers run on the thread of runCallbacks, outside every lock.
 class Presence {
  public:
   enum class Call { Start, RunCallbacks, Update, Shutdown };
 
   static void start(const std::string& applicationId, PresenceHandlers handlers);
-  // Runs the pending handlers on the calling thread.
+  // Connects when not connected, reads what the chat client sent, sends
+  // what is waiting, then runs the handlers for what was read.
   static void runCallbacks();
   static void update(const PresenceRecord& presence);
+  // Closes the connection; handlers are dropped without being called.
   static void shutdown();
 
   static bool started();
+  // Connected and the chat client has answered the handshake.
+  static bool ready();
   static std::string applicationId();
   // The presence last given since start; an empty record when none.
   static PresenceRecord current();
   static std::vector<Call> calls();
   static std::vector<PresenceRecord> updates();
-  // Forgets everything (tests).
+  // Closes any connection and forgets everything (tests).
   static void reset();
+
+  // The folder searched for the chat client's socket.
+  static std::filesystem::path socketFolder();
+  // The SET_ACTIVITY command for a record, as sent (nonce and process id
+  // given): texts and numbers that are not given are left out.
+  static std::string activityCommand(const PresenceRecord& presence, int64_t processId, int64_t nonce);
 };
 
 }  // namespace kit

@@ -2,6 +2,20 @@
 
 namespace pxe {
 
+KIT_BIND(PxInput, kit::Object, "pxe.input.PxInput") {
+  b.field("ID", &PxInput::ID);
+  b.field("current", &PxInput::current);
+  b.field("last", &PxInput::last);
+  b.readOnly("justReleased", &PxInput::justReleased);
+  b.readOnly("pressed", &PxInput::pressed);
+  b.readOnly("justPressed", &PxInput::justPressed);
+  b.method("press", &PxInput::press);
+  b.method("release", &PxInput::release);
+  b.method("update", &PxInput::update);
+  b.method("reset", &PxInput::reset);
+  b.method("hasState", &PxInput::hasState);
+}
+
 void PxInput::press() {
   last = current;
   current = isDown(current) ? PxInputState::PRESSED : PxInputState::JUST_PRESSED;

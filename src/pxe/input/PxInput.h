@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/Object.h"
 #include "pxe/input/IPxInput.h"
 #include "pxe/input/PxInputState.h"
 
@@ -10,8 +11,8 @@ namespace pxe {
 // per frame before that frame's readers. A just-state therefore survives
 // exactly one update after the event that made it, and a press released
 // before the next update is only ever seen as just released.
-class PxInput : public IPxInput {
- public:
+class PxInput : public kit::Object, public IPxInput {
+  KIT_CLASS(PxInput)
   explicit PxInput(int id) : ID(id) {}
 
   int ID;

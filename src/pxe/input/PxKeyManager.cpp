@@ -7,14 +7,97 @@
 
 namespace pxe {
 
+namespace {
+
+// By name, key arrays are arrays of codes and key events maps of their fields
+// ("keyCode", "charCode"): a platform event is no by-name object.
+std::vector<int> codesOf(const kit::Value& value) {
+  std::vector<int> codes;
+  if (auto array = value.asArray())
+    for (const auto& v : *array) codes.push_back(v.asInt());
+  return codes;
+}
+
+kit::Value valueOf(const std::vector<int>& codes) {
+  kit::ValueArray array(codes.begin(), codes.end());
+  return kit::Value(std::move(array));
+}
+
+kit::Value valueOf(const std::vector<std::shared_ptr<PxInput>>& inputs) {
+  kit::ValueArray array;
+  for (const auto& input : inputs) array.emplace_back(input);
+  return kit::Value(std::move(array));
+}
+
+kit::KeyboardEvent keyEventOf(const kit::Value& value, const char* type) {
+  kit::KeyboardEvent event(type);
+  event.keyCode = value.get("keyCode").asInt();
+  event.charCode = value.get("charCode").asInt();
+  return event;
+}
+
+kit::Value listOf(const PxKeyManager& manager, int status) {
+  PxBaseKeyList* list = manager.listFor(status);
+  return list ? kit::Value(list->weak_from_this().lock()) : kit::Value();
+}
+
+}  // namespace
+
+KIT_BIND(PxBaseKeyList, kit::Object, "pxe.input.PxBaseKeyList") {
+  b.readOnly("ANY", &PxBaseKeyList::ANY);
+  b.readOnly("NONE", &PxBaseKeyList::NONE);
+  b.field("status", &PxBaseKeyList::status);
+  b.custom("keyManager", [](const PxBaseKeyList& list) {
+    return list.keyManager ? kit::Value(list.keyManager->weak_from_this().lock()) : kit::Value();
+  });
+  b.method("get_ANY", &PxBaseKeyList::get_ANY);
+  b.method("get_NONE", &PxBaseKeyList::get_NONE);
+}
+
 KIT_BIND(PxKeyManager, kit::Object, "pxe.input.PxKeyManager") {
   b.field("enabled", &PxKeyManager::enabled);
+  b.custom(
+      "preventDefaultKeys", [](const PxKeyManager& m) { return valueOf(m.preventDefaultKeys); },
+      [](PxKeyManager& m, const kit::Value& v) { m.preventDefaultKeys = codesOf(v); });
+  b.custom("pressed", [](const PxKeyManager& m) { return listOf(m, PxInputState::PRESSED); });
+  b.custom("justPressed", [](const PxKeyManager& m) { return listOf(m, PxInputState::JUST_PRESSED); });
+  b.custom("released", [](const PxKeyManager& m) { return listOf(m, PxInputState::RELEASED); });
+  b.custom("justReleased", [](const PxKeyManager& m) { return listOf(m, PxInputState::JUST_RELEASED); });
+  b.custom("_keyListArray", [](const PxKeyManager& m) { return valueOf(m._keyListArray); });
+  b.custom("_keyListMap", [](const PxKeyManager& m) {
+    kit::ValueMap map;
+    for (const auto& [code, input] : m._keyListMap) map.emplace(std::to_string(code), kit::Value(input));
+    return kit::Value(std::move(map));
+  });
   b.method("reset", &PxKeyManager::reset);
   b.method("update", &PxKeyManager::update);
   b.method("destroy", &PxKeyManager::destroy);
   b.method("onFocus", &PxKeyManager::onFocus);
   b.method("onFocusLost", &PxKeyManager::onFocusLost);
   b.method("checkStatus", &PxKeyManager::checkStatus);
+  b.method("getIsDown", [](PxKeyManager& m, const std::vector<kit::Value>&) { return valueOf(m.getIsDown()); });
+  b.method("checkKeyArrayState", [](PxKeyManager& m, const std::vector<kit::Value>& args) {
+    return kit::Value(args.size() > 1 && m.checkKeyArrayState(codesOf(args[0]), args[1].asInt()));
+  });
+  b.method("onKeyDown", [](PxKeyManager& m, const std::vector<kit::Value>& args) {
+    auto event = keyEventOf(args.empty() ? kit::Value() : args[0], kit::KeyboardEvent::KEY_DOWN);
+    m.onKeyDown(event);
+    return kit::Value();
+  });
+  b.method("onKeyUp", [](PxKeyManager& m, const std::vector<kit::Value>& args) {
+    auto event = keyEventOf(args.empty() ? kit::Value() : args[0], kit::KeyboardEvent::KEY_UP);
+    m.onKeyUp(event);
+    return kit::Value();
+  });
+  b.method("resolveKeyCode", [](PxKeyManager& m, const std::vector<kit::Value>& args) {
+    return kit::Value(m.resolveKeyCode(keyEventOf(args.empty() ? kit::Value() : args[0], kit::KeyboardEvent::KEY_DOWN)));
+  });
+  // Answers whether the event was stopped, since the caller's map cannot be.
+  b.method("handlePreventDefaultKeys", [](PxKeyManager& m, const std::vector<kit::Value>& args) {
+    auto event = keyEventOf(args.size() > 1 ? args[1] : kit::Value(), kit::KeyboardEvent::KEY_DOWN);
+    m.handlePreventDefaultKeys(args.empty() ? 0 : args[0].asInt(), event);
+    return kit::Value(event.isImmediatePropagationStopped());
+  });
 }
 
 bool PxBaseKeyList::ANY() const {

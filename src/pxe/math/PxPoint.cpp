@@ -10,7 +10,7 @@ KIT_BIND(PxPoint, kit::Object, "pxe.math.PxPoint") {
   b.property("y", &PxPoint::y, &PxPoint::set_y);
   b.method("set", [](PxPoint& p, const std::vector<kit::Value>& args) {
     p.set(args.size() > 0 ? args[0].asFloat() : 0, args.size() > 1 ? args[1].asFloat() : 0);
-    return kit::Value(std::static_pointer_cast<kit::Object>(p.shared_from_this()));
+    return kit::Value(std::static_pointer_cast<kit::Object>(p.share()));
   });
   b.method("put", [](PxPoint& o, const std::vector<kit::Value>&) {
     o.put();
@@ -35,6 +35,12 @@ std::shared_ptr<PxPoint> PxPoint::weak(double x, double y) {
   std::shared_ptr<PxPoint> point = take(true);
   point->assign(x, y);
   return point;
+}
+
+std::shared_ptr<PxPoint> PxPoint::resident(const std::shared_ptr<void>& block, PxPoint& point, double x, double y,
+                                           bool owning) {
+  point.assign(x, y);
+  return PxPooled<PxPoint>::resident(block, point, owning);
 }
 
 double PxPoint::set_x(double value) { return x_ = value; }

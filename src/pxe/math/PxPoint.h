@@ -11,7 +11,10 @@ namespace pxe {
 
 // A mutable 2D point or vector, recycled through a shared pool.
 //
-// Take points with `get` and give them back with `put`. A point made by
+// Take points with `get` and give them back with `put`. An object's own
+// points may instead live in a block of the object's (see `resident`), next
+// to the object in memory: handles to such a point keep the block alive, and
+// putting it back leaves it in the block. A point made by
 // `weak` is a temporary: the first operation that reads it as an argument
 // puts it back, so `a->addPoint(PxPoint::weak(1, 2))` leaks nothing. Every
 // write of x and y goes through the virtual setters (also writes by name), so
@@ -27,6 +30,9 @@ class PxPoint : public kit::Object, public PxPooled<PxPoint> {
   static std::shared_ptr<PxPoint> get(double x = 0, double y = 0);
   // As get, flagged as a temporary.
   static std::shared_ptr<PxPoint> weak(double x = 0, double y = 0);
+  // A resident point (see PxPooled) set to (x, y).
+  static std::shared_ptr<PxPoint> resident(const std::shared_ptr<void>& block, PxPoint& point, double x = 0,
+                                           double y = 0, bool owning = true);
 
   double x() const { return x_; }
   double y() const { return y_; }

@@ -15,14 +15,22 @@ std::shared_ptr<kit::BitmapData> decodeEngineBitmap(const std::string& assetId) 
   return bytes ? kit::BitmapData::fromBytes(bytes->data(), bytes->size(), assetId) : nullptr;
 }
 
+namespace {
+
+void reportMissingOnce(const std::string& message) {
+  static std::mutex mutex;
+  static std::set<std::string> reported;
+  std::lock_guard lock(mutex);
+  if (reported.insert(message).second) kit::logWarning(message);
+}
+
+}  // namespace
+
 std::shared_ptr<kit::BitmapData> loadEngineBitmap(const std::string& assetId) {
   if (kit::Assets::exists(assetId)) {
     if (auto bitmap = decodeEngineBitmap(assetId)) return bitmap;
   } else {
-    static std::mutex mutex;
-    static std::set<std::string> reported;
-    std::lock_guard lock(mutex);
-    if (reported.insert(assetId).second) kit::logWarning("engine picture missing, drawn blank: " + assetId);
+    reportMissingOnce("engine picture missing, drawn blank: " + assetId);
   }
   return std::make_shared<kit::BitmapData>(1, 1, true, 0);
 }
@@ -32,5 +40,14 @@ std::shared_ptr<kit::BitmapData> GraphicLogoCorners::create(int, int, bool, uint
   return loadEngineBitmap(assetId);
 }
 std::shared_ptr<kit::BitmapData> GraphicLogo::create(int, int, bool, uint32_t) { return loadEngineBitmap(assetId); }
+std::shared_ptr<kit::BitmapData> GraphicVirtualInput::create(int, int, bool, uint32_t) {
+  return loadEngineBitmap(assetId);
+}
+
+std::vector<uint8_t> VirtualInputData::create(size_t) {
+  if (auto bytes = kit::Assets::getBytes(assetId)) return std::move(*bytes);
+  reportMissingOnce(std::string("engine file missing, read as empty: ") + assetId);
+  return {};
+}
 
 }  // namespace pxe

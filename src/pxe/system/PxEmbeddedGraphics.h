@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace kit {
 class BitmapData;
@@ -40,6 +41,25 @@ struct GraphicLogo {
   static constexpr const char* assetId = "pxe/images/logo/logo.png";
   static std::shared_ptr<kit::BitmapData> create(int width = 0, int height = 0, bool transparent = true,
                                                  uint32_t fillColor = 0xFFFFFFFF);
+};
+
+// The on-screen gamepad picture, 399 x 183: buttons A, B, C, X, Y and the
+// four arrows as three 44-pixel frames each (normal, highlighted, pressed),
+// and the analog stick's base and knob. Its regions are VirtualInputData.
+struct GraphicVirtualInput {
+  static constexpr const char* resourceName = "__ASSET__:bitmap_pxe_system_GraphicVirtualInput";
+  static constexpr const char* assetId = "pxe/images/ui/virtualInput.png";
+  static std::shared_ptr<kit::BitmapData> create(int width = 0, int height = 0, bool transparent = true,
+                                                 uint32_t fillColor = 0xFFFFFFFF);
+};
+
+// The regions of GraphicVirtualInput as packer text ("name = x y width
+// height", a line each). The length argument is ignored, the file brings its
+// own; a missing file is reported once and reads as no bytes.
+struct VirtualInputData {
+  static constexpr const char* resourceName = "__ASSET__:file_pxe_system_VirtualInputData";
+  static constexpr const char* assetId = "pxe/images/ui/virtualInput.txt";
+  static std::vector<uint8_t> create(size_t length = 0);
 };
 
 }  // namespace pxe

@@ -81,9 +81,9 @@ void PxTypedButtonBase::update(double elapsed) {
 void PxTypedButtonBase::updateButton() {
   bool overlap = checkMouseOverlap();
   if (!overlap) overlap = checkTouchOverlap();
-  if (currentInput && currentInput->justReleased() && overlap) onUpHandler();
-  if (status_ != PxButtonStatus::NORMAL && (!overlap || (currentInput && currentInput->justReleased())))
-    onOutHandler();
+  auto pressing = currentInput.lock();
+  if (pressing && pressing->justReleased() && overlap) onUpHandler();
+  if (status_ != PxButtonStatus::NORMAL && (!overlap || (pressing && pressing->justReleased()))) onOutHandler();
 }
 
 bool PxTypedButtonBase::checkMouseOverlap() {
@@ -93,7 +93,7 @@ bool PxTypedButtonBase::checkMouseOverlap() {
   bool overlap = false;
   for (const auto& camera : *cams) {
     for (int id : mouseButtons) {
-      PxMouseButton* button = PxMouseButton::getByID(id);
+      auto button = PxMouseButton::getByID(id);
       if (button && checkInput(*mouse, button, button->justPressedPosition, camera)) overlap = true;
     }
   }
@@ -107,18 +107,18 @@ bool PxTypedButtonBase::checkTouchOverlap() {
   for (const auto& camera : *cams) {
     auto touches = PxG::touches->list;
     for (const auto& touch : touches)
-      if (touch && checkInput(*touch, touch.get(), touch->justPressedPosition, camera)) overlap = true;
+      if (touch && checkInput(*touch, touch, touch->justPressedPosition, camera)) overlap = true;
   }
   return overlap;
 }
 
-bool PxTypedButtonBase::checkInput(const PxPointer& pointer, const IPxInput* pointerInput,
+bool PxTypedButtonBase::checkInput(const PxPointer& pointer, const std::shared_ptr<const IPxInput>& pointerInput,
                                    const std::shared_ptr<PxPoint>& justPressedPosition,
                                    const std::shared_ptr<PxCamera>& camera) {
   if (std::isfinite(maxInputMovement) && justPressedPosition) {
     auto now = pointer.getScreenPosition(nullptr, PxPoint::weak());
-    if (justPressedPosition->distanceTo(now) > maxInputMovement && pointerInput == currentInput) {
-      currentInput = nullptr;
+    if (justPressedPosition->distanceTo(now) > maxInputMovement && pointerInput == currentInput.lock()) {
+      currentInput.reset();
       return false;
     }
   }
@@ -128,7 +128,7 @@ bool PxTypedButtonBase::checkInput(const PxPointer& pointer, const IPxInput* poi
   return true;
 }
 
-void PxTypedButtonBase::updateStatus(const IPxInput* pointerInput) {
+void PxTypedButtonBase::updateStatus(const std::shared_ptr<const IPxInput>& pointerInput) {
   if (pointerInput->justPressed()) {
     currentInput = pointerInput;
     onDownHandler();
@@ -149,7 +149,7 @@ void PxTypedButtonBase::fire(const std::shared_ptr<PxButtonEvent>& event) {
 void PxTypedButtonBase::onUpHandler() {
   set_status(PxButtonStatus::NORMAL);
   if (input) input->release();
-  currentInput = nullptr;
+  currentInput.reset();
   fire(onUp);
 }
 
@@ -248,7 +248,7 @@ void PxTypedButtonBase::destroy() {
     if (p) p->put();
   labelOffsets.clear();
   labelAlphas.clear();
-  currentInput = nullptr;
+  currentInput.reset();
   input = nullptr;
   listeners_.remove();
   PxSprite::destroy();

@@ -62,8 +62,9 @@ class PxTypedButtonBase : public PxSprite, public IPxInput {
   std::shared_ptr<PxSprite> _spriteLabel;
   // The button's own press state.
   std::unique_ptr<PxInput> input;
-  // The pointer input that last pressed the button by a fresh press; not owned.
-  const IPxInput* currentInput = nullptr;
+  // The pointer input that last pressed the button by a fresh press. Not
+  // owned: a mouse replaced or a touch ended takes it away with it.
+  std::weak_ptr<const IPxInput> currentInput;
   int lastStatus = -1;
 
   int status() const { return status_; }
@@ -90,9 +91,9 @@ class PxTypedButtonBase : public PxSprite, public IPxInput {
   void setupAnimation(const std::string& animationName, int frameIndex);
   bool checkMouseOverlap();
   bool checkTouchOverlap();
-  bool checkInput(const PxPointer& pointer, const IPxInput* input, const std::shared_ptr<PxPoint>& justPressedPosition,
+  bool checkInput(const PxPointer& pointer, const std::shared_ptr<const IPxInput>& input, const std::shared_ptr<PxPoint>& justPressedPosition,
                   const std::shared_ptr<PxCamera>& camera);
-  void updateStatus(const IPxInput* input);
+  void updateStatus(const std::shared_ptr<const IPxInput>& input);
   void onUpEventListener(kit::Event& event);
   // Only setting the label or moving the button moves the label.
   void updateLabelPosition();

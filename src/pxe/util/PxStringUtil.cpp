@@ -3,7 +3,9 @@
 #include <cctype>
 
 #include "platform/core/Parse.h"
+#include "pxe/PxG.h"
 #include "pxe/math/PxMath.h"
+#include "pxe/system/frontEnds/DebuggerFrontEnd.h"
 
 namespace pxe {
 
@@ -38,14 +40,16 @@ std::string PxStringUtil::getClassName(const std::shared_ptr<kit::Object>& objec
 }
 
 std::string PxStringUtil::getDebugString(const std::vector<std::shared_ptr<LabelValuePair>>& pairs,
-                                         int32_t precision) {
+                                         std::optional<int32_t> precision) {
+  const int32_t decimals =
+      precision ? *precision : PxG::debugger ? PxG::debugger->precision : DEFAULT_DEBUG_PRECISION;
   std::string text = "(";
   for (const auto& pair : pairs) {
     if (!pair) continue;
     text += pair->label;
     text += ": ";
     if (pair->value.isNumber())
-      text += kit::Value(PxMath::roundDecimal(pair->value.asFloat(), precision)).asString();
+      text += kit::Value(PxMath::roundDecimal(pair->value.asFloat(), decimals)).asString();
     else
       text += pair->value.asString();
     text += " | ";

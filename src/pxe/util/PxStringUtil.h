@@ -16,8 +16,8 @@ class PxStringUtil {
  public:
   PxStringUtil() = delete;
 
-  // Decimals shown for numbers in debug strings unless the caller asks for
-  // others (the debugger's default precision).
+  // Decimals shown for numbers in debug strings when there is no debugger
+  // front end to ask (its own starts at the same).
   static constexpr int32_t DEFAULT_DEBUG_PRECISION = 3;
 
   // Every "::" becomes "."; with `simple`, only the part after the last ".".
@@ -27,10 +27,11 @@ class PxStringUtil {
   static std::string getClassName(const kit::Object& object, bool simple = false);
   static std::string getClassName(const std::shared_ptr<kit::Object>& object, bool simple = false);
   static std::string getClassName(const kit::ClassInfo& cls, bool simple = false);
-  // "(label: value | label: value)", numbers rounded to `precision` decimals.
-  // Every pair goes back to its pool. No pairs give "()".
+  // "(label: value | label: value)", numbers rounded to `precision` decimals,
+  // by default the debugger's (PxG::debugger->precision). Every pair goes
+  // back to its pool. No pairs give "()".
   static std::string getDebugString(const std::vector<std::shared_ptr<LabelValuePair>>& pairs,
-                                    int32_t precision = DEFAULT_DEBUG_PRECISION);
+                                    std::optional<int32_t> precision = std::nullopt);
   // The comma-separated integers of the text, 0 for a piece that is not one;
   // nothing for an empty text.
   static std::optional<std::vector<int32_t>> toIntArray(std::string_view data);

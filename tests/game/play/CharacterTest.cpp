@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <tuple>
 #include <fstream>
 
 #include "PlayFixture.h"
@@ -59,6 +61,114 @@ TEST_F(CharacterTest, EveryIdOfTheTableBuildsWithItsAnimations) {
         if (o.name == a.name) x = o.x, y = o.y;
       EXPECT_EQ(c->offset->x(), x) << a.name;
       EXPECT_EQ(c->offset->y(), y) << a.name;
+    }
+  }
+}
+
+// Every character id as designed: its animations with their loop flags and,
+// where the design gives them, its offsets (an animation of such a row that
+// is not listed has none). Rows whose offsets come from an offsets file list
+// none here.
+struct DesignedCharacter {
+  const char* id;
+  std::vector<std::pair<std::string, bool>> animations;  // name, looped
+  std::vector<std::tuple<std::string, double, double>> offsets;
+};
+
+std::vector<std::pair<std::string, bool>> once(std::initializer_list<const char*> names) {
+  std::vector<std::pair<std::string, bool>> out;
+  for (const char* n : names) out.emplace_back(n, false);
+  return out;
+}
+
+std::vector<std::pair<std::string, bool>> operator+(std::vector<std::pair<std::string, bool>> a,
+                                                   const std::vector<std::pair<std::string, bool>>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+const std::vector<std::pair<std::string, bool>> kLoopingIdle = {{"idle", true}};
+
+// clang-format off
+const std::vector<DesignedCharacter>& designedCharacters() {
+  static const auto sing = once({"singUP", "singLEFT", "singRIGHT", "singDOWN"});
+  static const auto miss = once({"singUPmiss", "singLEFTmiss", "singRIGHTmiss", "singDOWNmiss"});
+  static const std::vector<DesignedCharacter> rows = {
+      {"mirelok", kLoopingIdle, {{"idle", 0, 0}}},
+      {"mirelokH", kLoopingIdle, {{"idle", 325, 20}}},
+      {"mirelokHDown", kLoopingIdle, {{"idle", 360, 195}}},
+      {"mirelokHLeft", kLoopingIdle, {{"idle", 480, 120}}},
+      {"mirelokHRight", kLoopingIdle, {{"idle", 140, 40}}},
+      {"mirelokHUp", kLoopingIdle, {{"idle", 610, 85}}},
+      {"mirelokplayer", kLoopingIdle + sing + miss,
+       {{"idle", 0, 0}, {"singUP", -5, 14}, {"singLEFT", 40, -84}, {"singRIGHT", 70, -14}, {"singDOWN", 240, -4},
+        {"singUPmiss", 78, 25}, {"singLEFTmiss", 115, -66}, {"singRIGHTmiss", 169, -16}, {"singDOWNmiss", 189, -20}}},
+      {"mevk", kLoopingIdle + std::vector<std::pair<std::string, bool>>{{"idle-alt", true}} + sing, {}},
+      {"bf", once({"idle", "idle-alt1", "idle-alt2"}) + sing + miss +
+                 once({"dodge", "hey", "firstDeath", "deathLoop", "deathConfirm"}) +
+                 std::vector<std::pair<std::string, bool>>{{"scared", true}}, {}},
+      {"bf-car", once({"idle"}) + sing + miss, {}},
+      {"bf-christmas", once({"idle"}) + sing + miss + once({"hey"}), {}},
+      {"bf-dark", once({"idle", "idle-alt1", "idle-alt2"}) + sing + miss +
+                      std::vector<std::pair<std::string, bool>>{{"scared", true}} + once({"stunned"}),
+       {{"idle", -5, 0}, {"idle-alt2", -3, 26}, {"idle-alt1", -5, 0}, {"singUP", -29, 27}, {"singRIGHT", -38, -7},
+        {"singLEFT", 12, -6}, {"singDOWN", -10, -50}, {"singUPmiss", -29, 27}, {"singRIGHTmiss", -30, 21},
+        {"singLEFTmiss", 12, 24}, {"singDOWNmiss", -11, -19}, {"scared", -4, 0}}},
+      {"bf-dead", {{"firstDeath", false}, {"deathLoop", true}, {"deathConfirm", false}},
+       {{"firstDeath", 490, 220}, {"deathLoop", 372, 65}, {"deathConfirm", 490, 65}}},
+      {"bf-dead2", {{"firstDeath", false}, {"deathLoop", true}, {"deathConfirm", false}},
+       {{"firstDeath", 1124, 780}, {"deathLoop", -99, -440}, {"deathConfirm", 9, -6}}},
+      {"bf-pixel", once({"idle"}) + sing + miss, {}},
+      {"dad", once({"idle"}) + sing, {}},
+      {"gf", {{"sad", false}, {"danceLeft", false}, {"danceRight", false}, {"firegf", true}, {"scared", true}},
+       {{"sad", -2, -12}, {"danceLeft", 0, 0}, {"danceRight", 0, 0}, {"firegf", 0, 140}, {"scared", -2, -8}}},
+      {"gf-dark", once({"cheer"}) + sing + once({"sad", "danceLeft", "danceRight"}) +
+                      std::vector<std::pair<std::string, bool>>{{"hairBlow", true}, {"hairFall", false}, {"scared", true}},
+       {{"sad", -2, -12}, {"danceLeft", 0, 0}, {"danceRight", 0, 0}, {"scared", -2, -8}}},
+      {"hellmirk", kLoopingIdle + std::vector<std::pair<std::string, bool>>{{"idle-alt", true}} + sing + once({"sus"}), {}},
+      {"pallowin_mirk", kLoopingIdle + sing + once({"appear", "appearnotext"}), {}},
+      {"parents-christmas", once({"idle"}) + sing + once({"singUP-alt", "singDOWN-alt", "singLEFT-alt", "singRIGHT-alt"}), {}},
+      {"kovrin", once({"idle"}) + sing, {}},
+      {"kovrin-angry", once({"idle"}) + sing, {}},
+      {"vedevi", once({"idle"}) + sing, {}},
+      {"vorpexHCool", kLoopingIdle, {{"idle", 0, 60}}},
+      {"vorpexHDown", kLoopingIdle, {{"idle", -53, 54}}},
+      {"vorpexHLeft", kLoopingIdle, {{"idle", 164, 45}}},
+      {"vorpexHRage", kLoopingIdle, {{"idle", 100, 45}}},
+      {"vorpexHRight", kLoopingIdle, {{"idle", -45, -37}}},
+      {"vorpexHUp", kLoopingIdle, {{"idle", -10, 62}}},
+      {"vorpexnew", {{"idle", true}, {"singUP", true}, {"singLEFT", true}, {"singRIGHT", true}, {"singDOWN", true}},
+       {{"idle", 0, 0}, {"singUP", 10, 93}, {"singRIGHT", -100, -145}, {"singLEFT", 0, -20}, {"singDOWN", -100, -95}}},
+  };
+  return rows;
+}
+// clang-format on
+
+TEST_F(CharacterTest, EveryIdHasItsDesignedAnimationsLoopsAndOffsets) {
+  loadBigSheets();
+  ASSERT_EQ(designedCharacters().size(), 31u);
+  for (const auto& row : designedCharacters()) {
+    SCOPED_TRACE(row.id);
+    auto c = std::make_shared<Character>(0, 0, row.id);
+    std::vector<std::string> names;
+    for (const auto& [name, looped] : row.animations) {
+      names.push_back(name);
+      auto anim = c->animation->getByName(name);
+      ASSERT_TRUE(anim) << name;
+      EXPECT_EQ(anim->looped, looped) << name;
+    }
+    auto built = c->animation->getNameList();
+    std::sort(built.begin(), built.end());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(built, names) << "no animation more, none less";
+    if (row.offsets.empty()) continue;
+    for (const auto& [name, looped] : row.animations) {
+      double x = 0, y = 0;
+      for (const auto& [offsetName, ox, oy] : row.offsets)
+        if (offsetName == name) x = ox, y = oy;
+      c->playAnim(name, true);
+      EXPECT_EQ(c->offset->x(), x) << name;
+      EXPECT_EQ(c->offset->y(), y) << name;
     }
   }
 }

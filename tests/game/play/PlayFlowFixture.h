@@ -9,7 +9,10 @@
 #include "game/chart/Conductor.h"
 #include "game/chart/Replay.h"
 #include "game/chart/TimingStruct.h"
+#include "game/play/Character.h"
 #include "game/play/Note.h"
+#include "game/play/Stage.h"
+#include "pxe/PxObject.h"
 #include "game/play/PlayState.h"
 #include "game/play/StaticArrow.h"
 #include "game/settings/KeyBinds.h"
@@ -47,6 +50,9 @@ struct ChartNote {
 struct FlowState : PlayState {
   std::vector<ChartNote> chart;
   double songMs = 20000;
+  // With a stage name: the three characters, the scenery and the camera
+  // target, and section times from the chart's tempo.
+  std::optional<std::string> stageName;
   double bpm = 120;
   // Receptor rows of this screen.
   std::shared_ptr<StrumGroup> player, opponent, all;
@@ -72,6 +78,16 @@ struct FlowState : PlayState {
         strumLineNotes->add(arrow);
         add(arrow);
       }
+
+    if (stageName) {
+      PlayState::Stage = std::make_shared<game::Stage>(*stageName);
+      dad = std::make_shared<Character>(100, 100, "dad");
+      gf = std::make_shared<Character>(400, 130, "gf");
+      boyfriend = std::make_shared<Boyfriend>(770, 450, "bf");
+      camFollow = std::make_shared<pxe::PxObject>(0, 0, 1, 1);
+      TimingStruct::rebuildFromEvents(SONG.events());
+      SONG.updateSectionTimes();
+    }
 
     notes = std::make_shared<NoteGroup>();
     add(notes);
@@ -187,6 +203,9 @@ class PlayClockTest : public PlayTest {
   void key(const char* type, int keyCode) {
     kit::KeyboardEvent e(type);
     e.keyCode = keyCode;
+    // The character the key types, as the platform's events carry it.
+    if (keyCode >= 'A' && keyCode <= 'Z') e.charCode = keyCode + ('a' - 'A');
+    if (keyCode >= '0' && keyCode <= '9') e.charCode = keyCode;
     harness->stage->dispatchEvent(e);
   }
   void keyDown(int keyCode) { key(kit::KeyboardEvent::KEY_DOWN, keyCode); }
@@ -194,6 +213,17 @@ class PlayClockTest : public PlayTest {
 
   int frameMs = 10;
   bool ended = false;
+};
+
+// A character that notes which animations it was asked to play.
+template <class Base>
+struct Recording : Base {
+  using Base::Base;
+  std::vector<std::string> played;
+  void playAnim(const std::string& name, bool force = false, bool reversed = false, int frame = 0) override {
+    played.push_back(name);
+    Base::playAnim(name, force, reversed, frame);
+  }
 };
 
 // Plays a FlowState.
@@ -205,11 +235,15 @@ class PlayFlowTest : public PlayClockTest {
     PlayClockTest::TearDown();
   }
 
-  // Opens a play screen of the chart and runs the update that creates it.
-  std::shared_ptr<FlowState> play(std::vector<ChartNote> chart, double songMs = 20000) {
+  // Opens a play screen of the chart and runs the update that creates it;
+  // with a stage name, the characters and the scenery too.
+  std::shared_ptr<FlowState> play(std::vector<ChartNote> chart, double songMs = 20000,
+                                  std::optional<std::string> stageName = std::nullopt, double bpm = 120) {
     auto s = std::make_shared<FlowState>();
     s->chart = std::move(chart);
     s->songMs = songMs;
+    s->stageName = std::move(stageName);
+    s->bpm = bpm;
     state = s;
     harness->game->_requestedState = s;
     tick(frameMs);
@@ -217,6 +251,14 @@ class PlayFlowTest : public PlayClockTest {
     // the clock starts where the music is.
     Conductor::songPosition = pxe::PxG::sound->music->time();
     return s;
+  }
+
+  // A chart of one tempo, its sections the player's or the opponent's.
+  static void tempoChart(double bpm, const std::vector<bool>& mustHit) {
+    PlayState::SONG = SongData::create();
+    PlayState::SONG.set("bpm", bpm);
+    PlayState::SONG.setEvents({Event{"init", 0, bpm, "BPM Change"}});
+    for (bool player : mustHit) PlayState::SONG.addSection(SectionData::create(bpm, player));
   }
 
   std::shared_ptr<kit::GameInputDevice> connectPad() {

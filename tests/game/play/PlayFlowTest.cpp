@@ -5,6 +5,8 @@
 #include "game/menus/PauseSubState.h"
 #include "pxe/PxState.h"
 #include "game/chart/EtternaFunctions.h"
+#include "game/settings/SaveSlotData.h"
+#include "pxe/PxCamera.h"
 #include "platform/audio/SoundChannel.h"
 #include "platform/input/GameInputDevice.h"
 #include "pxe/animation/PxAnimationController.h"
@@ -203,6 +205,234 @@ TEST_F(PlayFlowTest, NotesScrollTowardsTheirReceptor) {
   PlayState::songMultiplier = 1;
 }
 
+TEST_F(PlayFlowTest, AHoldCountsWhatWasHeldOfIt) {
+  SKIP_WITHOUT_GENERATED_TREE();
+  setSetting("ghost", true);
+  struct Case {
+    const char* name;
+    bool pressed;
+    double releaseAt;  // the key goes up
+    int piecesHit;
+    int misses;
+    int score;
+    double health;
+    bool dimmed;  // the rest of the hold stops counting
+  };
+  // The hold: a head at 1000 and pieces at 1125, 1250, 1375 and 1500. A
+  // piece can be taken 83 ms early; one that passes unheld ends the hold.
+  const Case cases[] = {
+      {"never pressed", false, 0, 0, 1, -10, 0.85, true},
+      {"let go at once", true, 1000, 0, 1, 350, 1.04, true},
+      {"let go half-way", true, 1200, 2, 1, 350, 1.04, true},
+      {"held through", true, 1600, 4, 0, 350, 1.04, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlayState::misses = PlayState::sicks = 0;
+    auto s = play({{1000, 0, 500}, {3000, 2}});
+    // The head is in play since the first update; only the screen holds it.
+    ASSERT_TRUE(s->notes->at(0));
+    const auto pieces = s->notes->at(0)->children;
+    ASSERT_EQ(pieces.size(), 4u);
+    if (c.pressed) {
+      runTo(1000);
+      keyDown(kLaneKeys[0]);
+      if (c.releaseAt <= 1000) keyUp(kLaneKeys[0]);
+      runTo(c.releaseAt);
+      keyUp(kLaneKeys[0]);
+    }
+    runTo(2000);
+    int piecesHit = 0;
+    for (const auto& e : s->saveNotes) piecesHit += e[1] == -1 ? 1 : 0;
+    EXPECT_EQ(piecesHit, c.piecesHit);
+    EXPECT_EQ(PlayState::misses, c.misses);
+    EXPECT_EQ(s->songScore, c.score);
+    EXPECT_NEAR(s->health, c.health, 1e-9);
+    for (const auto& piece : pieces) EXPECT_EQ(piece->sustainActive, !c.dimmed);
+    EXPECT_EQ(s->notes->length, 1) << "only the later tap is left in play";
+  }
+}
+
+TEST_F(PlayFlowTest, HoldPiecesAreCutAtTheStrumLineOnlyWhenTheyAreBeingTaken) {
+  SKIP_WITHOUT_GENERATED_TREE();
+  for (bool down : {false, true})
+    for (bool held : {false, true}) {
+      SCOPED_TRACE(testing::Message() << (down ? "down-scroll" : "up-scroll") << (held ? ", held" : ", not held"));
+      PlayStateChangeables::useDownscroll = down;
+      auto s = play({{1000, 0, 500}});
+      auto piece = s->unspawnNotes[1];
+      runTo(1000);
+      if (held) keyDown(kLaneKeys[0]);
+      runTo(1120);  // the first piece, due at 1125, reaches the line
+      ASSERT_TRUE(piece->alive());
+      EXPECT_EQ(piece->clipRect() != nullptr, held);
+      if (held && !down) {
+        // What is drawn starts at the middle of the receptor.
+        const double line = s->player->at(0)->y() + Note::swagWidth / 2;
+        EXPECT_NEAR(piece->y() + piece->clipRect()->y * piece->scale->y(), line, 1e-6);
+      }
+      if (held) keyUp(kLaneKeys[0]);
+    }
+}
+
+TEST_F(PlayFlowTest, TheOpponentSingsItsNotesButNotTheEndOfAHold) {
+  SKIP_WITHOUT_GENERATED_TREE();
+  auto dad = std::make_shared<Recording<Character>>(100, 100, "dad");
+  PlayState::dad = dad;
+  auto s = play({{1000, 1, 0, false}, {2000, 3, 500, false}});
+  runTo(3000);
+  // The tap, the head of the hold and three of its four pieces.
+  EXPECT_EQ(std::count(dad->played.begin(), dad->played.end(), "singDOWN"), 1);
+  EXPECT_EQ(std::count(dad->played.begin(), dad->played.end(), "singRIGHT"), 4);
+  EXPECT_EQ(s->notes->length, 0) << "every opponent note has left play";
+  EXPECT_EQ(PlayState::misses, 0);
+  EXPECT_TRUE(s->camZooming);
+  PlayState::dad.reset();
+}
+
+TEST_F(PlayFlowTest, ScrollSpeedEventsMultiplyOnceWhenTheSongPassesThem) {
+  SKIP_WITHOUT_GENERATED_TREE();
+  PlayState::SONG = SongData::create();
+  PlayState::SONG.setEvents({Event{"init", 0, 120, "BPM Change"}, Event{"faster", 4, 2, "Scroll Speed Change"},
+                             Event{"none", 6, 0, "Scroll Speed Change"}, Event{"faster", 8, 2, "Scroll Speed Change"}});
+  PlayStateChangeables::scrollSpeed = 1.5;
+  auto s = play({{9000, 0}});
+  struct Row {
+    double at;
+    double speed;
+  };
+  // 120 beats a minute: beat 4 at 2000 ms, beat 8 at 4000 ms.
+  for (const Row& r : {Row{1990, 1.5}, Row{2010, 3}, Row{3500, 3}, Row{4010, 6}, Row{6000, 6}}) {
+    runTo(r.at);
+    EXPECT_DOUBLE_EQ(PlayStateChangeables::scrollSpeed, r.speed) << "at " << r.at;
+  }
+  ASSERT_EQ(TimingStruct::AllTimings.size(), 1u);
+}
+
+TEST_F(PlayFlowTest, TheCameraFollowsTheSideThatSings) {
+  SKIP_WITHOUT_GENERATED_TREE();
+  // Sections of two seconds at 120 beats a minute: the opponent's, then the
+  // player's.
+  tempoChart(120, {false, true, false});
+
+  enum Side { Opponent, Player };
+  struct Case {
+    const char* stage;
+    const char* opponent;
+    bool idlecam;
+    Side side;
+    double dx, dy;       // expected target from the opponent's middle (when fromDad)
+    bool fromDad;        // else from the player's middle
+    bool unmoved;        // the target stays where it was
+  };
+  const Case cases[] = {
+      {"stage", "dad", false, Opponent, 100, 50, true, false},
+      {"stage", "dad", false, Player, -100, -100, false, false},
+      {"stage", "hellmirk", false, Opponent, -100, -90, true, false},
+      {"stage", "mevk", false, Opponent, 240, -70, true, false},
+      {"stage", "mirelokH", true, Opponent, -200, -45, true, false},
+      {"stage", "dad", true, Opponent, 0, 0, true, true},
+      {"lost", "dad", false, Opponent, 0, 0, true, true},
+      {"lost", "dad", false, Player, 400, 200, true, false},
+      {"drellwinter", "dad", false, Player, -100, -160, false, false},
+      {"vorpexstage", "dad", false, Player, -200, -100, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.stage << " " << c.opponent << (c.idlecam ? " idlecam" : "")
+                                    << (c.side == Player ? " player" : " opponent"));
+    auto s = play({{9000, 0}}, 20000, c.stage);
+    PlayState::dad->curCharacter = c.opponent;
+    s->idlecam = c.idlecam;
+    const double start = c.side == Player ? 2500 : 500;
+    runTo(start - 100);
+    s->camFollow->setPosition(-1, -1);
+    runTo(start);
+    auto d = PlayState::dad->getMidpoint();
+    auto b = PlayState::boyfriend->getMidpoint();
+    if (c.unmoved) {
+      EXPECT_EQ(s->camFollow->x(), -1);
+      EXPECT_EQ(s->camFollow->y(), -1);
+      continue;
+    }
+    const auto& from = c.fromDad ? d : b;
+    EXPECT_DOUBLE_EQ(s->camFollow->x(), from->x() + c.dx);
+    EXPECT_DOUBLE_EQ(s->camFollow->y(), from->y() + c.dy);
+  }
+}
+
+TEST_F(PlayFlowTest, ThePartnerTakesTheCameraOnItsSteps) {
+  SKIP_WITHOUT_GENERATED_TREE();
+  tempoChart(120, std::vector<bool>(16, true));
+  auto s = play({{30000, 0}}, 40000, "drellwinter");
+  // Steps of 125 ms; the first range on this stage is 129-191. The table
+  // reads the step of the update before.
+  struct Row {
+    double at;
+    bool onPartner;
+  };
+  for (const Row& r : {Row{16000, false}, Row{16250, true}, Row{23900, true}, Row{24250, false}}) {
+    runTo(r.at);
+    SCOPED_TRACE(testing::Message() << "step " << s->curStep);
+    EXPECT_EQ(s->camgf, r.onPartner);
+    if (r.onPartner) {
+      auto mid = PlayState::gf->getMidpoint();
+      EXPECT_DOUBLE_EQ(s->camFollow->x(), mid->x());
+      EXPECT_DOUBLE_EQ(s->camFollow->y(), mid->y() - 50);
+    }
+  }
+}
+
+TEST_F(PlayFlowTest, TheZoomEasesBackToRestBelowThreeHundredAndTwentyBeats) {
+  SKIP_WITHOUT_GENERATED_TREE();
+  struct Case {
+    double bpm;
+    double savedHudZoom;
+    bool eases;
+    double hudRest;  // the saved zoom as it is kept
+  };
+  for (const Case& c : {Case{120, 1.5, true, 1.2}, Case{120, 0.5, true, 0.8}, Case{320, 1.5, false, 1.5}}) {
+    SCOPED_TRACE(testing::Message() << c.bpm << " bpm, saved zoom " << c.savedHudZoom);
+    setSetting("zoom", c.savedHudZoom);
+    tempoChart(c.bpm, {true});
+    auto s = play({{9000, 0}}, 20000, "stage", c.bpm);
+    s->camHUD = std::make_shared<pxe::PxCamera>();
+    s->camZooming = true;
+    const double rest = PlayState::Stage->camZoom;
+    pxe::PxG::camera->set_zoom(rest + 0.1);
+    s->camHUD->set_zoom(1.3);
+    tick(frameMs);
+    EXPECT_NEAR(SaveSlotData::readFloat("zoom"), c.hudRest, 1e-12);
+    if (c.eases) {
+      EXPECT_NEAR(pxe::PxG::camera->zoom(), rest + 0.1 * 0.95, 1e-9);
+      EXPECT_NEAR(s->camHUD->zoom(), c.hudRest + (1.3 - c.hudRest) * 0.95, 1e-9);
+    } else {
+      EXPECT_NEAR(pxe::PxG::camera->zoom(), rest + 0.1, 1e-9);
+      EXPECT_NEAR(s->camHUD->zoom(), 1.3, 1e-9);
+    }
+  }
+}
+
+TEST_F(PlayFlowTest, MeteorsThatFellPastTheScreenComeBackAboveIt) {
+  SKIP_WITHOUT_GENERATED_TREE();
+  tempoChart(120, {true});
+  auto s = play({{5000, 0}}, 20000, "reri");
+  auto& stage = *PlayState::Stage;
+  ASSERT_TRUE(stage.meteor1 && stage.meteor2 && stage.meteor3);
+  stage.meteor1->set_y(720 + 601);
+  stage.meteor2->set_y(720 + 700);  // not past its limit yet
+  stage.meteor3->set_y(720 + 950);
+  stage.meteor2->set_x(77);
+  tick(frameMs);
+  EXPECT_EQ(stage.meteor1->y(), -2000);
+  EXPECT_GE(stage.meteor1->x(), 100);
+  EXPECT_LE(stage.meteor1->x(), 300);
+  EXPECT_EQ(stage.meteor2->y(), 720 + 700);
+  EXPECT_EQ(stage.meteor2->x(), 77);
+  EXPECT_EQ(stage.meteor3->y(), -1600);
+  EXPECT_GE(stage.meteor3->x(), 800);
+  EXPECT_LE(stage.meteor3->x(), 1400);
+}
+
 TEST_F(PlayFlowTest, ZeroHealthEndsThePlay) {
   SKIP_WITHOUT_GENERATED_TREE();
   struct Case {
@@ -250,6 +480,42 @@ TEST_F(PlayFlowTest, ZeroHealthEndsThePlay) {
     for (int i = 0; i < 20; ++i) tick(frameMs);
     EXPECT_FALSE(s->vocals->playing());
     EXPECT_EQ(PlayState::misses, 1) << "the second note is not counted while dead";
+  }
+}
+
+TEST_F(PlayFlowTest, TheOneSongWithItsOwnDeathDiesOnceAndRestartsOnAccept) {
+  SKIP_WITHOUT_GENERATED_TREE();
+  for (bool fourReceptors : {false, true}) {
+    SCOPED_TRACE(fourReceptors ? "the player's row only" : "both rows");
+    tempoChart(120, {true});
+    PlayState::SONG.set("song", "Pallowin");
+    auto dad = std::make_shared<Recording<Character>>(100, 100, "dad");
+    auto s = play({{5000, 0}}, 20000, "stage");
+    PlayState::dad = dad;
+    if (fourReceptors) {
+      // As the reduced-scenery mode builds them: four receptors in all.
+      while (PlayState::strumLineNotes->length > 4) PlayState::strumLineNotes->remove(PlayState::strumLineNotes->at(4), true);
+    }
+    runTo(1000);
+    s->health = 0;
+    for (int i = 0; i < 60; ++i) tick(frameMs);
+
+    EXPECT_TRUE(s->isMonoDead);
+    EXPECT_EQ(std::count(dad->played.begin(), dad->played.end(), "appearnotext"), 1) << "the death runs once";
+    EXPECT_EQ(s->subState, nullptr) << "no overlay: the screen runs on";
+    EXPECT_FALSE(pxe::PxG::sound->music->playing());
+    EXPECT_FALSE(s->startedCountdown);
+    for (int lane = 0; lane < 4; ++lane)
+      EXPECT_EQ(s->player->at(lane)->x(), fourReceptors ? 110 + 112 * lane + 640 : -2200) << "lane " << lane;
+    EXPECT_EQ(harness->game->_requestedState, harness->game->_state);
+
+    keyDown(PxKey::ENTER);
+    tick(frameMs);
+    keyUp(PxKey::ENTER);
+    auto next = std::dynamic_pointer_cast<PlayState>(harness->game->_requestedState);
+    EXPECT_TRUE(next && next != s) << "accept plays the song again";
+    harness->game->_requestedState = harness->game->_state;
+    PlayState::dad.reset();
   }
 }
 

@@ -7,6 +7,9 @@
 #include "PlayFlowFixture.h"
 #include "game/chart/Replay.h"
 #include "game/chart/Song.h"
+#include "game/editor/ChartingState.h"
+#include "game/menus/GameOverSubstate.h"
+#include "game/play/Character.h"
 #include "game/play/Note.h"
 #include "game/settings/KeyBinds.h"
 #include "game/settings/PlayerSettings.h"
@@ -18,6 +21,7 @@
 #include "pxe/input/keyboard/PxKey.h"
 #include "pxe/system/PxSound.h"
 #include "pxe/system/frontEnds/SoundFrontEnd.h"
+#include "pxe/util/PxTimer.h"
 
 namespace game::test {
 namespace {
@@ -224,6 +228,75 @@ TEST_F(PlaySongTest, KeysPlayASongWithEveryJudgement) {
   EXPECT_EQ(std::count_if(screen->replayAna.anaArray.begin(), screen->replayAna.anaArray.end(),
                           [](const Ana& a) { return a.hitJudge == "shit" && a.nearestNote.empty(); }),
             1);
+}
+
+TEST_F(PlaySongTest, PausingInTheCountdownStopsItsTimerAndTheClock) {
+  SKIP_WITHOUT_GENERATED_TREE();
+  open("quarryclash", false, true);
+  // Before the countdown begins the pause key does nothing.
+  keyDown(PxKey::ESCAPE);
+  tick(frameMs);
+  keyUp(PxKey::ESCAPE);
+  EXPECT_EQ(screen->subState, nullptr);
+
+  while (!screen->startedCountdown) tick(frameMs);
+  for (int i = 0; i < 30; ++i) tick(frameMs);
+  ASSERT_TRUE(screen->startTimer && !screen->startTimer->finished);
+  keyDown(PxKey::ESCAPE);
+  tick(frameMs);
+  keyUp(PxKey::ESCAPE);
+  ASSERT_TRUE(screen->subState);
+  EXPECT_FALSE(screen->startTimer->active);
+  const double at = Conductor::songPosition;
+  const int loops = screen->startTimer->_loopsCounter;
+  for (int i = 0; i < 200; ++i) tick(frameMs);
+  EXPECT_EQ(Conductor::songPosition, at);
+  EXPECT_EQ(screen->startTimer->_loopsCounter, loops);
+
+  keyDown(PxKey::ENTER);
+  tick(frameMs);
+  keyUp(PxKey::ENTER);
+  EXPECT_TRUE(screen->startTimer->active);
+  EXPECT_FALSE(screen->paused);
+  EXPECT_EQ(Conductor::songPosition, at) << "no resync in the countdown";
+  runTo(500);
+  EXPECT_TRUE(screen->songStarted);
+}
+
+TEST_F(PlaySongTest, TheEditorAndResetKeysLeaveThePlay) {
+  SKIP_WITHOUT_GENERATED_TREE();
+  struct Case {
+    int key;
+    double at;  // song position; negative: in the countdown
+    bool resetButton;
+    const char* outcome;  // "editor", "game over" or "nothing"
+  };
+  const Case cases[] = {
+      {PxKey::SEVEN, -500, false, "nothing"},
+      {PxKey::SEVEN, 1000, false, "editor"},
+      {PxKey::R, 1000, false, "nothing"},
+      {PxKey::R, 1000, true, "game over"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "key " << c.key << " at " << c.at);
+    setSetting("resetButton", c.resetButton);
+    open("quarryclash", false, true);
+    while (!screen->startedCountdown) tick(frameMs);
+    runTo(c.at);
+    keyDown(c.key);
+    tick(frameMs);
+    keyUp(c.key);
+    const std::string outcome = c.outcome;
+    auto requested = harness->game->_requestedState;
+    EXPECT_EQ(std::dynamic_pointer_cast<ChartingState>(requested) != nullptr, outcome == "editor");
+    EXPECT_EQ(screen->listening(), outcome != "editor");
+    EXPECT_EQ(screen->cannotDie, outcome == "editor");
+    EXPECT_EQ(std::dynamic_pointer_cast<GameOverSubstate>(screen->subState) != nullptr, outcome == "game over");
+    if (outcome == "game over") EXPECT_TRUE(PlayState::boyfriend && PlayState::boyfriend->stunned);
+    harness->game->_requestedState = harness->game->_state;
+    screen.reset();
+    taps.clear();
+  }
 }
 
 TEST_F(PlaySongTest, ARestartInMidSongMissesNothingItSkipped) {

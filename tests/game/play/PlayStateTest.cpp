@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "PlayFixture.h"
+#include "game/chart/EtternaFunctions.h"
 #include "game/chart/Replay.h"
 #include "game/chart/TimingStruct.h"
 #include "game/play/Character.h"
@@ -222,8 +223,9 @@ TEST_F(PlayStateTest, ChartEntriesBecomeNotesInTimeOrder) {
       {2000, 2, false, false, -1},  // lane 2 in an opponent section: the opponent's
       {2000, 2, true, false, -1},   // lane 6 in an opponent section: the player's
       // 450 ms through the tempo segments comes back as 449.99999999999994,
-      // 2.9999999999999996 steps: two pieces.
+      // a hair short of three steps: still three pieces.
       {3000, 3, true, false, -1},   {3150, 3, true, true, 0},  {3300, 3, true, true, 1},
+      {3450, 3, true, true, 2},
   };
   EXPECT_EQ(built(*screen), expected);
 
@@ -231,8 +233,8 @@ TEST_F(PlayStateTest, ChartEntriesBecomeNotesInTimeOrder) {
   // The hold's pieces, each linked to the one before.
   auto head = n[6];
   EXPECT_TRUE(head->isParent);
-  ASSERT_EQ(head->children.size(), 2u);
-  for (size_t k = 0; k < 2; ++k) {
+  ASSERT_EQ(head->children.size(), 3u);
+  for (size_t k = 0; k < 3; ++k) {
     EXPECT_EQ(head->children[k], n[7 + k]);
     EXPECT_EQ(n[7 + k]->parent.lock(), head);
     EXPECT_EQ(n[7 + k]->prevNote(), n[6 + k]);
@@ -496,6 +498,136 @@ TEST_F(PlayStateTest, CharactersThatDoNotLoadFallBackToTheSidesDefault) {
   EXPECT_TRUE(screen->contains(screen->iconP2.get()));
 }
 
+TEST_F(PlayStateTest, StagesPlaceTheCharactersAndAddTheirPieces) {
+  SKIP_WITHOUT_GENERATED_TREE();
+  struct Case {
+    const char* stage;
+    const char* opponent;
+    const char* player;
+    double dadX, dadY, bfX, bfY, gfX, gfY;
+    bool gfShown, bfShown;
+    double gfAlpha;
+  };
+  // Opponents and players keep their own offsets; the tables move them from
+  // the set-up's places (dad 100,100; bf 770,450; gf 400,130) plus offsets.
+  const std::vector<Case> cases = {
+      {"drellwinter", "dad", "bf", -721, -11, 680, 460, 78, 35, true, true, 1},
+      {"reri", "mevk", "bf", -500, 340, 850, 370, 400, 130, true, true, 0},
+      {"lost", "dad", "bf", 100, 100, 770, 450, 400, 130, false, false, 1},
+      {"vorpexstage", "dad", "bf", -220, 115, 870, 450, 400, 30, false, true, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stage);
+    SongData song = chart("staged", 120, json::array({{true, json::array()}}));
+    song.set("stage", c.stage);
+    song.set("player2", c.opponent);
+    song.set("player1", c.player);
+    open(song);
+    auto& dad = *PlayState::dad;
+    auto& bf = *PlayState::boyfriend;
+    auto& gf = *PlayState::gf;
+    // Offsets of the characters' own files shift these; compare the moves.
+    Character plainDad(100, 100, c.opponent), plainBf(770, 450, c.player, true), plainGf(400, 130, "gf");
+    const bool dadSet = std::string(c.opponent) == "mevk" || std::string(c.stage) == "drellwinter";
+    EXPECT_DOUBLE_EQ(dad.x(), dadSet ? c.dadX : plainDad.x() + (c.dadX - 100));
+    EXPECT_DOUBLE_EQ(dad.y(), dadSet ? c.dadY : plainDad.y() + (c.dadY - 100));
+    const bool bfSet = std::string(c.stage) == "reri";
+    EXPECT_DOUBLE_EQ(bf.x(), bfSet ? c.bfX : plainBf.x() + (c.bfX - 770));
+    EXPECT_DOUBLE_EQ(bf.y(), bfSet ? c.bfY : plainBf.y() + (c.bfY - 450));
+    const bool gfSet = std::string(c.stage) == "drellwinter";
+    EXPECT_DOUBLE_EQ(gf.x(), gfSet ? c.gfX : plainGf.x() + (c.gfX - 400));
+    EXPECT_DOUBLE_EQ(gf.y(), gfSet ? c.gfY : plainGf.y() + (c.gfY - 130));
+    EXPECT_EQ(gf.visible(), c.gfShown);
+    EXPECT_EQ(bf.visible(), c.bfShown);
+    EXPECT_EQ(gf.alpha(), c.gfAlpha);
+    // Characters stand between the stage's layers, in front of what is behind them.
+    EXPECT_LT(screen->indexOf(&gf), screen->indexOf(&dad));
+    EXPECT_LT(screen->indexOf(&dad), screen->indexOf(&bf));
+    EXPECT_LT(screen->indexOf(&bf), screen->indexOf(PlayState::strumLineNotes.get()));
+    if (std::string(c.opponent) == "mevk") {
+      ASSERT_TRUE(screen->blac);
+      EXPECT_EQ(screen->blac->alpha(), 0);
+      EXPECT_LT(screen->indexOf(screen->blac.get()), screen->indexOf(&dad));
+      for (const auto& spike : {dad.spikes1, dad.spikes2, dad.spikes3, dad.spikes4}) {
+        ASSERT_TRUE(spike);
+        EXPECT_TRUE(screen->contains(spike.get()));
+        EXPECT_EQ(spike->alpha(), 0);
+      }
+    }
+    if (std::string(c.stage) == "vorpexstage") {
+      ASSERT_TRUE(screen->vorpWall);
+      EXPECT_EQ(screen->vorpWall->animation->curAnim()->name, "vorpwallidle");
+      EXPECT_EQ(screen->vorpLight->animation->curAnim()->name, "vorplightidle");
+    }
+    screen.reset();
+  }
+}
+
+TEST_F(PlayStateTest, SongIntrosStartTheCountdownInTheirOwnTime) {
+  SKIP_WITHOUT_GENERATED_TREE();
+  struct Case {
+    const char* name;
+    const char* song;
+    const char* stage;
+    const char* opponent;
+    bool optimize;
+    int startMs;
+    bool showCountdown;
+  };
+  for (const Case& c : std::vector<Case>{{"plain", "plain", "stage", "dad", false, 1000, true},
+                                         {"ostrand", "ostrand", "ostrand", "dad", false, 2100, true},
+                                         {"ostrand reduced", "ostrand", "ostrand", "dad", true, 1000, true},
+                                         {"hidden opponent", "plain", "stage", "pallowin_mirk", false, 2000, false}}) {
+    SCOPED_TRACE(c.name);
+    setSetting("optimize", c.optimize);
+    SongData song = chart(c.song, 120, json::array({{true, json::array()}}));
+    song.set("stage", c.stage);
+    song.set("player2", c.opponent);
+    open(song);
+    int ms = 0;
+    while (!screen->startedCountdown && ms < 4000) {
+      harness->frame(10);
+      ms += 10;
+    }
+    EXPECT_NEAR(ms, c.startMs, 20);
+    EXPECT_EQ(screen->showCountdown, c.showCountdown);
+    screen.reset();
+  }
+}
+
+TEST_F(PlayStateTest, TheSongsScriptIsFoundInItsOwnFolder) {
+  useEmptyRoot();
+  touch("assets/data/quarryclash/modchart.lua");
+  touch("assets/data/lumen/modchart.lua");
+  touch("assets/sm/tune/modchart.lua");
+  struct Case {
+    const char* song;
+    const char* smFolder;  // a StepMania chart's folder; none for a chart of the game
+    bool script;
+  };
+  // A StepMania chart looks in its own folder only.
+  for (const Case& c : std::vector<Case>{{"Quarry Clash", nullptr, true},
+                                         {"Lumen Fair", nullptr, true},
+                                         {"Quarry-Clash-Two", nullptr, false},
+                                         {"tune", nullptr, false},
+                                         {"Quarry Clash", "assets/sm/other", false},
+                                         {"anything", "assets/sm/tune", true}}) {
+    SCOPED_TRACE(c.song);
+    setSetting("optimize", true);
+    PlayState::isSM = c.smFolder != nullptr;
+    PlayState::pathToSm = c.smFolder ? c.smFolder : "";
+    PlayState::songMultiplier = 1.5;
+    open(chart(c.song, 120, json::array({{true, json::array()}})));
+    EXPECT_EQ(screen->executeModchart, c.script);
+    // A scripted song plays at its own rate with its whole scenery.
+    EXPECT_EQ(PlayState::songMultiplier, c.script ? 1 : 1.5);
+    EXPECT_EQ(PlayStateChangeables::Optimize, !c.script);
+    EXPECT_EQ(static_cast<bool>(PlayState::luaModchart), c.script);
+    screen.reset();
+    PlayState::luaModchart.reset();
+  }
+}
+
 // ---- countdown and song start --------------------------------------------------
 
 TEST_F(PlayStateTest, CountdownTicksOncePerBeatAtTheRate) {
@@ -570,6 +702,38 @@ TEST_F(PlayStateTest, TheSongStartsWhereTheRestartAsksWithoutMisses) {
   bool kept = false;
   for (const auto& n : allNotes(*screen)) kept |= n->strumTime == 30000;
   EXPECT_TRUE(kept);
+}
+
+// ---- the playback rate in judgement ------------------------------------------
+
+// Note times and the song position are in chart milliseconds; above rate 1
+// the judgement and the accuracy weight scale them back to real time, and
+// both take the rate from the play screen.
+TEST_F(PlayStateTest, JudgementAndWeightsFollowThePlaybackRate) {
+  struct Case {
+    double late;  // song position minus note time, chart ms
+    const char* atRate1;
+    const char* atRate15;
+  };
+  Conductor::timeScale = 1;
+  for (const Case& c : std::vector<Case>{{30, "sick", "sick"},
+                                         {60, "good", "sick"},
+                                         {100, "bad", "good"},
+                                         {150, "shit", "bad"},
+                                         {210, "shit", "shit"}}) {
+    Conductor::songPosition = 1000 + c.late;
+    PlayState::songMultiplier = 1;
+    EXPECT_EQ(PlayState::judgeNote(1000), c.atRate1) << c.late;
+    PlayState::songMultiplier = 1.5;
+    EXPECT_EQ(PlayState::judgeNote(1000), c.atRate15) << c.late;
+  }
+  // The weight's miss limit narrows with the rate: 120 ms still weighs above
+  // a miss at rate 1, and as a miss at 1.5.
+  PlayState::songMultiplier = 1;
+  EXPECT_GT(PlayState::wife3(-120), EtternaFunctions::missWeight);
+  PlayState::songMultiplier = 1.5;
+  EXPECT_EQ(PlayState::wife3(-120), EtternaFunctions::missWeight);
+  EXPECT_EQ(PlayState::wife3(-4), 1);
 }
 
 // ---- key listeners -------------------------------------------------------------

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
 
 #include "PlayFixture.h"
 #include "game/play/Stage.h"
@@ -47,6 +50,107 @@ TEST_F(StageTest, EachNameBuildsItsZoomAndScenery) {
     // Every sprite found its picture in the library "mirelok".
     for (const auto& sprite : stage->toAdd) EXPECT_TRUE(sprite->graphic());
   }
+}
+
+// Every sprite of every stage, written out from the stage design, back to
+// front: key, position (NaN when centred), scroll, scale, inactive, alpha,
+// flip and velocity.
+struct Scenery {
+  const char* key;
+  double x, y, scroll, scale;
+  bool inactive;
+  double alpha;
+  bool flipX;
+  double vx, vy;
+};
+constexpr double kCentred = std::numeric_limits<double>::quiet_NaN();
+
+// clang-format off
+const std::map<std::string, std::vector<Scenery>>& designedStages() {
+  static const std::map<std::string, std::vector<Scenery>> stages = {
+      {"drellwinter",
+       {{"bgdrell", -1350, -820, 0.95, 1.1, true, 1, false, 0, 0},
+        {"bgdrell2", -1350, -820, 0.95, 1.1, true, 0, false, 0, 0},
+        {"breaking", -356, -320, 0.95, 1.3, false, 0, false, 0, 0}}},
+      {"ostrand",
+       {{"blac", 0, 0, 0.95, 3.2, true, 1, false, 0, 0},
+        {"redlightcool", 200, 1150, 0.95, 1.7, false, 1, false, 0, 0},
+        {"biglight", -1262, -1600, 1.1, 1.7, true, 1, false, 0, 0},
+        {"trail1", 2067, -869, 1, 1.7, false, 0, false, 0, 0},
+        {"trail2", -1396, -657, 1, 1.7, false, 0, true, 0, 0},
+        {"rocks", -300, -600, 0.95, 1.7, true, 1, false, 0, 0},
+        {"dorvpelk", 2270, -710, 1, 1.75, false, 1, false, 0, 0},
+        {"bg", -1491, 688, 0.95, 1.7, true, 1, false, 0, 0},
+        {"wowdark", kCentred, kCentred, 1, 1, false, 0.0000001, false, 0, 0}}},
+      {"reri",
+       {{"sky", -1600, -730, 1, 1, true, 1, false, 0, 0},
+        {"beam", -3100, -2350, 0.75, 0.85, true, 1, false, 0, 0},
+        {"meteor1", 600, -2000, 0.85, 1, false, 1, false, -200, 500},
+        {"meteor2", -250, -1350, 0.7, 0.72, false, 1, false, -200, 650},
+        {"meteor3", 800, -1500, 0.75, 0.6, false, 1, false, -200, 650},
+        {"rok", -250, -650, 0.8, 1, true, 1, false, 0, 0},
+        {"pillar1", -1500, -600, 0.95, 1, true, 1, false, 0, 0},
+        {"pillar2", -225, -250, 0.95, 1, true, 1, false, 0, 0},
+        {"ground", -1750, -200, 0.95, 1, true, 1, false, 0, 0},
+        {"dodgespikes", 790, 95, 0.95, 1, false, 0, false, 0, 0},
+        {"wowdark", kCentred, kCentred, 1, 1, false, 0.5, false, 0, 0},
+        {"thumpVG", 0, 0, 1, 1, false, 0, false, 0, 0}}},
+      {"lost", {}},
+      {"calvorne",
+       {{"background", -580, -450, 0.95, 1.8, true, 1, false, 0, 0},
+        {"rocks", -480, -400, 1, 1.8, true, 1, false, 0, 0},
+        {"daTrelgo", -1200, -200, 1, 0.8, false, 1, false, 0, 0},
+        {"daPellian", -1350, -310, 1, 0.8, false, 1, false, 0, 0},
+        {"pellian", -130, -240, 1, 1, false, 0.000001, false, 0, 0},
+        {"trelgo", 400, -225, 1, 1, false, 0.000001, false, 0, 0},
+        {"homeFront", -750, -200, 0.97, 1.8, true, 1, false, 0, 0},
+        {"floorbye", -1552, 296, 1, 1, false, 0.00000001, false, 0, 0},
+        {"floorbye_static", -940, 679, 1, 1, false, 0.0000000001, false, 0, 0},
+        {"bigrock", -640, -200, 0.94, 1.8, true, 1, false, 0, 0},
+        {"wowdark", kCentred, kCentred, 1, 1, false, 0.0000001, false, 0, 0}}},
+      {"vorpexstage", {{"vorpRoom", -1400, -325, 1, 1.33, false, 1, false, 0, 0}}},
+      {"any other", {{"vorpRoom", -1400, -325, 1, 1.33, false, 1, false, 0, 0}}},
+  };
+  return stages;
+}
+// clang-format on
+
+void expectDesigned(const Scenery& want, const pxe::PxSprite& got, const std::string& where) {
+  SCOPED_TRACE(where + " " + want.key);
+  if (!std::isnan(want.x)) {
+    EXPECT_EQ(got.x(), want.x);
+    EXPECT_EQ(got.y(), want.y);
+  }
+  EXPECT_EQ(got.scrollFactor->x(), want.scroll);
+  EXPECT_EQ(got.scrollFactor->y(), want.scroll);
+  EXPECT_EQ(got.scale->x(), want.scale);
+  EXPECT_EQ(got.scale->y(), want.scale);
+  EXPECT_EQ(got.active(), !want.inactive);
+  EXPECT_EQ(got.alpha(), want.alpha);
+  EXPECT_EQ(got.flipX(), want.flipX);
+  EXPECT_EQ(got.velocity->x(), want.vx);
+  EXPECT_EQ(got.velocity->y(), want.vy);
+}
+
+TEST_F(StageTest, EverySpriteIsBuiltAsDesigned) {
+  for (const auto& [name, scenery] : designedStages()) {
+    auto stage = std::make_shared<Stage>(name);
+    // Drawing order and collection keys, back first.
+    std::vector<std::string> order;
+    for (const auto& sprite : stage->toAdd)
+      for (const auto& [key, kept] : stage->swagBacks)
+        if (kept == sprite) order.push_back(key);
+    std::vector<std::string> designedOrder;
+    for (const auto& s : scenery) designedOrder.push_back(s.key);
+    EXPECT_EQ(order, designedOrder) << name;
+    for (const auto& want : scenery)
+      if (auto it = stage->swagBacks.find(want.key); it != stage->swagBacks.end())
+        expectDesigned(want, *it->second, name);
+  }
+  // The one sprite in no collection.
+  auto ostrand = std::make_shared<Stage>("ostrand");
+  ASSERT_TRUE(ostrand->pipes);
+  expectDesigned({"pipes", -60, 540, 0.95, 1.7, true, 1, false, 0, 0}, *ostrand->pipes, "ostrand");
 }
 
 TEST_F(StageTest, SpritesAreStoredUnderTheirFieldNames) {

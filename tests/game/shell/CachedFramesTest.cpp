@@ -59,11 +59,16 @@ TEST_F(CachedFramesTest, ALaterCacheFindsTheSheetsWithoutDecodingThemAgain) {
   EXPECT_TRUE(second->loaded.load());
   for (const auto& sheet : CachedFrames::SHEETS) EXPECT_EQ(first->get(sheet.key), second->get(sheet.key));
 
+  // A third, new cache counts its own way to the end (its loader may well
+  // be done before anyone looks: every sheet is in the graphic cache) and
+  // finds the very graphics of the first.
   CachedFrames::loadEverything();
   auto third = CachedFrames::cachedInstance;
-  EXPECT_FALSE(third->loaded.load());
-  EXPECT_EQ(third->numba.load(), 0);
+  EXPECT_NE(third, first);
+  EXPECT_NE(third, second);
   waitFor(third);
+  EXPECT_TRUE(third->loaded.load());
+  EXPECT_EQ(third->numba.load(), CachedFrames::SHEET_COUNT);
   for (const auto& sheet : CachedFrames::SHEETS) EXPECT_EQ(third->get(sheet.key), first->get(sheet.key));
 }
 

@@ -78,6 +78,24 @@ TEST_F(LoadingStateTest, TheSongsLibraryIsFoundOrLoadedFromItsManifest) {
   kit::runMainThreadTasks();
   EXPECT_EQ(errors, std::vector<std::string>{"There is no asset library with an ID of \"songs\""});
 
+  // A manifest that is no JSON, and JSON that describes no library.
+  const struct {
+    const char* text;
+    const char* error;
+  } broken[] = {{"{\"assets\": [", "Cannot parse asset manifest for library \"songs\""},
+                {R"({"files": []})", "Cannot open library \"songs\""},
+                {"[1, 2]", "Cannot open library \"songs\""}};
+  kit::AssetLibraries::setLibraryPath("songs", "manifest/broken.json");
+  for (const auto& b : broken) {
+    write("manifest/broken.json", b.text);
+    errors.clear();
+    LoadingState::initSongsManifest([&](auto library) { found = library; },
+                                    [&](const std::string& error) { errors.push_back(error); });
+    kit::runMainThreadTasks();
+    EXPECT_EQ(errors, std::vector<std::string>{b.error}) << b.text;
+    EXPECT_FALSE(found) << b.text;
+  }
+
   kit::AssetLibraries::setLibraryPath("songs", "manifest/songs.json");
   LoadingState::initSongsManifest([&](auto library) { found = library; });
   EXPECT_FALSE(found);  // at the next frame

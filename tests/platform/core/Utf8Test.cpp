@@ -25,7 +25,31 @@ TEST(Utf8, DecodesAndReplacesWhatIsNotWellFormed) {
       {"\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD"},    // a surrogate
       {"\xF4\x90\x80\x80", U"\uFFFD\uFFFD\uFFFD\uFFFD"},  // beyond U+10FFFF
   };
-  for (const auto& c : cases) EXPECT_EQ(kit::utf8Decode(c.bytes), c.chars) << c.bytes;
+  for (const auto& c : cases) {
+    EXPECT_EQ(kit::utf8Decode(c.bytes), c.chars) << c.bytes;
+    EXPECT_EQ(kit::utf8Length(c.bytes), c.chars.size()) << c.bytes;
+  }
+}
+
+struct OffsetCase {
+  std::string bytes;
+  size_t characters;
+  size_t offset;
+};
+
+TEST(Utf8, OffsetsFallBetweenSequences) {
+  const OffsetCase cases[] = {
+      {"h\xC3\xA9llo", 0, 0},
+      {"h\xC3\xA9llo", 1, 1},
+      {"h\xC3\xA9llo", 2, 3},  // after the two bytes of the accent
+      {"h\xC3\xA9llo", 5, 6},
+      {"h\xC3\xA9llo", 9, 6},  // past the end: the whole text
+      {"\xE2\x86\x92\xF0\x9F\x8E\xB5!", 1, 3},
+      {"\xE2\x86\x92\xF0\x9F\x8E\xB5!", 2, 7},
+      {"\xE2\x86" "a", 1, 1},  // a broken sequence counts byte by byte
+      {"\xE2\x86" "a", 3, 3},
+  };
+  for (const auto& c : cases) EXPECT_EQ(kit::utf8Offset(c.bytes, c.characters), c.offset) << c.bytes << " " << c.characters;
 }
 
 TEST(Utf8, EncodingRoundTrips) {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <random>
+#include <string>
 
 #include "QuadShader.h"
 #include "RenderFixture.h"
@@ -70,7 +73,7 @@ void buildScene(Stage& stage, unsigned seed) {
   stage.addChild(canvas);
 }
 
-std::vector<uint32_t> drawWith(bool software, unsigned seed, bool& skipped) {
+std::vector<uint32_t> drawWith(bool software, const std::function<void(Stage&)>& build, bool& skipped) {
   WindowConfig config;
   config.hidden = true;
   config.width = config.height = 64;
@@ -79,7 +82,7 @@ std::vector<uint32_t> drawWith(bool software, unsigned seed, bool& skipped) {
   skipped = !Application::init(config) || (!software && Application::renderContextType() != "opengl");
   std::vector<uint32_t> frame;
   if (!skipped) {
-    buildScene(Application::stage(), seed);
+    build(Application::stage());
     Application::frame();
     frame = readPixels(0, 0, 64, 64);
   }
@@ -87,23 +90,161 @@ std::vector<uint32_t> drawWith(bool software, unsigned seed, bool& skipped) {
   return frame;
 }
 
+// The scene drawn by GL and by the software compositor, in `gl` and `sw`;
+// false when there is no GL here.
+bool drawBoth(const std::function<void(Stage&)>& build, std::vector<uint32_t>& gl, std::vector<uint32_t>& sw) {
+  bool skipped = false;
+  gl = drawWith(false, build, skipped);
+  if (skipped) return false;
+  sw = drawWith(true, build, skipped);
+  return true;
+}
+
+// Pixels of `a` and `b` further apart than `tolerance` in some channel.
+int differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int tolerance) {
+  int n = 0;
+  for (size_t i = 0; i < a.size() && i < b.size(); ++i) n += !nearColor(a[i], b[i], tolerance);
+  return n;
+}
+
 // Both renderers show the same picture: every pixel alike within a few
 // levels, except for a few along edges, where GL snaps vertices to its
 // sub-pixel grid and samples at its own precision.
 TEST(ModesAgree, SameSceneSamePicture) {
   for (unsigned seed : {1u, 2u, 3u}) {
-    bool skipped = false;
-    auto gl = drawWith(false, seed, skipped);
-    if (skipped) GTEST_SKIP() << "no OpenGL context here";
-    auto sw = drawWith(true, seed, skipped);
+    std::vector<uint32_t> gl, sw;
+    if (!drawBoth([seed](Stage& stage) { buildScene(stage, seed); }, gl, sw)) GTEST_SKIP() << "no OpenGL context here";
     ASSERT_EQ(gl.size(), sw.size());
-    int differ = 0, far = 0;
-    for (size_t i = 0; i < gl.size(); ++i) {
-      if (!nearColor(gl[i], sw[i], 3)) ++differ;
-      if (!nearColor(gl[i], sw[i], 48)) ++far;
-    }
-    EXPECT_LE(differ, int(gl.size()) / 50) << "seed " << seed;
-    EXPECT_LE(far, int(gl.size()) / 200) << "seed " << seed;
+    EXPECT_LE(differing(gl, sw, 3), int(gl.size()) / 50) << "seed " << seed;
+    EXPECT_LE(differing(gl, sw, 48), int(gl.size()) / 200) << "seed " << seed;
+  }
+}
+
+// One quad list on a black stage, made by a case from the quad shader (or
+// another shader) and an 8 x 8 texture.
+struct QuadCase {
+  std::string name;
+  std::function<void(Shader&, std::vector<double>& rects, std::vector<int>& indices, std::vector<double>& transforms,
+                     Sprite& canvas)>
+      build;
+  std::function<std::shared_ptr<GraphicsShader>()> shader = makeQuadShader;
+};
+
+// The GL renderer makes a quad list's vertices itself (colours in bytes while
+// they fit, wide otherwise); the software compositor goes through the
+// general path. Both show the same picture for every shape of list.
+TEST(ModesAgree, QuadListsOfEveryShape) {
+  auto texture = std::make_shared<BitmapData>(8, 8, true, 0);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x)
+      texture->setPixel32(x, y, uint32_t(0x60 + x * 20) << 24 | uint32_t(x * 32) << 16 | uint32_t(y * 32) << 8 | 0xC0);
+  auto scaled = [](double s, double tx, double ty) { return std::vector<double>{s, 0, 0, s, tx, ty}; };
+  auto perVertex = [](std::vector<double> one, int vertices) {
+    std::vector<double> all;
+    for (int v = 0; v < vertices; ++v) all.insert(all.end(), one.begin(), one.end());
+    return all;
+  };
+  const QuadCase cases[] = {
+      {"tint and alpha in bytes",
+       [&](Shader& sh, auto& rects, auto&, auto& transforms, Sprite&) {
+         sh.parameter("hasColorTransform")->value = {1};
+         sh.parameter("alpha")->value = perVertex({0.7}, 8);
+         sh.parameter("colorMultiplier")->value = perVertex({0.5, 0.25, 1, 1}, 8);
+         sh.parameter("colorOffset")->value = perVertex({0, 0, 0, 0}, 8);
+         rects = {0, 0, 8, 8, 2, 2, 4, 4};
+         transforms = scaled(3, 4, 4);
+         auto t = scaled(4, 30, 20);
+         transforms.insert(transforms.end(), t.begin(), t.end());
+       }},
+      {"offsets and multipliers above 1 go wide",
+       [&](Shader& sh, auto& rects, auto&, auto& transforms, Sprite&) {
+         sh.parameter("hasColorTransform")->value = {1};
+         sh.parameter("colorMultiplier")->value = perVertex({1.5, 0.5, 2, 1}, 4);
+         sh.parameter("colorOffset")->value = perVertex({-40, 30, 0, 20}, 4);
+         rects = {0, 0, 8, 8};
+         transforms = scaled(5, 6, 10);
+       }},
+      {"colours off leave stale colour values unread",
+       [&](Shader& sh, auto& rects, auto&, auto& transforms, Sprite&) {
+         sh.parameter("hasColorTransform")->value = {0};
+         sh.parameter("alpha")->value = {0.5};  // one vertex's worth: every vertex
+         sh.parameter("colorMultiplier")->value = perVertex({3, -1, 0, 1}, 3);
+         sh.parameter("colorOffset")->value = perVertex({255, 0, 0, 0}, 3);
+         rects = {0, 0, 8, 8};
+         transforms = scaled(6, 8, 8);
+       }},
+      {"rectangles by index, bad indices skipped, values of the quads drawn",
+       [&](Shader& sh, auto& rects, auto& indices, auto& transforms, Sprite&) {
+         sh.parameter("hasColorTransform")->value = {1};
+         sh.parameter("alpha")->value = {1, 1, 1, 1, 0.4, 0.4, 0.4, 0.4, 0.8, 0.8, 0.8, 0.8};
+         sh.parameter("colorMultiplier")->value = perVertex({1, 0.2, 0.6, 1}, 12);
+         rects = {0, 0, 4, 4, 4, 4, 4, 4};
+         indices = {1, 7, 0};
+         transforms = {6, 0, 0, 6, 2, 2, 6, 0, 0, 6, 20, 2, 0, 6, -6, 0, 50, 30};
+       }},
+      {"translations only, short value lists read ones",
+       [&](Shader& sh, auto& rects, auto&, auto& transforms, Sprite&) {
+         sh.parameter("alpha")->value = {0.3, 0.3, 0.3, 0.3, 0.9};
+         rects = {0, 0, 8, 8, 0, 0, 8, 8};
+         transforms = {10, 12, 40, 44};
+       }},
+      {"no transforms, in a turned, scaled, faded and tinted object",
+       [&](Shader&, auto& rects, auto&, auto& transforms, Sprite& canvas) {
+         rects = {0, 0, 8, 8};
+         transforms.clear();
+         canvas.x = 30, canvas.y = 6;
+         canvas.rotation = 30;
+         canvas.scaleX = 4, canvas.scaleY = 3;
+         canvas.alpha = 0.8;
+         canvas.colorTransform.greenMultiplier = 0.3;
+         canvas.colorTransform.blueOffset = -60;
+       }},
+      {"the standard shader, with the object's colour transform",
+       [&](Shader&, auto& rects, auto&, auto& transforms, Sprite& canvas) {
+         rects = {0, 0, 8, 8};
+         transforms = scaled(5, 10, 10);
+         canvas.alpha = 0.6;
+         canvas.colorTransform.redMultiplier = 0.5;
+         canvas.colorTransform.greenOffset = 50;
+       },
+       [] { return std::make_shared<GraphicsShader>(); }},
+      {"a shader with a value of its own per vertex",
+       [&](Shader& sh, auto& rects, auto&, auto& transforms, Sprite&) {
+         sh.parameter("shade")->value = {0.2, 0.4, 0.6, 0.8};
+         rects = {0, 0, 8, 8};
+         transforms = scaled(6, 12, 12);
+       },
+       [] {
+         auto vertex = quadShader::vertexSource();
+         vertex.insert(0, "attribute float shade;\nvarying float shadev;\n");
+         vertex.insert(vertex.rfind('}'), "\tshadev = shade;\n");
+         auto fragment = quadShader::fragmentHeader() +
+                         "varying float shadev;\n"
+                         "void main(void) { gl_FragColor = pxe_texture2D(bitmap, kit_TextureCoordv); }\n";
+         auto s = std::make_shared<GraphicsShader>(vertex, fragment);
+         s->parameter("hasTransform")->value = {1};
+         return s;
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto build = [&](Stage& stage) {
+      auto shader = c.shader();
+      shader->bitmap()->input = texture;
+      std::vector<double> rects, transforms;
+      std::vector<int> indices;
+      auto canvas = std::make_shared<Sprite>();
+      c.build(*shader, rects, indices, transforms, *canvas);
+      canvas->graphics().beginShaderFill(shader);
+      canvas->graphics().drawQuads(rects, indices, transforms);
+      stage.color = 0xFF102030;
+      stage.addChild(canvas);
+    };
+    std::vector<uint32_t> gl, sw;
+    if (!drawBoth(build, gl, sw)) GTEST_SKIP() << "no OpenGL context here";
+    ASSERT_EQ(gl.size(), sw.size());
+    EXPECT_GT(std::count_if(sw.begin(), sw.end(), [](uint32_t c) { return c != 0xFF102030; }), 30);
+    EXPECT_LE(differing(gl, sw, 3), 24);  // edge pixels, where GL snaps vertices to its own grid
   }
 }
 

@@ -71,8 +71,9 @@ class VideoPlayerTest : public ::testing::Test {
 };
 
 TEST_F(VideoPlayerTest, DeliversChangingFramesOfThePictureSizeThenOneEndOnTheFrameLoopThread) {
-  // 60 rows: the decoder pads them to 64, which must not show.
-  auto clip = clips.pattern("moving.mp4", 80, 60, 10, 0.5);
+  // 60 rows: the decoder pads them to 64, which must not show. Twenty frames,
+  // so that a busy machine that drops some late frames still shows several.
+  auto clip = clips.pattern("moving.mp4", 80, 60, 10, 2.0);
   ASSERT_FALSE(clip.empty());
   Recorder r;
   auto& player = r.player;
@@ -88,7 +89,7 @@ TEST_F(VideoPlayerTest, DeliversChangingFramesOfThePictureSizeThenOneEndOnTheFra
   EXPECT_EQ(r.count("playing"), 1);
   EXPECT_LT(std::find(r.events.begin(), r.events.end(), "ready"), std::find(r.events.begin(), r.events.end(), "end"));
   EXPECT_EQ(r.threads, std::set<std::thread::id>{std::this_thread::get_id()});
-  EXPECT_NEAR(player->length(), 500, 100);
+  EXPECT_NEAR(player->length(), 2000, 100);
   // Nothing more arrives after the end.
   videotest::pumpFor(0.3);
   EXPECT_EQ(r.ends, 1);

@@ -205,3 +205,64 @@ TEST(PxKeyboard, FocusLossReleasesKeys) {
 
 }  // namespace
 }  // namespace pxe::test
+
+namespace pxe::test {
+namespace {
+
+template <class... A>
+std::vector<kit::Value> args(A... a) {
+  return {kit::Value(a)...};
+}
+
+// What scripts and the debugger reach by name: every field and method of the
+// key manager, of its key lists and of a key's input.
+TEST(PxKeyboard, ReachableByName) {
+  InputHarness h;
+  auto keys = std::static_pointer_cast<kit::Object>(PxG::keys);
+  const struct {
+    std::shared_ptr<kit::Object> object;
+    std::vector<std::string> properties, methods;
+  } owners[] = {
+      {keys,
+       {"enabled", "preventDefaultKeys", "pressed", "justPressed", "released", "justReleased", "_keyListArray",
+        "_keyListMap"},
+       {"reset", "update", "destroy", "onKeyUp", "onKeyDown", "onFocus", "onFocusLost", "getIsDown", "checkStatus",
+        "resolveKeyCode", "checkKeyArrayState", "handlePreventDefaultKeys"}},
+      {PxG::keys->justPressed, {"ANY", "NONE", "status", "keyManager"}, {"get_ANY", "get_NONE"}},
+      {PxG::keys->_keyListArray.front(),
+       {"ID", "current", "last", "justReleased", "pressed", "justPressed"},
+       {"press", "release", "update", "reset", "hasState"}},
+  };
+  for (const auto& o : owners) {
+    for (const auto& p : o.properties) EXPECT_TRUE(o.object->hasProperty(p)) << o.object->classInfo().name() << "." << p;
+    for (const auto& m : o.methods)
+      EXPECT_TRUE(o.object->classInfo().findMethod(m)) << o.object->classInfo().name() << "." << m << "()";
+  }
+
+  // And they work by name as they do directly.
+  const kit::Value enter = kit::Value(kit::ValueMap{{"keyCode", kit::Value(PxKey::ENTER)}});
+  keys->callMethod("onKeyDown", args(enter));
+  EXPECT_TRUE(keys->callMethod("checkStatus", args(PxKey::ENTER, PxInputState::JUST_PRESSED)).asBool());
+  auto justPressed = keys->getProperty("justPressed").asObject();
+  ASSERT_TRUE(justPressed);
+  EXPECT_TRUE(justPressed->getProperty("ANY").asBool());
+  EXPECT_EQ(justPressed->getProperty("keyManager").asObject(), keys);
+  EXPECT_TRUE(keys->callMethod("checkKeyArrayState", args(kit::ValueArray{65, PxKey::ENTER}, PxInputState::JUST_PRESSED)).asBool());
+  auto down = keys->callMethod("getIsDown").asArray();
+  ASSERT_TRUE(down);
+  ASSERT_EQ(down->size(), 1u);
+  EXPECT_EQ((*down)[0].asObject()->getProperty("ID").asInt(), PxKey::ENTER);
+  EXPECT_EQ(keys->getProperty("_keyListMap").get(std::to_string(PxKey::ENTER)), (*down)[0]);
+  EXPECT_EQ(keys->getProperty("_keyListArray").asArray()->size(), 93u);
+
+  EXPECT_FALSE(keys->callMethod("handlePreventDefaultKeys", args(PxKey::ENTER, enter)).asBool());
+  keys->setProperty("preventDefaultKeys", kit::Value(kit::ValueArray{PxKey::ENTER}));
+  EXPECT_EQ(PxG::keys->preventDefaultKeys, std::vector<int>{PxKey::ENTER});
+  EXPECT_TRUE(keys->callMethod("handlePreventDefaultKeys", args(PxKey::ENTER, enter)).asBool());
+  keys->callMethod("onKeyUp", args(enter));
+  EXPECT_TRUE(PxG::keys->justReleased->ENTER());
+  PxG::keys->preventDefaultKeys.clear();
+}
+
+}  // namespace
+}  // namespace pxe::test

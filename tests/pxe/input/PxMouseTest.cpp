@@ -121,7 +121,7 @@ TEST(PxMouse, ButtonsLeaveAndDisable) {
   mouseEvent(h, kit::MouseEvent::RIGHT_MOUSE_DOWN);
   h.update();
   EXPECT_TRUE(mouse()._leftButton->justPressed());
-  EXPECT_EQ(PxMouseButton::getByID(PxMouseButtonID::RIGHT), mouse()._rightButton.get());
+  EXPECT_EQ(PxMouseButton::getByID(PxMouseButtonID::RIGHT), mouse()._rightButton);
   EXPECT_EQ(PxMouseButton::getByID(0), nullptr);
   mouseEvent(h, kit::MouseEvent::MOUSE_LEAVE);
   h.update();

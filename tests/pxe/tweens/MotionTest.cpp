@@ -20,14 +20,20 @@ TEST(LinearMotion, SpeedGivesTheDuration) {
   EXPECT_EQ(m->duration, 5);
   EXPECT_EQ(m->distance(), 50);
 
-  // Equal points at a speed: no length, no run, but the object is taken.
-  auto still = std::make_shared<PxObject>(7, 8);
-  auto n = PxTween::linearMotion(still, 5, 5, 5, 5, 10, false);
-  EXPECT_EQ(n->duration, 0);
-  EXPECT_FALSE(n->active());
-  EXPECT_TRUE(still->immovable());
-  s.step(0.25, 4);
-  EXPECT_EQ(at(*still), Pos(7, 8));
+  // Equal points at a speed, or no speed at all: no run (and no division by
+  // zero into one without end), but the object is taken.
+  const struct {
+    double toX, speed;
+  } stills[] = {{5, 10}, {35, 0}, {5, 0}};
+  for (const auto& c : stills) {
+    auto still = std::make_shared<PxObject>(7, 8);
+    auto n = PxTween::linearMotion(still, 5, 5, c.toX, 5, c.speed, false);
+    EXPECT_EQ(n->duration, 0) << c.toX << " at " << c.speed;
+    EXPECT_FALSE(n->active()) << c.toX << " at " << c.speed;
+    EXPECT_TRUE(still->immovable());
+    s.step(0.25, 4);
+    EXPECT_EQ(at(*still), Pos(7, 8)) << c.toX << " at " << c.speed;
+  }
 }
 
 TEST(LinearMotion, ObjectTrailsOneUpdateAndEndsOnThePoint) {

@@ -158,7 +158,24 @@ TEST_F(TypedButtonTest, APressThatMovesTooFarIsDropped) {
   update();
   EXPECT_EQ(button->status(), PxButtonStatus::NORMAL);
   EXPECT_EQ(take(), (Events{"over", "down", "out"}));
-  EXPECT_EQ(button->currentInput, nullptr);
+  EXPECT_TRUE(button->currentInput.expired());
+}
+
+// The mouse button pressing the button goes with the mouse manager replaced
+// under it; the button never reads it again.
+TEST_F(TypedButtonTest, AReplacedMouseTakesItsPressWithIt) {
+  hover();
+  update();
+  mouse(kit::MouseEvent::MOUSE_DOWN);
+  update();
+  ASSERT_FALSE(button->currentInput.expired());
+  PxG::set_mouse(std::make_shared<PxMouse>(PxG::game->_inputContainer));
+  EXPECT_TRUE(button->currentInput.expired());
+  update();
+  leave();
+  update();
+  EXPECT_EQ(button->status(), PxButtonStatus::NORMAL);
+  EXPECT_EQ(take(), (Events{"over", "down", "out"}));
 }
 
 TEST_F(TypedButtonTest, AnInvisibleButtonKeepsItsStatusAndIgnoresReleases) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "pxe/PxG.h"
 #include "pxe/math/PxPoint.h"
+#include "pxe/system/frontEnds/DebuggerFrontEnd.h"
 #include "pxe/util/PxStringUtil.h"
 
 using pxe::LabelValuePair;
@@ -25,6 +27,26 @@ TEST(PxStringUtil, DebugStringRoundsNumbersAndReturnsThePairs) {
   EXPECT_EQ(PxStringUtil::getDebugString({LabelValuePair::weak("velocity", kit::Value(p))}), "(velocity: PxPoint)");
   p->put();
   EXPECT_EQ(PxStringUtil::getDebugString({}), "()");
+}
+
+// Without a precision of its own, a debug string rounds as the debugger
+// front end says; a given precision wins.
+TEST(PxStringUtil, DebugStringsFollowTheDebuggerPrecision) {
+  pxe::PxG::setup();
+  const int saved = pxe::PxG::debugger->precision;
+  const struct {
+    int debugger;
+    std::optional<int> given;
+    std::string text;
+  } cases[] = {
+      {3, std::nullopt, "(x: 1.235)"}, {1, std::nullopt, "(x: 1.2)"}, {0, std::nullopt, "(x: 1)"},
+      {5, std::nullopt, "(x: 1.23456)"}, {1, 2, "(x: 1.23)"},
+  };
+  for (const auto& c : cases) {
+    pxe::PxG::debugger->precision = c.debugger;
+    EXPECT_EQ(PxStringUtil::getDebugString({LabelValuePair::weak("x", 1.23456)}, c.given), c.text) << c.debugger;
+  }
+  pxe::PxG::debugger->precision = saved;
 }
 
 TEST(PxStringUtil, PairPoolIgnoresAPairThatIsIdleAlready) {

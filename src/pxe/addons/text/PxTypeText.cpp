@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/core/Utf8.h"
 #include "platform/text/TextField.h"
 #include "pxe/PxG.h"
 #include "pxe/input/PxInputState.h"
@@ -61,7 +62,7 @@ void PxTypeText::skip() {
     _length = 0;
     _waiting = false;
   } else if (_typing) {
-    _length = int(_finalText.size());
+    _length = int(kit::utf8Length(_finalText));
   }
 }
 
@@ -77,7 +78,8 @@ void PxTypeText::update(double elapsed) {
       _erasing = true;
     }
   }
-  const int total = int(_finalText.size());
+  // Paced in characters, not bytes: a cut never shows half a character.
+  const int total = int(kit::utf8Length(_finalText));
   if (!_waiting && !paused) {
     if (_typing && _length < total) _timer += elapsed;
     if (_erasing && _length > 0) _timer += elapsed;
@@ -100,13 +102,13 @@ void PxTypeText::update(double elapsed) {
     playStepSound();
   }
 
-  helperString = prefix + _finalText.substr(0, size_t(std::clamp(_length, 0, total)));
+  helperString = prefix + _finalText.substr(0, kit::utf8Offset(_finalText, size_t(std::clamp(_length, 0, total))));
   if (showCursor) {
     _cursorTimer += elapsed;
     const std::string whole = prefix + _finalText;
     const bool beforeBreak = helperString.size() < whole.size() && whole[helperString.size()] == '\n';
-    if (_cursorTimer > cursorBlinkSpeed / 2 && !beforeBreak && !cursorCharacter.empty())
-      helperString += cursorCharacter[0];
+    if (_cursorTimer > cursorBlinkSpeed / 2 && !beforeBreak)
+      helperString += cursorCharacter.substr(0, kit::utf8Offset(cursorCharacter, 1));
     if (_cursorTimer > cursorBlinkSpeed) _cursorTimer = 0;
   }
 

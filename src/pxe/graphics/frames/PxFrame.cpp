@@ -304,6 +304,24 @@ std::shared_ptr<PxFrame> PxFrame::copyTo(std::shared_ptr<PxFrame> reuse) {
   return result;
 }
 
+void PxFrame::useResidentParts(const std::shared_ptr<void>& block, PxRect& rect, PxPoint& offsetPoint,
+                               PxPoint& size) {
+  auto adopt = [&](std::shared_ptr<PxPoint>& slot, PxPoint& point) {
+    if (slot.get() == &point) return;
+    double x = xOf(slot), y = yOf(slot);
+    if (slot) slot->put();
+    slot = PxPoint::resident(block, point, x, y, false);
+  };
+  adopt(offset, offsetPoint);
+  adopt(sourceSize, size);
+  if (frame_.get() == &rect) return;
+  if (frame_) {
+    rect.set(frame_->x, frame_->y, frame_->width, frame_->height);
+    frame_->put();
+  }
+  frame_ = PxRect::resident(block, rect, false);
+}
+
 void PxFrame::destroy() {
   name.reset();
   parent_.reset();

@@ -117,6 +117,11 @@ class PxFrame : public kit::Object {
   std::shared_ptr<PxFrame> clipTo(const std::shared_ptr<PxRect>& clip, std::shared_ptr<PxFrame> reuse = nullptr);
   // A copy with its own rectangle, as `reuse` or a new frame.
   std::shared_ptr<PxFrame> copyTo(std::shared_ptr<PxFrame> reuse = nullptr);
+  // For a frame that lives in `block` (see PxPooled::resident): its
+  // rectangle, offset and source size become `rect`, `offsetPoint` and
+  // `size`, members of the block too, keeping their values. The frame's
+  // handles to them own nothing: the block holds them all.
+  void useResidentParts(const std::shared_ptr<void>& block, PxRect& rect, PxPoint& offsetPoint, PxPoint& size);
 
   // Gives the rectangles and points back to their pools. A destroyed frame
   // must not be drawn; its operations then do nothing.

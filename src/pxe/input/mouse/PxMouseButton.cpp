@@ -10,16 +10,16 @@ namespace pxe {
 
 PxMouseButton::PxMouseButton(int id) : PxInput(id), justPressedPosition(PxPoint::get()) {}
 
-PxMouseButton* PxMouseButton::getByID(int id) {
+std::shared_ptr<PxMouseButton> PxMouseButton::getByID(int id) {
   const auto& mouse = PxG::mouse();
   if (!mouse) return nullptr;
   switch (id) {
     case PxMouseButtonID::LEFT:
-      return mouse->_leftButton.get();
+      return mouse->_leftButton;
     case PxMouseButtonID::MIDDLE:
-      return mouse->_middleButton.get();
+      return mouse->_middleButton;
     case PxMouseButtonID::RIGHT:
-      return mouse->_rightButton.get();
+      return mouse->_rightButton;
     default:
       return nullptr;
   }

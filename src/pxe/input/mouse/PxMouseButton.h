@@ -31,7 +31,7 @@ class PxMouseButton : public PxInput, public IPxDestroyable {
   int32_t justPressedTimeInTicks = -1;
 
   // The global mouse's button of that id; null for any other id.
-  static PxMouseButton* getByID(int id);
+  static std::shared_ptr<PxMouseButton> getByID(int id);
 
   // Listeners of the stage's button events; ignored while the mouse is disabled.
   void onDown(kit::Event& event);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/ListSnapshot.h"
 #include "platform/gfx/Graphics.h"
 #include "pxe/PxCamera.h"
 #include "pxe/PxG.h"
@@ -60,7 +61,7 @@ uint32_t CameraFrontEnd::set_bgColor(uint32_t color) {
 }
 
 void CameraFrontEnd::update(double elapsed) {
-  auto cams = *list;
+  kit::ListSnapshot<std::shared_ptr<PxCamera>> cams(*list);
   for (auto& c : cams)
     if (c && c->exists() && c->active()) c->update(elapsed);
 }

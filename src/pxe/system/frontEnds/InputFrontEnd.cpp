@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/core/ListSnapshot.h"
+
 namespace pxe {
 
 std::shared_ptr<IPxInputManager> InputFrontEnd::addManager(std::shared_ptr<IPxInputManager> input) {
@@ -22,7 +24,8 @@ std::shared_ptr<IPxInputManager> InputFrontEnd::replace(const std::shared_ptr<IP
 
 void InputFrontEnd::update() {
   ++updateCount;
-  auto managers = list;  // a manager may register or replace another meanwhile
+  // A manager may register or replace another meanwhile.
+  kit::ListSnapshot<std::shared_ptr<IPxInputManager>> managers(list);
   for (auto& input : managers) input->update();
 }
 

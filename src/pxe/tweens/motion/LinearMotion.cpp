@@ -14,7 +14,9 @@ LinearMotion& LinearMotion::setMotion(double fromX, double fromY, double toX, do
   _moveX = toX - fromX;
   _moveY = toY - fromY;
   _distance = -1;
-  duration = useDuration ? durationOrSpeed : distance() / durationOrSpeed;
+  // No speed is no run, as for equal points: the motion never starts rather
+  // than dividing by zero into a run without end.
+  duration = useDuration ? durationOrSpeed : durationOrSpeed == 0 ? 0 : distance() / durationOrSpeed;
   start();
   return *this;
 }

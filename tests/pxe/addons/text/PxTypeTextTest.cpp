@@ -50,6 +50,63 @@ TEST_F(TypeTextTest, FramesRevealWholeCharactersAndKeepTheRest) {
   EXPECT_NEAR(d->_timer, 0.02, 1e-12);
 }
 
+// Accented and multi-byte texts are paced by characters: the shown text never
+// ends in half a character, and completion, skipping and erasing count the
+// same characters.
+struct PacingCase {
+  std::string text;
+  double typed;           // seconds of typing at 0.25 a character
+  std::string shown;      // after that time
+};
+
+TEST_F(TypeTextTest, TextIsPacedInCharactersNotBytes) {
+  const PacingCase cases[] = {
+      {"h\u00E9llo", 0.5, "h\u00E9"},
+      {"h\u00E9llo", 0.75, "h\u00E9l"},
+      {"\u2192\u2192\u2192", 0.5, "\u2192\u2192"},
+      {"\U0001F3B5 la", 0.25, "\U0001F3B5"},
+      {"\u00E7a\u00E7a", 1.0, "\u00E7a\u00E7a"},
+  };
+  for (const auto& c : cases) {
+    auto t = typing(c.text);
+    int completes = 0;
+    t->start(0.25, true, false, std::nullopt, [&] { ++completes; });
+    t->update(c.typed);
+    EXPECT_EQ(t->text(), c.shown) << c.text << " after " << c.typed;
+    EXPECT_EQ(completes, c.shown == c.text ? 1 : 0) << c.text;
+  }
+  // Skipping shows the whole text and completes; erasing takes it away a
+  // character at a time.
+  auto t = typing("d\u00E9j\u00E0");
+  int completes = 0, erases = 0;
+  t->eraseCallback = [&] { ++erases; };
+  t->eraseDelay = 0.25;
+  t->waitTime = 0;
+  t->start(0.25, true, true, std::nullopt, [&] { ++completes; });
+  t->update(0.25);
+  t->skip();
+  t->update(0.0);
+  EXPECT_EQ(t->text(), "d\u00E9j\u00E0");
+  EXPECT_EQ(completes, 1);
+  EXPECT_TRUE(t->_erasing);
+  t->update(0.25);
+  EXPECT_EQ(t->text(), "d\u00E9j");
+  t->update(0.5);
+  EXPECT_EQ(t->text(), "d");
+  t->update(0.25);
+  EXPECT_EQ(t->text(), "");
+  EXPECT_EQ(erases, 1);
+}
+
+TEST_F(TypeTextTest, AMultiByteCursorShowsWhole) {
+  auto t = typing("\u00E9t\u00E9");
+  t->showCursor = true;
+  t->cursorCharacter = "\u2588\u2588";  // only the first character is used
+  t->start(0.25);
+  t->update(0.375);
+  EXPECT_EQ(t->text(), "\u00E9\u2588");
+}
+
 TEST_F(TypeTextTest, TypingCompletesOnceThenWaitsAndErases) {
   auto t = typing("abcd");
   int completes = 0, erases = 0;

@@ -1,0 +1,97 @@
+// Song scripts, per frame: what the play screen pays for a script every
+// frame (four globals written, the hook "update" run, six globals read
+// back), with a script that moves a receptor and reads the game's values;
+// the cost of one property read or write of a script object; and how long
+// a hook that loops for ever holds the frame before it is stopped.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "game/lua/ModchartState.h"
+#include "game/play/PlayState.h"
+#include "game/play/StaticArrow.h"
+#include "platform/assets/Assets.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A play screen with its eight receptors and the script `text` started on it.
+struct ScriptedScreen {
+  fs::path root = fs::temp_directory_path() / ("bench-lua-" + std::to_string(::getpid()));
+  std::shared_ptr<game::PlayState> screen = std::make_shared<game::PlayState>();
+  std::shared_ptr<game::ModchartState> host;
+
+  explicit ScriptedScreen(const std::string& text) {
+    fs::create_directories(root / "assets/data/bench");
+    std::ofstream(root / "assets/data/bench/modchart.lua") << text;
+    kit::Assets::setRoot(root);
+    game::PlayState::SONG = game::SongData(kit::Value(kit::ValueMap{{"song", "bench"}, {"speed", 1}}));
+    game::PlayState::instance = screen;
+    game::PlayState::strumLineNotes = std::make_shared<game::StrumGroup>();
+    for (int i = 0; i < 8; ++i) game::PlayState::strumLineNotes->add(std::make_shared<game::StaticArrow>(112 * i, 50));
+    host = game::ModchartState::createModchartState(false);
+    host->executeState("start", {kit::Value("bench")});
+  }
+  ~ScriptedScreen() {
+    host->die();
+    game::PlayState::strumLineNotes.reset();
+    game::PlayState::instance.reset();
+    std::error_code ec;
+    fs::remove_all(root, ec);
+  }
+};
+
+void BM_FrameExchange(benchmark::State& state) {
+  ScriptedScreen s(R"(
+    function update(elapsed)
+      receptor_4.x = receptor_4.x + elapsed
+      receptor_4.angle = curBeat * 10
+      if Game.health > 2 then Game.health = 2 end
+    end)");
+  double position = 0;
+  for (auto _ : state) {
+    auto& lua = *s.host;
+    lua.setVar("songPos", position += 8.3);
+    lua.setVar("hudZoom", 1.0);
+    lua.setVar("curBeat", position / 500);
+    lua.setVar("cameraZoom", 1.05);
+    lua.executeState("update", {kit::Value(1.0 / 120)});
+    for (const char* name : {"downscroll", "showOnlyStrums", "strumLine1Visible", "strumLine2Visible"})
+      benchmark::DoNotOptimize(lua.getVar(name, "bool"));
+    for (const char* name : {"cameraAngle", "camHudAngle"}) benchmark::DoNotOptimize(lua.getVar(name, "float"));
+  }
+}
+BENCHMARK(BM_FrameExchange);
+
+// 1,000 reads and writes of a receptor's x inside one hook call.
+void BM_PropertyAccess(benchmark::State& state) {
+  ScriptedScreen s(R"(
+    function update()
+      for i = 1, 500 do receptor_2.x = receptor_2.x + 1 end
+    end)");
+  for (auto _ : state) s.host->executeState("update", {});
+  state.SetItemsProcessed(state.iterations() * 1000);
+}
+BENCHMARK(BM_PropertyAccess);
+
+// How long the game stands still when a hook loops for ever: the time to
+// run the default instruction budget out and stop the hook.
+void BM_RunawayHookStopped(benchmark::State& state) {
+  ScriptedScreen s("function update() while true do end end");
+  for (auto _ : state) {
+    state.PauseTiming();
+    s.host->die();
+    s.host = game::ModchartState::createModchartState(false);
+    state.ResumeTiming();
+    s.host->executeState("update", {});
+  }
+}
+BENCHMARK(BM_RunawayHookStopped)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

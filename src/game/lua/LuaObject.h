@@ -1,0 +1,140 @@
+#pragma once
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/lua/LuaClass.h"
+#include "game/lua/LuaValue.h"
+#include "platform/core/Object.h"
+
+namespace game {
+
+// The shape shared by the script objects that wrap one game object
+// (characters, sprites, cameras, notes, receptors, the game and the window).
+// Every property is read and written through the wrapped object's by-name
+// members, so the script reaches exactly what tweens and the rest of the
+// engine reach.
+class LuaObject : public LuaClass {
+ public:
+  // The object the setters and operations act on; an operation may replace
+  // it (a character swapped for another), while value properties keep
+  // reading the object the script object was made for.
+  // Shared with the property functions, which may outlive this object in
+  // LuaStorage until the script closes.
+  struct Target {
+    std::shared_ptr<kit::Object> object;
+    // Runs before a number is written to the object (notes and receptors
+    // mark themselves as moved by the script).
+    std::function<void(kit::Object&)> beforeWrite;
+  };
+
+  LuaObject(std::shared_ptr<kit::Object> object, std::string name);
+
+  const std::shared_ptr<kit::Object>& target() const { return target_->object; }
+  void setTarget(std::shared_ptr<kit::Object> object) { target_->object = std::move(object); }
+
+  // How a number written to a property is applied.
+  enum class Write {
+    Number,    // the wrapped object's member of the key's name
+    Angle,     // the member `angleField` (see addValue), then kept as the stored value
+    Ignored,   // accepted and dropped
+  };
+
+  // A property read from the member `field` of the object given at
+  // construction (its value at read time).
+  void addValue(const std::string& name, const std::string& field, kit::Value defaultValue, Write write,
+                const std::string& angleField = "angle");
+  // A property whose value is fixed now.
+  void addFixed(const std::string& name, kit::Value value, Write write);
+  // A property read by `read`, refused on write with "<message> is read-only.".
+  void addReadOnly(const std::string& name, std::function<int(lua_State*)> read, const std::string& message = "");
+  // An operation: reading gives the function, writing is refused.
+  void addOperation(const std::string& name, lua_CFunction function);
+  // `id`: the object's name.
+  void addId();
+
+  void setBeforeWrite(std::function<void(kit::Object&)> hook) { target_->beforeWrite = std::move(hook); }
+
+  // The name of the object whose table is at `index` (its `id`), read
+  // through its metatable as scripts read it.
+  static std::string idOf(lua_State* L, int index = 1);
+
+  // The newest object named `id` in `list`, or null.
+  template <class T>
+  static std::shared_ptr<T> newestNamed(const std::vector<std::shared_ptr<T>>& list, const std::string& id) {
+    std::shared_ptr<T> found;
+    for (const auto& item : list)
+      if (item && item->className == id) found = item;
+    return found;
+  }
+  // The game object of the newest object in `list` named as the table at 1;
+  // "Failure to tween (couldn't find <kind> <name>)" when there is none.
+  template <class T>
+  static std::shared_ptr<kit::Object> targetNamed(lua_State* L, const std::vector<std::shared_ptr<T>>& list,
+                                                  const char* kind) {
+    const std::string id = idOf(L);
+    auto object = newestNamed(list, id);
+    if (!object || !object->target()) throw LuaError(std::string("Failure to tween (couldn't find ") + kind + " " + id + ")");
+    return object->target();
+  }
+
+  // A linear tween of the wrapped object's members, for the given number of
+  // seconds, started now.
+  static void tweenFields(const std::shared_ptr<kit::Object>& object, std::vector<std::pair<std::string, double>> values,
+                          double seconds);
+
+  // The body of a tween operation called as obj:tweenX(v1, ..., seconds):
+  // the numbers are read first (Lua's own argument errors), then `find(L)`
+  // gives the object (or throws LuaError), then `fields` are tweened to the
+  // numbers.
+  template <size_t N, class Find>
+  static int tweenOperation(lua_State* L, const std::array<const char*, N>& fields, Find&& find) {
+    std::array<double, N> values{};
+    for (size_t i = 0; i < N; ++i) values[i] = luaL_checknumber(L, static_cast<int>(i) + 2);
+    const double seconds = luaL_checknumber(L, static_cast<int>(N) + 2);
+    return luaCall(L, [&] {
+      std::vector<std::pair<std::string, double>> targets;
+      for (size_t i = 0; i < N; ++i) targets.emplace_back(fields[i], values[i]);
+      tweenFields(find(L), std::move(targets), seconds);
+      return 0;
+    });
+  }
+
+  using Finder = std::shared_ptr<kit::Object> (*)(lua_State*);
+  // The three tweens most objects offer, on the object `Find` gives; the
+  // angle tween drives `modAngle` for objects turned by scripts apart from
+  // their own turn.
+  template <Finder Find, bool ScriptAngle = false>
+  struct Tweens {
+    static int pos(lua_State* L) { return tweenOperation<2>(L, {"x", "y"}, Find); }
+    static int alpha(lua_State* L) { return tweenOperation<1>(L, {"alpha"}, Find); }
+    static int angle(lua_State* L) { return tweenOperation<1>(L, {ScriptAngle ? "modAngle" : "angle"}, Find); }
+  };
+  // What every sprite-like object offers: alpha, angle, x and y (read from
+  // the object given at construction, x and y defaulting to (x, y)), its
+  // id, and the three tweens.
+  template <Finder Find>
+  void addSpriteMembers(double x, double y) {
+    addValue("alpha", "alpha", 1, Write::Number);
+    addValue("angle", "angle", 1, Write::Angle);
+    addValue("x", "x", x, Write::Number);
+    addValue("y", "y", y, Write::Number);
+    addId();
+    addTweens<Find>();
+  }
+  // Adds tweenPos, tweenAlpha and tweenAngle.
+  template <Finder Find, bool ScriptAngle = false>
+  void addTweens() {
+    addOperation("tweenPos", Tweens<Find, ScriptAngle>::pos);
+    addOperation("tweenAlpha", Tweens<Find, ScriptAngle>::alpha);
+    addOperation("tweenAngle", Tweens<Find, ScriptAngle>::angle);
+  }
+
+ private:
+  std::shared_ptr<Target> target_;
+};
+
+}  // namespace game

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+#include <lua.hpp>
+
+#include "platform/core/Value.h"
+
+namespace game {
+
+// A refusal raised by game code that runs inside a call from Lua. It never
+// leaves the C function that Lua called: `luaCall` turns it into a Lua error
+// there, so no C++ exception crosses a Lua frame.
+class LuaError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Lua value at `index` as a game value: booleans, numbers (as Float) and
+// strings as themselves, tables as arrays (keys 1..n and nothing else) or
+// maps (any other keys, numbers written as their text); anything else null.
+kit::Value luaToValue(lua_State* L, int index);
+
+// Pushes a game value: null as nil, Int as integer, Float as number, Bool,
+// String, arrays as tables keyed 1..n, maps as tables keyed by string. Any
+// other value pushes nothing; returns the number of values pushed.
+int pushValue(lua_State* L, const kit::Value& value);
+
+// The text of the value at `index` when it is a string or a number; empty
+// otherwise. Unlike lua_tostring it never turns a number on the stack into
+// a string, and never gives a null pointer.
+std::string luaText(lua_State* L, int index);
+bool luaHasText(lua_State* L, int index);
+
+// Raises a Lua error whose message is `text` taken literally: a "%" in a
+// script-given name is never read as a format.
+[[noreturn]] void raiseLuaError(lua_State* L, const std::string& text);
+
+// "invalid argument #3 (number expected, got <type>)" unless the value at 3
+// is a number.
+void requireNumberArgument(lua_State* L);
+
+// Runs `body` for a C function called from Lua. A LuaError or any other
+// std::exception thrown by it becomes a Lua error raised after every C++
+// object of the call is gone. Lua's own errors (luaL_check*) pass through.
+template <class Body>
+int luaCall(lua_State* L, Body&& body) {
+  {
+    std::string message;
+    try {
+      return body();
+    } catch (const std::exception& e) {
+      message = e.what();
+    }
+    lua_pushlstring(L, message.data(), message.size());
+  }
+  return lua_error(L);
+}
+
+}  // namespace game

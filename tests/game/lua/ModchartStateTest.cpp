@@ -1,0 +1,320 @@
+#include <gtest/gtest.h>
+
+#include "ScriptFixture.h"
+#include "game/chart/Conductor.h"
+#include "game/play/WiggleEffect.h"
+#include "platform/gfx/ShaderFilter.h"
+#include "pxe/PxG.h"
+#include "pxe/PxGame.h"
+#include "pxe/PxState.h"
+
+namespace game::test {
+namespace {
+
+using ModchartStateTest = ScriptTest;
+
+TEST_F(ModchartStateTest, PublishesTheGameValuesAsNumbersAfterTheMainChunk) {
+  setSetting("scrollSpeed", 1);
+  setSetting("downscroll", true);
+  setSetting("flashing", false);
+  setSetting("fpsCap", 144);
+  PlayState::storyDifficulty = 1;
+  Conductor::changeBPM(150);
+  screen->strumLine->set_y(555);
+  screen->camHUD->set_zoom(1.25);
+  // The main chunk runs before any global of the host exists.
+  start("seenInMain = type(bpm) .. type(Game) .. type(makeSprite) .. type(receptor_0)");
+  EXPECT_EQ(host->getVar("seenInMain", "").asString(), "nilnilnilnil");
+
+  const std::pair<const char*, double> globals[] = {
+      {"difficulty", 1},   {"bpm", 150},          {"scrollspeed", 2.5},  {"fpsCap", 144},
+      {"downscroll", 1},   {"flashing", 0},       {"distractions", 0},   {"curStep", 0},
+      {"curBeat", 0},      {"crochet", 100},      {"safeZoneOffset", 166}, {"hudZoom", 1.25},
+      {"cameraZoom", 1},   {"followXOffset", 0},  {"showOnlyStrums", 0}, {"strumLine1Visible", 1},
+      {"strumLine2Visible", 1}, {"screenWidth", 1280}, {"windowHeight", 720}, {"hudWidth", 1280},
+      {"mustHit", 0},      {"strumLineY", 555}};
+  for (const auto& [name, value] : globals) {
+    kit::Value v = host->getVar(name, "");
+    EXPECT_TRUE(v.isFloat()) << name;
+    EXPECT_DOUBLE_EQ(v.asFloat(), value) << name;
+  }
+  // The player's own scroll speed wins over the chart's.
+  resetScriptStatics();
+  setSetting("scrollSpeed", 3.5);
+  start();
+  EXPECT_EQ(host->getVar("scrollspeed", "").asFloat(), 3.5);
+}
+
+TEST_F(ModchartStateTest, StartSeesTheReceptorsGameWindowAndFunctionsButNotTheScreenObjects) {
+  start(R"(
+    function start(song)
+      seen = song .. ":" .. type(receptor_0) .. type(receptor_7) .. type(receptor_8) .. type(Game) .. type(Window)
+        .. type(camGame) .. type(dad)
+      for _, f in ipairs({"makeSprite", "setNoteWiggle", "setSustainWiggle", "createWiggle", "setWiggleTime",
+                          "setWiggleAmplitude", "setStrumlineY", "getNumberOfNotes"}) do
+        seen = seen .. ":" .. type(_G[f])
+      end
+    end)");
+  EXPECT_EQ(host->getVar("seen", "").asString(),
+            "test-song:tabletableniltabletablenilnil:function:function:function:function:function:function:function:"
+            "function");
+  for (const char* name : {"camGame", "camChains", "camHUD", "camHUD2", "camSustains", "camNotes", "dad", "gf",
+                           "boyfriend"})
+    EXPECT_EQ(eval(std::string("type(") + name + ")").asString(), "table") << name;
+}
+
+TEST_F(ModchartStateTest, HooksReceiveTheirArgumentsAndMissingHooksDoNothing) {
+  start(R"(
+    calls = ""
+    local function note(name, ...)
+      local parts = {name, select("#", ...)}
+      for i = 1, select("#", ...) do parts[#parts + 1] = type((select(i, ...))) .. "=" .. tostring((select(i, ...))) end
+      calls = calls .. table.concat(parts, " ") .. ";"
+    end
+    function songStart(...) note("songStart", ...) end
+    function stepHit(...) note("stepHit", ...) end
+    function playerOneSing(...) note("playerOneSing", ...) end
+    function keyPressed(...) note("keyPressed", ...) end
+    function playerTwoTurn(...) note("playerTwoTurn", ...) end)");
+  host->executeState("songStart", {kit::Value()});
+  host->executeState("stepHit", {kit::Value(12)});
+  host->executeState("playerOneSing", {kit::Value(3), kit::Value(1234.5)});
+  host->executeState("keyPressed", {kit::Value("left")});
+  host->executeState("playerTwoTurn", {});
+  host->executeState("beatHit", {kit::Value(3)});
+  EXPECT_EQ(host->getVar("calls", "").asString(),
+            "songStart 1 nil=nil;stepHit 1 number=12;playerOneSing 2 number=3 number=1234.5;"
+            "keyPressed 1 string=left;playerTwoTurn 0;");
+  EXPECT_EQ(host->lastError(), "");
+}
+
+TEST_F(ModchartStateTest, ValuesReadBackConvertByTheTypeAsked) {
+  start();
+  struct Case {
+    const char* lua;
+    const char* type;
+    kit::Value expected;
+  };
+  const Case cases[] = {
+      {"false", "bool", false},     {"0", "bool", 0.0},         {"'false'", "bool", false},
+      {"'true'", "bool", true},     {"1", "bool", 1.0},         {"true", "bool", true},
+      {"'2.5'", "float", 2.5},      {"'12abc'", "int", 12},     {"'x'", "other", "x"},
+      {"nil", "float", kit::Value()}, {"print", "", kit::Value()}, {"'7'", "", "7"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(run(std::string("value = ") + c.lua), "");
+    kit::Value v = host->getVar("value", c.type);
+    EXPECT_TRUE(v == c.expected && v.type() == c.expected.type()) << c.lua << " as " << c.type << ": " << v.asString();
+  }
+  // What the play screen makes of downscroll: false, 0 and "false" turn it off.
+  for (const char* off : {"false", "0", "'false'"}) {
+    ASSERT_EQ(run(std::string("downscroll = ") + off), "");
+    EXPECT_FALSE(SaveSlotData::truthOf(host->getVar("downscroll", "bool"))) << off;
+  }
+  for (const char* on : {"true", "1", "'true'"}) {
+    ASSERT_EQ(run(std::string("downscroll = ") + on), "");
+    EXPECT_TRUE(SaveSlotData::truthOf(host->getVar("downscroll", "bool"))) << on;
+  }
+  host->setVar("fromGame", true);
+  EXPECT_EQ(eval("fromGame").asFloat(), 1);
+}
+
+TEST_F(ModchartStateTest, TablesComeBackAsArraysOnlyForKeysOneToN) {
+  start();
+  struct Case {
+    const char* lua;
+    const char* json;
+  };
+  const Case cases[] = {
+      {"{5, 6, 7}", "[5.0,6.0,7.0]"},
+      {"{[0] = 5}", R"({"0":5.0})"},
+      {"{[0] = 'a', 'b'}", R"({"0":"a","1":"b"})"},
+      {"{[2] = 1}", R"({"2":1.0})"},
+      {"{x = {1, {y = true}}}", R"({"x":[1.0,{"y":true}]})"},
+      {"{}", "{}"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(run(std::string("value = ") + c.lua), "");
+    EXPECT_EQ(host->getVar("value", "").toJsonText(), c.json) << c.lua;
+  }
+  // A table that holds itself comes back without running away.
+  ASSERT_EQ(run("value = {}; value.self = value"), "");
+  EXPECT_TRUE(host->getVar("value", "").isMap());
+}
+
+TEST_F(ModchartStateTest, AScriptThatFailsToLoadShowsTheAlertAndLeavesForTheMenu) {
+  struct Case {
+    const char* what;
+    std::string script;
+    const char* inMessage;
+  };
+  const Case cases[] = {
+      {"syntax error", "function start( end", "expected"},
+      {"error in the main chunk", "error('broken at load')", "broken at load"},
+      {"host function in the main chunk", "makeSprite('a', 'b', false)", "makeSprite"},
+      {"game object in the main chunk", "local h = Game.health", "Game"},
+      {"bytecode", std::string("\x1bLJ\x02") + "garbage", "binary chunks are not accepted"},
+  };
+  int leaves = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    alerts.clear();
+    writeFile(songFolder() / "modchart.lua", c.script + "\nfunction start() started = 1 end\n");
+    host = ModchartState::createModchartState(false);
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].title, "Brel Engine Modcharts");
+    EXPECT_EQ(alerts[0].message.rfind("LUA COMPILE ERROR:\n", 0), 0u) << alerts[0].message;
+    EXPECT_NE(alerts[0].message.find(c.inMessage), std::string::npos) << alerts[0].message;
+    EXPECT_EQ(ModchartState::lua, nullptr);
+    // The play screen's later calls find no script.
+    host->executeState("start", {kit::Value("test-song")});
+    host->registerScreenObjects(*screen);
+    EXPECT_TRUE(host->getVar("started", "").isNull());
+    // The game leaves for the main menu.
+    auto requested = pxe::PxG::game ? pxe::PxG::game->_requestedState : nullptr;
+    if (requested && requested->classInfo().name() == "game.menus.MainMenuState") ++leaves;
+    if (pxe::PxG::game) pxe::PxG::game->_requestedState = nullptr;
+  }
+  EXPECT_EQ(leaves, 5);
+
+  // A missing script file fails the same way.
+  alerts.clear();
+  std::filesystem::remove(songFolder() / "modchart.lua");
+  host = ModchartState::createModchartState(false);
+  ASSERT_EQ(alerts.size(), 1u);
+  EXPECT_NE(alerts[0].message.find("cannot open assets/data/test-song/modchart.lua"), std::string::npos);
+}
+
+TEST_F(ModchartStateTest, AnErrorInAHookEndsThatHookOnlyAndIsReportedOnce) {
+  start(R"(
+    count = 0
+    function update(elapsed)
+      count = count + 1
+      if count == 2 then error("bad frame") end
+      after = count
+    end)");
+  for (int i = 0; i < 4; ++i) host->executeState("update", {kit::Value(1.0 / 120)});
+  EXPECT_EQ(host->getVar("count", "").asInt(), 4);
+  EXPECT_EQ(host->getVar("after", "").asInt(), 4);
+  EXPECT_NE(host->lastError().find("bad frame"), std::string::npos);
+  // A hook failing every frame is logged once.
+  ASSERT_EQ(run("function update() error('again') end"), "");
+  for (int i = 0; i < 3; ++i) host->executeState("update", {kit::Value(0.1)});
+  int lines = 0;
+  for (const auto& line : slots.logged) lines += line.find("again") != std::string::npos;
+  EXPECT_EQ(lines, 1);
+  // An error value that is no text is dropped without harm.
+  EXPECT_NE(host->callLua("run", {kit::Value("error({})")}).asInt(), 0);
+}
+
+TEST_F(ModchartStateTest, ForbiddenLibrariesAndFunctionsAreAbsent) {
+  start();
+  struct Case {
+    const char* lua;
+    bool runs;
+  };
+  const Case cases[] = {
+      {"assert(io == nil)", true},
+      {"io.open('x', 'w')", false},
+      {"os.execute('touch escaped')", false},
+      {"assert(os.execute == nil and os.remove == nil and os.rename == nil and os.getenv == nil and os.exit == nil)",
+       true},
+      {"require('os')", false},
+      {"assert(package == nil and debug == nil and ffi == nil and jit == nil and module == nil)", true},
+      {"loadfile('modchart.lua')", false},
+      {"dofile('modchart.lua')", false},
+      {"assert(string.dump == nil and (''):len() == 0)", true},
+      // Bytecode made elsewhere is refused by both loaders.
+      {"local f, e = loadstring('\\27LJ\\2\\0') assert(f == nil and e:find('binary'))", true},
+      {"local f, e = load(function() if not done then done = true return '\\27LJ' end end) assert(f == nil)", true},
+      {"assert(loadstring('return 1 + 1')() == 2)", true},
+      {"assert(math.abs(math.sin(0)) == 0 and bit.band(6, 3) == 2 and #string.rep('a', 3) == 3)", true},
+      {"assert(type(os.time()) == 'number' and type(os.clock()) == 'number' and type(os.date('%Y')) == 'string')",
+       true},
+      {"assert(table.concat({'a', 'b'}) == 'ab' and coroutine.wrap(function() return 7 end)() == 7)", true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(run(c.lua).empty(), c.runs) << c.lua << ": " << host->lastError();
+  EXPECT_FALSE(std::filesystem::exists("escaped"));
+}
+
+TEST_F(ModchartStateTest, AHookThatRunsForeverIsStoppedAndNotCalledAgain) {
+  const int64_t budget = ModchartState::instructionBudget;
+  ModchartState::instructionBudget = 2'000'000;
+  start(R"(
+    function update() updates = (updates or 0) + 1 while true do end end
+    function beatHit() while true do pcall(function() while true do end end) end end
+    function stepHit(step) lastStep = step local n = 0 for i = 1, 100000 do n = n + i end end)");
+  EXPECT_NE(host->callLua("update", {kit::Value(0.1)}).asInt(), 0);
+  EXPECT_NE(host->lastError().find("budget"), std::string::npos) << host->lastError();
+  // Catching the stop does not let the script carry on.
+  EXPECT_NE(host->callLua("beatHit", {kit::Value(4)}).asInt(), 0);
+  // Other hooks, with work well inside the budget, run on every call.
+  for (int step = 1; step <= 30; ++step) EXPECT_EQ(host->callLua("stepHit", {kit::Value(step)}).asInt(), 0);
+  EXPECT_EQ(host->getVar("lastStep", "").asInt(), 30);
+  // The runaway hook is left alone from then on.
+  host->executeState("update", {kit::Value(0.1)});
+  EXPECT_EQ(host->getVar("updates", "").asInt(), 1);
+  ModchartState::instructionBudget = budget;
+}
+
+TEST_F(ModchartStateTest, AMainChunkThatRunsForeverFailsToLoad) {
+  const int64_t budget = ModchartState::instructionBudget;
+  ModchartState::instructionBudget = 2'000'000;
+  writeFile(songFolder() / "modchart.lua", "while true do end");
+  host = ModchartState::createModchartState(false);
+  ModchartState::instructionBudget = budget;
+  ASSERT_EQ(alerts.size(), 1u);
+  EXPECT_NE(alerts[0].message.find("budget"), std::string::npos);
+  EXPECT_EQ(ModchartState::lua, nullptr);
+}
+
+TEST_F(ModchartStateTest, APercentInAnErrorTextIsTakenLiterally) {
+  start();
+  // An object whose name carries format directives, known to the script
+  // but to no list of sprites.
+  auto ghost = std::make_shared<LuaSprite>(nullptr, "%s%n%d");
+  host->registerObject(ghost);
+  EXPECT_EQ(run("_G['%s%n%d']:tweenAlpha(0, 1)"), "Failure to tween (couldn't find sprite %s%n%d)");
+  EXPECT_EQ(run("error('100%s done %n', 0)"), "100%s done %n");
+}
+
+TEST_F(ModchartStateTest, FunctionsTakeAtMostFiveArguments) {
+  start();
+  EXPECT_EQ(run("getNumberOfNotes(1, 2, 3, 4, 5)"), "");
+  EXPECT_EQ(run("getNumberOfNotes(1, 2, 3, 4, 5, 6)"), "> 5 arguments is not supported");
+}
+
+TEST_F(ModchartStateTest, TheHostClosesWithItsOwnPlayScreenOnly) {
+  start("function update() updates = (updates or 0) + 1 end");
+  auto other = makeScreen();
+  // Another screen going away leaves this song's script alone.
+  ModchartState::closeWith(other.get());
+  EXPECT_EQ(PlayState::luaModchart, host);
+  EXPECT_NE(ModchartState::lua, nullptr);
+  // Its own screen's destruction closes it, on every way out.
+  screen->destroy();
+  EXPECT_EQ(PlayState::luaModchart, nullptr);
+  EXPECT_EQ(ModchartState::lua, nullptr);
+  EXPECT_TRUE(LuaCharacter::ListOfCharacters.empty());
+  EXPECT_TRUE(LuaStorage::objectProperties.empty());
+  // A host kept by mistake calls nothing after that.
+  host->executeState("update", {kit::Value(0.1)});
+  EXPECT_TRUE(host->getVar("updates", "").isNull());
+}
+
+TEST_F(ModchartStateTest, ANewSongOpensAFreshStateAndItsObjectsWin) {
+  start("function start() first = true end");
+  auto firstDad = PlayState::dad;
+  // The next song's screen, its script started while the old host is left
+  // open by a path that forgot it.
+  screen = makeScreen();
+  start("");
+  EXPECT_TRUE(eval("first").isNull());
+  ASSERT_EQ(run("dad.x = 321"), "");
+  EXPECT_EQ(PlayState::dad->x(), 321);
+  EXPECT_NE(firstDad->x(), 321);
+  EXPECT_EQ(LuaCharacter::ListOfCharacters.size(), 3u);
+}
+
+}  // namespace
+}  // namespace game::test

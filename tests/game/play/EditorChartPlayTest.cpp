@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "PlayFixture.h"
+#include "game/chart/Song.h"
+#include "game/chart/TimingStruct.h"
+#include "game/editor/ChartingState.h"
+#include "game/play/Note.h"
+#include "game/settings/BrelEngineData.h"
+#include "game/settings/KeyBinds.h"
+#include "game/settings/PlayerSettings.h"
+#include "platform/app/FileReference.h"
+#include "platform/audio/Audio.h"
+#include "platform/core/MainThread.h"
+#include "pxe/PxState.h"
+
+namespace game::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct AfterTheSong : pxe::PxState {};
+
+// A chart placed in the chart editor, saved through its save dialog and read
+// back from the file plays on the play screen from its countdown to its end.
+class EditorChartPlayTest : public PlayTest {
+ protected:
+  fs::path folder = fs::temp_directory_path() / ("editor-chart-" + std::to_string(::getpid()));
+  kit::FileReference::Picker previousPicker;
+
+  void SetUp() override {
+    kit::Audio::useManualTime(true);
+    PlayTest::SetUp();
+    PlayerSettings::init();
+    BrelEngineData::initSave();
+    KeyBinds::gamepad = false;
+    setSetting("botplay", true);
+    setSetting("missSounds", false);
+    fs::create_directories(folder);
+    previousPicker = kit::FileReference::setPicker([this](const std::string& name) {
+      return kit::FileReference::Choice{kit::FileReference::Choice::Outcome::Picked, (folder / name).string(), ""};
+    });
+  }
+  void TearDown() override {
+    kit::FileReference::setPicker(previousPicker);
+    fs::remove_all(folder);
+    ChartingState::_song = SongData();
+    PlayTest::TearDown();
+    kit::runMainThreadTasks();
+    kit::Audio::useManualTime(false);
+    TimingStruct::clearTimings();
+  }
+  void tick(int ms) {
+    kit::Audio::advanceTime(ms);
+    kit::runMainThreadTasks();
+    harness->frame(ms);
+  }
+};
+
+TEST_F(EditorChartPlayTest, ANoteChartMadeInTheEditorPlaysToItsEnd) {
+  SKIP_WITHOUT_GENERATED_TREE();
+  // The editor opened on a song of the tree with its notes cleared.
+  PlayState::SONG = Song::loadFromJson("drellwinter-hard", "drellwinter");
+  ASSERT_TRUE(PlayState::SONG);
+  PlayState::storyDifficulty = 2;
+  auto editor = std::make_shared<ChartingState>();
+  pxe::PxG::switchState(editor);
+  harness->game->step();
+  for (int i = 0; i < 6; ++i) tick(16);
+  editor->clearSong();
+  // Player notes on both sides of the first sections, one of them held.
+  editor->pasteNotesFromArray({{800, 0, 0}, {1200, 5, 0}, {2000, 2, 400}, {3200, 6, 0}, {4000, 1, 0}}, false);
+  editor->saveLevel();
+  for (int i = 0; i < 10000 && editor->_file; ++i) {
+    kit::runMainThreadTasks();
+    if (editor->_file) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_FALSE(editor->_file);
+  std::ifstream in(folder / "drellwinter-hard.json");
+  std::stringstream text;
+  text << in.rdbuf();
+  ASSERT_FALSE(text.str().empty());
+
+  PlayState::SONG = Song::conversionChecks(Song::loadFromJsonRAW(text.str()));
+  ASSERT_TRUE(PlayState::SONG);
+  PlayState::returnState = [] { return std::make_shared<AfterTheSong>(); };
+  auto screen = std::make_shared<PlayState>();
+  pxe::PxG::switchState(screen);
+  harness->game->step();
+  screen->set_visible(false);
+  int32_t playerNotes = 0, allNotes = 0;
+  // Notes wait in the list, or are already in play after the first update.
+  auto count = [&](const std::shared_ptr<Note>& n) {
+    if (!n) return;
+    playerNotes += n->mustPress && !n->isSustainNote;
+    allNotes += !n->isSustainNote;
+  };
+  for (const auto& n : screen->unspawnNotes) count(n);
+  for (int i = 0; i < screen->notes->length; ++i) count(screen->notes->at(i));
+  EXPECT_EQ(allNotes, 5);
+  const double limitMs = 5000 + screen->songLength * 1000 + 10000;
+  for (double elapsed = 0; !std::dynamic_pointer_cast<AfterTheSong>(pxe::PxG::state()) && elapsed < limitMs;
+       elapsed += 100)
+    tick(100);
+  ASSERT_TRUE(std::dynamic_pointer_cast<AfterTheSong>(pxe::PxG::state())) << "the song did not end";
+  EXPECT_EQ(PlayState::misses, 0);
+  EXPECT_EQ(PlayState::sicks + PlayState::goods + PlayState::bads + PlayState::shits, playerNotes);
+  EXPECT_GT(playerNotes, 0);
+}
+
+}  // namespace
+}  // namespace game::test

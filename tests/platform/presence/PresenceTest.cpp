@@ -1,0 +1,208 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/core/Log.h"
+#include "platform/presence/Presence.h"
+#include "support/FakeChatServer.h"
+
+namespace {
+
+using nlohmann::json;
+using support::FakeChatServer;
+
+constexpr const char* kAppId = "123456789012345678";
+
+// What the handlers heard, in order.
+struct Heard {
+  std::vector<std::string> lines;
+  kit::PresenceHandlers handlers() {
+    return {[this] { lines.push_back("ready"); },
+            [this](int code, const std::string& m) { lines.push_back("error " + std::to_string(code) + " " + m); },
+            [this](int code, const std::string& m) {
+              lines.push_back("disconnected " + std::to_string(code) + " " + m);
+            }};
+  }
+};
+
+struct PresenceTest : ::testing::Test {
+  FakeChatServer server;
+  Heard heard;
+  std::vector<std::string> logged;
+  kit::LogSink oldSink;
+  void SetUp() override {
+    kit::Presence::reset();
+    oldSink = kit::setLogSink([this](kit::LogLevel, std::string_view m) { logged.emplace_back(m); });
+  }
+  void TearDown() override {
+    kit::Presence::reset();
+    kit::setLogSink(oldSink);
+  }
+  // Starts the client and lets it connect and hear READY.
+  void connectReady() {
+    kit::Presence::start(kAppId, heard.handlers());
+    kit::Presence::runCallbacks();
+    ASSERT_TRUE(server.acceptAndGreet());
+    kit::Presence::runCallbacks();
+    ASSERT_TRUE(kit::Presence::ready());
+  }
+};
+
+TEST_F(PresenceTest, HandshakeReadyThenTheWaitingPresence) {
+  kit::Presence::start(kAppId, heard.handlers());
+  kit::Presence::runCallbacks();
+  ASSERT_TRUE(server.accept());
+  auto handshake = server.read();
+  ASSERT_TRUE(handshake);
+  EXPECT_EQ(handshake->opcode, 0u);
+  EXPECT_EQ(handshake->body, (json{{"v", 1}, {"client_id", kAppId}}));
+
+  // Given before the chat client is ready: kept, not sent.
+  kit::PresenceRecord menu;
+  menu.details = "In the Menus";
+  kit::Presence::update(menu);
+  kit::Presence::runCallbacks();
+  EXPECT_TRUE(heard.lines.empty());
+  EXPECT_FALSE(server.read(std::chrono::milliseconds(0)));
+
+  server.sendReady();
+  kit::Presence::runCallbacks();
+  EXPECT_EQ(heard.lines, std::vector<std::string>{"ready"});
+  auto sent = server.read();
+  ASSERT_TRUE(sent);
+  EXPECT_EQ(sent->opcode, 1u);
+  EXPECT_EQ(sent->body["cmd"], "SET_ACTIVITY");
+  EXPECT_EQ(sent->body["args"]["pid"], ::getpid());
+  EXPECT_EQ(sent->body["args"]["activity"]["details"], "In the Menus");
+  EXPECT_TRUE(sent->body["nonce"].is_string());
+
+  // Once ready, a presence goes out at once, without a servicing call.
+  menu.details = "Playing";
+  kit::Presence::update(menu);
+  sent = server.read();
+  ASSERT_TRUE(sent);
+  EXPECT_EQ(sent->body["args"]["activity"]["details"], "Playing");
+  EXPECT_TRUE(logged.empty());
+}
+
+struct ActivityCase {
+  kit::PresenceRecord record;
+  json activity;
+};
+
+TEST(PresenceActivity, FieldsNotGivenAreLeftOut) {
+  kit::PresenceRecord full{"Calvorne", "Playing", 1700000000, 1700000090, "icon", "plovikgame", "small",
+                           "hint", "party1", 2, 4, "m", "j", "s", 1};
+  kit::PresenceRecord menu;
+  menu.details = "In the Menus";
+  menu.largeImageKey = "icon";
+  menu.largeImageText = "plovikgame";
+  kit::PresenceRecord countdown;
+  countdown.details = "Playing";
+  countdown.endTimestamp = -5;
+  const ActivityCase cases[] = {
+      {full,
+       {{"state", "Calvorne"},
+        {"details", "Playing"},
+        {"timestamps", {{"start", 1700000000}, {"end", 1700000090}}},
+        {"assets", {{"large_image", "icon"}, {"large_text", "plovikgame"}, {"small_image", "small"}, {"small_text", "hint"}}},
+        {"party", {{"id", "party1"}, {"size", {2, 4}}}},
+        {"secrets", {{"match", "m"}, {"join", "j"}, {"spectate", "s"}}},
+        {"instance", true}}},
+      {menu,
+       {{"details", "In the Menus"}, {"assets", {{"large_image", "icon"}, {"large_text", "plovikgame"}}}, {"instance", false}}},
+      {countdown, {{"details", "Playing"}, {"timestamps", {{"end", -5}}}, {"instance", false}}},
+      {kit::PresenceRecord{}, {{"instance", false}}},
+  };
+  for (const auto& c : cases) {
+    const json command = json::parse(kit::Presence::activityCommand(c.record, 42, 7));
+    EXPECT_EQ(command, (json{{"cmd", "SET_ACTIVITY"}, {"args", {{"pid", 42}, {"activity", c.activity}}}, {"nonce", "7"}}))
+        << c.activity;
+  }
+}
+
+TEST_F(PresenceTest, WithNoChatClientItStaysQuietAndConnectsWhenOneComes) {
+  server.stopListening();
+  kit::Presence::start(kAppId, heard.handlers());
+  kit::PresenceRecord playing;
+  playing.details = "Playing";
+  kit::Presence::update(playing);
+  for (int i = 0; i < 3; ++i) kit::Presence::runCallbacks();
+  EXPECT_TRUE(heard.lines.empty());
+  EXPECT_TRUE(logged.empty());
+  EXPECT_FALSE(kit::Presence::ready());
+
+  server.listen();
+  kit::Presence::runCallbacks();
+  ASSERT_TRUE(server.acceptAndGreet());
+  kit::Presence::runCallbacks();
+  EXPECT_EQ(heard.lines, std::vector<std::string>{"ready"});
+  auto sent = server.read();
+  ASSERT_TRUE(sent);
+  EXPECT_EQ(sent->body["args"]["activity"]["details"], "Playing") << "the presence given while nobody listened";
+}
+
+TEST_F(PresenceTest, PingsAreAnsweredAndErrorsReported) {
+  connectReady();
+  server.send(3, R"({"n":5})");
+  server.send(1, R"({"cmd":"SET_ACTIVITY","evt":"ERROR","data":{"code":4000,"message":"bad activity"}})");
+  kit::Presence::runCallbacks();
+  auto pong = server.read();
+  ASSERT_TRUE(pong);
+  EXPECT_EQ(pong->opcode, 4u);
+  EXPECT_EQ(pong->body, (json{{"n", 5}}));
+  EXPECT_EQ(heard.lines, (std::vector<std::string>{"ready", "error 4000 bad activity"}));
+  EXPECT_TRUE(kit::Presence::ready()) << "an error keeps the connection";
+}
+
+// However the connection ends, the disconnect handler hears it once and the
+// next servicing connects again with a new handshake.
+struct LossCase {
+  const char* name;
+  void (*end)(FakeChatServer&);
+  std::string heard;
+};
+
+TEST_F(PresenceTest, ALostConnectionIsReportedAndMadeAgain) {
+  const LossCase cases[] = {
+      {"close frame", [](FakeChatServer& s) { s.send(2, R"({"code":1000,"message":"bye"})"); }, "disconnected 1000 bye"},
+      {"socket closed", [](FakeChatServer& s) { s.closeConnection(); },
+       "disconnected 0 the chat client closed the connection"},
+      {"oversized frame", [](FakeChatServer& s) { s.send(1, std::string(70000, ' ')); },
+       "disconnected -1 oversized message from the chat client"},
+      {"garbage", [](FakeChatServer& s) { s.send(1, "{not json"); },
+       "disconnected -1 unreadable message from the chat client"},
+  };
+  connectReady();
+  for (const auto& c : cases) {
+    heard.lines.clear();
+    c.end(server);
+    kit::Presence::runCallbacks();
+    EXPECT_EQ(heard.lines, std::vector<std::string>{c.heard}) << c.name;
+    EXPECT_FALSE(kit::Presence::ready()) << c.name;
+    kit::Presence::runCallbacks();
+    auto handshake = server.acceptAndGreet();
+    ASSERT_TRUE(handshake) << c.name;
+    EXPECT_EQ(handshake->body["client_id"], kAppId);
+    kit::Presence::runCallbacks();
+    EXPECT_EQ(heard.lines, (std::vector<std::string>{c.heard, "ready"})) << c.name;
+  }
+}
+
+TEST_F(PresenceTest, ShutdownClosesTheConnectionWithoutCallingHandlers) {
+  connectReady();
+  heard.lines.clear();
+  kit::Presence::shutdown();
+  EXPECT_TRUE(server.clientClosed());
+  kit::Presence::runCallbacks();
+  kit::PresenceRecord late;
+  late.details = "late";
+  kit::Presence::update(late);
+  EXPECT_TRUE(heard.lines.empty());
+  EXPECT_FALSE(kit::Presence::started());
+}
+
+}  // namespace
