@@ -105,6 +105,10 @@ TEST_F(ResultsTest, AKnownPlayShowsItsFiguresAndGraph) {
   }
 }
 
+TEST(ResultsScreenByName, TheSongEndMakesItByItsShortName) {
+  EXPECT_TRUE(std::dynamic_pointer_cast<ResultsScreen>(kit::ClassRegistry::create("ResultsScreen")));
+}
+
 TEST_F(ResultsTest, AnEmptyPlayHasAMeanOfZero) {
   SKIP_WITHOUT_GENERATED_TREE();
   PlayState::loadRep = true;  // a replay played back: no F1 line
