@@ -7,13 +7,16 @@
 #include "game/menus/AlphaCharacter.h"
 #include "pxe/group/PxSpriteGroup.h"
 
+namespace pxe {
+class PxTimer;
+}
+
 namespace game {
 
-// Menu text drawn from the letter atlas, one line laid out at once. As a
-// menu item it glides each update towards the slot its targetY names.
-//
-// Typing letter by letter is not here yet: no screen types its text, and a
-// typed line is laid out at once.
+// Menu text drawn from the letter atlas: one line laid out at once, or
+// typed a character per timer tick (digits, signs and line feeds included)
+// with a random voice blip. As a menu item it glides each update towards the
+// slot its targetY names.
 class Alphabet : public pxe::PxTypedSpriteGroup<AlphaCharacter> {
   KIT_CLASS(Alphabet)
   // `unused` is accepted for callers that pass it; it changes nothing.
@@ -39,9 +42,26 @@ class Alphabet : public pxe::PxTypedSpriteGroup<AlphaCharacter> {
   // gap of 40 x xScale before the next letter.
   void addText();
   void doSplitWords();
+  // Types `text` one character per tick of a timer of its own.
+  void startTypedText();
   // Replaces the whole text and lays it out again from the home position.
   void reType(const std::string& newText, double newXScale = 1, double newYScale = 1);
   void update(double elapsed) override;
+  // Also stops a typing run that has not finished.
+  void destroy() override;
+  ~Alphabet() override;
+
+ private:
+  // The running typing run: its timer, next character, x position and row.
+  struct TypingRun {
+    std::shared_ptr<pxe::PxTimer> timer;
+    size_t index = 0;
+    double xPos = 0;
+    int row = 0;
+  };
+  TypingRun typing_;
+  void typeNext();
+  void stopTyping();
 };
 
 }  // namespace game

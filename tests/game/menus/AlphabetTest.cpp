@@ -4,6 +4,9 @@
 #include "game/settings/ScreenHarness.h"
 #include "pxe/animation/PxAnimation.h"
 #include "pxe/animation/PxAnimationController.h"
+#include "pxe/graphics/frames/PxFrame.h"
+#include "pxe/util/PxTimer.h"
+#include "pxe/util/PxTimerManager.h"
 
 namespace game::test {
 namespace {
@@ -77,6 +80,124 @@ TEST_F(AlphabetTest, ReTypeReplacesTheLettersAtHome) {
   int present = 0;
   for (const auto& member : *line.members()) present += member != nullptr;
   EXPECT_EQ(present, 17);
+}
+
+// The animation a letter shows: its name and the atlas name of its frame.
+std::pair<std::string, std::string> shows(const AlphaCharacter& letter) {
+  const auto& anim = letter.animation->curAnim();
+  const auto& frame = letter.frame();
+  return {anim ? anim->name : "", frame && frame->name ? *frame->name : ""};
+}
+
+bool startsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
+
+TEST_F(AlphabetTest, EveryCharacterOfTheAtlasHasItsAnimation) {
+  for (char c : AlphaCharacter::alphabet) {
+    const std::string lower(1, c), upper(1, static_cast<char>(std::toupper(c)));
+    SCOPED_TRACE(lower);
+    AlphaCharacter bold, plain, capital;
+    bold.createBold(lower);
+    plain.createLetter(lower);
+    capital.createLetter(upper);
+    EXPECT_EQ(shows(bold).first, lower);
+    EXPECT_TRUE(startsWith(shows(bold).second, upper + " bold")) << shows(bold).second;
+    EXPECT_TRUE(startsWith(shows(plain).second, lower + " lowercase")) << shows(plain).second;
+    EXPECT_TRUE(startsWith(shows(capital).second, upper + " capital")) << shows(capital).second;
+    // Plain letters stand on a base line 110 below the top.
+    EXPECT_DOUBLE_EQ(plain.y(), 110 - plain.height());
+  }
+  for (char c : AlphaCharacter::numbers) {
+    AlphaCharacter digit;
+    digit.createNumber(std::string(1, c));
+    EXPECT_TRUE(startsWith(shows(digit).second, std::string(1, c))) << c;
+  }
+  struct Symbol {
+    const char* c;
+    const char* prefix;  // empty: the atlas has no animation for it
+    double drop;
+  };
+  const Symbol symbols[] = {{" ", "space", 0}, {"!", "exclamation point", 0}, {"#", "#", 0}, {"$", "$", 0},
+                            {"%", "%", 0},     {"'", "apostraphie", 0},       {"(", "(", 0}, {")", ")", 0},
+                            {"+", "+", 0},     {"-", "-", 0},                 {".", "period", 50},
+                            {"?", "question mark", 0}, {"@", "@", 0},        {"^", "^", 0}, {"_", "_", 50},
+                            {",", "", 0},      {"|", "", 0},                  {"~", "", 0}, {":", "", 0}};
+  for (const Symbol& s : symbols) {
+    SCOPED_TRACE(s.c);
+    AlphaCharacter sign(0, 10);
+    sign.createSymbol(s.c);
+    if (*s.prefix) {
+      EXPECT_EQ(shows(sign).first, s.c);
+      EXPECT_TRUE(startsWith(shows(sign).second, s.prefix)) << shows(sign).second;
+    } else {
+      EXPECT_EQ(sign.animation->getByName(s.c), nullptr);
+    }
+    EXPECT_DOUBLE_EQ(sign.y(), 10 + s.drop);
+  }
+}
+
+TEST_F(AlphabetTest, PlainLettersOfLaterRowsStandSixtyLower) {
+  AlphaCharacter letter;
+  letter.row = 2;
+  letter.createLetter("g");
+  EXPECT_DOUBLE_EQ(letter.y(), 110 - letter.height() + 120);
+}
+
+class TypedAlphabetTest : public AlphabetTest {
+ protected:
+  // Runs the timers in frames of 10 ms, so each typing tick (0.04 to
+  // 0.09 s) gets an update of its own, for as many ticks as asked.
+  static void typeAll(int ticks) {
+    for (int i = 0; i < ticks * 10; ++i) pxe::PxTimer::globalManager->update(0.01);
+  }
+};
+
+TEST_F(TypedAlphabetTest, TypedTextPlacesDigitsSignsAndBlanksAndBreaksAtLineFeeds) {
+  Alphabet line(100, 50, "Hi 2.\nok", false, true);
+  EXPECT_TRUE(line.listOAlphabets.empty()) << "nothing before the first tick";
+  typeAll(12);
+  // H, i, the blank, 2, the period; the line feed places nothing; o, k.
+  const auto& l = line.listOAlphabets;
+  ASSERT_EQ(l.size(), 7u);
+  const std::vector<std::string> anims{"H", "i", " ", "2", ".", "o", "k"};
+  for (size_t i = 0; i < l.size(); ++i) EXPECT_EQ(l[i]->animation->curAnim()->name, anims[i]) << i;
+  // Each letter follows the one before by its width and 3; a blank owes 20
+  // more; plain letters are shifted 90 to the right.
+  EXPECT_DOUBLE_EQ(l[0]->x(), 100 + 90);
+  EXPECT_DOUBLE_EQ(l[1]->x(), l[0]->x() + l[0]->width() + 3);
+  EXPECT_DOUBLE_EQ(l[2]->x(), l[1]->x() + l[1]->width() + 3 + 20);
+  EXPECT_DOUBLE_EQ(l[3]->x(), l[2]->x() + l[2]->width() + 3);
+  // Digits and signs stand at 55 per line, the period 50 lower still.
+  EXPECT_DOUBLE_EQ(l[3]->y(), 50 + 55);
+  EXPECT_DOUBLE_EQ(l[4]->y(), 50 + 55 + 50);
+  // After the line feed: back to the left edge; plain letters by their row.
+  EXPECT_DOUBLE_EQ(l[5]->x(), 100 + 90);
+  EXPECT_EQ(l[5]->row, 1);
+  EXPECT_DOUBLE_EQ(l[5]->y(), 50 + 110 - l[5]->height() + 60);
+  EXPECT_DOUBLE_EQ(line.yMulti, 2);
+}
+
+TEST_F(TypedAlphabetTest, TypedBoldIsNotShiftedAndEmptyTextTypesNothing) {
+  Alphabet bold(0, 0, "ab", true, true);
+  Alphabet empty(0, 0, "", false, true);
+  typeAll(5);
+  ASSERT_EQ(bold.listOAlphabets.size(), 2u);
+  EXPECT_DOUBLE_EQ(bold.listOAlphabets[0]->x(), 0);
+  EXPECT_DOUBLE_EQ(bold.listOAlphabets[0]->y(), 55);
+  EXPECT_TRUE(empty.listOAlphabets.empty());
+}
+
+TEST_F(TypedAlphabetTest, ALineDestroyedWhileTypingTypesNoMore) {
+  for (bool freed : {false, true}) {
+    SCOPED_TRACE(freed ? "freed" : "destroyed");
+    auto line = std::make_shared<Alphabet>(0, 0, "typing on", false, true);
+    typeAll(2);
+    const size_t typed = line->listOAlphabets.size();
+    EXPECT_GT(typed, 0u);
+    line->destroy();
+    if (freed) line.reset();
+    typeAll(12);
+    if (!freed) EXPECT_EQ(line->listOAlphabets.size(), typed);
+  }
 }
 
 }  // namespace

@@ -137,8 +137,8 @@ TEST_F(MainMenuTest, AStoryWeekPlaysTheBurnAndItsCutsceneThenStartsOnce) {
 }
 
 // The same week on the real play screen: after the cut-scene its first song
-// is played by the game itself and ends back on the menu.
-TEST_F(MainMenuTest, AStoryWeekGoesFromItsCutsceneThroughItsFirstSongBackToTheMenu) {
+// is played by the game itself, and the week goes on with its next song.
+TEST_F(MainMenuTest, AStoryWeekGoesFromItsCutsceneThroughItsFirstSongToTheNext) {
   const fs::path tree = fs::path(std::getenv("PXE_SOURCE_DIR")) / "gen";
   WorkingDirectory cwd(tree);
   kit::Audio::useManualTime(true);
@@ -153,14 +153,19 @@ TEST_F(MainMenuTest, AStoryWeekGoesFromItsCutsceneThroughItsFirstSongBackToTheMe
   EXPECT_TRUE(PlayState::isStoryMode);
   EXPECT_EQ(PlayState::storyPlaylist, (std::vector<std::string>{"drellwinter", "calvorne", "ostrand"}));
   screen->set_visible(false);
-  for (double ms = 0; ms < 200000 && !current<MainMenuState>(); ms += 100) {
+  for (double ms = 0; ms < 200000 && !screen->endingSong; ms += 100) {
     kit::Audio::advanceTime(100);
     kit::runMainThreadTasks();
     h.input.frame(100);
   }
-  ASSERT_TRUE(current<MainMenuState>()) << "the song did not end";
+  ASSERT_TRUE(screen->endingSong) << "the song did not end";
   EXPECT_TRUE(screen->songStarted);
   EXPECT_EQ(PlayState::misses, 0);
+  // After the week's cut-scene between its songs, the next song opens.
+  const PlayState* first = screen.get();
+  ASSERT_TRUE(until([&] { auto next = current<PlayState>(); return next && next.get() != first; }, 30000, true));
+  EXPECT_EQ(PlayState::storyPlaylist, (std::vector<std::string>{"calvorne", "ostrand"}));
+  EXPECT_TRUE(PlayState::isStoryMode);
 }
 
 TEST_F(MainMenuTest, AMissingWeekVideoStillStartsTheWeek) {

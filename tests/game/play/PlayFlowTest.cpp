@@ -455,7 +455,9 @@ TEST_F(PlayFlowTest, ZeroHealthEndsThePlay) {
     auto s = play({{500, 0}, {3000, 1}});
     s->health = c.healthBefore;
     s->usedTimeTravel = c.timeTravel;
-    runTo(680);  // the note passes once more than 166 ms late
+    // The note passes once more than 166 ms late; a death stops the run
+    // there (the game-over overlay then runs a clock of its own).
+    while (!s->subState && !ended && Conductor::songPosition < 680 - 1e-6) tick(frameMs);
     if (!c.dies) {
       EXPECT_FALSE(s->paused);
       EXPECT_EQ(s->subState, nullptr);
@@ -473,10 +475,10 @@ TEST_F(PlayFlowTest, ZeroHealthEndsThePlay) {
       continue;
     }
     EXPECT_TRUE(std::dynamic_pointer_cast<GameOverSubstate>(s->subState));
-    // Under the overlay the play screen stands still.
-    const double at = Conductor::songPosition;
+    // Under the overlay the play screen stands still (the beat clock is the
+    // overlay's now, following its own music).
     for (int i = 0; i < 20; ++i) tick(frameMs);
-    EXPECT_EQ(Conductor::songPosition, at);
+    EXPECT_FALSE(s->vocals->playing());
     EXPECT_EQ(PlayState::misses, 1) << "the second note is not counted while dead";
   }
 }

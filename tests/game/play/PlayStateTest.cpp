@@ -41,7 +41,7 @@ SongData chart(const std::string& name, double bpm, const json& sections, const 
                {"stage", "stage"},   {"notes", json::array()}};
   for (const auto& s : sections) song["notes"].push_back({{"mustHitSection", s[0]}, {"sectionNotes", s[1]}});
   if (!events.is_null()) song["eventObjects"] = events;
-  return SongData(*kit::Value::parseJson(song.dump()));
+  return SongData(kit::Value::parseJson(song.dump()).value_or(kit::Value()));
 }
 
 json bpmChange(double beat, double bpm) {

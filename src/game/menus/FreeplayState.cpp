@@ -1,0 +1,387 @@
+#include "game/menus/FreeplayState.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "game/chart/Conductor.h"
+#include "game/chart/DiffCalc.h"
+#include "game/chart/Highscore.h"
+#include "game/chart/Song.h"
+#include "game/chart/smTools/SMFile.h"
+#include "game/chart/smTools/SMHeader.h"
+#include "game/menus/DiffOverview.h"
+#include "game/menus/OverlayKit.h"
+#include "game/play/HealthIcon.h"
+#include "game/play/PlayState.h"
+#include "game/settings/Controls.h"
+#include "game/settings/SaveSlotData.h"
+#include "game/shell/CoolUtil.h"
+#include "game/shell/DiscordClient.h"
+#include "game/shell/LoadingState.h"
+#include "game/shell/Paths.h"
+#include "platform/app/Alert.h"
+#include "platform/assets/Assets.h"
+#include "platform/audio/Sound.h"
+#include "platform/audio/SoundChannel.h"
+#include "platform/core/Log.h"
+#include "platform/core/Parse.h"
+#include "platform/core/Value.h"
+#include "pxe/PxG.h"
+#include "pxe/PxSprite.h"
+#include "pxe/input/PxGamepadManager.h"
+#include "pxe/input/PxKeyboard.h"
+#include "pxe/input/actions/PxActionDigital.h"
+#include "pxe/input/gamepad/PxGamepad.h"
+#include "pxe/input/keyboard/PxKey.h"
+#include "pxe/input/keyboard/PxKeyList.h"
+#include "pxe/system/PxSound.h"
+#include "pxe/system/frontEnds/SoundFrontEnd.h"
+#include "pxe/text/PxText.h"
+
+namespace game {
+
+KIT_BIND(FreeplayState, MusicBeatState, "game.menus.FreeplayState") {
+  b.method("changeSelection", &FreeplayState::changeSelection);
+  b.method("changeDiff", &FreeplayState::changeDiff);
+}
+
+namespace {
+
+using pxe::PxG;
+using pxe::PxKey;
+namespace fs = std::filesystem;
+
+std::string num(double value) { return kit::Value(value).asString(); }
+
+std::string lower(std::string text) { return CoolUtil::lowerCase(std::move(text)); }
+
+std::string blanksTo(std::string text, char to) {
+  std::replace(text.begin(), text.end(), ' ', to);
+  return text;
+}
+
+// The game's working directory: where its "assets" folder lies.
+fs::path workDir() { return kit::Assets::root(); }
+
+// An entry of a folder by name, whatever the case of its letters: the
+// song list names songs as players write them, the folders are lower case.
+std::optional<fs::path> findIgnoringCase(const fs::path& folder, const std::string& name) {
+  if (fs::exists(folder / name)) return folder / name;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(folder, ec))
+    if (lower(entry.path().filename().string()) == lower(name)) return entry.path();
+  return std::nullopt;
+}
+
+bool chartExists(const std::string& f, const std::string& suffix) {
+  auto folder = findIgnoringCase(workDir() / "assets" / "data", f);
+  return folder && findIgnoringCase(*folder, f + suffix).has_value();
+}
+
+std::optional<std::vector<uint8_t>> readBytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return std::nullopt;
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+bool pressed(int key) { return PxG::keys && PxG::keys->justPressed->check(key); }
+
+}  // namespace
+
+FreeplayState::FreeplayState(std::shared_ptr<pxe::TransitionData> transIn,
+                             std::shared_ptr<pxe::TransitionData> transOut)
+    : MusicBeatState(std::move(transIn), std::move(transOut)) {}
+
+FreeplayState::~FreeplayState() = default;
+
+std::string FreeplayState::folderForm(const std::string& name) { return overlay::scoreKey(name); }
+
+void FreeplayState::loadDiff(int diff, const std::string& format, const std::string& name, ChartList& list) {
+  // A chart that cannot be read leaves its slot empty; the song stays listed.
+  list[static_cast<size_t>(diff)] = Song::loadFromJson(Highscore::formatSong(format, diff), name);
+}
+
+void FreeplayState::buildSongList() {
+  const auto lines = CoolUtil::coolTextFile(Paths::getPath("data/freeplaySonglist.txt", "TEXT", std::nullopt));
+  songData.clear();
+  songs.clear();
+  for (const std::string& line : lines) {
+    if (line.empty()) continue;
+    std::vector<std::string> fields;
+    for (size_t start = 0;;) {
+      const size_t colon = line.find(':', start);
+      fields.push_back(line.substr(start, colon - start));
+      if (colon == std::string::npos) break;
+      start = colon + 1;
+    }
+    const std::string& name = fields[0];
+    const std::string character = fields.size() > 1 ? fields[1] : "";
+    int week = 0;
+    if (fields.size() > 2) {
+      week = kit::parseInt(fields[2]).value_or(0);
+    }
+    SongMetadata meta(name, week, character);
+    const std::string f = folderForm(name);
+    std::vector<std::string> found;
+    if (chartExists(f, "-hard.json")) found.push_back("Hard");
+    if (chartExists(f, "-easy.json")) found.push_back("Easy");
+    if (chartExists(f, ".json")) found.push_back("Normal");
+    if (found.empty()) {
+      kit::alert(name + " Chart", "No difficulties found for chart, skipping.");
+      continue;
+    }
+    ChartList list;
+    auto has = [&](const char* d) { return std::find(found.begin(), found.end(), d) != found.end(); };
+    if (has("Easy")) loadDiff(0, f, name, list);
+    if (has("Normal")) loadDiff(1, f, name, list);
+    if (has("Hard")) loadDiff(2, f, name, list);
+    meta.diffs = found;
+    songData[name] = list;
+    songs.push_back(meta);
+  }
+
+  std::error_code ec;
+  const fs::path smRoot = workDir() / "assets" / "sm";
+  for (const auto& dir : fs::directory_iterator(smRoot, ec)) {
+    if (!dir.is_directory()) continue;
+    const std::string path = "assets/sm/" + dir.path().filename().string();
+    const fs::path folder = workDir() / path;
+    std::vector<std::string> names;
+    for (const auto& file : fs::directory_iterator(folder, ec)) names.push_back(file.path().filename().string());
+    for (const std::string& file : names) {
+      if (file.find(' ') != std::string::npos) {
+        // A file already there under the repaired name is kept: renaming
+        // over it would lose it.
+        const fs::path to = folder / blanksTo(file, '_');
+        if (fs::exists(to)) {
+          kit::logWarning("Not renaming " + (folder / file).string() + ": " + to.string() + " exists.");
+        } else {
+          std::error_code renameError;
+          fs::rename(folder / file, to, renameError);
+          if (renameError) kit::logWarning("Cannot rename " + (folder / file).string() + ": " + renameError.message());
+        }
+      }
+      if (file.size() < 3 || file.substr(file.size() - 3) != ".sm") continue;
+      auto sm = SMFile::loadFile((folder / blanksTo(file, '_')).string());
+      if (!sm || !sm->header) continue;
+      const auto converted = sm->convertToQVX((folder / "converted.json").string());
+      if (!converted) continue;
+      const std::string title = sm->header->TITLE;
+      songs.emplace_back(title, 0, "sm", sm, path);
+      const SongData chart = Song::loadFromJsonRAW(*converted);
+      songData[title] = ChartList{chart, chart, chart};
+    }
+  }
+}
+
+void FreeplayState::addSong(const std::string& songName, int weekNum, const std::string& songCharacter) {
+  songs.emplace_back(songName, weekNum, songCharacter);
+}
+
+void FreeplayState::addWeek(const std::vector<std::string>& names, int weekNum,
+                            const std::vector<std::string>& songCharacters) {
+  size_t num = 0;
+  for (const auto& song : names) {
+    addSong(song, weekNum, num < songCharacters.size() ? songCharacters[num] : "");
+    if (songCharacters.size() != 1) ++num;
+  }
+}
+
+void FreeplayState::create() {
+  clean();
+  buildSongList();
+  DiscordClient::changePresence("In the Freeplay Menu", std::nullopt);
+  persistentUpdate = true;
+
+  auto bg = std::make_shared<pxe::PxSprite>();
+  bg->loadGraphic(Paths::getPath("images/menuBGBlue.png", "IMAGE", std::nullopt));
+  bg->set_antialiasing(SaveSlotData::readBool("antialiasing"));
+  add(bg);
+
+  grpSongs = std::make_shared<pxe::PxTypedGroup<Alphabet>>();
+  add(grpSongs);
+  iconArray.clear();
+  for (size_t i = 0; i < songs.size(); ++i) {
+    auto row = std::make_shared<Alphabet>(0, 30 + 70.0 * static_cast<double>(i), songs[i].songName, true, false, true);
+    row->isMenuItem = true;
+    row->targetY = static_cast<double>(i);
+    grpSongs->add(row);
+    auto icon = std::make_shared<HealthIcon>(songs[i].songCharacter);
+    icon->sprTracker = row;
+    iconArray.push_back(icon);
+    add(icon);
+  }
+
+  const std::string font = Paths::font("vcr.ttf");
+  scoreText = std::make_shared<pxe::PxText>(PxG::width * 0.7, 5, 0, "", 32);
+  scoreText->setFormat(font, 32, 0xFFFFFFFF, "right");
+  auto panel = std::make_shared<pxe::PxSprite>(scoreText->x() - 6, 0);
+  panel->makeGraphic(static_cast<int>(PxG::width * 0.35), 135, 0xFF000000);
+  panel->set_alpha(0.6);
+  add(panel);
+  auto small = [&](double x, double y, const std::string& text) {
+    auto t = std::make_shared<pxe::PxText>(x, y, 0, text, 24);
+    t->set_font(font);
+    add(t);
+    return t;
+  };
+  diffText = small(scoreText->x(), scoreText->y() + 36, "");
+  diffCalcText = small(scoreText->x(), scoreText->y() + 66, "");
+  previewtext = small(scoreText->x(), scoreText->y() + 94, "Rate: " + num(rate) + "x");
+  comboText = small(diffText->x() + 100, diffText->y(), "");
+  add(scoreText);
+
+  changeSelection(0);
+  changeDiff(0);
+  MusicBeatState::create();
+}
+
+const SongData* FreeplayState::selectedChart() const {
+  if (curSelected < 0 || curSelected >= static_cast<int>(songs.size())) return nullptr;
+  auto it = songData.find(songs[static_cast<size_t>(curSelected)].songName);
+  if (it == songData.end() || curDifficulty < 0 || curDifficulty > 2) return nullptr;
+  const SongData& chart = it->second[static_cast<size_t>(curDifficulty)];
+  return chart.value.isNull() ? nullptr : &chart;
+}
+
+void FreeplayState::refreshRating() {
+  const SongData* chart = selectedChart();
+  diffCalcText->set_text("RATING: " + (chart ? num(DiffCalc::CalculateDiff(*chart, 0.93, rate)) : std::string("0")));
+}
+
+void FreeplayState::refreshResult() {
+  const std::string key = folderForm(songs[static_cast<size_t>(curSelected)].songName);
+  intendedScore = Highscore::getScore(key, curDifficulty);
+  combo = Highscore::getCombo(key, curDifficulty);
+  refreshRating();
+  diffText->set_text(overlay::difficultyLabel(std::clamp(curDifficulty, 0, 2)));
+}
+
+void FreeplayState::playSelectedMusic() {
+  if (!PxG::sound) return;
+  const SongMetadata& row = songs[static_cast<size_t>(curSelected)];
+  if (row.songCharacter != "sm") {
+    PxG::sound->playMusic(Paths::inst(row.songName), 0);
+    return;
+  }
+  if (!row.sm || !row.sm->header) return;
+  // The header names the music as it was before blanks in file names were
+  // repaired; the repaired name is tried next.
+  const fs::path folder = workDir() / row.path;
+  auto bytes = readBytes(folder / row.sm->header->MUSIC);
+  if (!bytes) bytes = readBytes(folder / blanksTo(row.sm->header->MUSIC, '_'));
+  if (!bytes) {
+    kit::logWarning("No music for " + row.songName + ": " + (folder / row.sm->header->MUSIC).string());
+    return;
+  }
+  if (auto sound = kit::Sound::fromBytes(std::move(*bytes), row.sm->header->MUSIC))
+    PxG::sound->playMusic(sound, 1);
+}
+
+void FreeplayState::changeSelection(int change) {
+  if (PxG::sound) PxG::sound->play(Paths::sound("scrollMenu"), 0.4);
+  const int count = static_cast<int>(songs.size());
+  if (count == 0) return;
+  curSelected += change;
+  if (curSelected < 0) curSelected = count - 1;
+  if (curSelected >= count) curSelected = 0;
+
+  const auto& diffs = songs[static_cast<size_t>(curSelected)].diffs;
+  if (diffs.size() != 3 && !diffs.empty()) {
+    const std::string& first = diffs.front();
+    curDifficulty = first == "Easy" ? 0 : first == "Hard" ? 2 : 1;
+  }
+  refreshResult();
+  playSelectedMusic();
+  if (const SongData* chart = selectedChart()) Conductor::changeBPM(chart->bpm());
+  if (openedPreview) {
+    closeSubState();
+    openSubState(std::make_shared<DiffOverview>());
+  }
+
+  for (size_t i = 0; i < iconArray.size(); ++i)
+    iconArray[i]->set_alpha(static_cast<int>(i) == curSelected ? 1 : 0.6);
+  overlay::highlightRows(*grpSongs, curSelected);
+}
+
+void FreeplayState::changeDiff(int change) {
+  if (songs.empty()) return;
+  const auto& diffs = songs[static_cast<size_t>(curSelected)].diffs;
+  const auto name = CoolUtil::difficultyFromInt(curDifficulty + change);
+  if (!name || std::find(diffs.begin(), diffs.end(), *name) == diffs.end()) return;
+  curDifficulty += change;
+  refreshResult();
+}
+
+void FreeplayState::update(double elapsed) {
+  MusicBeatState::update(elapsed);
+  auto music = PxG::sound ? PxG::sound->music : nullptr;
+  if (music && music->volume() < 0.7) music->set_volume(music->volume() + 0.5 * PxG::elapsed);
+  lerpScore = static_cast<int>(std::floor(lerpScore + (intendedScore - lerpScore) * 0.4));
+  if (std::abs(lerpScore - intendedScore) <= 10) lerpScore = intendedScore;
+  scoreText->set_text("PERSONAL BEST:" + std::to_string(lerpScore));
+  comboText->set_text(combo + "\n");
+  if (music && music->volume() > 0.8) music->set_volume(music->volume() - 0.5 * PxG::elapsed);
+
+  const bool up = pressed(PxKey::UP), down = pressed(PxKey::DOWN), accepted = pressed(PxKey::ENTER);
+  if (auto pad = PxG::gamepads ? PxG::gamepads->lastActive : nullptr) {
+    if (pad->justPressed->check(pxe::PxGamepadInputID::DPAD_UP)) changeSelection(-1);
+    if (pad->justPressed->check(pxe::PxGamepadInputID::DPAD_DOWN)) changeSelection(1);
+    if (pad->justPressed->check(pxe::PxGamepadInputID::DPAD_LEFT)) changeDiff(-1);
+    if (pad->justPressed->check(pxe::PxGamepadInputID::DPAD_RIGHT)) changeDiff(1);
+  }
+  if (up) changeSelection(-1);
+  if (down) changeSelection(1);
+
+  if (PxG::keys && PxG::keys->pressed->check(PxKey::SHIFT)) {
+    if (pressed(PxKey::LEFT)) {
+      rate -= 0.05;
+      refreshRating();
+    }
+    if (pressed(PxKey::RIGHT)) {
+      rate += 0.05;
+      refreshRating();
+    }
+    if (rate > 3) {
+      rate = 3;
+      refreshRating();
+    } else if (rate < 0.5) {
+      rate = 0.5;
+      refreshRating();
+    }
+    previewtext->set_text("Rate: " + num(rate) + "x");
+  } else {
+    if (pressed(PxKey::LEFT)) changeDiff(-1);
+    if (pressed(PxKey::RIGHT)) changeDiff(1);
+  }
+
+  if (music && music->_channel) music->_channel->set_pitch(rate);
+
+  auto c = controls();
+  if (c && c->_back && c->_back->check()) overlay::switchToMainMenu();
+  if (accepted) startSong();
+}
+
+void FreeplayState::startSong() {
+  const SongData* chart = selectedChart();
+  if (!chart) return;
+  const SongMetadata& row = songs[static_cast<size_t>(curSelected)];
+  PlayState::SONG = Song::conversionChecks(*chart);
+  PlayState::isStoryMode = false;
+  PlayState::storyDifficulty = curDifficulty;
+  PlayState::storyWeek = row.week;
+  PlayState::isSM = row.songCharacter == "sm";
+  if (PlayState::isSM) {
+    PlayState::sm = row.sm;
+    PlayState::pathToSm = row.path;
+  }
+  PlayState::songMultiplier = rate;
+  PxG::switchState(LoadingState::getNextState(std::make_shared<PlayState>(), false));
+  clean();
+}
+
+}  // namespace game

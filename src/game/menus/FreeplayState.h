@@ -1,0 +1,79 @@
+#pragma once
+
+#include <array>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/chart/SongData.h"
+#include "game/chart/SongMetadata.h"
+#include "game/menus/Alphabet.h"
+#include "game/shell/MusicBeatState.h"
+#include "pxe/group/PxTypedGroup.h"
+
+namespace pxe {
+class PxText;
+}
+
+namespace game {
+
+class HealthIcon;
+
+// A song's charts by difficulty number (0 easy, 1 normal, 2 hard); an empty
+// slot is a null record.
+using ChartList = std::array<SongData, 3>;
+
+// Every song of the free-play list with the charts found for it, and the
+// StepMania songs under the song folder: pick one, its difficulty and a
+// playback rate, see the best result and a rating, and play it.
+class FreeplayState : public MusicBeatState {
+  KIT_CLASS(FreeplayState)
+  explicit FreeplayState(std::shared_ptr<pxe::TransitionData> transIn = nullptr,
+                         std::shared_ptr<pxe::TransitionData> transOut = nullptr);
+  ~FreeplayState() override;
+
+  static inline int curSelected = 0;
+  static inline int curDifficulty = 1;
+  static inline double rate = 1.0;
+  static inline bool openedPreview = false;
+  static inline std::vector<SongMetadata> songs;
+  static inline std::map<std::string, ChartList> songData;
+
+  std::shared_ptr<pxe::PxText> scoreText;
+  std::shared_ptr<pxe::PxText> comboText;
+  std::shared_ptr<pxe::PxText> diffText;
+  std::shared_ptr<pxe::PxText> diffCalcText;
+  std::shared_ptr<pxe::PxText> previewtext;
+  int lerpScore = 0;
+  int intendedScore = 0;
+  std::string combo;
+  std::shared_ptr<pxe::PxTypedGroup<Alphabet>> grpSongs;
+  std::vector<std::shared_ptr<HealthIcon>> iconArray;
+
+  void create() override;
+  void update(double elapsed) override;
+  void changeSelection(int change = 0);
+  void changeDiff(int change = 0);
+
+  // Rebuilds `songs` and `songData` from the song list and the StepMania
+  // folders (found under the asset root, which stands for the game's
+  // working directory).
+  static void buildSongList();
+  static void loadDiff(int diff, const std::string& format, const std::string& name, ChartList& list);
+  // The key of a song's results and the name its chart files carry.
+  static std::string folderForm(const std::string& name);
+
+  void addSong(const std::string& songName, int weekNum, const std::string& songCharacter);
+  void addWeek(const std::vector<std::string>& names, int weekNum,
+               const std::vector<std::string>& songCharacters = {"dad"});
+
+ private:
+  const SongData* selectedChart() const;
+  void refreshResult();
+  void refreshRating();
+  void playSelectedMusic();
+  void startSong();
+};
+
+}  // namespace game

@@ -1,0 +1,251 @@
+#include "game/menus/LoadReplayState.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "game/chart/Highscore.h"
+#include "game/chart/Replay.h"
+#include "game/chart/Song.h"
+#include "game/chart/smTools/SMFile.h"
+#include "game/menus/OverlayKit.h"
+#include "game/play/PlayState.h"
+#include "game/settings/Controls.h"
+#include "game/settings/OptionsMenu.h"
+#include "game/settings/SaveSlotData.h"
+#include "game/shell/LoadingState.h"
+#include "game/shell/Paths.h"
+#include "platform/app/Alert.h"
+#include "platform/core/Log.h"
+#include "pxe/PxG.h"
+#include "pxe/PxSprite.h"
+#include "pxe/input/actions/PxActionDigital.h"
+#include "pxe/system/PxSound.h"
+#include "pxe/system/frontEnds/SoundFrontEnd.h"
+#include "pxe/text/PxText.h"
+
+namespace game {
+
+KIT_BIND(LoadReplayState, MusicBeatState, "game.menus.LoadReplayState") {
+  b.field("curSelected", &LoadReplayState::curSelected);
+  b.method("changeSelection", &LoadReplayState::changeSelection);
+}
+
+namespace {
+
+using pxe::PxG;
+namespace fs = std::filesystem;
+
+constexpr const char* kNoReplays = "No Replays...";
+
+using overlay::fires;
+
+std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+std::shared_ptr<pxe::PxText> notice(double x, double y, const std::string& text) {
+  auto t = std::make_shared<pxe::PxText>(x, y, 0, text, 12);
+  t->scrollFactor->set(0, 0);
+  t->setFormat("VCR OSD Mono", 16, 0xFFFFFFFF, "left", pxe::PxTextBorderStyle::OUTLINE, 0xFF000000);
+  return t;
+}
+
+std::optional<std::string> readText(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+// Playback never starts: the replay loaded for it is dropped with the flag.
+void dropReplay() {
+  PlayState::rep = nullptr;
+  PlayState::loadRep = false;
+}
+
+}  // namespace
+
+LoadReplayState::LoadReplayState(std::shared_ptr<pxe::TransitionData> transIn,
+                                 std::shared_ptr<pxe::TransitionData> transOut)
+    : MusicBeatState(std::move(transIn), std::move(transOut)) {}
+
+LoadReplayState::~LoadReplayState() = default;
+
+double LoadReplayState::writtenAt(const std::string& name) {
+  const size_t at = name.rfind("-time");
+  if (at == std::string::npos) return 0;
+  const std::string rest = name.substr(at + 5);
+  size_t digits = 0;
+  while (digits < rest.size() && std::isdigit(static_cast<unsigned char>(rest[digits]))) ++digits;
+  return digits ? std::strtod(rest.substr(0, digits).c_str(), nullptr) / 1000 : 0;
+}
+
+std::string LoadReplayState::rowStem(const std::string& name) {
+  const size_t at = name.rfind("-time");
+  return at == std::string::npos ? name : name.substr(0, at + 1);
+}
+
+void LoadReplayState::sortByDate(std::vector<std::string>& names) {
+  std::stable_sort(names.begin(), names.end(),
+                   [](const std::string& a, const std::string& b) { return writtenAt(a) > writtenAt(b); });
+}
+
+void LoadReplayState::addSong(const std::string& songName, int weekNum, const std::string& songCharacter) {
+  songs.emplace_back(songName, weekNum, songCharacter);
+}
+
+void LoadReplayState::addWeek(const std::vector<std::string>& names, int weekNum,
+                              const std::vector<std::string>& songCharacters) {
+  size_t num = 0;
+  for (const auto& song : names) {
+    addSong(song, weekNum, num < songCharacters.size() ? songCharacters[num] : "");
+    if (songCharacters.size() != 1) ++num;
+  }
+}
+
+int LoadReplayState::getWeekNumbFromSong(const std::string& songName) const {
+  int week = 0;
+  for (const auto& song : songs)
+    if (song.songName == songName) week = song.week;
+  return week;
+}
+
+std::shared_ptr<Replay> LoadReplayState::load(const std::string& name) {
+  if (auto rep = name.empty() ? nullptr : Replay::LoadReplay(name)) return rep;
+  return std::make_shared<Replay>(name);
+}
+
+void LoadReplayState::create() {
+  auto bg = std::make_shared<pxe::PxSprite>();
+  bg->loadGraphic(Paths::getPath("images/menuDesat.png", "IMAGE", std::nullopt));
+
+  controlsStrings.clear();
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(Replay::folder(), error))
+    controlsStrings.push_back(entry.path().filename().string());
+  if (error) kit::logWarning("The replay folder cannot be listed: " + error.message());
+  sortByDate(controlsStrings);
+
+  addWeek({"Tutorial", "Bopeebo", "Quarryclash"}, 1, {"dad"});
+  addWeek({"Spookeez", "South", "Monster"}, 2, {"dad"});
+  addWeek({"Pico", "Lumen", "Blammed"}, 3, {"tessaly"});
+  addWeek({"Satin-Panties", "High", "Milf"}, 4, {"mom"});
+  addWeek({"Cocoa", "Eggnog", "Winter-Horrorland"}, 5, {"parents-christmas", "parents-christmas", "monster-christmas"});
+  addWeek({"Kovrin", "Roses", "Thorns"}, 6, {"kovrin", "kovrin", "spirit"});
+
+  actualNames.clear();
+  for (auto& name : controlsStrings) {
+    actualNames.push_back(name);
+    const auto rep = load(name);
+    name = rowStem(name) + " " + overlay::difficultyLabel(rep->replay.songDiff);
+  }
+  if (controlsStrings.empty()) controlsStrings.push_back(kNoReplays);
+
+  bg->set_color(0xFFEA71FD);
+  bg->setGraphicSize(static_cast<int>(bg->width() * 1.1));
+  bg->updateHitbox();
+  bg->screenCenter();
+  bg->set_antialiasing(SaveSlotData::readBool("antialiasing"));
+  add(bg);
+
+  grpControls = std::make_shared<pxe::PxTypedGroup<Alphabet>>();
+  add(grpControls);
+  for (size_t i = 0; i < controlsStrings.size(); ++i) {
+    auto row = std::make_shared<Alphabet>(0, 30 + 70.0 * static_cast<double>(i), controlsStrings[i], true, false);
+    row->isMenuItem = true;
+    row->targetY = static_cast<double>(i);
+    grpControls->add(row);
+  }
+
+  versionShit = notice(5, PxG::height - 34,
+                       "Replay Loader (ESCAPE TO GO BACK)\nNOTICE!!!! Replays are in a beta stage, and they are "
+                       "probably not 100% correct. expect misses and other stuff that isn't there!\n");
+  add(versionShit);
+  poggerDetails = notice(5, 34, "Replay Details - \nnone");
+  add(poggerDetails);
+
+  changeSelection(0);
+  MusicBeatState::create();
+}
+
+void LoadReplayState::changeSelection(int change) {
+  if (PxG::sound) PxG::sound->play(Paths::sound("scrollMenu"), 0.4);
+  curSelected += change;
+  const int count = static_cast<int>(grpControls ? grpControls->length : 0);
+  if (curSelected < 0) curSelected = count - 1;
+  if (curSelected >= count) curSelected = 0;
+
+  const auto rep = load(curSelected < static_cast<int>(actualNames.size()) ? actualNames[curSelected] : "");
+  const auto& r = rep->replay;
+  poggerDetails->set_text("Replay Details - \nDate Created: " + r.timestamp + "\nSong: " + r.songName +
+                          "\nReplay Version: " + r.replayGameVer + " (" +
+                          (r.replayGameVer == Replay::version ? "Latest" : "OUTDATED not useable!") + ")\n");
+
+  overlay::highlightRows(*grpControls, curSelected);
+}
+
+void LoadReplayState::update(double elapsed) {
+  MusicBeatState::update(elapsed);
+  auto c = controls();
+  if (!c) return;
+  if (fires(c->_back)) PxG::switchState(std::make_shared<OptionsMenu>());
+  if (fires(c->_upP)) changeSelection(-1);
+  if (fires(c->_downP)) changeSelection(1);
+  if (fires(c->_accept) && curSelected < static_cast<int>(controlsStrings.size()) &&
+      controlsStrings[curSelected] != kNoReplays)
+    startSelected();
+}
+
+void LoadReplayState::startSelected() {
+  PlayState::rep = load(actualNames[curSelected]);
+  PlayState::loadRep = true;
+  const ReplayData& r = PlayState::rep->replay;
+  if (r.replayGameVer != Replay::version) {
+    dropReplay();
+    return;
+  }
+  std::string songFormat = replaceAll(r.songName, " ", "-");
+  if (songFormat == "Quarry-Clash" || songFormat == "quarry-clash") songFormat = "Quarryclash";
+  if (songFormat == "Lumen-Fair" || songFormat == "lumen-fair") songFormat = "Lumen";
+
+  const std::string pathToSm = replaceAll(r.chartPath, "converted.json", "");
+  if (r.sm && !fs::exists(pathToSm)) {
+    kit::alert("SM Replays", "The SM file in this replay does not exist!");
+    dropReplay();
+    return;
+  }
+  PlayState::isSM = r.sm;
+  SongData song;
+  if (r.sm) {
+    PlayState::pathToSm = pathToSm;
+    const auto chartText = readText(r.chartPath);
+    const std::string smName = pathToSm + "/" + replaceAll(r.songName, " ", "_") + ".sm";
+    PlayState::sm = SMFile::loadFile(smName);
+    if (!PlayState::sm) {
+      kit::alert("SM Replays", "Make sure that the SM file is called " + smName + "!\nAs I couldn't read it.");
+      dropReplay();
+      return;
+    }
+    if (chartText) song = Song::loadFromJsonRAW(*chartText);
+  } else {
+    song = Song::loadFromJson(Highscore::formatSong(songFormat, r.songDiff), r.songName);
+  }
+  if (song.value.isNull()) {
+    kit::alert("Replays", "Failed to load the song! Does the JSON exist?");
+    dropReplay();
+    return;
+  }
+  PlayState::SONG = song;
+  PlayState::isStoryMode = false;
+  PlayState::storyDifficulty = r.songDiff;
+  PlayState::storyWeek = getWeekNumbFromSong(r.songName);
+  PxG::switchState(LoadingState::getNextState(std::make_shared<PlayState>(), false));
+}
+
+}  // namespace game

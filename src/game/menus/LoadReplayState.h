@@ -1,0 +1,59 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/chart/SongMetadata.h"
+#include "game/menus/Alphabet.h"
+#include "game/shell/MusicBeatState.h"
+#include "pxe/group/PxTypedGroup.h"
+
+namespace pxe {
+class PxText;
+}
+
+namespace game {
+
+class Replay;
+
+// Lists the saved replays, newest first, with the details of the highlighted
+// one; accept loads it with its chart and plays it back.
+class LoadReplayState : public MusicBeatState {
+  KIT_CLASS(LoadReplayState)
+  explicit LoadReplayState(std::shared_ptr<pxe::TransitionData> transIn = nullptr,
+                           std::shared_ptr<pxe::TransitionData> transOut = nullptr);
+  ~LoadReplayState() override;
+
+  int curSelected = 0;
+  std::vector<SongMetadata> songs;
+  std::vector<std::string> controlsStrings;
+  std::vector<std::string> actualNames;
+  std::shared_ptr<pxe::PxTypedGroup<Alphabet>> grpControls;
+  std::shared_ptr<pxe::PxText> versionShit;
+  std::shared_ptr<pxe::PxText> poggerDetails;
+
+  void create() override;
+  void update(double elapsed) override;
+  void changeSelection(int change = 0);
+
+  // The part of a replay's file name that tells when it was written (after
+  // the last "-time"), in seconds; 0 for a name that has none.
+  static double writtenAt(const std::string& name);
+  // The name up to that "-time" (its "-" kept); the whole name without one.
+  static std::string rowStem(const std::string& name);
+  // The file names newest first; names of equal age keep their order.
+  static void sortByDate(std::vector<std::string>& names);
+
+  void addSong(const std::string& songName, int weekNum, const std::string& songCharacter);
+  void addWeek(const std::vector<std::string>& songs, int weekNum,
+               const std::vector<std::string>& songCharacters = {"bf"});
+  int getWeekNumbFromSong(const std::string& songName) const;
+
+ private:
+  // The replay of a listed name; the default record when it cannot be read.
+  static std::shared_ptr<Replay> load(const std::string& name);
+  void startSelected();
+};
+
+}  // namespace game

@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include "OverlayFixture.h"
+#include "game/chart/Highscore.h"
+#include "game/menus/DiffOverview.h"
+#include "game/menus/FreeplayState.h"
+#include "game/play/HealthIcon.h"
+#include "pxe/text/PxText.h"
+
+namespace game::test {
+namespace {
+
+using pxe::PxKey;
+
+// The song list of these tests: three charts, a name whose folder differs
+// in case, a song with normal and hard charts only, a song without charts,
+// and the StepMania song of the tree.
+class FreeplayTest : public MirroredTreeTest {
+ protected:
+  void SetUp() override {
+    MirroredTreeTest::SetUp();
+    if (root.empty()) return;
+    FreeplayState::curSelected = 0;
+    FreeplayState::curDifficulty = 1;
+    FreeplayState::rate = 1;
+    FreeplayState::openedPreview = false;
+    Highscore::songScores.clear();
+    Highscore::songCombos.clear();
+    replaceFile("assets/data/freeplaySonglist.txt",
+                "calvorne:mirelok:1\nQuarry Clash:dad:x\nnohard:gf:2\nghost:dad:1\nlumen\n");
+    const std::string chart = TempFile::read(root / "assets" / "data" / "calvorne" / "calvorne.json");
+    replaceFile("assets/data/nohard/nohard.json", chart);
+    replaceFile("assets/data/nohard/nohard-hard.json", chart);
+    fs::remove(root / "assets" / "sm" / "smsample" / "converted.json");
+  }
+  void TearDown() override {
+    FreeplayState::songs.clear();
+    FreeplayState::songData.clear();
+    FreeplayState::rate = 1;
+    MirroredTreeTest::TearDown();
+  }
+  struct TempFile {
+    static std::string read(const fs::path& p) {
+      std::ifstream in(p, std::ios::binary);
+      return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+  };
+  std::shared_ptr<FreeplayState> open() { return openState(std::make_shared<FreeplayState>()); }
+  void shiftTap(int key) {
+    keyDown(PxKey::SHIFT);
+    tap(key);
+    keyUp(PxKey::SHIFT);
+  }
+};
+
+TEST_F(FreeplayTest, TheCatalogueListsTheChartsFoundOnDisk) {
+  SKIP_WITHOUT_MIRRORED_TREE();
+  // Two StepMania files whose repaired names would meet: neither is lost.
+  replaceFile("assets/sm/smsample/a b.ogg", "first");
+  replaceFile("assets/sm/smsample/a_b.ogg", "second");
+  FreeplayState::buildSongList();
+  const auto& songs = FreeplayState::songs;
+  ASSERT_EQ(songs.size(), 5u);
+  struct Row {
+    const char* name;
+    int week;
+    const char* character;
+    std::vector<std::string> diffs;
+    std::array<bool, 3> charts;
+  };
+  const Row rows[] = {
+      {"calvorne", 1, "mirelok", {"Hard", "Easy", "Normal"}, {true, true, true}},
+      // Found whatever the case of the folder's letters.
+      {"Quarry Clash", 0, "dad", {"Hard", "Easy", "Normal"}, {true, true, true}},
+      {"nohard", 2, "gf", {"Hard", "Normal"}, {false, true, true}},
+      {"lumen", 0, "", {"Hard", "Easy", "Normal"}, {true, true, true}},
+      {"smsample", 0, "sm", {}, {true, true, true}},
+  };
+  for (size_t i = 0; i < 5; ++i) {
+    SCOPED_TRACE(rows[i].name);
+    EXPECT_EQ(songs[i].songName, rows[i].name);
+    EXPECT_EQ(songs[i].week, rows[i].week);
+    EXPECT_EQ(songs[i].songCharacter, rows[i].character);
+    EXPECT_EQ(songs[i].diffs, rows[i].diffs);
+    const auto& list = FreeplayState::songData.at(rows[i].name);
+    for (int d = 0; d < 3; ++d) EXPECT_EQ(!list[d].value.isNull(), rows[i].charts[d]) << d;
+  }
+  EXPECT_EQ(songs[4].path, "assets/sm/smsample");
+  EXPECT_TRUE(fs::exists(root / "assets" / "sm" / "smsample" / "converted.json"));
+  ASSERT_EQ(alerts.size(), 1u);
+  EXPECT_EQ(alerts[0], "ghost Chart: No difficulties found for chart, skipping.");
+  EXPECT_EQ(TempFile::read(root / "assets" / "sm" / "smsample" / "a b.ogg"), "first");
+  EXPECT_EQ(TempFile::read(root / "assets" / "sm" / "smsample" / "a_b.ogg"), "second");
+}
+
+TEST_F(FreeplayTest, SelectionWrapsAndTheDifficultyFollowsTheSong) {
+  SKIP_WITHOUT_MIRRORED_TREE();
+  FreeplayState::curDifficulty = 0;
+  auto screen = open();
+  EXPECT_EQ(screen->diffText->text(), "EASY");
+  struct Step {
+    int key;
+    int selected;
+    int difficulty;
+  };
+  const Step steps[] = {
+      {PxKey::UP, 4, 0},     // the StepMania song keeps the difficulty
+      {PxKey::LEFT, 4, 0},   // and has none to change
+      {PxKey::DOWN, 0, 0},   // three difficulties: the remembered one stays
+      {PxKey::DOWN, 1, 0},
+      {PxKey::DOWN, 2, 2},   // normal and hard only: its first, "Hard"
+      {PxKey::LEFT, 2, 1},
+      {PxKey::LEFT, 2, 1},   // no easy chart
+      {PxKey::RIGHT, 2, 2},
+      {PxKey::RIGHT, 2, 2},  // nothing past hard
+  };
+  for (const Step& s : steps) {
+    tap(s.key);
+    EXPECT_EQ(FreeplayState::curSelected, s.selected);
+    EXPECT_EQ(FreeplayState::curDifficulty, s.difficulty);
+  }
+  EXPECT_EQ(screen->diffText->text(), "HARD");
+  int k = 0;
+  for (const auto& row : *screen->grpSongs->members) {
+    EXPECT_EQ(row->targetY, k - 2);
+    EXPECT_DOUBLE_EQ(row->alpha(), k == 2 ? 1 : 0.6);
+    EXPECT_DOUBLE_EQ(screen->iconArray[k]->alpha(), k == 2 ? 1 : 0.6);
+    ++k;
+  }
+}
+
+TEST_F(FreeplayTest, TheRateStaysWithinItsRangeAndTheBestScoreEasesIn) {
+  SKIP_WITHOUT_MIRRORED_TREE();
+  Highscore::setScore(Highscore::formatSong("calvorne", 1), 1000);
+  auto screen = open();  // its first update ran in that frame
+  std::vector<int> shown{screen->lerpScore};
+  for (int i = 0; i < 9; ++i) {
+    tick(frameMs);
+    shown.push_back(screen->lerpScore);
+  }
+  EXPECT_EQ(shown, (std::vector<int>{400, 640, 784, 870, 922, 953, 971, 982, 989, 1000}));
+  EXPECT_EQ(screen->scoreText->text(), "PERSONAL BEST:1000");
+
+  for (int i = 0; i < 10; ++i) shiftTap(PxKey::LEFT);
+  EXPECT_EQ(FreeplayState::rate, 0.5);
+  EXPECT_EQ(screen->previewtext->text(), "Rate: 0.5x");
+  for (int i = 0; i < 51; ++i) shiftTap(PxKey::RIGHT);
+  EXPECT_EQ(FreeplayState::rate, 3);
+  EXPECT_EQ(screen->previewtext->text(), "Rate: 3x");
+  EXPECT_EQ(FreeplayState::curDifficulty, 1) << "with SHIFT held, left and right change the rate alone";
+}
+
+TEST_F(FreeplayTest, EnterStartsTheSelectedChartAtTheChosenRate) {
+  SKIP_WITHOUT_MIRRORED_TREE();
+  FreeplayState::curDifficulty = 2;
+  open();
+  shiftTap(PxKey::RIGHT);
+  keyDown(PxKey::ENTER);
+  tick(frameMs);
+  keyUp(PxKey::ENTER);
+  EXPECT_TRUE(std::dynamic_pointer_cast<PlayState>(requested()));
+  EXPECT_EQ(PlayState::SONG.song(), FreeplayState::songData.at("calvorne")[2].song());
+  EXPECT_EQ(PlayState::storyDifficulty, 2);
+  EXPECT_EQ(PlayState::storyWeek, 1);
+  EXPECT_DOUBLE_EQ(PlayState::songMultiplier, 1.05);
+  EXPECT_FALSE(PlayState::isSM);
+  EXPECT_FALSE(PlayState::isStoryMode);
+  harness->game->_requestedState = std::make_shared<pxe::PxState>();
+}
+
+TEST_F(FreeplayTest, AnOverviewLeftOpenReopensAndFollowsTheSelection) {
+  SKIP_WITHOUT_MIRRORED_TREE();
+  FreeplayState::openedPreview = true;
+  auto screen = open();
+  tick(frameMs);
+  auto first = std::dynamic_pointer_cast<DiffOverview>(screen->subState);
+  ASSERT_TRUE(first) << "the first selection opens an overview at once";
+  tap(PxKey::DOWN);
+  auto second = std::dynamic_pointer_cast<DiffOverview>(screen->subState);
+  ASSERT_TRUE(second);
+  EXPECT_NE(second, first);
+  EXPECT_EQ(second->SONG.song(), FreeplayState::songData.at("Quarry Clash")[1].song());
+}
+
+TEST_F(FreeplayTest, BackLeavesForTheMainMenu) {
+  SKIP_WITHOUT_MIRRORED_TREE();
+  open();
+  keyDown(PxKey::ESCAPE);
+  tick(frameMs);
+  keyUp(PxKey::ESCAPE);
+  EXPECT_TRUE(goesToMainMenu());
+  harness->game->_requestedState = std::make_shared<pxe::PxState>();
+}
+
+}  // namespace
+}  // namespace game::test

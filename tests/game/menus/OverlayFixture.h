@@ -1,0 +1,136 @@
+#pragma once
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "../play/PlayFlowFixture.h"
+#include "platform/app/Alert.h"
+#include "platform/assets/AssetLibraries.h"
+#include "platform/assets/Assets.h"
+#include "platform/core/Object.h"
+#include "pxe/PxState.h"
+#include "pxe/input/keyboard/PxKey.h"
+
+namespace game::test {
+
+// Stands in for the main menu where the menus are not built in.
+struct MenuStandIn : pxe::PxState {};
+
+inline void ensureMainMenu() {
+  if (kit::ClassRegistry::find("game.menus.MainMenuState")) return;
+  static kit::ClassInfo standIn("game.menus.MainMenuState", &pxe::PxState::staticClass(),
+                                [] { return std::make_shared<MenuStandIn>(); });
+  kit::ClassRegistry::add(standIn);
+}
+
+// The play screen of PlayFlowTest with the overlays it opens, pressed
+// through the platform stage.
+class OverlayTest : public PlayFlowTest {
+ protected:
+  void SetUp() override {
+    PlayFlowTest::SetUp();
+    ensureMainMenu();
+  }
+
+  void tap(int keyCode) {
+    keyDown(keyCode);
+    tick(frameMs);
+    keyUp(keyCode);
+    tick(frameMs);
+  }
+
+  std::shared_ptr<pxe::PxState> requested() const { return harness->game->_requestedState; }
+  bool goesToMainMenu() const {
+    auto next = requested();
+    return next && (std::dynamic_pointer_cast<MenuStandIn>(next) ||
+                    next->classInfo().name() == "game.menus.MainMenuState");
+  }
+  // A new play screen was asked for; it is not built here (its chart would
+  // be the statics', not this test's), the current one stays.
+  bool restartsTheSong(const std::shared_ptr<PlayState>& current) {
+    auto next = std::dynamic_pointer_cast<PlayState>(requested());
+    const bool fresh = next && next != current;
+    harness->game->_requestedState = current;
+    return fresh;
+  }
+};
+
+namespace fs = std::filesystem;
+
+// The overlay fixture on a copy of the generated tree (hard links where the
+// file system allows; the asset store refuses symbolic links that lead
+// outside its root), whose replay folder each test starts empty. Files the
+// game writes there are new files, so the tree itself stays as it was.
+class MirroredTreeTest : public OverlayTest {
+ protected:
+  static void SetUpTestSuite() {
+    auto tree = generatedTree();
+    if (!tree) return;
+    std::string pattern = (fs::temp_directory_path() / "game-tree-XXXXXX").string();
+    mirror = ::mkdtemp(pattern.data());
+    const fs::path root = mirror / "game";
+    std::error_code ec;
+    fs::copy(*tree, root, fs::copy_options::recursive | fs::copy_options::create_hard_links, ec);
+    if (ec) {
+      fs::remove_all(root);
+      fs::copy(*tree, root, fs::copy_options::recursive);
+    }
+  }
+  static void TearDownTestSuite() {
+    std::error_code ec;
+    if (!mirror.empty()) fs::remove_all(mirror, ec);
+    mirror.clear();
+  }
+  void SetUp() override {
+    OverlayTest::SetUp();
+    if (mirror.empty()) return;
+    root = mirror / "game";
+    fs::remove_all(root / "assets" / "replays");
+    fs::create_directories(root / "assets" / "replays");
+    previousAlert = kit::setAlertHandler(
+        [this](const std::string& title, const std::string& message) { alerts.push_back(title + ": " + message); });
+  }
+  void TearDown() override {
+    kit::setAlertHandler(previousAlert);
+    OverlayTest::TearDown();
+  }
+  bool useMirroredTree() {
+    if (root.empty()) return false;
+    kit::Assets::setRoot(root);
+    for (const char* name : {"songs", "shared", "tutorial", "mirelok", "week1", "week2", "week3", "week4", "week5",
+                             "week6", "sm", "default"}) {
+      kit::AssetLibraries::setLibraryPath(name, std::string("manifest/") + name + ".json");
+      kit::AssetLibraries::loadLibrary(name);
+    }
+    return true;
+  }
+
+  template <class S>
+  std::shared_ptr<S> openState(std::shared_ptr<S> screen) {
+    harness->game->_requestedState = screen;
+    tick(frameMs);
+    return screen;
+  }
+  // Replaces a file of the copy without touching the tree it was linked from.
+  void replaceFile(const fs::path& relative, const std::string& text) {
+    fs::remove(root / relative);
+    fs::create_directories((root / relative).parent_path());
+    std::ofstream(root / relative, std::ios::binary) << text;
+  }
+
+  static inline fs::path mirror;
+  fs::path root;
+  std::vector<std::string> alerts;
+  kit::AlertHandler previousAlert;
+};
+
+#define SKIP_WITHOUT_MIRRORED_TREE()                                                  \
+  do {                                                                                \
+    if (!useMirroredTree()) GTEST_SKIP() << "the generated asset tree is not built"; \
+  } while (0)
+
+}  // namespace game::test
