@@ -4,6 +4,7 @@
 #include "game/chart/Highscore.h"
 #include "game/menus/Alphabet.h"
 #include "game/menus/IpState.h"
+#include "game/menus/ResultsScreen.h"
 #include "game/settings/OptionsMenu.h"
 #include "game/shell/Caching.h"
 #include "platform/audio/Audio.h"
@@ -329,6 +330,40 @@ TEST_F(FlowTest, ASongChosenOnTheMenuIsPlayedToItsEndAndTheMenuComesBack) {
   EXPECT_EQ(PlayState::misses, 0);
   EXPECT_GT(PlayState::sicks, 0);
   EXPECT_FALSE(back->stopspamming);
+  EXPECT_TRUE(alerts.empty());
+}
+
+// With the score screen on, the song's end shows its results over the play
+// screen, and accepting them brings the menu back.
+TEST_F(FlowTest, ASongWithTheScoreScreenShowsItsResultsThenTheMenu) {
+  kit::Audio::useManualTime(true);
+  SongLaunch::playScreenFactory = nullptr;
+  SaveSlotData::set("botplay", true);
+  SaveSlotData::set("missSounds", false);
+  SaveSlotData::set("scoreScreen", true);
+  SaveSlotData::set("drellwinterUnlocked", true);
+  auto menu = h.open(std::make_shared<MainMenuState>());
+  tap(PxKey::ENTER);
+  ASSERT_TRUE(until([&] { return menu->startbuttons2; }, 400));
+  seconds(1.5);
+  tap(PxKey::DOWN);
+  tap(PxKey::ENTER);
+  ASSERT_TRUE(until([this] { return current<PlayState>() != nullptr; }, 600));
+  auto screen = current<PlayState>();
+  screen->set_visible(false);
+  auto results = [&] { return std::dynamic_pointer_cast<ResultsScreen>(screen->subState); };
+  for (double ms = 0; ms < 205000 && !results(); ms += 100) {
+    kit::Audio::advanceTime(100);
+    kit::runMainThreadTasks();
+    h.input.frame(100);
+  }
+  kit::Audio::useManualTime(false);
+  ASSERT_TRUE(results()) << "no results at the song's end";
+  EXPECT_EQ(PlayState::misses, 0);
+  seconds(2);
+  EXPECT_TRUE(PlayState::inResults);
+  tap(PxKey::ENTER);
+  ASSERT_TRUE(until([this] { return current<MainMenuState>() != nullptr; }, 600));
   EXPECT_TRUE(alerts.empty());
 }
 
