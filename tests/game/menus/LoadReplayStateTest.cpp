@@ -177,6 +177,10 @@ TEST_F(LoadReplayTest, AReplayPlaysBackToTheSameJudgements) {
   runTo(5000);
   ASSERT_FALSE(first->saveNotes.empty());
 
+  // The song's own end wrote its replay; the list is to hold only the one
+  // made here.
+  fs::remove_all(root / "assets" / "replays");
+  fs::create_directories(root / "assets" / "replays");
   ReplayData record = replayOf("calvorne", 2);
   record.songNotes = first->saveNotes;
   record.songJudgements = first->saveJudge;
