@@ -20,6 +20,7 @@ using pxe::PxKey;
 
 struct FlowTest : MenuTest {
   std::shared_ptr<pxe::PxSound> music() const { return pxe::PxG::sound->music; }
+  std::shared_ptr<PlayState> playDrellwinterFromTheMenu();
 
   // The beat clock follows the title music; the test holds the music still
   // and moves its position by hand, so beats come when the test says.
@@ -295,10 +296,9 @@ TEST_F(FlowTest, ASingleSongGoesToThePlayScreenAndBackToTheMenu) {
   EXPECT_FALSE(back->stopspamming);
 }
 
-// The whole way of a song: chosen on the menu, played by the game itself on
-// the engine's hand-set clock and the audio layer's stepped clock, and back
-// on a fresh menu at its end.
-TEST_F(FlowTest, ASongChosenOnTheMenuIsPlayedToItsEndAndTheMenuComesBack) {
+// Chooses the song "drellwinter" on the main menu's song row with the game
+// playing by itself on the stepped audio clock; the play screen it opens.
+std::shared_ptr<PlayState> FlowTest::playDrellwinterFromTheMenu() {
   kit::Audio::useManualTime(true);
   SongLaunch::playScreenFactory = nullptr;  // the real play screen
   SaveSlotData::set("botplay", true);
@@ -306,12 +306,20 @@ TEST_F(FlowTest, ASongChosenOnTheMenuIsPlayedToItsEndAndTheMenuComesBack) {
   SaveSlotData::set("drellwinterUnlocked", true);
   auto menu = h.open(std::make_shared<MainMenuState>());
   tap(PxKey::ENTER);
-  ASSERT_TRUE(until([&] { return menu->startbuttons2; }, 400));
+  if (!until([&] { return menu->startbuttons2; }, 400)) return nullptr;
   seconds(1.5);
   tap(PxKey::DOWN);
   tap(PxKey::ENTER);
-  ASSERT_TRUE(until([this] { return current<PlayState>() != nullptr; }, 600));
-  auto screen = current<PlayState>();
+  until([this] { return current<PlayState>() != nullptr; }, 600);
+  return current<PlayState>();
+}
+
+// The whole way of a song: chosen on the menu, played by the game itself on
+// the engine's hand-set clock and the audio layer's stepped clock, and back
+// on a fresh menu at its end.
+TEST_F(FlowTest, ASongChosenOnTheMenuIsPlayedToItsEndAndTheMenuComesBack) {
+  auto screen = playDrellwinterFromTheMenu();
+  ASSERT_TRUE(screen);
   EXPECT_EQ(PlayState::storyPlaylist, std::vector<std::string>{"Drellwinter"});
   EXPECT_FALSE(PlayState::isStoryMode);
   EXPECT_EQ(PlayState::SONG.song(), "drellwinter");
@@ -336,20 +344,9 @@ TEST_F(FlowTest, ASongChosenOnTheMenuIsPlayedToItsEndAndTheMenuComesBack) {
 // With the score screen on, the song's end shows its results over the play
 // screen, and accepting them brings the menu back.
 TEST_F(FlowTest, ASongWithTheScoreScreenShowsItsResultsThenTheMenu) {
-  kit::Audio::useManualTime(true);
-  SongLaunch::playScreenFactory = nullptr;
-  SaveSlotData::set("botplay", true);
-  SaveSlotData::set("missSounds", false);
   SaveSlotData::set("scoreScreen", true);
-  SaveSlotData::set("drellwinterUnlocked", true);
-  auto menu = h.open(std::make_shared<MainMenuState>());
-  tap(PxKey::ENTER);
-  ASSERT_TRUE(until([&] { return menu->startbuttons2; }, 400));
-  seconds(1.5);
-  tap(PxKey::DOWN);
-  tap(PxKey::ENTER);
-  ASSERT_TRUE(until([this] { return current<PlayState>() != nullptr; }, 600));
-  auto screen = current<PlayState>();
+  auto screen = playDrellwinterFromTheMenu();
+  ASSERT_TRUE(screen);
   screen->set_visible(false);
   auto results = [&] { return std::dynamic_pointer_cast<ResultsScreen>(screen->subState); };
   for (double ms = 0; ms < 205000 && !results(); ms += 100) {

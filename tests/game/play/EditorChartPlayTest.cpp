@@ -30,19 +30,13 @@ struct AfterTheSong : pxe::PxState {};
 
 // A chart placed in the chart editor, saved through its save dialog and read
 // back from the file plays on the play screen from its countdown to its end.
-class EditorChartPlayTest : public PlayTest {
+class EditorChartPlayTest : public BotPlayTest {
  protected:
   fs::path folder = fs::temp_directory_path() / ("editor-chart-" + std::to_string(::getpid()));
   kit::FileReference::Picker previousPicker;
 
   void SetUp() override {
-    kit::Audio::useManualTime(true);
-    PlayTest::SetUp();
-    PlayerSettings::init();
-    BrelEngineData::initSave();
-    KeyBinds::gamepad = false;
-    setSetting("botplay", true);
-    setSetting("missSounds", false);
+    BotPlayTest::SetUp();
     fs::create_directories(folder);
     previousPicker = kit::FileReference::setPicker([this](const std::string& name) {
       return kit::FileReference::Choice{kit::FileReference::Choice::Outcome::Picked, (folder / name).string(), ""};
@@ -52,15 +46,7 @@ class EditorChartPlayTest : public PlayTest {
     kit::FileReference::setPicker(previousPicker);
     fs::remove_all(folder);
     ChartingState::_song = SongData();
-    PlayTest::TearDown();
-    kit::runMainThreadTasks();
-    kit::Audio::useManualTime(false);
-    TimingStruct::clearTimings();
-  }
-  void tick(int ms) {
-    kit::Audio::advanceTime(ms);
-    kit::runMainThreadTasks();
-    harness->frame(ms);
+    BotPlayTest::TearDown();
   }
 };
 

@@ -11,6 +11,11 @@
 
 #include "game/chart/Conductor.h"
 #include "game/play/PlayState.h"
+#include "platform/core/MainThread.h"
+#include "platform/audio/Audio.h"
+#include "game/settings/KeyBinds.h"
+#include "game/settings/BrelEngineData.h"
+#include "game/chart/TimingStruct.h"
 #include "game/settings/PlayerSettings.h"
 #include "game/shell/CachedFrames.h"
 #include "game/shell/Paths.h"
@@ -141,6 +146,34 @@ class PlayTest : public ::testing::Test {
   kit::test::TempDataFolder slots;
   std::unique_ptr<pxe::test::GameHarness> harness;
   std::filesystem::path previousRoot = kit::Assets::root();
+};
+
+// A play test in which the game plays by itself (bot play, no miss sounds)
+// on the engine's hand-set clock and the audio layer's stepped clock, so a
+// few minutes of music run in seconds.
+class BotPlayTest : public PlayTest {
+ protected:
+  void SetUp() override {
+    kit::Audio::useManualTime(true);
+    PlayTest::SetUp();
+    PlayerSettings::init();
+    BrelEngineData::initSave();
+    KeyBinds::gamepad = false;
+    setSetting("botplay", true);
+    setSetting("missSounds", false);
+  }
+  void TearDown() override {
+    PlayTest::TearDown();
+    kit::runMainThreadTasks();
+    kit::Audio::useManualTime(false);
+    TimingStruct::clearTimings();
+  }
+  // One platform frame `ms` later, with the audio moved on as much.
+  void tick(int ms) {
+    kit::Audio::advanceTime(ms);
+    kit::runMainThreadTasks();
+    harness->frame(ms);
+  }
 };
 
 #define SKIP_WITHOUT_GENERATED_TREE()                                                  \

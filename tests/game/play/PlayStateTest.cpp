@@ -671,28 +671,29 @@ TEST_F(PlayStateTest, TheSongStartsWhereTheRestartAsksWithoutMisses) {
   SKIP_WITHOUT_GENERATED_TREE();
   json notes = json::array();
   for (double t = 1000; t <= 13000; t += 500) notes.push_back({t, 0, 0});
-  notes.push_back({30000, 1, 0});
-  notes.push_back({31000, 2, 0});
+  // The tree's song lasts 26.5 s: the restart point lies within it.
+  notes.push_back({20000, 1, 0});
+  notes.push_back({21000, 2, 0});
   SongData song = chart("Quarry Clash", 120, json::array({{true, notes}}));
   song.set("needsVoices", true);
   PlayState::songMultiplier = 1.5;
-  PlayState::startTime = 30000;
+  PlayState::startTime = 20000;
   open(song);
   // The countdown brings the chart's first notes into play before the start.
   while (!screen->songStarted) frames(1);
   EXPECT_FALSE(screen->startingSong);
   EXPECT_EQ(PlayState::startTime, 0);
-  EXPECT_NEAR(Conductor::songPosition, 30000, 20);
+  EXPECT_NEAR(Conductor::songPosition, 20000, 20);
   for (int i = 0; i < screen->notes->length; ++i)
-    if (auto n = screen->notes->at(i)) EXPECT_GE(n->strumTime, 30000);
-  for (const auto& n : screen->unspawnNotes) EXPECT_GE(n->strumTime, 30000);
+    if (auto n = screen->notes->at(i)) EXPECT_GE(n->strumTime, 20000);
+  for (const auto& n : screen->unspawnNotes) EXPECT_GE(n->strumTime, 20000);
 
   auto music = pxe::PxG::sound->music;
   ASSERT_TRUE(music && music->_channel);
   EXPECT_EQ(music->_channel->pitch(), 1.5);
   ASSERT_TRUE(screen->vocals->_channel);
   EXPECT_EQ(screen->vocals->_channel->pitch(), 1.5);
-  EXPECT_NEAR(music->time(), 30000, 20);
+  EXPECT_NEAR(music->time(), 20000, 20);
 
   // Frames later nothing skipped has counted as a miss; the note at exactly
   // the start position is still there to play.
@@ -700,7 +701,7 @@ TEST_F(PlayStateTest, TheSongStartsWhereTheRestartAsksWithoutMisses) {
   EXPECT_EQ(PlayState::misses, 0);
   EXPECT_EQ(screen->health, 1);
   bool kept = false;
-  for (const auto& n : allNotes(*screen)) kept |= n->strumTime == 30000;
+  for (const auto& n : allNotes(*screen)) kept |= n->strumTime == 20000;
   EXPECT_TRUE(kept);
 }
 

@@ -97,30 +97,7 @@ const std::map<std::string, Cues>& expectedCues() {
 // the game itself from the countdown to its end, on the engine's hand-set
 // clock and the audio layer's stepped clock: a few minutes of music run in
 // seconds.
-class PlayWholeSongTest : public PlayTest {
- protected:
-  void SetUp() override {
-    kit::Audio::useManualTime(true);
-    PlayTest::SetUp();
-    PlayerSettings::init();
-    BrelEngineData::initSave();
-    KeyBinds::gamepad = false;
-    setSetting("botplay", true);
-    setSetting("missSounds", false);
-  }
-  void TearDown() override {
-    PlayTest::TearDown();
-    kit::runMainThreadTasks();
-    kit::Audio::useManualTime(false);
-    TimingStruct::clearTimings();
-  }
-
-  void tick(int ms) {
-    kit::Audio::advanceTime(ms);
-    kit::runMainThreadTasks();
-    harness->frame(ms);
-  }
-};
+using PlayWholeSongTest = BotPlayTest;
 
 TEST_F(PlayWholeSongTest, EverySongOfTheTreePlaysByBotToItsEnd) {
   SKIP_WITHOUT_GENERATED_TREE();
