@@ -12,9 +12,6 @@ bool PxUIPointer::over(pxe::PxSprite& sprite) {
   if (!mouse || !sprite.exists() || !sprite.visible()) return false;
   std::shared_ptr<pxe::PxCamera> camera;
   if (auto cameras = sprite.cameras(); cameras && !cameras->empty()) camera = cameras->front();
-  // A text sizes its picture lazily; asking for its size brings the hit box up
-  // to date before it is tested.
-  (void)sprite.width();
   return mouse->overlaps(&sprite, camera);
 }
 

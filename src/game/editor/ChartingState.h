@@ -233,6 +233,8 @@ class ChartingState : public MusicBeatState {
   void handleClick();
   void placeMarker();
   void handleLateKeys();
+  // C: the current section turns to the other side, with its icon.
+  void toggleSectionSide();
   void setMusicTime(double ms);
 
   std::shared_ptr<uikit::PxUIInputText> eventNameInput_, eventValueInput_, eventPositionInput_;

@@ -47,14 +47,19 @@ void ChartingState::clearSelection() {
 }
 
 SectionData ChartingState::getSectionByTime(double ms, bool changeCurSectionIndex) {
-  const auto sections = _song.sections();
-  for (size_t k = 0; k < sections.size(); ++k) {
-    const SectionData& s = sections[k];
-    if (!hasTimes(s)) continue;
-    if (s.startTime() <= ms && ms < s.endTime()) {
-      if (changeCurSectionIndex) curSection = int32_t(k);
+  // Asked several times a frame over thousands of sections: walk the chart's
+  // own list rather than a copy of it.
+  auto list = _song.get("notes").asArray();
+  if (!list) return SectionData();
+  int32_t k = 0;
+  for (const kit::Value& v : *list) {
+    if (!v.isMap()) continue;
+    SectionData s(v);
+    if (hasTimes(s) && s.startTime() <= ms && ms < s.endTime()) {
+      if (changeCurSectionIndex) curSection = k;
       return s;
     }
+    ++k;
   }
   return SectionData();
 }

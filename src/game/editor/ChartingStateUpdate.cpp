@@ -390,6 +390,16 @@ void ChartingState::playTest() {
   pxe::PxG::switchState(LoadingState::getNextState(std::make_shared<PlayState>(), false));
 }
 
+void ChartingState::toggleSectionSide() {
+  auto sections = _song.sections();
+  if (curSection < 0 || curSection >= int32_t(sections.size())) return;
+  SectionData s = sections[size_t(curSection)];
+  s.set("mustHitSection", !s.mustHitSection());
+  check_mustHitSection->set_checked(s.mustHitSection());
+  if (curSection < int32_t(sectionRenderes->members->size()))
+    if (auto render = (*sectionRenderes->members)[size_t(curSection)]) replaceSectionIcon(*render, s.mustHitSection());
+}
+
 void ChartingState::handleLateKeys() {
   const auto& keys = pxe::PxG::keys;
   auto& m = music();
@@ -405,16 +415,7 @@ void ChartingState::handleLateKeys() {
     if (keys->justPressed->E()) changeNoteSustain(step);
     if (keys->justPressed->Q()) changeNoteSustain(-step);
   }
-  auto sections = _song.sections();
-  const bool haveSection = curSection >= 0 && curSection < int32_t(sections.size());
-  if (keys->justPressed->C() && !control && haveSection) {
-    SectionData s = sections[size_t(curSection)];
-    s.set("mustHitSection", !s.mustHitSection());
-    check_mustHitSection->set_checked(s.mustHitSection());
-    if (curSection < int32_t(sectionRenderes->members->size()))
-      if (auto render = (*sectionRenderes->members)[size_t(curSection)])
-        replaceSectionIcon(*render, s.mustHitSection());
-  }
+  if (keys->justPressed->C() && !control) toggleSectionSide();
   if (keys->justPressed->V() && !control) swapSection();
   if (keys->justPressed->TAB()) {
     int tab = UI_box->selected_tab();

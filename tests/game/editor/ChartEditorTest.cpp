@@ -8,6 +8,7 @@
 #include <sstream>
 #include <thread>
 
+#include "support/SaveFolder.h"
 #include "game/chart/Conductor.h"
 #include "game/chart/Song.h"
 #include "game/chart/TimingStruct.h"
@@ -371,27 +372,18 @@ TEST_F(ChartEditorTest, AutosaveLoadsBackAndAnEmptySlotChangesNothing) {
 }
 
 struct ChartFileTest : ChartEditorTest {
-  fs::path folder = fs::temp_directory_path() / ("chart-file-" + std::to_string(::getpid()));
-  kit::FileReference::Picker previousPicker;
+  std::unique_ptr<kit::test::SaveFolder> saves;
+  fs::path folder;
   void SetUp() override {
     ChartEditorTest::SetUp();
-    fs::create_directories(folder);
-    previousPicker = kit::FileReference::setPicker([this](const std::string& name) {
-      return kit::FileReference::Choice{kit::FileReference::Choice::Outcome::Picked, (folder / name).string(), ""};
-    });
+    saves = std::make_unique<kit::test::SaveFolder>("chart-file");
+    folder = saves->path;
   }
   void TearDown() override {
-    kit::FileReference::setPicker(previousPicker);
-    fs::remove_all(folder);
+    saves.reset();
     ChartEditorTest::TearDown();
   }
-  void waitForSave() {
-    for (int i = 0; i < 10000 && editor->_file; ++i) {
-      kit::runMainThreadTasks();
-      if (editor->_file) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ASSERT_FALSE(editor->_file);
-  }
+  void waitForSave() { ASSERT_TRUE(kit::test::SaveFolder::waitWhile([this] { return editor->_file != nullptr; })); }
 };
 
 TEST_F(ChartFileTest, ASavedChartReadsBackEqual) {

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "PlayFixture.h"
+#include "support/SaveFolder.h"
 #include "game/chart/Song.h"
 #include "game/chart/TimingStruct.h"
 #include "game/editor/ChartingState.h"
@@ -32,19 +33,14 @@ struct AfterTheSong : pxe::PxState {};
 // back from the file plays on the play screen from its countdown to its end.
 class EditorChartPlayTest : public BotPlayTest {
  protected:
-  fs::path folder = fs::temp_directory_path() / ("editor-chart-" + std::to_string(::getpid()));
-  kit::FileReference::Picker previousPicker;
+  std::unique_ptr<kit::test::SaveFolder> saves;
 
   void SetUp() override {
     BotPlayTest::SetUp();
-    fs::create_directories(folder);
-    previousPicker = kit::FileReference::setPicker([this](const std::string& name) {
-      return kit::FileReference::Choice{kit::FileReference::Choice::Outcome::Picked, (folder / name).string(), ""};
-    });
+    saves = std::make_unique<kit::test::SaveFolder>("editor-chart");
   }
   void TearDown() override {
-    kit::FileReference::setPicker(previousPicker);
-    fs::remove_all(folder);
+    saves.reset();
     ChartingState::_song = SongData();
     BotPlayTest::TearDown();
   }
@@ -64,12 +60,8 @@ TEST_F(EditorChartPlayTest, ANoteChartMadeInTheEditorPlaysToItsEnd) {
   // Player notes on both sides of the first sections, one of them held.
   editor->pasteNotesFromArray({{800, 0, 0}, {1200, 5, 0}, {2000, 2, 400}, {3200, 6, 0}, {4000, 1, 0}}, false);
   editor->saveLevel();
-  for (int i = 0; i < 10000 && editor->_file; ++i) {
-    kit::runMainThreadTasks();
-    if (editor->_file) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  ASSERT_FALSE(editor->_file);
-  std::ifstream in(folder / "drellwinter-hard.json");
+  ASSERT_TRUE(kit::test::SaveFolder::waitWhile([&] { return editor->_file != nullptr; }));
+  std::ifstream in(saves->path / "drellwinter-hard.json");
   std::stringstream text;
   text << in.rdbuf();
   ASSERT_FALSE(text.str().empty());

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "platform/app/FileReference.h"
+#include "platform/core/MainThread.h"
+
+namespace kit::test {
+
+// Files saved through the save dialog go into a private folder, as if the
+// player picked it; the previous picker comes back and the folder goes away
+// at the end.
+struct SaveFolder {
+  std::filesystem::path path;
+  FileReference::Picker previous;
+
+  explicit SaveFolder(const std::string& name)
+      : path(std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::getpid()))) {
+    std::filesystem::create_directories(path);
+    previous = FileReference::setPicker([dir = path](const std::string& file) {
+      return FileReference::Choice{FileReference::Choice::Outcome::Picked, (dir / file).string(), ""};
+    });
+  }
+  ~SaveFolder() {
+    FileReference::setPicker(previous);
+    std::filesystem::remove_all(path);
+  }
+  SaveFolder(const SaveFolder&) = delete;
+  SaveFolder& operator=(const SaveFolder&) = delete;
+
+  // Runs the frame loop's posted work while a save is still under way; false
+  // when it never ended.
+  static bool waitWhile(const std::function<bool()>& saving) {
+    for (int i = 0; i < 10000 && saving(); ++i) {
+      runMainThreadTasks();
+      if (saving()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return !saving();
+  }
+};
+
+}  // namespace kit::test
