@@ -179,8 +179,18 @@ class PxSprite : public PxObject {
   // draw() in tile mode for a plain sprite.
   inline void drawQuads(const PxCameraList& cameras);
   // The box isOnScreen tests: the frame, or (turned or scaled) the square
-  // that holds it at any angle, in the camera's view.
-  inline kit::Rectangle boundsOn(const PxCamera& camera) const;
+  // that holds it at any angle, before the camera's scroll moves it.
+  struct Box {
+    double left = 0, top = 0;  // the position less the offset
+    double width = 0, height = 0;
+    bool turned = false;
+    double pivotX = 0, pivotY = 0, radius = 0;
+    // Its top-left corner with the scroll (times the scroll factor) taken off.
+    inline kit::Point at(double scrollX, double scrollY) const;
+    // Whether the camera, scrolled so, shows it.
+    inline bool shownOn(const PxCamera& camera, double scrollX, double scrollY) const;
+  };
+  inline Box boxOnScreen() const;
   // _matrix from the frame, its flips, the origin, scale and angle: all of
   // drawComplex's matrix but the move to the screen position.
   inline void prepareFrameMatrix();

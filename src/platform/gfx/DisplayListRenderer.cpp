@@ -381,14 +381,29 @@ RenderVertex DisplayListRenderer::vertexAt(const Fill& fill, const Context& ctx,
   return v;
 }
 
-void DisplayListRenderer::appendAttributes(const Fill& fill, size_t sourceVertex) {
+void DisplayListRenderer::appendAttributes(const Fill& fill, size_t sourceVertex, const gfx::Quad* own) {
   if (!fill.shader) return;
   auto& params = fill.shader->shader->parameters();
   for (size_t p = 0; p < params.size() && p < batch_.attributes.size(); ++p) {
     if (!params[p]->perVertex) continue;
+    auto& out = batch_.attributes[p];
+    if (own) {
+      gfx::QuadValue which = gfx::quadValueOf(*params[p]);
+      if (which == gfx::QuadValue::Alpha) {
+        out.push_back(own->alpha);
+        continue;
+      }
+      if (which == gfx::QuadValue::Multiplier) {
+        out.insert(out.end(), {own->multiplier[0], own->multiplier[1], own->multiplier[2], 1.0f});
+        continue;
+      }
+      if (which == gfx::QuadValue::Offset) {
+        out.insert(out.end(), own->offset, own->offset + 4);
+        continue;
+      }
+    }
     const auto& values = fill.shader->values[p];
     size_t n = size_t(params[p]->components);
-    auto& out = batch_.attributes[p];
     if (values.size() == n) {
       for (size_t c = 0; c < n; ++c) out.push_back(float(values[c]));
     } else if ((sourceVertex + 1) * n <= values.size()) {
@@ -454,7 +469,7 @@ void DisplayListRenderer::fillQuads(const Fill& fill, const Context& ctx, const 
       RenderVertex v = vertexAt(fill, ctx, m.transformPoint(corners[k][0], corners[k][1]));
       v.u = float((rect[0] + corners[k][0]) / tw), v.v = float((rect[1] + corners[k][1]) / th);
       b.vertices.push_back(v);
-      appendAttributes(fill, size_t(i) * 4 + k);
+      appendAttributes(fill, size_t(i) * 4 + k, q.ownValuesOf(i));
     }
     for (uint32_t k : {0u, 1u, 2u, 1u, 3u, 2u}) b.indices.push_back(base + k);
   }

@@ -72,7 +72,9 @@ class DisplayListRenderer {
   static void setState(DrawBatch& b, const Fill& fill, const Context& ctx);
   DrawBatch& batchFor(const Fill& fill, const Context& ctx);
   RenderVertex vertexAt(const Fill& fill, const Context& ctx, Point local) const;
-  void appendAttributes(const Fill& fill, size_t sourceVertex);
+  // The fill shader's per-vertex values of a source vertex; a quad's own
+  // values, when it has them, take the place of those they name.
+  void appendAttributes(const Fill& fill, size_t sourceVertex, const gfx::Quad* own = nullptr);
   PixelRect visibleArea(const Context& ctx) const;
 
   RenderBackend& backend_;

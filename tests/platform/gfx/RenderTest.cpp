@@ -206,28 +206,52 @@ TEST_P(RenderTest, AxisAlignedScrollRectScrollsAndClips) {
   EXPECT_TRUE(nearColor(pixelAt(9, 15), 0xFF000000));
 }
 
+// The per-vertex values given by the fill's shader, or carried by the quads
+// themselves (which then beat the shader's).
 TEST_P(RenderTest, DrawQuadsWithTransformsAndPerVertexAttributes) {
   auto texture = twoColours();
-  auto shader = makeQuadShader();
-  shader->bitmap()->input = texture;
-  // Quad 0 opaque, quad 1 at half alpha; quad 1 also tinted: no red.
-  shader->parameter("alpha")->value = {1, 1, 1, 1, 0.5, 0.5, 0.5, 0.5};
-  shader->parameter("hasColorTransform")->value = {1};
-  shader->parameter("colorMultiplier")->value = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
-                                                 0, 1, 1, 1, 0, 1, 1, 1, 0, 1, 1, 1, 0, 1, 1, 1};
-  shader->parameter("colorOffset")->value = std::vector<double>(32, 0);
   // Quad 0: scaled 4x at (4, 4). Quad 1: turned 90 degrees clockwise and
   // scaled 4x, its origin at (40, 4): the texture's top row runs downwards.
-  auto canvas = quads(shader, *texture, {4, 0, 0, 4, 4, 4, 0, 4, -4, 0, 40, 4});
-  stage().addChild(canvas);
-  drawFrame();
-  EXPECT_TRUE(nearColor(pixelAt(5, 5), 0xFFFF0000));
-  EXPECT_TRUE(nearColor(pixelAt(19, 11), 0xFF0000FF));
-  EXPECT_TRUE(nearColor(pixelAt(21, 5), 0xFF000000));
-  // Quad 1 covers x 32..40, y 4..20; red texels become black, blue ones half blue.
-  EXPECT_TRUE(nearColor(pixelAt(38, 6), 0xFF000000));
-  EXPECT_TRUE(nearColor(pixelAt(38, 18), 0xFF000080));
-  EXPECT_TRUE(nearColor(pixelAt(31, 18), 0xFF000000));
+  const std::vector<double> transforms = {4, 0, 0, 4, 4, 4, 0, 4, -4, 0, 40, 4};
+  for (bool own : {false, true}) {
+    SCOPED_TRACE(own ? "values of the quads" : "values of the shader");
+    stage().removeChildren();
+    auto shader = makeQuadShader();
+    shader->bitmap()->input = texture;
+    shader->parameter("hasColorTransform")->value = {1};
+    std::shared_ptr<Sprite> canvas;
+    if (own) {
+      // Values the quads override: they would hide everything.
+      shader->parameter("alpha")->value = {0};
+      shader->parameter("colorMultiplier")->value = {0, 0, 0, 1};
+      std::vector<gfx::Quad> quads(2);
+      for (size_t q = 0; q < 2; ++q) {
+        const double* t = &transforms[q * 6];
+        quads[q] = {{0, 0, 4, 2}, Matrix{t[0], t[1], t[2], t[3], t[4], t[5]}, 1, {1, 1, 1}, {0, 0, 0, 0}};
+      }
+      quads[1].alpha = 0.5f;
+      quads[1].multiplier[0] = 0;
+      canvas = std::make_shared<Sprite>();
+      canvas->graphics().beginShaderFill(shader);
+      canvas->graphics().drawQuads(quads);
+    } else {
+      // Quad 0 opaque, quad 1 at half alpha; quad 1 also tinted: no red.
+      shader->parameter("alpha")->value = {1, 1, 1, 1, 0.5, 0.5, 0.5, 0.5};
+      shader->parameter("colorMultiplier")->value = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
+                                                     0, 1, 1, 1, 0, 1, 1, 1, 0, 1, 1, 1, 0, 1, 1, 1};
+      shader->parameter("colorOffset")->value = std::vector<double>(32, 0);
+      canvas = quads(shader, *texture, transforms);
+    }
+    stage().addChild(canvas);
+    drawFrame();
+    EXPECT_TRUE(nearColor(pixelAt(5, 5), 0xFFFF0000));
+    EXPECT_TRUE(nearColor(pixelAt(19, 11), 0xFF0000FF));
+    EXPECT_TRUE(nearColor(pixelAt(21, 5), 0xFF000000));
+    // Quad 1 covers x 32..40, y 4..20; red texels become black, blue ones half blue.
+    EXPECT_TRUE(nearColor(pixelAt(38, 6), 0xFF000000));
+    EXPECT_TRUE(nearColor(pixelAt(38, 18), 0xFF000080));
+    EXPECT_TRUE(nearColor(pixelAt(31, 18), 0xFF000000));
+  }
 }
 
 TEST_P(RenderTest, ShaderFillCapturesValuesWhenRecorded) {
