@@ -346,8 +346,9 @@ void PxSprite::draw() {
   checkEmptyFrame();
   if (alpha_ == 0 || !_frame || _frame->type == PxFrameType::EMPTY) return;
   if (PxG::renderTile && isPlainSprite()) {
-    // Nothing overrides calcFrame: no virtual call needed.
-    if (dirty) PxSprite::calcFrame(useFramePixels_);
+    // Nothing overrides calcFrame, which in tile mode paints only for a
+    // sprite that draws its painted pixels.
+    if (dirty && useFramePixels_) PxSprite::calcFrame(true);
     if (const PxCameraList* cams = drawnCameras(*this)) drawQuads(*cams);
     return;
   }
