@@ -297,7 +297,7 @@ void DisplayListRenderer::drawGraphics(Graphics& graphics, const Context& ctx) {
             const Rectangle& r = c.rect;
             Point tl{r.x, r.y}, tr{r.right(), r.y}, bl{r.x, r.bottom()}, br{r.right(), r.bottom()};
             const Point corners[] = {tl, tr, br, bl};
-            fillPolygon(fill, ctx, corners);
+            if (!fillCoveringRect(fill, ctx, r)) fillPolygon(fill, ctx, corners);
             for (auto [a, b] : {std::pair{tl, tr}, {tr, br}, {br, bl}, {bl, tl}}) strokeSegment(line, ctx, a, b, thickness);
           } else if constexpr (std::is_same_v<T, gfx::EllipseShape>) {
             const Rectangle& r = c.box;
@@ -412,6 +412,24 @@ void DisplayListRenderer::appendAttributes(const Fill& fill, size_t sourceVertex
       out.insert(out.end(), n, 1.0f);
     }
   }
+}
+
+bool DisplayListRenderer::fillCoveringRect(const Fill& fill, const Context& ctx, const Rectangle& rect) {
+  // Backgrounds: a camera paints its whole view so every frame.
+  if (fill.kind != Fill::Kind::Solid || fill.blend.value_or(ctx.blend) != BlendMode::Normal) return false;
+  if (!axisAligned(ctx.matrix)) return false;
+  const PixelRect area = visibleArea(ctx);
+  if (area.empty()) return false;
+  const Rectangle box = transformedBounds(rect, ctx.matrix);
+  if (!(box.x <= area.x0 && box.y <= area.y0 && box.right() >= area.x1 && box.bottom() >= area.y1)) return false;
+  // The colour as the shader makes it from a white texel (vertexAt's
+  // multipliers and offsets), in the same float steps.
+  const RenderVertex v = vertexAt(fill, ctx, {rect.x, rect.y});
+  auto channel = [&](int i) { return std::clamp(v.offset[i] / 255.0f + v.multiplier[i], 0.0f, 1.0f); };
+  if (channel(3) * v.alpha != 1.0f) return false;
+  const float rgb[3] = {channel(0), channel(1), channel(2)};
+  flush();
+  return backend_.fillArea(area, rgb);
 }
 
 void DisplayListRenderer::fillPolygon(const Fill& fill, const Context& ctx, std::span<const Point> points) {

@@ -618,6 +618,13 @@ Shader::ProgramSlot* GLBackend::prepare(const Shader& shader, const DrawBatch& b
   return slot;
 }
 
+bool GLBackend::fillArea(const PixelRect& area, const float (&rgb)[3]) {
+  setScissor(area);
+  glClearColor(rgb[0], rgb[1], rgb[2], 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  return true;
+}
+
 void GLBackend::draw(const DrawBatch& b) {
   if (b.vertices.empty() || b.indices.empty()) return;
   const Shader& shader = b.shader && b.shader->shader ? *b.shader->shader : *standardShader_;

@@ -63,9 +63,12 @@ TEST_P(RenderTest, QuadShaderColourHandling) {
     std::vector<double> multiplier, offset;  // empty: no colour transform
     double alpha;
     uint32_t background, want;
+    bool transform = true;  // the shader's hasTransform
   };
   const Case cases[] = {
       {"red multiplier 0.5 halves red", 0xFFFFFFFF, {0.5, 1, 1, 1}, {0, 0, 0, 0}, 1, 0xFF000000, 0xFF80FFFF},
+      {"no transform: the texel unchanged", 0xFFFF0000, {0.5, 1, 1, 1}, {0, 0, 0, 0}, 0.5, 0xFF0000FF, 0xFFFF0000,
+       false},
       {"alpha 0.5 blends premultiplied", 0xFFFF0000, {}, {}, 0.5, 0xFF0000FF, 0xFF80007F},
       {"half-transparent texel", 0x80FF0000, {}, {}, 1, 0xFF0000FF, 0xFF80007F},
       {"transparent texel ignores offsets", 0x00FFFFFF, {1, 1, 1, 1}, {255, 255, 255, 255}, 1, 0xFF00FF00,
@@ -82,6 +85,7 @@ TEST_P(RenderTest, QuadShaderColourHandling) {
     shader->bitmap()->input = texture;
     bool colored = !c.multiplier.empty();
     shader->parameter("hasColorTransform")->value = {colored ? 1.0 : 0.0};
+    shader->parameter("hasTransform")->value = {c.transform ? 1.0 : 0.0};
     shader->parameter("alpha")->value = {c.alpha, c.alpha, c.alpha, c.alpha};
     if (colored) {
       auto& m = shader->parameter("colorMultiplier")->value;
@@ -190,6 +194,52 @@ TEST_P(RenderTest, RotatedContainerClipsToItsScrollRect) {
   EXPECT_TRUE(nearColor(pixelAt(24, 24), 0xFF000000));
   EXPECT_TRUE(nearColor(pixelAt(40, 40), 0xFF000000));
   EXPECT_TRUE(nearColor(pixelAt(32, 50), 0xFF000000));
+}
+
+// A solid rectangle over all of a clipped view, as a camera's background
+// is: an opaque one may be drawn as a fill of the clip, which must show the
+// same colours as the shape; anything that lets the background through is
+// drawn as a shape.
+TEST_P(RenderTest, RectanglesCoveringAClippedView) {
+  struct Case {
+    std::string name;
+    double alpha;
+    std::function<void(Sprite& view, Shape& shape)> set;
+    uint32_t want;  // inside the clip, over a blue background
+  };
+  const Case cases[] = {
+      {"opaque", 1, [](Sprite&, Shape&) {}, 0xFF40C020},
+      {"opaque through a colour transform",
+       1,
+       [](Sprite& view, Shape&) {
+         view.colorTransform.redMultiplier = 0.5;
+         view.colorTransform.blueOffset = 100;
+       },
+       0xFF20C084},
+      {"half alpha", 0.5, [](Sprite&, Shape&) {}, 0xFF206090},
+      {"a faded view", 1, [](Sprite& view, Shape&) { view.alpha = 0.5; }, 0xFF206090},
+      {"an alpha offset that makes it opaque",
+       0.5,
+       [](Sprite& view, Shape&) { view.colorTransform.alphaOffset = 128; },
+       0xFF40C020},
+      {"added", 1, [](Sprite&, Shape& shape) { shape.blendMode = BlendMode::Add; }, 0xFF40C0FF},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    stage().removeChildren();
+    stage().color = 0xFF0000FF;
+    auto view = std::make_shared<Sprite>();
+    view->x = 10, view->y = 12;
+    view->scrollRect = Rectangle{0, 0, 30, 20};
+    auto shape = rect(0x40C020, {-5, -5, 40, 40}, c.alpha);
+    view->addChild(shape);
+    stage().addChild(view);
+    c.set(*view, *shape);
+    drawFrame();
+    for (auto [x, y] : {std::pair{10, 12}, {39, 31}, {25, 20}}) EXPECT_TRUE(nearColor(pixelAt(x, y), c.want)) << x;
+    for (auto [x, y] : {std::pair{9, 12}, {40, 31}, {25, 11}, {25, 32}})
+      EXPECT_TRUE(nearColor(pixelAt(x, y), 0xFF0000FF)) << x << "," << y;
+  }
 }
 
 TEST_P(RenderTest, AxisAlignedScrollRectScrollsAndClips) {
