@@ -13,12 +13,15 @@
 #include "game/menus/WarningState.h"
 #include "game/settings/BrelEngineData.h"
 #include "game/settings/SaveSlotData.h"
+#include "game/shell/ApplicationMain.h"
 #include "game/shell/CachedFrames.h"
 #include "game/shell/LoadingState.h"
 #include "game/shell/Paths.h"
 #include "platform/assets/AssetLibraries.h"
 #include "platform/assets/Assets.h"
+#include "platform/app/Application.h"
 #include "platform/core/Log.h"
+#include "platform/core/Milestones.h"
 #include "pxe/PxCamera.h"
 #include "pxe/PxG.h"
 #include "pxe/PxSprite.h"
@@ -374,6 +377,15 @@ bool TitleState::advanceSequence(const std::array<int, N>& keys, int32_t& counte
       counter = static_cast<int32_t>(k + 1);
   }
   return completed;
+}
+
+void TitleState::draw() {
+  MusicBeatState::draw();
+  if (firstFrameDrawn_) return;
+  firstFrameDrawn_ = true;
+  // Start-up is over once this frame is on screen; only the run's first
+  // title screen counts.
+  kit::Application::afterPresent([] { kit::reportMilestone(ApplicationMain::TITLE_SHOWN); });
 }
 
 void TitleState::update(double elapsed) {

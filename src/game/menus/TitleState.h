@@ -60,6 +60,7 @@ class TitleState : public MusicBeatState {
 
   void create() override;
   void update(double elapsed) override;
+  void draw() override;
   void beatHit() override;
 
   void startIntro();
@@ -76,6 +77,8 @@ class TitleState : public MusicBeatState {
   static void resetSettings();
 
  private:
+  bool firstFrameDrawn_ = false;
+
   void addGlidingText(const std::string& text, double top);
   void updateLoadingPictures();
   // Advances a hidden-sequence counter by this frame's presses; true when

@@ -3,6 +3,7 @@
 #include "game/settings/BrelEngineData.h"
 #include "game/settings/PlayerSettings.h"
 #include "game/settings/SaveSlotData.h"
+#include "game/shell/ApplicationMain.h"
 #include "game/shell/CachedFrames.h"
 #include "game/shell/HelperFunctions.h"
 #include "game/shell/Main.h"
@@ -10,6 +11,7 @@
 #include "platform/assets/AssetLibraries.h"
 #include "platform/assets/Assets.h"
 #include "platform/core/Log.h"
+#include "platform/core/Milestones.h"
 #include "platform/core/Parse.h"
 #include "pxe/PxG.h"
 #include "pxe/PxSprite.h"
@@ -124,6 +126,7 @@ void Caching::showProgress() {
 
 void Caching::complete() {
   loaded = true;
+  kit::reportMilestone(ApplicationMain::PRELOADING_DONE);
   add(loadingDone);
   loadingImage->set_alpha(0);
   auto sound = std::make_shared<pxe::PxSound>();
