@@ -40,6 +40,7 @@
 #include "pxe/math/PxRandom.h"
 #include "pxe/math/PxRect.h"
 #include "pxe/system/PxSound.h"
+#include "pxe/system/frontEnds/BitmapFrontEnd.h"
 #include "pxe/system/frontEnds/SoundFrontEnd.h"
 #include "pxe/tweens/PxEase.h"
 #include "pxe/tweens/PxTween.h"
@@ -111,7 +112,17 @@ const std::array<const char*, 5> TitleState::CREDITS = {"a rhythm game", "of cha
 TitleState::TitleState(std::shared_ptr<pxe::TransitionData> transIn, std::shared_ptr<pxe::TransitionData> transOut)
     : MusicBeatState(std::move(transIn), std::move(transOut)) {}
 
+std::vector<std::string> TitleState::pictures() {
+  std::vector<std::string> ids;
+  for (const char* key : {"loadingButNotDone", "loadingButDone", "FULLRED", "blacklight", "redlight", "MirelokLogoFIRE",
+                          "titlemirk", "firetitle", "chains", "Quillomar"})
+    ids.push_back(Paths::image(key, "mirelok"));
+  ids.push_back(Paths::image("titleEnter", std::nullopt));
+  return ids;
+}
+
 void TitleState::create() {
+  pxe::PxG::bitmap->addAll(pictures());
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::current_path(ec) / "assets" / "replays", ec);
   CachedFrames::loadEverything();

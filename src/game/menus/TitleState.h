@@ -58,6 +58,10 @@ class TitleState : public MusicBeatState {
   // The one-time set-up of the first title screen has run.
   static inline bool initialized = false;
 
+  // The asset ids of the screen's pictures; create decodes them side by
+  // side before its sprites take them from the graphic cache.
+  static std::vector<std::string> pictures();
+
   void create() override;
   void update(double elapsed) override;
   void draw() override;
