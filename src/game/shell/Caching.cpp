@@ -19,6 +19,7 @@
 #include "pxe/input/PxMouse.h"
 #include "pxe/math/PxRect.h"
 #include "pxe/system/PxSound.h"
+#include "pxe/system/frontEnds/BitmapFrontEnd.h"
 #include "pxe/system/frontEnds/SoundFrontEnd.h"
 #include "pxe/text/PxText.h"
 #include "pxe/tweens/PxEase.h"
@@ -71,8 +72,11 @@ void Caching::create() {
   text->set_alignment("center");
 
   const bool antialiasing = SaveSlotData::readBool("antialiasing");
-  loadingImage = std::make_shared<pxe::PxSprite>(0, 0, Paths::image("loadingScreen1", "mirelok"));
-  loadingDone = std::make_shared<pxe::PxSprite>(0, 0, Paths::image("loadingScreen2", "mirelok"));
+  const std::string firstPicture = Paths::image("loadingScreen1", "mirelok");
+  const std::string secondPicture = Paths::image("loadingScreen2", "mirelok");
+  pxe::PxG::bitmap->addAll({firstPicture, secondPicture});
+  loadingImage = std::make_shared<pxe::PxSprite>(0, 0, firstPicture);
+  loadingDone = std::make_shared<pxe::PxSprite>(0, 0, secondPicture);
   loadingImage->set_antialiasing(antialiasing);
   loadingDone->set_antialiasing(antialiasing);
   loadingImage->set_alpha(0);
