@@ -1,5 +1,6 @@
 #include "game/shell/CachedFrames.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "game/shell/HelperFunctions.h"
@@ -80,12 +81,17 @@ void CachedFrames::loaderBody() {
   }
   const auto sheets = toBeLoaded();
   const std::vector<std::pair<std::string, std::string>> rows(sheets.begin(), sheets.end());
-  // The sheets are large and independent: they decode side by side.
-  kit::parallelFor(rows.size(), [&](size_t i) {
-    if (stop_.load()) return;
-    load(rows[i].first, rows[i].second);
-    countLoaded();
-  });
+  // The sheets are large and independent: they decode side by side, on half
+  // the processors, so that the frame loop (decoding its own pictures) and
+  // the song loader are not crowded out.
+  kit::parallelFor(
+      rows.size(),
+      [&](size_t i) {
+        if (stop_.load()) return;
+        load(rows[i].first, rows[i].second);
+        countLoaded();
+      },
+      std::max(1u, std::thread::hardware_concurrency() / 2));
   if (stop_.load()) return;
   loaded.store(true, std::memory_order_release);
 }
