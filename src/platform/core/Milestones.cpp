@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <mutex>
 #include <set>
@@ -52,7 +53,7 @@ double millisecondsSinceProcessStart() {
   std::string field;
   unsigned long long startTicks = 0;
   for (int index = 3; index <= 22 && fields >> field; ++index)
-    if (index == 22) startTicks = std::stoull(field);
+    if (index == 22) startTicks = std::strtoull(field.c_str(), nullptr, 10);
   const double nowMs = static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
   const double startMs = static_cast<double>(startTicks) * 1000.0 / static_cast<double>(ticksPerSecond);
   const double elapsed = nowMs - startMs;
