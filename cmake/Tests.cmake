@@ -5,6 +5,12 @@ file(GLOB_RECURSE test_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*.cpp
 file(GLOB support_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)
 list(REMOVE_ITEM test_sources ${support_sources})
 set(test_dirs "")
+# ThreadSanitizer runs the longest test programs several times slower.
+if(PXE_TSAN)
+  set(test_timeout 2400)
+else()
+  set(test_timeout 600)
+endif()
 foreach(src ${test_sources})
   get_filename_component(d ${src} DIRECTORY)
   list(APPEND test_dirs ${d})
@@ -27,5 +33,5 @@ foreach(d ${test_dirs})
   add_test(NAME ${tname} COMMAND ${tname} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
   set_tests_properties(${tname} PROPERTIES
     ENVIRONMENT "SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null;PXE_SOURCE_DIR=${CMAKE_SOURCE_DIR};LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan.supp:print_suppressions=0"
-    TIMEOUT 600)
+    TIMEOUT ${test_timeout})
 endforeach()
