@@ -121,11 +121,7 @@ TEST_F(PlayWholeSongTest, EverySongOfTheTreePlaysByBotToItsEnd) {
     PlayState::returnState = [] { return std::make_shared<AfterTheSong>(); };
     Cues cues;
     PlayState::cueObserver = [&cues](const std::string& block, int32_t at) { cues[block].push_back(at); };
-    auto screen = std::make_shared<CountingPlayState>();
-    pxe::PxG::switchState(screen);
-    harness->game->step();
-    // Only the play flow is under test here: the screen is not drawn.
-    screen->set_visible(false);
+    auto screen = openHidden(std::make_shared<CountingPlayState>());
 
     // The countdown, the song and a margin, in the engine's longest frames.
     const double limitMs = 5000 + screen->songLength * 1000 + 10000;
@@ -167,11 +163,7 @@ class RealClockSongTest : public PlayTest {
   void SetUp() override {
     kit::Audio::useManualTime(false);
     PlayTest::SetUp();
-    PlayerSettings::init();
-    BrelEngineData::initSave();
-    KeyBinds::gamepad = false;
-    setSetting("botplay", true);
-    setSetting("missSounds", false);
+    playByBot();
     DiscordClient::shutdown();
     kit::Presence::reset();
     DiscordClient::serviceInterval = std::chrono::milliseconds(10);
@@ -196,10 +188,7 @@ TEST_F(RealClockSongTest, AShortSongPlaysToItsEndWhileItsPresenceReachesTheChatC
   PlayState::SONG = Song::loadFromJson("gastrel-hard", "gastrel");
   ASSERT_TRUE(PlayState::SONG);
   PlayState::returnState = [] { return std::make_shared<AfterTheSong>(); };
-  auto screen = std::make_shared<PlayState>();
-  pxe::PxG::switchState(screen);
-  harness->game->step();
-  screen->set_visible(false);
+  auto screen = openHidden(std::make_shared<PlayState>());
 
   // Frames as the platform gives them, each as long as the time it took.
   // The limit only keeps a broken song from running for ever.
