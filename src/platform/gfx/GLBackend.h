@@ -120,6 +120,8 @@ class GLBackend : public RenderBackend {
   std::vector<size_t> attributeOffsets_;
   std::vector<float> floats_;
   std::vector<int> ints_;
+  // Colours of one band of rows of a picture on its way to its texture.
+  static constexpr int kUploadBandPixels = 1 << 18;
   std::vector<uint32_t> premultiplied_;
   int drawCalls_ = 0;
 };
