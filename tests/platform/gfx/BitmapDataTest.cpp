@@ -357,50 +357,38 @@ TEST(BitmapData, OnlyFilePicturesUnchangedAndNotReadBackLetGoOfTheirPixels) {
   PictureFile file(2, 2, kFourColours);
   const std::string path = file.path.string();
   auto png = pngOf(2, 2, kFourColours);
+  auto fromFile = [&] { return BitmapData::fromFile(path); };
   struct Case {
     std::string name;
     std::function<std::shared_ptr<BitmapData>()> make;
+    std::function<void(BitmapData&)> then;  // before the release is asked
     bool released;
   };
   const std::vector<Case> cases = {
-      {"read from a file", [&] { return BitmapData::fromFile(path); }, true},
-      {"made in memory", [] { return std::make_shared<BitmapData>(2, 2); }, false},
-      {"decoded from bytes", [&] { return BitmapData::fromBytes(png.data(), png.size()); }, false},
-      {"read from a file, then drawn on",
-       [&] {
-         auto b = BitmapData::fromFile(path);
-         b->fillRect({0, 0, 1, 1}, 0xFF123456);
-         return b;
+      {"read from a file", fromFile, nullptr, true},
+      {"made in memory", [] { return std::make_shared<BitmapData>(2, 2); }, nullptr, false},
+      {"decoded from bytes", [&] { return BitmapData::fromBytes(png.data(), png.size()); }, nullptr, false},
+      {"read from a file, then drawn on", fromFile, [](BitmapData& b) { b.fillRect({0, 0, 1, 1}, 0xFF123456); },
+       false},
+      {"read from a file, let go of and read back", fromFile,
+       [](BitmapData& b) {
+         b.releasePixelsOnGpu();
+         b.clone();
        },
        false},
-      {"read from a file, let go of and read back",
-       [&] {
-         auto b = BitmapData::fromFile(path);
-         b->releasePixelsOnGpu();
-         b->clone();
-         return b;
-       },
-       false},
-      {"read from a file, let go of and read again for an upload",
-       [&] {
-         auto b = BitmapData::fromFile(path);
-         b->releasePixelsOnGpu();
-         EXPECT_EQ(b->pixelsForUpload()[3], kFourPixels[3]);
-         return b;
+      {"read from a file, let go of and read again for an upload", fromFile,
+       [](BitmapData& b) {
+         b.releasePixelsOnGpu();
+         EXPECT_EQ(b.pixelsForUpload()[3], kFourPixels[3]);
        },
        true},
-      {"read from a file, then disposed",
-       [&] {
-         auto b = BitmapData::fromFile(path);
-         b->dispose();
-         return b;
-       },
-       false},
+      {"read from a file, then disposed", fromFile, [](BitmapData& b) { b.dispose(); }, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto b = c.make();
     ASSERT_NE(b, nullptr);
+    if (c.then) c.then(*b);
     const int64_t before = heldPixels();
     const int64_t bytes = b->isDisposed() || b->pixelsReleased() ? 0 : 16;
     b->releasePixelsOnGpu();
