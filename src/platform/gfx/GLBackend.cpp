@@ -383,15 +383,12 @@ unsigned GLBackend::textureOf(const BitmapData& bitmap, int unit) {
     // colours go up a band of rows at a time, so that the room kept for
     // them stays small whatever the size of the largest picture.
     const uint32_t* src = bitmap.pixelsForUpload();
-    const bool opaque = !bitmap.transparent();
     const int bandRows = std::max(1, kUploadBandPixels / width);
     premultiplied_.resize(size_t(std::min(bandRows, height)) * size_t(width));
     for (int y = 0; y < height; y += bandRows) {
       const int rows = std::min(bandRows, height - y);
-      const uint32_t* from = src + size_t(y) * size_t(width);
-      const size_t n = size_t(rows) * size_t(width);
-      for (size_t i = 0; i < n; ++i)
-        premultiplied_[i] = opaque ? (from[i] | 0xFF000000u) : pixel::premultiply(from[i]);
+      pixel::premultiplyPixels(src + size_t(y) * size_t(width), premultiplied_.data(), size_t(rows) * size_t(width),
+                               !bitmap.transparent());
       glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, width, rows, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
                       premultiplied_.data());
     }
