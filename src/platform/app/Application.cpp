@@ -5,6 +5,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <chrono>
@@ -106,6 +107,9 @@ void watchDisplayConnection() {
   auto setHandler = reinterpret_cast<IOErrorHandler (*)(IOErrorHandler)>(dlsym(xlib, "XSetIOErrorHandler"));
   if (setHandler) setHandler(&displayLost);
   dlclose(xlib);  // still loaded by SDL
+  // A frame that is being sent when the server goes would otherwise end the
+  // game by SIGPIPE before Xlib sees the broken connection.
+  std::signal(SIGPIPE, SIG_IGN);
 }
 
 // Pictures and their textures come and go by the megabyte as screens change.
