@@ -379,9 +379,8 @@ unsigned GLBackend::textureOf(const BitmapData& bitmap, int unit) {
       t.width = width, t.height = height;
       glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
     }
-    // Textures hold premultiplied colour, as the shaders expect. The
-    // colours go up a band of rows at a time, so that the room kept for
-    // them stays small whatever the size of the largest picture.
+    // Textures hold premultiplied colour, as the shaders expect; it goes up
+    // a band of rows at a time.
     const uint32_t* src = bitmap.pixelsForUpload();
     const int bandRows = std::max(1, kUploadBandPixels / width);
     premultiplied_.resize(size_t(std::min(bandRows, height)) * size_t(width));

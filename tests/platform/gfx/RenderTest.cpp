@@ -13,6 +13,7 @@
 #include "platform/display/Bitmap.h"
 #include "platform/display/Shape.h"
 #include "platform/gfx/BitmapData.h"
+#include "platform/gfx/GLBackend.h"
 #include "platform/gfx/Graphics.h"
 #include "platform/gfx/ShaderFilter.h"
 
@@ -336,9 +337,9 @@ TEST_P(RenderTest, TextureBytesFollowUploadsAndReleases) {
 }
 
 TEST_P(RenderTest, ATallPictureReachesTheScreenWholeRowByRow) {
-  // Wide and tall enough to go up to GL in several bands of rows; every row
-  // its own colour.
-  constexpr int kWidth = 2048, kHeight = 400;
+  // Wide enough for 128 rows a band, tall enough for several bands and a
+  // short last one; every row its own colour.
+  constexpr int kWidth = GLBackend::kUploadBandPixels / 128, kHeight = 400;
   auto rowColour = [](int row) {
     return 0xFF000040u | uint32_t((row / 32) * 20) << 16 | uint32_t((row * 7) & 0xFF) << 8;
   };
