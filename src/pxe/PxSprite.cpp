@@ -1,6 +1,7 @@
 #include "pxe/PxSprite.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <numbers>
@@ -99,8 +100,15 @@ struct PxSprite::OwnParts {
   PxPoint frameOffset, frameSourceSize;
 };
 
+namespace {
+std::atomic<int64_t> liveSprites{0};
+}  // namespace
+
+int64_t PxSprite::liveCount() { return liveSprites.load(std::memory_order_relaxed); }
+
 PxSprite::PxSprite(double x, double y, const PxGraphicAsset& simpleGraphic)
     : PxObject(x, y, 0, 0), spriteParts_(std::make_shared<OwnParts>()) {
+  liveSprites.fetch_add(1, std::memory_order_relaxed);
   // PxObject's constructor ran its own initVars; the sprite's part follows.
   initSpriteVars();
   set_useFramePixels(PxG::renderBlit);
@@ -108,6 +116,7 @@ PxSprite::PxSprite(double x, double y, const PxGraphicAsset& simpleGraphic)
 }
 
 PxSprite::~PxSprite() {
+  liveSprites.fetch_sub(1, std::memory_order_relaxed);
   // A sprite let go without destroy still gives its graphic's use back, so
   // that the graphic can leave the cache.
   if (graphic_) {

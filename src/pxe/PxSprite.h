@@ -40,6 +40,9 @@ class PxSprite : public PxObject {
   explicit PxSprite(double x = 0, double y = 0, const PxGraphicAsset& simpleGraphic = {});
   ~PxSprite() override;
 
+  // Sprites alive now, for memory reports.
+  static int64_t liveCount();
+
   // The picture of a sprite that never got one.
   static constexpr const char* DEFAULT_GRAPHIC = "pxe/images/logo/default.png";
 

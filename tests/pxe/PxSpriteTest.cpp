@@ -46,6 +46,19 @@ struct SpriteTest : ::testing::Test {
   }
 };
 
+TEST_F(SpriteTest, LiveCountFollowsSpritesMadeAndFreed) {
+  const int64_t before = PxSprite::liveCount();
+  {
+    auto a = sprite(2, 2);
+    auto b = sprite(3, 3);
+    auto c = std::make_shared<PxSprite>();
+    EXPECT_EQ(PxSprite::liveCount() - before, 3);
+    b->destroy();
+    EXPECT_EQ(PxSprite::liveCount() - before, 3);  // destroyed, still an object
+  }
+  EXPECT_EQ(PxSprite::liveCount(), before);
+}
+
 TEST_F(SpriteTest, ScaledTurnedFramePlacesItsCorners) {
   auto s = sprite(100, 100);
   s->set_x(200);

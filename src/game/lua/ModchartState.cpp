@@ -174,6 +174,11 @@ std::string scriptFolder() {
 
 ModchartState::ModchartState() = default;
 
+int64_t ModchartState::heapBytes() {
+  if (!lua) return 0;
+  return int64_t(lua_gc(lua, LUA_GCCOUNT, 0)) * 1024 + lua_gc(lua, LUA_GCCOUNTB, 0);
+}
+
 ModchartState::~ModchartState() {
   if (openHost == this) die();
 }

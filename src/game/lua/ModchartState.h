@@ -80,6 +80,9 @@ class ModchartState : public kit::Object {
   // Closes the host of the play screen that is going away, and forgets it.
   static void closeWith(const PlayState* screen);
 
+  // Bytes the open script's state takes; 0 when none is open.
+  static int64_t heapBytes();
+
   // The text of the last error raised inside the script; empty when none.
   const std::string& lastError() const { return lastError_; }
 

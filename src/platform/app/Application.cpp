@@ -2,13 +2,16 @@
 
 #include <SDL2/SDL.h>
 #include <dlfcn.h>
+#include <malloc.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <chrono>
 #include <map>
 #include <thread>
+#include <vector>
 
 #include "platform/audio/Audio.h"
 #include "platform/core/Log.h"
@@ -31,6 +34,7 @@ struct AppState {
   bool quit = false;
   bool focused = true;
   uint32_t background = 0xFF000000;
+  std::vector<std::function<void()>> afterPresent;
 };
 
 AppState& app() {
@@ -103,6 +107,20 @@ void watchDisplayConnection() {
   auto setHandler = reinterpret_cast<IOErrorHandler (*)(IOErrorHandler)>(dlsym(xlib, "XSetIOErrorHandler"));
   if (setHandler) setHandler(&displayLost);
   dlclose(xlib);  // still loaded by SDL
+  // A frame that is being sent when the server goes would otherwise end the
+  // game by SIGPIPE before Xlib sees the broken connection.
+  std::signal(SIGPIPE, SIG_IGN);
+}
+
+// Pictures and their textures come and go by the megabyte as screens change.
+// With malloc's sliding threshold, blocks of up to 32 MB come from the heap
+// once a larger block was freed, and what they leave behind stays with the
+// process; a fixed threshold gives every large block back when it is freed.
+// Frames allocate nothing once warm, so no frame pays for it.
+void giveLargeBlocksBack() {
+#ifdef __GLIBC__
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
+#endif
 }
 
 }  // namespace
@@ -117,6 +135,7 @@ std::string Application::meta(const std::string& key) {
 bool Application::init(const WindowConfig& config) {
   auto& a = app();
   if (a.initialized) return true;
+  giveLargeBlocksBack();
   if (const std::string name = meta("name"); !name.empty()) SDL_SetHint(SDL_HINT_APP_NAME, name.c_str());
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER | SDL_INIT_TIMER) != 0) {
     logError(std::string("cannot start the video system: ") + SDL_GetError());
@@ -185,6 +204,7 @@ void Application::shutdown() {
   if (a.stage) a.stage->removeChildren();
   a.stage.reset();
   a.hooks.clear();
+  a.afterPresent.clear();
   if (a.gl) SDL_GL_DeleteContext(a.gl);
   if (a.window) SDL_DestroyWindow(a.window);
   a.gl = nullptr;
@@ -217,6 +237,10 @@ void Application::frame() {
   a.stage->dispatchEvent(Event::ENTER_FRAME);
   if (a.renderer) a.renderer->render(*a.stage);
   swap();
+  // A task may add another one for the frame after.
+  auto presented = std::move(a.afterPresent);
+  a.afterPresent.clear();
+  for (auto& task : presented) task();
 }
 
 void Application::run() {
@@ -236,6 +260,7 @@ void Application::run() {
 }
 
 void Application::requestQuit() { app().quit = true; }
+void Application::afterPresent(std::function<void()> task) { app().afterPresent.push_back(std::move(task)); }
 bool Application::quitRequested() { return app().quit; }
 
 void Application::setTitle(const std::string& title) {

@@ -4,13 +4,19 @@
 #include <cstdlib>
 
 #include "platform/audio/AudioDevice.h"
+#include "platform/core/HeldBytes.h"
 
 namespace kit {
 
 PcmData::PcmData(std::vector<int16_t> samples, int channels, int sampleRate)
-    : samples_(std::move(samples)), channels_(channels), sampleRate_(sampleRate) {}
+    : samples_(std::move(samples)), channels_(channels), sampleRate_(sampleRate) {
+  HeldBytes::add(Held::Sounds, int64_t(samples_.size() * sizeof(int16_t)));
+}
 
-PcmData::~PcmData() { AudioDevice::deleteBuffer(buffer_, generation_); }
+PcmData::~PcmData() {
+  HeldBytes::add(Held::Sounds, -int64_t(samples_.size() * sizeof(int16_t)));
+  AudioDevice::deleteBuffer(buffer_, generation_);
+}
 
 uint32_t PcmData::deviceBuffer() const {
   std::lock_guard lock(mutex_);

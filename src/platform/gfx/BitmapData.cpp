@@ -1,16 +1,16 @@
 #include "platform/gfx/BitmapData.h"
 
-#include <stb_image.h>
-
 #include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
 
+#include "platform/core/HeldBytes.h"
 #include "platform/core/Log.h"
 #include "platform/gfx/DisplayListRenderer.h"
 #include "platform/gfx/GLBackend.h"
 #include "platform/gfx/PixelMath.h"
+#include "platform/gfx/PngDecoder.h"
 #include "platform/gfx/SoftwareBackend.h"
 
 namespace kit {
@@ -28,9 +28,13 @@ BitmapData::BitmapData(int width, int height, bool transparent, uint32_t fillCol
     : width_(std::max(0, width)), height_(std::max(0, height)), transparent_(transparent) {
   if (!transparent_) fillColor |= 0xFF000000u;
   pixels_.assign(size_t(width_) * size_t(height_), fillColor);
+  HeldBytes::add(Held::Pixels, int64_t(pixels_.size() * sizeof(uint32_t)));
 }
 
-BitmapData::~BitmapData() { releaseTexture(); }
+BitmapData::~BitmapData() {
+  HeldBytes::add(Held::Pixels, -int64_t(pixels_.size() * sizeof(uint32_t)));
+  releaseTexture();
+}
 
 std::shared_ptr<BitmapData> BitmapData::fromFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -38,8 +42,25 @@ std::shared_ptr<BitmapData> BitmapData::fromFile(const std::string& path) {
     logWarning("cannot read picture \"" + path + "\": no such file");
     return nullptr;
   }
-  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return fromBytes(bytes.data(), bytes.size(), path);
+  // Read in one piece where the size is known (always, for a plain file).
+  std::vector<char> bytes;
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  in.seekg(0, std::ios::beg);
+  if (size > 0 && in) {
+    bytes.resize(size_t(size));
+    in.read(bytes.data(), size);
+    bytes.resize(size_t(in.gcount()));
+  } else {
+    in.clear();
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  auto bmp = fromBytes(bytes.data(), bytes.size(), path);
+  if (bmp) {
+    bmp->file_ = path;
+    bmp->fileVersion_ = bmp->version();
+  }
+  return bmp;
 }
 
 std::shared_ptr<BitmapData> BitmapData::fromBytes(const void* data, size_t size, const std::string& what) {
@@ -53,36 +74,26 @@ std::shared_ptr<BitmapData> BitmapData::fromBytes(const void* data, size_t size,
   // little to check: a few header bytes of one can stand for gigabytes of
   // pixels that are not there.
   static constexpr unsigned char kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  const auto* bytes = static_cast<const stbi_uc*>(data);
+  const auto* bytes = static_cast<const uint8_t*>(data);
   if (size < sizeof kPngSignature || !std::equal(std::begin(kPngSignature), std::end(kPngSignature), bytes))
     return refuse("not a PNG picture");
   // The size comes first, so that a damaged or hostile header never makes
   // the decoder reserve the memory it names.
-  int w = 0, h = 0, channels = 0;
-  if (!stbi_info_from_memory(bytes, int(size), &w, &h, &channels)) {
-    const char* reason = stbi_failure_reason();
-    return refuse(reason ? reason : "unknown error");
-  }
+  int w = 0, h = 0;
+  std::string failure;
+  if (!png::readSize(bytes, size, w, h, failure)) return refuse(failure);
   if (w > kMaxPictureSide || h > kMaxPictureSide || int64_t(w) * h > kMaxPicturePixels)
     return refuse(std::to_string(w) + " x " + std::to_string(h) + " pixels, over the largest picture read (" +
                   std::to_string(kMaxPictureSide) + " on a side, " + std::to_string(kMaxPicturePixels >> 20) +
                   " megapixels)");
-  stbi_uc* decoded = stbi_load_from_memory(bytes, int(size), &w, &h, &channels, 4);
-  if (!decoded) {
-    const char* reason = stbi_failure_reason();
-    return refuse(reason ? reason : "unknown error");
-  }
   auto bmp = std::make_shared<BitmapData>(w, h, true, 0);
-  uint32_t* out = bmp->pixels_.data();
-  const stbi_uc* in = decoded;
-  for (size_t i = 0, n = size_t(w) * size_t(h); i < n; ++i, in += 4)
-    out[i] = pixel::pack(in[3], in[0], in[1], in[2]);
-  stbi_image_free(decoded);
+  if (!png::decode(bytes, size, w, h, bmp->pixels_.data(), failure)) return refuse(failure);
   return bmp;
 }
 
 uint32_t BitmapData::getPixel32(int x, int y) const {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
+  restorePixels(true);
   return pixels_[size_t(y) * width_ + x];
 }
 
@@ -90,6 +101,7 @@ uint32_t BitmapData::getPixel(int x, int y) const { return getPixel32(x, y) & 0x
 
 void BitmapData::setPixel32(int x, int y, uint32_t argb) {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+  restorePixels(true);
   if (!transparent_) argb |= 0xFF000000u;
   pixels_[size_t(y) * width_ + x] = argb;
   markChanged();
@@ -97,6 +109,7 @@ void BitmapData::setPixel32(int x, int y, uint32_t argb) {
 
 void BitmapData::setPixel(int x, int y, uint32_t rgb) {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+  restorePixels(true);
   uint32_t& p = pixels_[size_t(y) * width_ + x];
   p = (p & 0xFF000000u) | (rgb & 0xFFFFFF);
   markChanged();
@@ -119,6 +132,7 @@ bool clipRectToSize(const Rectangle& r, int w, int h, int& x0, int& y0, int& x1,
 void BitmapData::fillRect(const Rectangle& rect, uint32_t argb) {
   int x0, y0, x1, y1;
   if (!clipRectToSize(rect, width_, height_, x0, y0, x1, y1)) return;
+  restorePixels(true);
   if (!transparent_) argb |= 0xFF000000u;
   for (int y = y0; y < y1; ++y) std::fill_n(&pixels_[size_t(y) * width_ + x0], x1 - x0, argb);
   markChanged();
@@ -147,6 +161,8 @@ void BitmapData::copyPixels(const BitmapData& source, const Rectangle& sourceRec
                             bool mergeAlpha) {
   int sx, sy, dx, dy, w, h;
   if (!clipCopy(source, sourceRect, destPoint, sx, sy, dx, dy, w, h)) return;
+  restorePixels(true);
+  source.restorePixels(true);
   // Copying within one bitmap must read the rows before they are overwritten.
   std::vector<uint32_t> rows;
   const uint32_t* src = source.pixels_.data();
@@ -191,6 +207,8 @@ void BitmapData::copyChannel(const BitmapData& source, const Rectangle& sourceRe
   if (from < 0 || to < 0 || (to == 24 && !transparent_)) return;
   int sx, sy, dx, dy, w, h;
   if (!clipCopy(source, sourceRect, destPoint, sx, sy, dx, dy, w, h)) return;
+  restorePixels(true);
+  source.restorePixels(true);
   std::vector<uint32_t> copy;
   const std::vector<uint32_t>* src = &source.pixels_;
   if (&source == this) copy = pixels_, src = &copy;
@@ -206,6 +224,7 @@ void BitmapData::copyChannel(const BitmapData& source, const Rectangle& sourceRe
 void BitmapData::colorTransform(const Rectangle& rect, const ColorTransform& transform) {
   int x0, y0, x1, y1;
   if (!clipRectToSize(rect, width_, height_, x0, y0, x1, y1)) return;
+  restorePixels(true);
   for (int y = y0; y < y1; ++y)
     for (int x = x0; x < x1; ++x) {
       uint32_t& p = pixels_[size_t(y) * width_ + x];
@@ -216,6 +235,7 @@ void BitmapData::colorTransform(const Rectangle& rect, const ColorTransform& tra
 }
 
 std::shared_ptr<BitmapData> BitmapData::clone() const {
+  restorePixels(true);
   auto copy = std::make_shared<BitmapData>(width_, height_, transparent_, 0);
   copy->pixels_ = pixels_;
   copy->disposed_ = disposed_;
@@ -226,10 +246,32 @@ void BitmapData::dispose() {
   if (disposed_) return;
   disposed_ = true;
   width_ = height_ = 0;
+  HeldBytes::add(Held::Pixels, -int64_t(pixels_.size() * sizeof(uint32_t)));
   pixels_.clear();
   pixels_.shrink_to_fit();
+  released_ = false;
   releaseTexture();
   markChanged();
+}
+
+void BitmapData::releasePixelsOnGpu() const {
+  if (released_ || keepPixels_ || file_.empty() || disposed_ || version() != fileVersion_ || pixels_.empty()) return;
+  HeldBytes::add(Held::Pixels, -int64_t(pixels_.size() * sizeof(uint32_t)));
+  std::vector<uint32_t>().swap(pixels_);
+  released_ = true;
+}
+
+void BitmapData::readFileAgain() const {
+  released_ = false;
+  auto again = fromFile(file_);
+  if (again && again->width_ == width_ && again->height_ == height_) {
+    // Its bytes are counted already; they change owner.
+    pixels_.swap(again->pixels_);
+    return;
+  }
+  logWarning("picture \"" + file_ + "\" is no longer the one read at first; its pixels read as transparent");
+  pixels_.assign(size_t(width_) * size_t(height_), 0);
+  HeldBytes::add(Held::Pixels, int64_t(pixels_.size() * sizeof(uint32_t)));
 }
 
 }  // namespace kit

@@ -28,6 +28,12 @@ enum class BitmapChannel : uint32_t { Red = 1, Green = 2, Blue = 4, Alpha = 8 };
 // texture lazily, on the frame-loop thread, the first time it draws it after
 // a change; every write bumps version() so that changes reach the GPU.
 //
+// A picture read from a file lets go of its pixels once the GPU holds them
+// unchanged (the GL renderer asks, releasePixelsOnGpu): the big atlases of a
+// game would otherwise sit in memory twice. Readers see no difference: any
+// later use of the pixels reads the file again, and such a picture keeps its
+// pixels from then on.
+//
 // After dispose() the bitmap has no pixels and a size of 0 x 0; every
 // operation on it, and every operation taking it as a source, does nothing.
 class BitmapData : public Object {
@@ -54,6 +60,8 @@ class BitmapData : public Object {
   bool transparent() const { return transparent_; }
   Rectangle rect() const { return {0, 0, double(width_), double(height_)}; }
   bool isDisposed() const { return disposed_; }
+  // Whether there is anything to draw: not disposed and not 0 x 0.
+  bool hasPicture() const { return width_ > 0 && height_ > 0; }
 
   // Pixels outside the bitmap read as 0 and ignore writes.
   uint32_t getPixel32(int x, int y) const;
@@ -64,8 +72,26 @@ class BitmapData : public Object {
   // Raw pixels for other platform code (text, video): width() * height()
   // values, row-major. Whoever writes through them calls markChanged().
   // Null when disposed.
-  uint32_t* pixels() { return pixels_.empty() ? nullptr : pixels_.data(); }
-  const uint32_t* pixels() const { return pixels_.empty() ? nullptr : pixels_.data(); }
+  uint32_t* pixels() {
+    restorePixels(true);
+    return pixels_.empty() ? nullptr : pixels_.data();
+  }
+  const uint32_t* pixels() const {
+    restorePixels(true);
+    return pixels_.empty() ? nullptr : pixels_.data();
+  }
+  // The pixels for a texture upload: as pixels(), but a picture read again
+  // from its file for this may let go of them again after the upload.
+  const uint32_t* pixelsForUpload() const {
+    restorePixels(false);
+    return pixels_.empty() ? nullptr : pixels_.data();
+  }
+  // Lets go of the pixels of a picture read from a file, unchanged since,
+  // and not read back since an earlier release; others are left alone. The
+  // GL renderer calls it once the texture holds the pixels.
+  void releasePixelsOnGpu() const;
+  // Whether the pixels are let go of now.
+  bool pixelsReleased() const { return released_; }
   void markChanged() { version_.fetch_add(1, std::memory_order_relaxed); }
   // Grows by one (or more) on every change of the pixels.
   uint64_t version() const { return version_.load(std::memory_order_relaxed); }
@@ -112,11 +138,27 @@ class BitmapData : public Object {
                 int& dx, int& dy, int& w, int& h) const;
   void releaseTexture();
   std::optional<PixelRect> clipFor(const Rectangle* clipRect) const;
+  // Reads the file again when the pixels were let go of; `keep` makes them
+  // stay from then on (what is read back once is likely read again).
+  void restorePixels(bool keep) const {
+    if (!released_) return;
+    readFileAgain();
+    keepPixels_ = keep;
+  }
+  void readFileAgain() const;
 
   int width_ = 0, height_ = 0;
   bool transparent_ = true;
   bool disposed_ = false;
-  std::vector<uint32_t> pixels_;
+  // Mutable: letting go of the pixels and reading them again from the file
+  // changes nothing that readers see.
+  mutable std::vector<uint32_t> pixels_;
+  // The file the pixels were decoded from (empty for pictures made in
+  // memory) and the version they had then.
+  std::string file_;
+  uint64_t fileVersion_ = 0;
+  mutable bool released_ = false;
+  mutable bool keepPixels_ = false;
   std::atomic<uint64_t> version_{1};
   mutable TextureSlot texture_;
 };

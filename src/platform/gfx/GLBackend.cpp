@@ -11,6 +11,7 @@
 #include <thread>
 #include <type_traits>
 
+#include "platform/core/HeldBytes.h"
 #include "platform/core/Log.h"
 #include "platform/gfx/Graphics.h"
 #include "platform/gfx/PixelMath.h"
@@ -33,12 +34,21 @@ struct Registry {
   std::thread::id thread;
   std::vector<unsigned> textures, programs;
   std::atomic<int> bitmapTextures{0};
+  // What those textures hold, as counted in HeldBytes.
+  std::atomic<int64_t> bitmapTextureBytes{0};
 };
 
 Registry& registry() {
   static Registry r;
   return r;
 }
+
+void countTextureBytes(int64_t bytes) {
+  registry().bitmapTextureBytes += bytes;
+  HeldBytes::add(Held::Textures, bytes);
+}
+
+int64_t textureBytes(int width, int height) { return int64_t(width) * height * 4; }
 
 bool onGLThread(unsigned context) {
   auto& r = registry();
@@ -148,15 +158,19 @@ GLBackend::~GLBackend() {
   glDeleteBuffers(1, &indices_.buffer);
   glDeleteBuffers(1, &quadIndexBuffer_);
   glDeleteVertexArrays(1, &vertexArray_);
+  HeldBytes::add(Held::GLBuffers,
+                 -int64_t(vertices_.capacity + indices_.capacity + quadIndexCount_ * 6 * sizeof(uint32_t)));
   registry().context = 0;
   // The context goes with every texture still in it.
   registry().bitmapTextures = 0;
+  countTextureBytes(-registry().bitmapTextureBytes.load());
 }
 
 int GLBackend::bitmapTextureCount() { return registry().bitmapTextures.load(); }
 
 void GLBackend::releaseTexture(BitmapData::TextureSlot& slot) {
   if (slot.id != 0 && slot.context == registry().context.load()) {
+    countTextureBytes(-textureBytes(slot.width, slot.height));
     if (onGLThread(slot.context)) {
       glDeleteTextures(1, &slot.id);
       --registry().bitmapTextures;
@@ -182,7 +196,10 @@ void GLBackend::releaseProgram(Shader::ProgramSlot& slot) {
 
 void GLBackend::deleteTarget(Target& t) {
   if (t.framebuffer) glDeleteFramebuffers(1, &t.framebuffer);
-  if (t.texture) glDeleteTextures(1, &t.texture);
+  if (t.texture) {
+    glDeleteTextures(1, &t.texture);
+    HeldBytes::add(Held::Textures, -textureBytes(t.width, t.height));
+  }
   t = {};
   forgetTextures();
 }
@@ -201,6 +218,7 @@ void GLBackend::createTarget(Target& t, int width, int height) {
   forgetTextures();
   useTexture(0, t.texture);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  HeldBytes::add(Held::Textures, textureBytes(width, height));
   glGenFramebuffers(1, &t.framebuffer);
   glBindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.texture, 0);
@@ -356,29 +374,35 @@ unsigned GLBackend::textureOf(const BitmapData& bitmap, int unit) {
   }
   if (t.version != bitmap.version()) {
     useTexture(unit, t.id);
-    // Textures hold premultiplied colour, as the shaders expect.
-    const uint32_t* src = bitmap.pixels();
-    size_t n = size_t(bitmap.width()) * size_t(bitmap.height());
-    std::vector<uint32_t>& premultiplied = premultiplied_;
-    premultiplied.resize(n);
-    bool opaque = !bitmap.transparent();
-    for (size_t i = 0; i < n; ++i) premultiplied[i] = opaque ? (src[i] | 0xFF000000u) : pixel::premultiply(src[i]);
-    if (t.width == bitmap.width() && t.height == bitmap.height()) {
-      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, t.width, t.height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
-                      premultiplied.data());
-    } else {
-      t.width = bitmap.width(), t.height = bitmap.height();
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width, t.height, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
-                   premultiplied.data());
+    const int width = bitmap.width(), height = bitmap.height();
+    if (t.width != width || t.height != height) {
+      countTextureBytes(textureBytes(width, height) - textureBytes(t.width, t.height));
+      t.width = width, t.height = height;
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
+    }
+    // Textures hold premultiplied colour, as the shaders expect; it goes up
+    // a band of rows at a time.
+    const uint32_t* src = bitmap.pixelsForUpload();
+    const int bandRows = std::max(1, kUploadBandPixels / width);
+    premultiplied_.resize(size_t(std::min(bandRows, height)) * size_t(width));
+    for (int y = 0; y < height; y += bandRows) {
+      const int rows = std::min(bandRows, height - y);
+      pixel::premultiplyPixels(src + size_t(y) * size_t(width), premultiplied_.data(), size_t(rows) * size_t(width),
+                               !bitmap.transparent());
+      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, width, rows, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                      premultiplied_.data());
     }
     t.version = bitmap.version();
   }
+  // The texture holds the picture now; a picture that can be read again
+  // from its file needs no second copy.
+  bitmap.releasePixelsOnGpu();
   return t.id;
 }
 
 void GLBackend::bindTexture(int unit, const RenderTexture& texture, TextureFilter filter, TextureWrap wrap) {
   unsigned id = white_;
-  if (texture.bitmap && texture.bitmap->pixels()) {
+  if (texture.bitmap && texture.bitmap->hasPicture()) {
     id = textureOf(*texture.bitmap, unit);
   } else if (texture.target > 0 && size_t(texture.target) < targets_.size()) {
     id = targets_[texture.target].texture;
@@ -414,7 +438,9 @@ void* GLBackend::map(Stream& stream, size_t bytes, size_t& offset) {
   }
   if (stream.used + bytes > stream.capacity) {
     // New, larger storage; the draws made from the old one keep it.
+    const size_t old = stream.capacity;
     stream.capacity = std::max({stream.capacity * 2, stream.used + bytes, size_t(1) << 16});
+    HeldBytes::add(Held::GLBuffers, int64_t(stream.capacity - old));
     glBufferData(stream.target, GLsizeiptr(stream.capacity), nullptr, GL_STREAM_DRAW);
     stream.used = 0;
   }
@@ -430,6 +456,7 @@ void GLBackend::unmap(Stream& stream) { glUnmapBuffer(stream.target); }
 void GLBackend::ensureQuadIndices(size_t quads) {
   bindElements(quadIndexBuffer_);
   if (quads <= quadIndexCount_) return;
+  HeldBytes::add(Held::GLBuffers, -int64_t(quadIndexCount_ * 6 * sizeof(uint32_t)));
   quadIndexCount_ = std::max({quads, quadIndexCount_ * 2, size_t(1024)});
   std::vector<uint32_t> pattern(quadIndexCount_ * 6);
   for (uint32_t q = 0; q < quadIndexCount_; ++q) {
@@ -438,6 +465,7 @@ void GLBackend::ensureQuadIndices(size_t quads) {
     i[0] = v, i[1] = v + 1, i[2] = v + 2, i[3] = v + 1, i[4] = v + 3, i[5] = v + 2;
   }
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(pattern.size() * sizeof(uint32_t)), pattern.data(), GL_STATIC_DRAW);
+  HeldBytes::add(Held::GLBuffers, int64_t(pattern.size() * sizeof(uint32_t)));
 }
 
 void GLBackend::setScissor(const std::optional<PixelRect>& clip) {
@@ -606,7 +634,7 @@ void GLBackend::setAttributes(const Shader& shader, const Shader::ProgramSlot& s
 }
 
 Shader::ProgramSlot* GLBackend::prepare(const Shader& shader, const DrawBatch& b) {
-  if (b.texture.bitmap && !b.texture.bitmap->pixels()) return nullptr;  // disposed
+  if (b.texture.bitmap && !b.texture.bitmap->hasPicture()) return nullptr;  // disposed
   if (b.clip && b.clip->empty()) return nullptr;
   Shader::ProgramSlot* slot = program(shader);
   if (!slot) return nullptr;

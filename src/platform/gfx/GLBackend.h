@@ -54,6 +54,11 @@ class GLBackend : public RenderBackend {
 
   // Textures of bitmaps alive in GL now (tests check that none leak).
   static int bitmapTextureCount();
+  // A picture goes up to its texture in bands of rows of about this many
+  // pixels (4 MB), so that the room kept for that stays small whatever the
+  // size of the largest picture; a band is still large enough for the
+  // premultiplication to share out among threads.
+  static constexpr int kUploadBandPixels = 1 << 20;
 
   // Called when a bitmap or shader lets go of its GL object.
   static void releaseTexture(BitmapData::TextureSlot& slot);
@@ -122,7 +127,7 @@ class GLBackend : public RenderBackend {
   std::vector<size_t> attributeOffsets_;
   std::vector<float> floats_;
   std::vector<int> ints_;
-  std::vector<uint32_t> premultiplied_;
+  std::vector<uint32_t> premultiplied_;  // one band of rows on its way up
   int drawCalls_ = 0;
 };
 

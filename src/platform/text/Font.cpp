@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/HeldBytes.h"
 #include "platform/core/Log.h"
 
 namespace kit {
@@ -58,6 +59,7 @@ std::shared_ptr<Font> Font::load(std::vector<uint8_t> bytes, const std::string& 
   if (!lib) return nullptr;
   std::shared_ptr<Font> font(new Font());
   font->bytes_ = std::move(bytes);
+  HeldBytes::add(Held::Fonts, int64_t(font->bytes_.size()));
   font->face_ = std::make_unique<Face>();
   font->face_->lib = lib;
   FT_Error err;
@@ -84,7 +86,7 @@ std::shared_ptr<Font> Font::load(std::vector<uint8_t> bytes, const std::string& 
   return font;
 }
 
-Font::~Font() = default;
+Font::~Font() { HeldBytes::add(Held::Fonts, -int64_t(bytes_.size())); }
 
 void Font::selectSize(double size) {
   long s = std::max(1L, to26_6(size));

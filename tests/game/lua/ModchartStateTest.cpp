@@ -302,6 +302,18 @@ TEST_F(ModchartStateTest, TheHostClosesWithItsOwnPlayScreenOnly) {
   EXPECT_TRUE(host->getVar("updates", "").isNull());
 }
 
+TEST_F(ModchartStateTest, TheScriptsHeapIsMeasuredWhileItIsOpen) {
+  EXPECT_EQ(ModchartState::heapBytes(), 0);
+  start("function fill() big = {} for i = 1, 100000 do big[i] = i end end");
+  const int64_t empty = ModchartState::heapBytes();
+  EXPECT_GT(empty, 0);
+  // 100,000 numbers in an array part take 8 bytes each.
+  host->callLua("fill", {});
+  EXPECT_GE(ModchartState::heapBytes() - empty, 800000);
+  screen->destroy();
+  EXPECT_EQ(ModchartState::heapBytes(), 0);
+}
+
 TEST_F(ModchartStateTest, ANewSongOpensAFreshStateAndItsObjectsWin) {
   start("function start() first = true end");
   auto firstDad = PlayState::dad;

@@ -69,10 +69,7 @@ TEST_F(EditorChartPlayTest, ANoteChartMadeInTheEditorPlaysToItsEnd) {
   PlayState::SONG = Song::conversionChecks(Song::loadFromJsonRAW(text.str()));
   ASSERT_TRUE(PlayState::SONG);
   PlayState::returnState = [] { return std::make_shared<AfterTheSong>(); };
-  auto screen = std::make_shared<PlayState>();
-  pxe::PxG::switchState(screen);
-  harness->game->step();
-  screen->set_visible(false);
+  auto screen = openHidden(std::make_shared<PlayState>());
   int32_t playerNotes = 0, allNotes = 0;
   // Notes wait in the list, or are already in play after the first update.
   auto count = [&](const std::shared_ptr<Note>& n) {

@@ -128,6 +128,25 @@ class PlayTest : public ::testing::Test {
     return true;
   }
 
+  // The game plays by itself, with no miss sounds.
+  void playByBot() {
+    PlayerSettings::init();
+    BrelEngineData::initSave();
+    KeyBinds::gamepad = false;
+    setSetting("botplay", true);
+    setSetting("missSounds", false);
+  }
+
+  // Switches to the play screen and runs its first update. The screen is
+  // hidden: the play flow runs, not its drawing.
+  template <class Screen>
+  std::shared_ptr<Screen> openHidden(std::shared_ptr<Screen> screen) {
+    pxe::PxG::switchState(screen);
+    harness->game->step();
+    screen->set_visible(false);
+    return screen;
+  }
+
   // Loads the big sheets the multi-atlas characters need, on this thread.
   void loadBigSheets() {
     auto cache = std::make_shared<CachedFrames>();
@@ -156,11 +175,7 @@ class BotPlayTest : public PlayTest {
   void SetUp() override {
     kit::Audio::useManualTime(true);
     PlayTest::SetUp();
-    PlayerSettings::init();
-    BrelEngineData::initSave();
-    KeyBinds::gamepad = false;
-    setSetting("botplay", true);
-    setSetting("missSounds", false);
+    playByBot();
   }
   void TearDown() override {
     PlayTest::TearDown();

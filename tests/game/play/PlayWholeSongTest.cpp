@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <numeric>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "PlayFixture.h"
@@ -13,9 +15,12 @@
 #include "game/settings/BrelEngineData.h"
 #include "game/settings/KeyBinds.h"
 #include "game/settings/PlayerSettings.h"
+#include "game/shell/DiscordClient.h"
 #include "platform/audio/Audio.h"
 #include "platform/core/MainThread.h"
+#include "platform/presence/Presence.h"
 #include "pxe/PxState.h"
+#include "support/FakeChatServer.h"
 
 namespace game::test {
 namespace {
@@ -116,11 +121,7 @@ TEST_F(PlayWholeSongTest, EverySongOfTheTreePlaysByBotToItsEnd) {
     PlayState::returnState = [] { return std::make_shared<AfterTheSong>(); };
     Cues cues;
     PlayState::cueObserver = [&cues](const std::string& block, int32_t at) { cues[block].push_back(at); };
-    auto screen = std::make_shared<CountingPlayState>();
-    pxe::PxG::switchState(screen);
-    harness->game->step();
-    // Only the play flow is under test here: the screen is not drawn.
-    screen->set_visible(false);
+    auto screen = openHidden(std::make_shared<CountingPlayState>());
 
     // The countdown, the song and a margin, in the engine's longest frames.
     const double limitMs = 5000 + screen->songLength * 1000 + 10000;
@@ -151,6 +152,70 @@ TEST_F(PlayWholeSongTest, EverySongOfTheTreePlaysByBotToItsEnd) {
     PlayState::cueObserver = nullptr;
     screen.reset();
   }
+}
+
+// A song as the game plays it, every thread at work: the music and vocals
+// stream on the audio thread and end the song from there, the presence
+// thread reports to a stand-in chat client, and the frame loop follows the
+// music on the real clock. tools/tsan runs it under ThreadSanitizer.
+class RealClockSongTest : public PlayTest {
+ protected:
+  void SetUp() override {
+    kit::Audio::useManualTime(false);
+    PlayTest::SetUp();
+    playByBot();
+    DiscordClient::shutdown();
+    kit::Presence::reset();
+    DiscordClient::serviceInterval = std::chrono::milliseconds(10);
+  }
+  void TearDown() override {
+    DiscordClient::shutdown();
+    DiscordClient::serviceInterval = DiscordClient::SERVICE_INTERVAL;
+    kit::Presence::reset();
+    PlayTest::TearDown();
+    kit::runMainThreadTasks();
+    TimingStruct::clearTimings();
+  }
+  support::FakeChatServer chat;
+};
+
+TEST_F(RealClockSongTest, AShortSongPlaysToItsEndWhileItsPresenceReachesTheChatClient) {
+  SKIP_WITHOUT_GENERATED_TREE();
+  DiscordClient::initialize();
+  ASSERT_TRUE(chat.acceptAndGreet());
+
+  // The tree's shortest song: half a minute of music.
+  PlayState::SONG = Song::loadFromJson("gastrel-hard", "gastrel");
+  ASSERT_TRUE(PlayState::SONG);
+  PlayState::returnState = [] { return std::make_shared<AfterTheSong>(); };
+  auto screen = openHidden(std::make_shared<PlayState>());
+
+  // Frames as the platform gives them, each as long as the time it took.
+  // The limit only keeps a broken song from running for ever.
+  using Clock = std::chrono::steady_clock;
+  const auto limit = Clock::now() + std::chrono::minutes(5);
+  auto last = Clock::now();
+  while (!std::dynamic_pointer_cast<AfterTheSong>(pxe::PxG::state()) && Clock::now() < limit) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(4));
+    const auto now = Clock::now();
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now - last);
+    last += ms;
+    kit::runMainThreadTasks();
+    harness->frame(static_cast<int32_t>(ms.count()));
+  }
+  ASSERT_TRUE(std::dynamic_pointer_cast<AfterTheSong>(pxe::PxG::state())) << "the song did not end";
+  EXPECT_TRUE(screen->songStarted);
+  EXPECT_GT(PlayState::sicks + PlayState::goods + PlayState::bads + PlayState::shits, 0);
+
+  // The menu's presence, then the song's, in the order they were given.
+  bool songReported = false;
+  while (!songReported) {
+    auto message = chat.read();
+    if (!message) break;
+    const auto details = message->body["args"]["activity"].value("details", std::string());
+    songReported = details.find(PlayState::SONG.song()) != std::string::npos;
+  }
+  EXPECT_TRUE(songReported);
 }
 
 }  // namespace

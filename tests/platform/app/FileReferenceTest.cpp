@@ -119,9 +119,16 @@ TEST_F(FileReferenceTest, AReferenceDroppedBeforeTheOutcomeHearsNothing) {
   file->save("late", "late.json");
   file.reset();
   release = true;
-  for (int i = 0; i < 10000 && !fs::exists(folder / "late.json"); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  for (int i = 0; i < 100; ++i) runMainThreadTasks();
+  // The saving thread's last act is to post the outcome; once the frame
+  // loop has run it (for no one), the thread is done with this test's picker
+  // and `release`.
+  int ran = 0;
+  for (int i = 0; i < 10000 && ran == 0; ++i) {
+    ran = runMainThreadTasks();
+    if (ran == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_GT(ran, 0);
+  EXPECT_TRUE(fs::exists(folder / "late.json"));
   EXPECT_TRUE(events.empty());
 }
 

@@ -7,6 +7,7 @@
 #include "platform/assets/Assets.h"
 #include "platform/audio/Audio.h"
 #include "platform/audio/Sound.h"
+#include "platform/core/HeldBytes.h"
 #include "platform/display/Event.h"
 
 using namespace std::chrono_literals;
@@ -62,6 +63,25 @@ TEST(SoundLoad, OggBytesDecodeOnceWithTheirLayoutAndComments) {
   auto played = playThrough(sound->play());
   EXPECT_EQ(played.completions, 1);
   EXPECT_DOUBLE_EQ(played.endPosition, 200);
+}
+
+TEST(SoundLoad, DecodedSamplesAreCountedWhileHeldAndStreamedSoundsHoldNone) {
+  auto held = [] { return kit::HeldBytes::get(kit::Held::Sounds); };
+  const int64_t before = held();
+  auto bytes = encodeOgg(tone(200, 44100, 2), 2, 44100);
+  auto decoded = Sound::fromBytes(bytes, "beep");
+  ASSERT_FALSE(decoded->streamed());
+  // 200 ms of stereo 16-bit samples at 44.1 kHz.
+  EXPECT_EQ(held() - before, 8820 * 2 * 2);
+  auto streamed = Sound::fromBytes(bytes, "beep", Sound::Loading::Stream);
+  ASSERT_TRUE(streamed->streamed());
+  EXPECT_EQ(held() - before, 8820 * 2 * 2);
+  decoded->close();
+  EXPECT_EQ(held(), before);
+  auto pcm = Sound::fromPcm(tone(50), 1, 44100);
+  EXPECT_EQ(held() - before, int64_t(tone(50).size() * sizeof(int16_t)));
+  pcm.reset();
+  EXPECT_EQ(held(), before);
 }
 
 TEST(SoundLoad, DamagedBytesGiveASilentSoundAndOneLine) {

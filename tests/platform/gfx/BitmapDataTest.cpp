@@ -2,11 +2,17 @@
 
 #include <stb_image_write.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/core/HeldBytes.h"
 #include "platform/core/Log.h"
 #include "platform/display/Shape.h"
 #include "platform/gfx/BitmapData.h"
@@ -231,6 +237,49 @@ TEST(BitmapData, DecodesPng) {
   EXPECT_EQ(b->getPixel32(1, 0), 0x800000FFu);
 }
 
+// PNG is lossless: whatever the layout (grey, grey and alpha, colour,
+// colour and alpha) and whichever row filters the writer chose for noisy and
+// smooth rows, the decoded pixels are the written ones. Read from memory and
+// from a file alike.
+TEST(BitmapData, DecodesEveryPngLayoutToTheWrittenPixels) {
+  const int w = 61, h = 37;
+  std::vector<uint8_t> noise(size_t(w) * h * 4);
+  uint32_t seed = 12345;
+  for (size_t i = 0; i < noise.size(); ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    // Noisy rows in the upper half, smooth gradients below.
+    noise[i] = i < noise.size() / 2 ? uint8_t(seed >> 24) : uint8_t(i * 3 / 4 + i / (w * 4));
+  }
+  const std::string file = ::testing::TempDir() + "/layout.png";
+  for (int channels = 1; channels <= 4; ++channels) {
+    SCOPED_TRACE(std::to_string(channels) + " channels");
+    std::vector<uint8_t> written(noise.begin(), noise.begin() + size_t(w) * h * channels);
+    std::vector<uint8_t> png;
+    stbi_write_png_to_func(appendBytes, &png, w, h, channels, written.data(), w * channels);
+    FILE* out = std::fopen(file.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    std::fwrite(png.data(), 1, png.size(), out);
+    std::fclose(out);
+    for (auto b : {BitmapData::fromBytes(png.data(), png.size(), "layout"), BitmapData::fromFile(file)}) {
+      ASSERT_NE(b, nullptr);
+      ASSERT_EQ(b->width(), w);
+      ASSERT_EQ(b->height(), h);
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+          const uint8_t* p = &written[(size_t(y) * w + x) * channels];
+          const uint32_t grey = p[0];
+          const uint32_t expected = channels == 1   ? 0xFF000000u | grey << 16 | grey << 8 | grey
+                                    : channels == 2 ? uint32_t(p[1]) << 24 | grey << 16 | grey << 8 | grey
+                                    : channels == 3 ? 0xFF000000u | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]
+                                                    : uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 |
+                                                          uint32_t(p[1]) << 8 | p[2];
+          ASSERT_EQ(hex(b->getPixel32(x, y)), hex(expected)) << "at " << x << ", " << y;
+        }
+    }
+  }
+  std::remove(file.c_str());
+}
+
 TEST(BitmapData, DamagedOversizedOrForeignPictureGivesNullAndOneLine) {
   auto png = pngOf(2, 2, std::vector<uint8_t>(16, 200));
   std::vector<uint8_t> damaged(png.begin(), png.begin() + png.size() / 2);
@@ -275,6 +324,148 @@ TEST(BitmapData, DamagedOversizedOrForeignPictureGivesNullAndOneLine) {
   kit::setLogSink(old);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_NE(lines[0].find("missing.png"), std::string::npos);
+}
+
+int64_t heldPixels() { return kit::HeldBytes::get(kit::Held::Pixels); }
+
+TEST(BitmapData, HeldPixelBytesFollowEveryBitmap) {
+  const int64_t before = heldPixels();
+  {
+    auto made = std::make_shared<BitmapData>(3, 5);
+    EXPECT_EQ(heldPixels() - before, 3 * 5 * 4);
+    auto png = pngOf(4, 2, std::vector<uint8_t>(32, 7));
+    auto decoded = BitmapData::fromBytes(png.data(), png.size(), "four by two");
+    EXPECT_EQ(heldPixels() - before, 60 + 32);
+    auto copy = decoded->clone();
+    EXPECT_EQ(heldPixels() - before, 60 + 64);
+    made->dispose();
+    made->dispose();
+    EXPECT_EQ(heldPixels() - before, 64);
+  }
+  EXPECT_EQ(heldPixels(), before);
+}
+
+// A PNG file of the test's own, removed after.
+struct PictureFile {
+  std::filesystem::path path;
+  PictureFile(int w, int h, const std::vector<uint8_t>& rgba) {
+    static int serial = 0;
+    path = std::filesystem::temp_directory_path() /
+           ("bitmap-" + std::to_string(::getpid()) + "-" + std::to_string(serial++) + ".png");
+    write(w, h, rgba);
+  }
+  ~PictureFile() {
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+  }
+  void write(int w, int h, const std::vector<uint8_t>& rgba) const {
+    auto bytes = pngOf(w, h, rgba);
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  }
+};
+
+// Red, green / blue, half-transparent white.
+const std::vector<uint8_t> kFourColours = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 128};
+const uint32_t kFourPixels[4] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0x80FFFFFF};
+
+std::vector<uint32_t> pixelsOf(const BitmapData& b) {
+  std::vector<uint32_t> out;
+  for (int y = 0; y < b.height(); ++y)
+    for (int x = 0; x < b.width(); ++x) out.push_back(b.getPixel32(x, y));
+  return out;
+}
+
+TEST(BitmapData, AFilePictureLetsGoOfItsPixelsAndReadsThemAgainUnchanged) {
+  PictureFile file(2, 2, kFourColours);
+  auto b = BitmapData::fromFile(file.path.string());
+  ASSERT_NE(b, nullptr);
+  const int64_t before = heldPixels();
+  const uint64_t version = b->version();
+  b->releasePixelsOnGpu();
+  EXPECT_TRUE(b->pixelsReleased());
+  EXPECT_EQ(heldPixels() - before, -16);
+  // Nothing else about it changes.
+  EXPECT_EQ(b->width(), 2);
+  EXPECT_EQ(b->height(), 2);
+  EXPECT_TRUE(b->hasPicture());
+  EXPECT_EQ(b->version(), version);
+  // A reader gets the file's pixels again, and they stay from then on.
+  EXPECT_EQ(pixelsOf(*b), std::vector<uint32_t>(std::begin(kFourPixels), std::end(kFourPixels)));
+  EXPECT_FALSE(b->pixelsReleased());
+  EXPECT_EQ(heldPixels(), before);
+  b->releasePixelsOnGpu();
+  EXPECT_FALSE(b->pixelsReleased());
+}
+
+TEST(BitmapData, OnlyFilePicturesUnchangedAndNotReadBackLetGoOfTheirPixels) {
+  PictureFile file(2, 2, kFourColours);
+  const std::string path = file.path.string();
+  auto png = pngOf(2, 2, kFourColours);
+  auto fromFile = [&] { return BitmapData::fromFile(path); };
+  struct Case {
+    std::string name;
+    std::function<std::shared_ptr<BitmapData>()> make;
+    std::function<void(BitmapData&)> then;  // before the release is asked
+    bool released;
+  };
+  const std::vector<Case> cases = {
+      {"read from a file", fromFile, nullptr, true},
+      {"made in memory", [] { return std::make_shared<BitmapData>(2, 2); }, nullptr, false},
+      {"decoded from bytes", [&] { return BitmapData::fromBytes(png.data(), png.size()); }, nullptr, false},
+      {"read from a file, then drawn on", fromFile, [](BitmapData& b) { b.fillRect({0, 0, 1, 1}, 0xFF123456); },
+       false},
+      {"read from a file, let go of and read back", fromFile,
+       [](BitmapData& b) {
+         b.releasePixelsOnGpu();
+         b.clone();
+       },
+       false},
+      {"read from a file, let go of and read again for an upload", fromFile,
+       [](BitmapData& b) {
+         b.releasePixelsOnGpu();
+         EXPECT_EQ(b.pixelsForUpload()[3], kFourPixels[3]);
+       },
+       true},
+      {"read from a file, then disposed", fromFile, [](BitmapData& b) { b.dispose(); }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto b = c.make();
+    ASSERT_NE(b, nullptr);
+    if (c.then) c.then(*b);
+    const int64_t before = heldPixels();
+    const int64_t bytes = b->isDisposed() || b->pixelsReleased() ? 0 : 16;
+    b->releasePixelsOnGpu();
+    EXPECT_EQ(b->pixelsReleased(), c.released);
+    EXPECT_EQ(heldPixels() - before, c.released ? -bytes : 0);
+  }
+}
+
+TEST(BitmapData, AFileChangedOrGoneAfterItsPixelsWereLetGoOfReadsTransparentWithOneLine) {
+  struct Case {
+    std::string name;
+    std::function<void(PictureFile&)> change;
+  };
+  const std::vector<Case> cases = {
+      {"another size", [](PictureFile& f) { f.write(1, 1, {1, 2, 3, 255}); }},
+      {"gone", [](PictureFile& f) { std::filesystem::remove(f.path); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PictureFile file(2, 2, kFourColours);
+    auto b = BitmapData::fromFile(file.path.string());
+    b->releasePixelsOnGpu();
+    c.change(file);
+    const int64_t before = heldPixels();
+    std::vector<std::string> lines;
+    auto old = kit::setLogSink([&](kit::LogLevel, std::string_view m) { lines.emplace_back(m); });
+    EXPECT_EQ(pixelsOf(*b), std::vector<uint32_t>(4, 0));
+    kit::setLogSink(old);
+    EXPECT_EQ(b->width(), 2);
+    EXPECT_EQ(heldPixels() - before, 16);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.back().find(file.path.string()), std::string::npos) << lines.back();
+  }
 }
 
 TEST(BitmapData, PictureAtTheSideBoundIsRead) {

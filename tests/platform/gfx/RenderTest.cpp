@@ -1,13 +1,19 @@
+#include <stb_image_write.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <numbers>
 
 #include "QuadShader.h"
 #include "RenderFixture.h"
+#include "platform/core/HeldBytes.h"
 #include "platform/core/Log.h"
 #include "platform/display/Bitmap.h"
 #include "platform/display/Shape.h"
 #include "platform/gfx/BitmapData.h"
+#include "platform/gfx/GLBackend.h"
 #include "platform/gfx/Graphics.h"
 #include "platform/gfx/ShaderFilter.h"
 
@@ -352,6 +358,100 @@ TEST_P(RenderTest, BitmapChangesReachTheScreen) {
   data->dispose();
   drawFrame();
   EXPECT_TRUE(nearColor(pixelAt(1, 1), 0xFF000000));
+}
+
+TEST_P(RenderTest, AFilePictureOnTheGpuKeepsNoSecondCopyAndStillReads) {
+  // Left half red, right half blue, 4 x 2, as a file.
+  std::vector<uint8_t> rgba;
+  for (int i = 0; i < 8; ++i) rgba.insert(rgba.end(), i % 4 < 2 ? std::initializer_list<uint8_t>{255, 0, 0, 255}
+                                                                 : std::initializer_list<uint8_t>{0, 0, 255, 255});
+  const auto path = std::filesystem::temp_directory_path() / ("render-" + std::to_string(::getpid()) + ".png");
+  ASSERT_TRUE(stbi_write_png(path.string().c_str(), 4, 2, 4, rgba.data(), 16));
+  auto data = BitmapData::fromFile(path.string());
+  ASSERT_NE(data, nullptr);
+  auto bitmap = std::make_shared<Bitmap>(data);
+  bitmap->scaleX = bitmap->scaleY = 4;
+  stage().addChild(bitmap);
+  const int64_t before = HeldBytes::get(Held::Pixels);
+  drawFrame();
+  // The GL renderer's texture holds it; the software compositor reads the
+  // pixels every frame.
+  const bool gl = GetParam() == Mode::GL;
+  EXPECT_EQ(data->pixelsReleased(), gl);
+  EXPECT_EQ(HeldBytes::get(Held::Pixels) - before, gl ? -32 : 0);
+  for (int frame = 0; frame < 2; ++frame) {
+    EXPECT_TRUE(nearColor(pixelAt(1, 1), 0xFFFF0000));
+    EXPECT_TRUE(nearColor(pixelAt(9, 1), 0xFF0000FF));
+    drawFrame();
+  }
+  // Read back, the pixels are the file's.
+  EXPECT_EQ(data->getPixel32(1, 1), 0xFFFF0000u);
+  EXPECT_EQ(data->getPixel32(2, 0), 0xFF0000FFu);
+  EXPECT_EQ(HeldBytes::get(Held::Pixels), before);
+  std::filesystem::remove(path);
+  // Changed, the new pixels reach the screen.
+  data->setPixel32(0, 0, 0xFF00FF00);
+  drawFrame();
+  EXPECT_TRUE(nearColor(pixelAt(1, 1), 0xFF00FF00));
+  EXPECT_TRUE(nearColor(pixelAt(9, 1), 0xFF0000FF));
+}
+
+TEST_P(RenderTest, TextureBytesFollowUploadsAndReleases) {
+  if (GetParam() != Mode::GL) GTEST_SKIP() << "textures are GL's";
+  drawFrame();  // the frame's own target
+  const int64_t textures = HeldBytes::get(Held::Textures);
+  auto data = std::make_shared<BitmapData>(16, 8, true, 0xFFFF0000);
+  stage().addChild(std::make_shared<Bitmap>(data));
+  drawFrame();
+  EXPECT_EQ(HeldBytes::get(Held::Textures) - textures, 16 * 8 * 4);
+  EXPECT_GT(HeldBytes::get(Held::GLBuffers), 0);
+  data->dispose();
+  drawFrame();
+  EXPECT_EQ(HeldBytes::get(Held::Textures), textures);
+}
+
+TEST_P(RenderTest, ATallPictureReachesTheScreenWholeRowByRow) {
+  // Wide enough for 128 rows a band, tall enough for several bands and a
+  // short last one; every row its own colour.
+  constexpr int kWidth = GLBackend::kUploadBandPixels / 128, kHeight = 400;
+  auto rowColour = [](int row) {
+    return 0xFF000040u | uint32_t((row / 32) * 20) << 16 | uint32_t((row * 7) & 0xFF) << 8;
+  };
+  auto data = std::make_shared<BitmapData>(kWidth, kHeight, true, 0);
+  for (int y = 0; y < kHeight; ++y) data->fillRect({0, double(y), double(kWidth), 1}, rowColour(y));
+  // Strips of 8 columns side by side, the k-th showing rows 64k to 64k + 63.
+  const int strips = (kHeight + kSize - 1) / kSize;
+  for (int k = 0; k < strips; ++k) {
+    auto strip = std::make_shared<Bitmap>(data);
+    strip->x = 8 * k;
+    strip->y = -kSize * k;
+    stage().addChild(strip);
+  }
+  drawFrame();
+  for (int row = 0; row < kHeight; ++row) {
+    const int k = row / kSize;
+    ASSERT_TRUE(nearColor(pixelAt(8 * k + 3, row - kSize * k), rowColour(row), 1)) << "row " << row;
+  }
+}
+
+// A task for after the present runs once, after the frame in which it was
+// asked for has been drawn and shown (what that frame drew can be read);
+// one it adds runs after the following frame.
+TEST_P(RenderTest, AfterPresentTasksRunOnceTheFrameIsShown) {
+  std::vector<std::string> said;
+  auto square = std::make_shared<BitmapData>(4, 4, true, 0xFF00FF00);
+  stage().addEventListener(Event::ENTER_FRAME, [&](Event&) {
+    said.push_back("frame");
+    if (said.size() == 1) {
+      stage().addChild(std::make_shared<Bitmap>(square));
+      Application::afterPresent([&] {
+        said.push_back(nearColor(pixelAt(1, 1), 0xFF00FF00) ? "shown" : "not shown");
+        Application::afterPresent([&] { said.push_back("next"); });
+      });
+    }
+  });
+  for (int frame = 0; frame < 3; ++frame) drawFrame();
+  EXPECT_EQ(said, (std::vector<std::string>{"frame", "shown", "frame", "next", "frame"}));
 }
 
 TEST_P(RenderTest, LinesAndTrianglesFill) {

@@ -7,6 +7,7 @@
 
 #include "TextTestFonts.h"
 #include "platform/assets/Assets.h"
+#include "platform/core/HeldBytes.h"
 #include "platform/text/FontRegistry.h"
 #include "platform/text/TextField.h"
 
@@ -63,6 +64,17 @@ TEST_F(FontAssets, AnUnregisteredFontAssetLoadsUnderItsOwnName) {
   EXPECT_FALSE(FontRegistry::exists("assets/fonts/none.ttf"));
   EXPECT_FALSE(FontRegistry::exists("manifest/default.json"));
   EXPECT_EQ(FontRegistry::getFont("assets/fonts/none.ttf"), nullptr);
+}
+
+TEST_F(TextTest, FontFilesAreCountedWhileTheyAreHeld) {
+  const int64_t before = kit::HeldBytes::get(kit::Held::Fonts);
+  auto font = kit::FontRegistry::registerFile(texttest::kSans, "Sans again");
+  ASSERT_TRUE(font);
+  EXPECT_EQ(kit::HeldBytes::get(kit::Held::Fonts) - before, int64_t(std::filesystem::file_size(texttest::kSans)));
+  kit::FontRegistry::clear();
+  EXPECT_GT(kit::HeldBytes::get(kit::Held::Fonts), before);  // still in use here
+  font.reset();
+  EXPECT_EQ(kit::HeldBytes::get(kit::Held::Fonts), before);
 }
 
 TEST_F(FontAssets, FilesThatAreNoFontsAreRefusedWithOneLine) {
