@@ -54,8 +54,17 @@ class PxObject : public PxBasic {
   int32_t set_allowCollisions(int32_t value) { return allowCollisions = value; }
   bool solid() const { return (allowCollisions & PX_ANY) > PX_NONE; }
 
-  std::optional<bool> pixelPerfectRender;
+  // The fields are declared in the order a frame reads them, those a draw
+  // reads first: every frame goes through thousands of objects, and what it
+  // reads of each should take as few cache lines as it can.
+ protected:
+  double x_ = 0, y_ = 0;
+  double angle_ = 0;
+  bool moves_ = true;
+
+ public:
   bool pixelPerfectPosition = true;
+  std::optional<bool> pixelPerfectRender;
   std::shared_ptr<PxPoint> scrollFactor;
   std::shared_ptr<PxPoint> velocity;
   std::shared_ptr<PxPoint> acceleration;
@@ -97,10 +106,7 @@ class PxObject : public PxBasic {
   PxObject& screenCenter(PxAxes axes = PxAxes::XY);
 
  protected:
-  double x_ = 0, y_ = 0;
   double width_ = 0, height_ = 0;
-  double angle_ = 0;
-  bool moves_ = true;
   bool immovable_ = false;
   std::shared_ptr<PxPoint> _point;
   std::shared_ptr<PxRect> _rect;

@@ -354,13 +354,16 @@ bool viewShows(const PxCamera& camera, double x, double y, double w, double h) {
 void PxSprite::draw() {
   checkEmptyFrame();
   if (alpha_ == 0 || !_frame || _frame->type == PxFrameType::EMPTY) return;
+  if (PxG::renderTile && isPlainSprite()) {
+    // Nothing overrides calcFrame, which in tile mode paints only for a
+    // sprite that draws its painted pixels.
+    if (dirty && useFramePixels_) PxSprite::calcFrame(true);
+    if (const PxCameraList* cams = drawnCameras(*this)) drawQuads(*cams);
+    return;
+  }
   if (dirty) calcFrame(useFramePixels_);
   const PxCameraList* cams = drawnCameras(*this);
   if (!cams) return;
-  if (PxG::renderTile && isPlainSprite()) {
-    drawQuads(*cams);
-    return;
-  }
   const std::shared_ptr<PxPoint> screen = pointHandle();
   // By index and while the list stays the drawn one: a draw hook that gives
   // this sprite other cameras ends the loop instead of reading a freed list.
@@ -383,45 +386,16 @@ inline bool PxSprite::isPlainSprite() const {
   return plainSprite_ == 1;
 }
 
-inline void PxSprite::drawQuads(const PxCameraList& cams) {
-  // draw() for a sprite of this very class in tile mode, where nothing
-  // overrides the steps: what does not depend on the camera is worked out
-  // once, and the screen position stays in locals.
-  const PxPoint& off = *offset;
-  const PxPoint& factor = *scrollFactor;
-  const PxPoint& pivot = *origin;
-  const kit::ColorTransform* transform = drawnColorTransform();
-  PxMatrix local;
-  bool localReady = false;
-  for (size_t i = 0; i < cams.size(); ++i) {
-    const std::shared_ptr<PxCamera>& camera = cams[i];
-    if (!camera || !camera->visible() || !camera->exists()) continue;
-    kit::Rectangle box = boundsOn(*camera);
-    if (!viewShows(*camera, box.x, box.y, box.width, box.height)) continue;
-    // getScreenPosition, less the offset, plus the origin.
-    double x = x_, y = y_;
-    if (pixelPerfectPosition) x = std::floor(x), y = std::floor(y);
-    const PxPoint& scroll = *camera->scroll;
-    x = x - scroll.x() * factor.x() - off.x() + pivot.x();
-    y = y - scroll.y() * factor.y() - off.y() + pivot.y();
-    if (localReady) {
-      _matrix = local;
-    } else {
-      prepareFrameMatrix();
-      local = _matrix;
-      localReady = true;
-    }
-    placeMatrix(*camera, x, y);
-    camera->drawPixels(_frame.get(), framePixels, _matrix, transform, blend_, antialiasing_, shader);
-  }
-}
-
-inline kit::Rectangle PxSprite::boundsOn(const PxCamera& camera) const {
-  double minX = x_ - offset->x() - scrollFactor->x() * camera.scroll->x();
-  double minY = y_ - offset->y() - scrollFactor->y() * camera.scroll->y();
+inline PxSprite::Box PxSprite::boxOnScreen() const {
+  Box box;
+  box.left = x_ - offset->x();
+  box.top = y_ - offset->y();
   const PxPoint& sc = *scale;
-  if ((angle_ == 0 || bakedRotationAngle > 0) && sc.x() == 1 && sc.y() == 1)
-    return {minX, minY, double(frameWidth), double(frameHeight)};
+  if ((angle_ == 0 || bakedRotationAngle > 0) && sc.x() == 1 && sc.y() == 1) {
+    box.width = frameWidth;
+    box.height = frameHeight;
+    return box;
+  }
   // Turned or scaled: the square that holds the frame at any rotation about
   // the origin.
   const PxPoint& pivot = *origin;
@@ -430,15 +404,63 @@ inline kit::Rectangle PxSprite::boundsOn(const PxCamera& camera) const {
   if (pivot.y() != radiusY) radiusY = std::max(std::fabs(frameHeight - pivot.y()), std::fabs(pivot.y()));
   radiusX *= std::fabs(sc.x());
   radiusY *= std::fabs(sc.y());
-  double radius = std::max(radiusX, radiusY) * kSqrt2;
-  return {minX + pivot.x() - radius, minY + pivot.y() - radius, 2 * radius, 2 * radius};
+  box.turned = true;
+  box.pivotX = pivot.x();
+  box.pivotY = pivot.y();
+  box.radius = std::max(radiusX, radiusY) * kSqrt2;
+  box.width = box.height = 2 * box.radius;
+  return box;
+}
+
+inline kit::Point PxSprite::Box::at(double scrollX, double scrollY) const {
+  const double minX = left - scrollX, minY = top - scrollY;
+  if (!turned) return {minX, minY};
+  return {minX + pivotX - radius, minY + pivotY - radius};
+}
+
+inline bool PxSprite::Box::shownOn(const PxCamera& camera, double scrollX, double scrollY) const {
+  const kit::Point p = at(scrollX, scrollY);
+  return viewShows(camera, p.x, p.y, width, height);
+}
+
+inline void PxSprite::drawQuads(const PxCameraList& cams) {
+  // draw() for a sprite of this very class in tile mode, where nothing
+  // overrides the steps: what does not depend on the camera (the box that
+  // isOnScreen tests and the matrix, both before the scroll moves them) is
+  // worked out once, and the screen position stays in locals.
+  const PxPoint& off = *offset;
+  const PxPoint& factor = *scrollFactor;
+  const PxPoint& pivot = *origin;
+  const kit::ColorTransform* transform = drawnColorTransform();
+  const Box box = boxOnScreen();
+  double x = x_, y = y_;
+  if (pixelPerfectPosition) x = std::floor(x), y = std::floor(y);
+  PxMatrix local;
+  bool localReady = false;
+  for (const std::shared_ptr<PxCamera>& camera : cams) {
+    if (!camera || !camera->visible() || !camera->exists()) continue;
+    const PxPoint& scroll = *camera->scroll;
+    if (!box.shownOn(*camera, factor.x() * scroll.x(), factor.y() * scroll.y())) continue;
+    if (localReady) {
+      _matrix = local;
+    } else {
+      prepareFrameMatrix();
+      local = _matrix;
+      localReady = true;
+    }
+    // getScreenPosition, less the offset, plus the origin.
+    placeMatrix(*camera, x - scroll.x() * factor.x() - off.x() + pivot.x(),
+                y - scroll.y() * factor.y() - off.y() + pivot.y());
+    camera->drawPixels(_frame.get(), framePixels, _matrix, transform, blend_, antialiasing_, shader);
+  }
 }
 
 bool PxSprite::isOnScreen(const std::shared_ptr<PxCamera>& cameraArg) {
   const PxCamera* camera = cameraArg ? cameraArg.get() : PxG::camera.get();
   if (!camera) return false;
-  kit::Rectangle box = boundsOn(*camera);
-  _point->assign(box.x, box.y);
+  const Box box = boxOnScreen();
+  const kit::Point p = box.at(scrollFactor->x() * camera->scroll->x(), scrollFactor->y() * camera->scroll->y());
+  _point->assign(p.x, p.y);
   return viewShows(*camera, _point->x(), _point->y(), box.width, box.height);
 }
 

@@ -47,35 +47,47 @@ class PxSprite : public PxObject {
   static constexpr const char* DEFAULT_GRAPHIC = "pxe/images/logo/default.png";
 
   // ---- data ------------------------------------------------------------------
+  // Declared as PxObject's are: what a frame reads first, together.
+  // The sprite's own copy of `frame`, clipped by clipRect: what is drawn.
+  std::shared_ptr<PxFrame> _frame;
   std::shared_ptr<PxAnimationController> animation;
-  // The current frame painted with flips and colour (blit mode, or on request).
-  std::shared_ptr<kit::BitmapData> framePixels;
-  bool dirty = true;
-  int frameWidth = 0;
-  int frameHeight = 0;
-  int numFrames = 0;
-  // Above 0 when the frames already show the rotation; drawing then turns nothing.
-  double bakedRotationAngle = 0;
   std::shared_ptr<PxPoint> origin;
   std::shared_ptr<PxPoint> offset;
   std::shared_ptr<PxPoint> scale;
-  kit::ColorTransform colorTransform;
-  bool useColorTransform = false;
-  std::shared_ptr<PxGraphicsShader> shader;
+  std::shared_ptr<PxPoint> _halfSize;
 
-  // The sprite's own copy of `frame`, clipped by clipRect: what is drawn.
-  std::shared_ptr<PxFrame> _frame;
+ private:
+  double alpha_ = 1;
+  std::optional<kit::BlendMode> blend_;
+  bool flipX_ = false;
+  bool flipY_ = false;
+  bool antialiasing_ = false;
+  bool useFramePixels_ = true;
+  mutable signed char plainSprite_ = -1;  // unknown until the first draw
+
+ public:
+  bool dirty = true;
+  bool useColorTransform = false;
+  bool _angleChanged = true;
+  int frameWidth = 0;
+  int frameHeight = 0;
+  // Above 0 when the frames already show the rotation; drawing then turns nothing.
+  double bakedRotationAngle = 0;
+  double _sinAngle = 0;
+  double _cosAngle = 1;
+  std::shared_ptr<PxGraphicsShader> shader;
+  kit::ColorTransform colorTransform;
+  PxMatrix _matrix;
+
+  // The current frame painted with flips and colour (blit mode, or on request).
+  std::shared_ptr<kit::BitmapData> framePixels;
+  int numFrames = 0;
   // Tile mode with useFramePixels: an uncached graphic of framePixels.
   std::shared_ptr<PxGraphic> _frameGraphic;
   kit::Point _flashPoint;
   kit::Rectangle _flashRect;   // (0, 0, frameWidth, frameHeight)
   kit::Rectangle _flashRect2;  // (0, 0, graphic width, graphic height)
   kit::Point _flashPointZero;
-  PxMatrix _matrix;
-  std::shared_ptr<PxPoint> _halfSize;
-  double _sinAngle = 0;
-  double _cosAngle = 1;
-  bool _angleChanged = true;
 
   // ---- properties --------------------------------------------------------------
   const std::shared_ptr<PxFrame>& frame() const { return frame_; }
@@ -182,8 +194,18 @@ class PxSprite : public PxObject {
   // draw() in tile mode for a plain sprite.
   inline void drawQuads(const PxCameraList& cameras);
   // The box isOnScreen tests: the frame, or (turned or scaled) the square
-  // that holds it at any angle, in the camera's view.
-  inline kit::Rectangle boundsOn(const PxCamera& camera) const;
+  // that holds it at any angle, before the camera's scroll moves it.
+  struct Box {
+    double left = 0, top = 0;  // the position less the offset
+    double width = 0, height = 0;
+    bool turned = false;
+    double pivotX = 0, pivotY = 0, radius = 0;
+    // Its top-left corner with the scroll (times the scroll factor) taken off.
+    inline kit::Point at(double scrollX, double scrollY) const;
+    // Whether the camera, scrolled so, shows it.
+    inline bool shownOn(const PxCamera& camera, double scrollX, double scrollY) const;
+  };
+  inline Box boxOnScreen() const;
   // _matrix from the frame, its flips, the origin, scale and angle: all of
   // drawComplex's matrix but the move to the screen position.
   inline void prepareFrameMatrix();
@@ -195,15 +217,8 @@ class PxSprite : public PxObject {
   std::shared_ptr<PxFrame> frame_;
   std::shared_ptr<PxFramesCollection> frames_;
   std::shared_ptr<PxGraphic> graphic_;
-  double alpha_ = 1;
   uint32_t color_ = 0x00FFFFFF;
-  std::optional<kit::BlendMode> blend_;
   std::shared_ptr<PxRect> clipRect_;
-  bool flipX_ = false;
-  bool flipY_ = false;
-  bool antialiasing_ = false;
-  bool useFramePixels_ = true;
-  mutable signed char plainSprite_ = -1;  // unknown until the first draw
 
   // What a draw reads, in one block made with the sprite (and so next to
   // it): the sprite's points, and its copy of the current frame with the

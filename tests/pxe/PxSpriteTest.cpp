@@ -68,8 +68,8 @@ TEST_F(SpriteTest, ScaledTurnedFramePlacesItsCorners) {
   auto* batch = drawn(*s);
   ASSERT_TRUE(batch);
   ASSERT_EQ(batch->numQuads(), 1);
-  kit::Point corner = apply(batch->transforms, 0, 0);
-  kit::Point centre = apply(batch->transforms, 50, 50);
+  kit::Point corner = apply(batch->transforms(), 0, 0);
+  kit::Point centre = apply(batch->transforms(), 50, 50);
   EXPECT_NEAR(corner.x, 350, 1e-9);
   EXPECT_NEAR(corner.y, 50, 1e-9);
   EXPECT_NEAR(centre.x, 250, 1e-9);
@@ -78,8 +78,8 @@ TEST_F(SpriteTest, ScaledTurnedFramePlacesItsCorners) {
   // A baked rotation turns nothing.
   s->bakedRotationAngle = 10;
   batch = drawn(*s);
-  EXPECT_NEAR(batch->transforms[1], 0, 1e-12);
-  EXPECT_NEAR(batch->transforms[0], 2, 1e-12);
+  EXPECT_NEAR(batch->transforms()[1], 0, 1e-12);
+  EXPECT_NEAR(batch->transforms()[0], 2, 1e-12);
   s->destroy();
 }
 
@@ -120,13 +120,13 @@ TEST_F(SpriteTest, PixelPerfectCamerasRoundOnlyTheTranslation) {
   cam().pixelPerfectRender = true;
   auto* batch = drawn(*s);
   ASSERT_TRUE(batch);
-  EXPECT_EQ(batch->transforms[4], 10);
-  EXPECT_EQ(batch->transforms[5], -1);
-  EXPECT_EQ(batch->transforms[0], 1.5);
+  EXPECT_EQ(batch->transforms()[4], 10);
+  EXPECT_EQ(batch->transforms()[5], -1);
+  EXPECT_EQ(batch->transforms()[0], 1.5);
   // The sprite's own flag wins over the camera's.
   s->pixelPerfectRender = false;
   batch = drawn(*s);
-  EXPECT_NEAR(batch->transforms[4], 10.7, 1e-12);
+  EXPECT_NEAR(batch->transforms()[4], 10.7, 1e-12);
   s->destroy();
 }
 
@@ -201,7 +201,7 @@ TEST_F(SpriteTest, ZeroAlphaDrawsNothingAndATinyOneDraws) {
   s->set_alpha(0.0001);
   auto* batch = drawn(*s);
   ASSERT_TRUE(batch);
-  EXPECT_DOUBLE_EQ(batch->alphas[0], 0.0001);
+  EXPECT_FLOAT_EQ(batch->alphas()[0], 0.0001);
   s->set_visible(false);
   s->destroy();
 }
@@ -331,7 +331,7 @@ TEST_F(SpriteTest, FlipsFromSpriteAndFrameCancel) {
     // A mirrored quad runs from right to left.
     auto* batch = drawn(*s);
     ASSERT_TRUE(batch);
-    EXPECT_EQ(batch->transforms[0], c.mirrored ? -1 : 1) << c.spriteFlip << c.frameFlip;
+    EXPECT_EQ(batch->transforms()[0], c.mirrored ? -1 : 1) << c.spriteFlip << c.frameFlip;
   }
   s->dirty = false;
   s->set_flipY(false);
@@ -461,7 +461,7 @@ TEST_F(SpriteTest, PlainAndSubclassedSpritesDrawTheSameQuads) {
     for (const auto& c : *cameras)
       for (PxDrawBaseItem* i = c->headOfDrawStack(); i; i = i->next) {
         auto* q = static_cast<PxDrawQuadsItem*>(i);
-        values.insert(values.end(), {q->rects, q->transforms, q->alphas, q->colorMultipliers, q->colorOffsets});
+        values.insert(values.end(), {q->rects(), q->transforms(), q->alphas(), q->colorMultipliers(), q->colorOffsets()});
       }
     return values;
   };

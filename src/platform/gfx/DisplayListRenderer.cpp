@@ -297,7 +297,7 @@ void DisplayListRenderer::drawGraphics(Graphics& graphics, const Context& ctx) {
             const Rectangle& r = c.rect;
             Point tl{r.x, r.y}, tr{r.right(), r.y}, bl{r.x, r.bottom()}, br{r.right(), r.bottom()};
             const Point corners[] = {tl, tr, br, bl};
-            fillPolygon(fill, ctx, corners);
+            if (!fillCoveringRect(fill, ctx, r)) fillPolygon(fill, ctx, corners);
             for (auto [a, b] : {std::pair{tl, tr}, {tr, br}, {br, bl}, {bl, tl}}) strokeSegment(line, ctx, a, b, thickness);
           } else if constexpr (std::is_same_v<T, gfx::EllipseShape>) {
             const Rectangle& r = c.box;
@@ -381,14 +381,29 @@ RenderVertex DisplayListRenderer::vertexAt(const Fill& fill, const Context& ctx,
   return v;
 }
 
-void DisplayListRenderer::appendAttributes(const Fill& fill, size_t sourceVertex) {
+void DisplayListRenderer::appendAttributes(const Fill& fill, size_t sourceVertex, const gfx::Quad* own) {
   if (!fill.shader) return;
   auto& params = fill.shader->shader->parameters();
   for (size_t p = 0; p < params.size() && p < batch_.attributes.size(); ++p) {
     if (!params[p]->perVertex) continue;
+    auto& out = batch_.attributes[p];
+    if (own) {
+      gfx::QuadValue which = gfx::quadValueOf(*params[p]);
+      if (which == gfx::QuadValue::Alpha) {
+        out.push_back(own->alpha);
+        continue;
+      }
+      if (which == gfx::QuadValue::Multiplier) {
+        out.insert(out.end(), {own->multiplier[0], own->multiplier[1], own->multiplier[2], 1.0f});
+        continue;
+      }
+      if (which == gfx::QuadValue::Offset) {
+        out.insert(out.end(), own->offset, own->offset + 4);
+        continue;
+      }
+    }
     const auto& values = fill.shader->values[p];
     size_t n = size_t(params[p]->components);
-    auto& out = batch_.attributes[p];
     if (values.size() == n) {
       for (size_t c = 0; c < n; ++c) out.push_back(float(values[c]));
     } else if ((sourceVertex + 1) * n <= values.size()) {
@@ -397,6 +412,24 @@ void DisplayListRenderer::appendAttributes(const Fill& fill, size_t sourceVertex
       out.insert(out.end(), n, 1.0f);
     }
   }
+}
+
+bool DisplayListRenderer::fillCoveringRect(const Fill& fill, const Context& ctx, const Rectangle& rect) {
+  // Backgrounds: a camera paints its whole view so every frame.
+  if (fill.kind != Fill::Kind::Solid || fill.blend.value_or(ctx.blend) != BlendMode::Normal) return false;
+  if (!axisAligned(ctx.matrix)) return false;
+  const PixelRect area = visibleArea(ctx);
+  if (area.empty()) return false;
+  const Rectangle box = transformedBounds(rect, ctx.matrix);
+  if (!(box.x <= area.x0 && box.y <= area.y0 && box.right() >= area.x1 && box.bottom() >= area.y1)) return false;
+  // The colour as the shader makes it from a white texel (vertexAt's
+  // multipliers and offsets), in the same float steps.
+  const RenderVertex v = vertexAt(fill, ctx, {rect.x, rect.y});
+  auto channel = [&](int i) { return std::clamp(v.offset[i] / 255.0f + v.multiplier[i], 0.0f, 1.0f); };
+  if (channel(3) * v.alpha != 1.0f) return false;
+  const float rgb[3] = {channel(0), channel(1), channel(2)};
+  flush();
+  return backend_.fillArea(area, rgb);
 }
 
 void DisplayListRenderer::fillPolygon(const Fill& fill, const Context& ctx, std::span<const Point> points) {
@@ -454,7 +487,7 @@ void DisplayListRenderer::fillQuads(const Fill& fill, const Context& ctx, const 
       RenderVertex v = vertexAt(fill, ctx, m.transformPoint(corners[k][0], corners[k][1]));
       v.u = float((rect[0] + corners[k][0]) / tw), v.v = float((rect[1] + corners[k][1]) / th);
       b.vertices.push_back(v);
-      appendAttributes(fill, size_t(i) * 4 + k);
+      appendAttributes(fill, size_t(i) * 4 + k, q.ownValuesOf(i));
     }
     for (uint32_t k : {0u, 1u, 2u, 1u, 3u, 2u}) b.indices.push_back(base + k);
   }

@@ -62,6 +62,10 @@ class DisplayListRenderer {
   void drawBitmapQuad(const std::shared_ptr<BitmapData>& owner, const BitmapData& bitmap, const Context& ctx,
                       bool smoothing);
 
+  // A solid rectangle that covers all the context shows, opaque and drawn
+  // normally, handed to the backend as an area to fill; false when it is
+  // not such a rectangle or the backend draws it as a shape.
+  bool fillCoveringRect(const Fill& fill, const Context& ctx, const Rectangle& rect);
   // Geometry of the current fill, in the object's space.
   void fillPolygon(const Fill& fill, const Context& ctx, std::span<const Point> points);
   void strokeSegment(const Fill& line, const Context& ctx, Point from, Point to, double thickness);
@@ -72,7 +76,9 @@ class DisplayListRenderer {
   static void setState(DrawBatch& b, const Fill& fill, const Context& ctx);
   DrawBatch& batchFor(const Fill& fill, const Context& ctx);
   RenderVertex vertexAt(const Fill& fill, const Context& ctx, Point local) const;
-  void appendAttributes(const Fill& fill, size_t sourceVertex);
+  // The fill shader's per-vertex values of a source vertex; a quad's own
+  // values, when it has them, take the place of those they name.
+  void appendAttributes(const Fill& fill, size_t sourceVertex, const gfx::Quad* own = nullptr);
   PixelRect visibleArea(const Context& ctx) const;
 
   RenderBackend& backend_;

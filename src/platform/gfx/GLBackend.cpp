@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <type_traits>
 
 #include "platform/core/HeldBytes.h"
 #include "platform/core/Log.h"
@@ -645,6 +646,13 @@ Shader::ProgramSlot* GLBackend::prepare(const Shader& shader, const DrawBatch& b
   return slot;
 }
 
+bool GLBackend::fillArea(const PixelRect& area, const float (&rgb)[3]) {
+  setScissor(area);
+  glClearColor(rgb[0], rgb[1], rgb[2], 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  return true;
+}
+
 void GLBackend::draw(const DrawBatch& b) {
   if (b.vertices.empty() || b.indices.empty()) return;
   const Shader& shader = b.shader && b.shader->shader ? *b.shader->shader : *standardShader_;
@@ -679,6 +687,13 @@ struct VertexValues {
   }
 };
 
+// What one vertex reads of the quad shader's per-vertex inputs.
+struct VertexColour {
+  float alpha;
+  float multiplier[4];
+  float offset[4];
+};
+
 // A quad vertex with its colour in 4 bytes: red, green and blue
 // multipliers, then the alpha.
 struct PackedVertex {
@@ -689,17 +704,78 @@ struct PackedVertex {
 // A quad vertex with colours that do not fit in bytes.
 struct WideVertex {
   float x, y, u, v;
-  float alpha;
-  float multiplier[4];
-  float offset[4];
+  VertexColour colour;
 };
 
-uint8_t unitByte(double v) { return uint8_t(v * 255 + 0.5); }
+uint8_t unitByte(float v) { return uint8_t(v * 255 + 0.5f); }
+bool unit(float v) { return v >= 0 && v <= 1; }
+
+// Whether a vertex's colour fits in PackedVertex: an alpha and (while the
+// shader reads colours) multipliers of 0..1, the fourth one 1, no offsets.
+bool packs(const VertexColour& c, bool colorsRead) {
+  if (!unit(c.alpha)) return false;
+  if (!colorsRead) return true;
+  return unit(c.multiplier[0]) && unit(c.multiplier[1]) && unit(c.multiplier[2]) && c.multiplier[3] == 1 &&
+         c.offset[0] == 0 && c.offset[1] == 0 && c.offset[2] == 0 && c.offset[3] == 0;
+}
+
+void pack(const VertexColour& c, bool colorsRead, uint8_t out[4]) {
+  out[3] = unitByte(c.alpha);
+  if (colorsRead) {
+    out[0] = unitByte(c.multiplier[0]), out[1] = unitByte(c.multiplier[1]), out[2] = unitByte(c.multiplier[2]);
+  } else {
+    out[0] = out[1] = out[2] = 255;
+  }
+}
 
 // What the quads of a list need of each vertex, whatever its layout.
 struct QuadCorners {
   float x[4], y[4], u[4], v[4];
 };
+
+// Quad i's corners in target pixels (through `view`) and texture
+// coordinates (over a texture of tw x th pixels).
+void cornersOf(const double* rect, const Matrix& transform, const Matrix& view, double tw, double th,
+               QuadCorners& c) {
+  Matrix m = transform;
+  m.concat(view);
+  const double w = rect[2], h = rect[3];
+  const double ax = m.a * w, ay = m.b * w, cx = m.c * h, cy = m.d * h;
+  c.x[0] = float(m.tx), c.y[0] = float(m.ty);
+  c.x[1] = float(m.tx + ax), c.y[1] = float(m.ty + ay);
+  c.x[2] = float(m.tx + cx), c.y[2] = float(m.ty + cy);
+  c.x[3] = float(m.tx + ax + cx), c.y[3] = float(m.ty + ay + cy);
+  const float u0 = float(rect[0] / tw), u1 = float((rect[0] + w) / tw);
+  const float v0 = float(rect[1] / th), v1 = float((rect[1] + h) / th);
+  c.u[0] = c.u[2] = u0, c.u[1] = c.u[3] = u1;
+  c.v[0] = c.v[1] = v0, c.v[2] = c.v[3] = v1;
+}
+
+// Writes the quads' vertices into `out`, `corners(i, c)` placing quad i
+// (false: it has no rectangle) and `colour(i, k)` giving the values of its
+// corner k; returns the number of quads written, or -1 when a colour does
+// not fit the packed layout.
+template <class Vertex, class Corners, class Colour>
+long writeQuads(Vertex* out, int count, bool colorsRead, Corners&& corners, Colour&& colour) {
+  long quads = 0;
+  QuadCorners c;
+  for (int i = 0; i < count; ++i) {
+    if (!corners(i, c)) continue;
+    Vertex* v = out + quads * 4;
+    for (int k = 0; k < 4; ++k) {
+      const VertexColour values = colour(i, k);
+      v[k].x = c.x[k], v[k].y = c.y[k], v[k].u = c.u[k], v[k].v = c.v[k];
+      if constexpr (std::is_same_v<Vertex, PackedVertex>) {
+        if (!packs(values, colorsRead)) return -1;
+        pack(values, colorsRead, v[k].color);
+      } else {
+        v[k].colour = values;
+      }
+    }
+    ++quads;
+  }
+  return quads;
+}
 
 }  // namespace
 
@@ -710,8 +786,7 @@ bool GLBackend::drawQuads(const QuadList& list) {
 
   // Only the quad shader's per-vertex values are known here; a shader with
   // others goes the long way.
-  enum { kAlphaValue, kMultiplierValue, kOffsetValue };
-  int parameter[3] = {-1, -1, -1};
+  int parameter[4] = {-1, -1, -1, -1};  // by gfx::QuadValue
   bool colorsRead = true;
   auto& params = shader.parameters();
   const size_t recorded = b.shader ? b.shader->values.size() : 0;
@@ -723,103 +798,70 @@ bool GLBackend::drawQuads(const QuadList& list) {
         colorsRead = b.shader->values[i][0] != 0;
       continue;
     }
-    if (p.name == "alpha" && p.components == 1) {
-      parameter[kAlphaValue] = int(i);
-    } else if (p.name == "colorMultiplier" && p.components == 4) {
-      parameter[kMultiplierValue] = int(i);
-    } else if (p.name == "colorOffset" && p.components == 4) {
-      parameter[kOffsetValue] = int(i);
-    } else {
-      return false;
-    }
+    gfx::QuadValue which = gfx::quadValueOf(p);
+    if (which == gfx::QuadValue::None) return false;
+    parameter[int(which)] = int(i);
   }
-  auto valuesOf = [&](int which, size_t components) {
-    int i = parameter[which];
-    return VertexValues(i >= 0 && size_t(i) < recorded ? &b.shader->values[size_t(i)] : nullptr, components);
-  };
-  const VertexValues alphas = valuesOf(kAlphaValue, 1);
-  const VertexValues multipliers = valuesOf(kMultiplierValue, 4);
-  const VertexValues offsets = valuesOf(kOffsetValue, 4);
 
   const int count = q.count();
   if (count <= 0) return true;
-  const size_t stride = q.transformStride();
   Shader::ProgramSlot* slot = prepare(shader, b);
   if (!slot) return true;  // nothing can be drawn: nothing to hand back either
 
   const double tw = b.textureWidth, th = b.textureHeight;
   const Matrix& view = list.matrix;
-  // Corners of quad i in target pixels and texture coordinates; false for a
-  // quad whose rectangle does not exist.
-  auto corners = [&](int i, QuadCorners& c) {
+  const size_t stride = q.transformStride();
+  auto listed = [&](int i, QuadCorners& c) {
     const double* rect = q.rectOf(i);
     if (!rect) return false;
-    Matrix m = q.transformOf(i, stride);
-    m.concat(view);
-    const double w = rect[2], h = rect[3];
-    const double ax = m.a * w, ay = m.b * w, cx = m.c * h, cy = m.d * h;
-    c.x[0] = float(m.tx), c.y[0] = float(m.ty);
-    c.x[1] = float(m.tx + ax), c.y[1] = float(m.ty + ay);
-    c.x[2] = float(m.tx + cx), c.y[2] = float(m.ty + cy);
-    c.x[3] = float(m.tx + ax + cx), c.y[3] = float(m.ty + ay + cy);
-    const float u0 = float(rect[0] / tw), u1 = float((rect[0] + w) / tw);
-    const float v0 = float(rect[1] / th), v1 = float((rect[1] + h) / th);
-    c.u[0] = c.u[2] = u0, c.u[1] = c.u[3] = u1;
-    c.v[0] = c.v[1] = v0, c.v[2] = c.v[3] = v1;
+    cornersOf(rect, q.transformOf(i, stride), view, tw, th, c);
     return true;
+  };
+  const gfx::Quad* own = q.quads.empty() ? nullptr : q.quads.data();
+  auto ownCorners = [&](int i, QuadCorners& c) {
+    cornersOf(own[i].rect, own[i].matrix, view, tw, th, c);
+    return true;
+  };
+  auto ownColour = [&](int i, int) {
+    const gfx::Quad& o = own[i];
+    return VertexColour{o.alpha, {o.multiplier[0], o.multiplier[1], o.multiplier[2], 1},
+                        {o.offset[0], o.offset[1], o.offset[2], o.offset[3]}};
+  };
+  auto valuesOf = [&](gfx::QuadValue which, size_t components) {
+    int i = parameter[int(which)];
+    return VertexValues(i >= 0 && size_t(i) < recorded ? &b.shader->values[size_t(i)] : nullptr, components);
+  };
+  const VertexValues alphas = valuesOf(gfx::QuadValue::Alpha, 1);
+  const VertexValues multipliers = valuesOf(gfx::QuadValue::Multiplier, 4);
+  const VertexValues offsets = valuesOf(gfx::QuadValue::Offset, 4);
+  auto fillColour = [&](int i, int k) {
+    const size_t vertex = size_t(i) * 4 + size_t(k);
+    VertexColour c;
+    c.alpha = float(alphas.at(vertex, 0));
+    for (size_t j = 0; j < 4; ++j) {
+      c.multiplier[j] = float(multipliers.at(vertex, j));
+      c.offset[j] = float(offsets.at(vertex, j));
+    }
+    return c;
+  };
+  auto write = [&](auto* out) {
+    return own ? writeQuads(out, count, colorsRead, ownCorners, ownColour)
+               : writeQuads(out, count, colorsRead, listed, fillColour);
   };
 
   // First with colours in bytes; values that do not fit in a byte (or
   // offsets, while the colours are read) start the list again, wide.
-  size_t offset = 0, quads = 0;
-  bool packed = true;
-  {
-    auto* out = static_cast<PackedVertex*>(map(vertices_, size_t(count) * 4 * sizeof(PackedVertex), offset));
-    if (!out) return true;
-    QuadCorners c;
-    for (int i = 0; i < count && packed; ++i) {
-      if (!corners(i, c)) continue;
-      for (int k = 0; k < 4; ++k) {
-        const size_t vertex = size_t(i) * 4 + size_t(k);
-        PackedVertex& o = out[quads * 4 + size_t(k)];
-        o.x = c.x[k], o.y = c.y[k], o.u = c.u[k], o.v = c.v[k];
-        double a = alphas.at(vertex, 0);
-        if (!(a >= 0 && a <= 1)) packed = false;
-        o.color[3] = unitByte(a);
-        if (colorsRead) {
-          double r = multipliers.at(vertex, 0), g = multipliers.at(vertex, 1), bl = multipliers.at(vertex, 2);
-          if (!(r >= 0 && r <= 1 && g >= 0 && g <= 1 && bl >= 0 && bl <= 1) || multipliers.at(vertex, 3) != 1 ||
-              offsets.at(vertex, 0) != 0 || offsets.at(vertex, 1) != 0 || offsets.at(vertex, 2) != 0 ||
-              offsets.at(vertex, 3) != 0)
-            packed = false;
-          o.color[0] = unitByte(r), o.color[1] = unitByte(g), o.color[2] = unitByte(bl);
-        } else {
-          o.color[0] = o.color[1] = o.color[2] = 255;
-        }
-      }
-      ++quads;
-    }
-    unmap(vertices_);
-  }
+  size_t offset = 0;
+  long quads = 0;
+  auto* packedOut = static_cast<PackedVertex*>(map(vertices_, size_t(count) * 4 * sizeof(PackedVertex), offset));
+  if (!packedOut) return true;
+  quads = write(packedOut);
+  unmap(vertices_);
+  const bool packed = quads >= 0;
   if (!packed) {
-    quads = 0;
-    auto* out = static_cast<WideVertex*>(map(vertices_, size_t(count) * 4 * sizeof(WideVertex), offset));
-    if (!out) return true;
-    QuadCorners c;
-    for (int i = 0; i < count; ++i) {
-      if (!corners(i, c)) continue;
-      for (int k = 0; k < 4; ++k) {
-        const size_t vertex = size_t(i) * 4 + size_t(k);
-        WideVertex& o = out[quads * 4 + size_t(k)];
-        o.x = c.x[k], o.y = c.y[k], o.u = c.u[k], o.v = c.v[k];
-        o.alpha = float(alphas.at(vertex, 0));
-        for (size_t j = 0; j < 4; ++j) {
-          o.multiplier[j] = float(multipliers.at(vertex, j));
-          o.offset[j] = float(offsets.at(vertex, j));
-        }
-      }
-      ++quads;
-    }
+    auto* wideOut = static_cast<WideVertex*>(map(vertices_, size_t(count) * 4 * sizeof(WideVertex), offset));
+    if (!wideOut) return true;
+    quads = write(wideOut);
     unmap(vertices_);
   }
   if (quads == 0) return true;
@@ -834,22 +876,27 @@ bool GLBackend::drawQuads(const QuadList& list) {
   auto constant = [](int loc, float x, float y, float z, float w) {
     if (loc >= 0) glVertexAttrib4f(GLuint(loc), x, y, z, w);
   };
-  auto location = [&](int which) { return parameter[which] >= 0 ? slot->locations[size_t(parameter[which])] : -1; };
+  auto location = [&](gfx::QuadValue which) {
+    int i = parameter[int(which)];
+    return i >= 0 ? slot->locations[size_t(i)] : -1;
+  };
   if (packed) {
     const GLsizei size = sizeof(PackedVertex);
     pointer(slot->kit[kPosition], 2, GL_FLOAT, false, size, offsetof(PackedVertex, x));
     pointer(slot->kit[kTextureCoord], 2, GL_FLOAT, false, size, offsetof(PackedVertex, u));
-    pointer(location(kAlphaValue), 1, GL_UNSIGNED_BYTE, true, size, offsetof(PackedVertex, color) + 3);
+    pointer(location(gfx::QuadValue::Alpha), 1, GL_UNSIGNED_BYTE, true, size, offsetof(PackedVertex, color) + 3);
     // Three bytes: the fourth component reads 1, as the multipliers have it.
-    pointer(location(kMultiplierValue), 3, GL_UNSIGNED_BYTE, true, size, offsetof(PackedVertex, color));
-    constant(location(kOffsetValue), 0, 0, 0, 0);
+    pointer(location(gfx::QuadValue::Multiplier), 3, GL_UNSIGNED_BYTE, true, size, offsetof(PackedVertex, color));
+    constant(location(gfx::QuadValue::Offset), 0, 0, 0, 0);
   } else {
     const GLsizei size = sizeof(WideVertex);
+    const size_t colour = offsetof(WideVertex, colour);
     pointer(slot->kit[kPosition], 2, GL_FLOAT, false, size, offsetof(WideVertex, x));
     pointer(slot->kit[kTextureCoord], 2, GL_FLOAT, false, size, offsetof(WideVertex, u));
-    pointer(location(kAlphaValue), 1, GL_FLOAT, false, size, offsetof(WideVertex, alpha));
-    pointer(location(kMultiplierValue), 4, GL_FLOAT, false, size, offsetof(WideVertex, multiplier));
-    pointer(location(kOffsetValue), 4, GL_FLOAT, false, size, offsetof(WideVertex, offset));
+    pointer(location(gfx::QuadValue::Alpha), 1, GL_FLOAT, false, size, colour + offsetof(VertexColour, alpha));
+    pointer(location(gfx::QuadValue::Multiplier), 4, GL_FLOAT, false, size,
+            colour + offsetof(VertexColour, multiplier));
+    pointer(location(gfx::QuadValue::Offset), 4, GL_FLOAT, false, size, colour + offsetof(VertexColour, offset));
   }
   // The object's own values are the same for every vertex.
   const ColorTransform identity;
@@ -861,7 +908,7 @@ bool GLBackend::drawQuads(const QuadList& list) {
            float(ct.alphaOffset));
   enableAttributes(enabled);
 
-  ensureQuadIndices(quads);
+  ensureQuadIndices(size_t(quads));
   glDrawElements(GL_TRIANGLES, GLsizei(quads * 6), GL_UNSIGNED_INT, nullptr);
   ++drawCalls_;
   return true;

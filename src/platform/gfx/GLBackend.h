@@ -43,6 +43,8 @@ class GLBackend : public RenderBackend {
   // its own) become vertices here, once, straight into the frame's vertex
   // storage; colours travel as 4 bytes per vertex while they fit.
   bool drawQuads(const QuadList& list) override;
+  // A scissored clear: no fragment runs.
+  bool fillArea(const PixelRect& area, const float (&rgb)[3]) override;
   int pushTarget(int width, int height) override;
   void popTarget() override;
   void releaseTarget(int id) override;

@@ -47,6 +47,18 @@ const ShaderSnapshot::Input& ShaderSnapshot::bitmapInput() const {
   return none;
 }
 
+namespace gfx {
+
+QuadValue quadValueOf(const ShaderParameter& p) {
+  if (!p.perVertex) return QuadValue::None;
+  if (p.components == 1 && p.name == "alpha") return QuadValue::Alpha;
+  if (p.components == 4 && p.name == "colorMultiplier") return QuadValue::Multiplier;
+  if (p.components == 4 && p.name == "colorOffset") return QuadValue::Offset;
+  return QuadValue::None;
+}
+
+}  // namespace gfx
+
 namespace {
 
 // The colours of a gradient spread over 256 ratio steps (twice that, the
@@ -88,6 +100,7 @@ void Graphics::clear() {
       q->rects.clear();
       q->indices.clear();
       q->transforms.clear();
+      q->quads.clear();
       spareQuads_.push_back(std::move(*q));
     }
   commands_.clear();
@@ -179,18 +192,30 @@ void Graphics::drawEllipse(double x, double y, double width, double height) {
   addBounds({x, y, width, height});
 }
 
+gfx::Quads Graphics::spareQuads() {
+  if (spareQuads_.empty()) return {};
+  gfx::Quads q = std::move(spareQuads_.back());
+  spareQuads_.pop_back();
+  return q;
+}
+
+// The bounds of quad lists are worked out when asked for: most lists are
+// drawn, never measured.
+
 void Graphics::drawQuads(std::span<const double> rects, std::span<const int> indices,
                          std::span<const double> transforms) {
   if (!fillActive_ || rects.size() < 4) return;
-  gfx::Quads q;
-  if (!spareQuads_.empty()) {
-    q = std::move(spareQuads_.back());
-    spareQuads_.pop_back();
-  }
+  gfx::Quads q = spareQuads();
   q.rects.assign(rects.begin(), rects.end() - rects.size() % 4);
   q.indices.assign(indices.begin(), indices.end());
   q.transforms.assign(transforms.begin(), transforms.end());
-  // Their bounds are worked out when asked for: most lists are drawn, never measured.
+  commands_.push_back(std::move(q));
+}
+
+void Graphics::drawQuads(std::span<const gfx::Quad> quads) {
+  if (!fillActive_ || quads.empty()) return;
+  gfx::Quads q = spareQuads();
+  q.quads.assign(quads.begin(), quads.end());
   commands_.push_back(std::move(q));
 }
 

@@ -87,28 +87,59 @@ struct RectShape {
 struct EllipseShape {
   Rectangle box;
 };
+// One quad of a list drawn with its own values: the rectangle it shows
+// (x, y, width, height in texture pixels), the matrix that takes the
+// rectangle, placed at the origin, to local space, and what the quad
+// shader's per-vertex inputs read at its four corners: "alpha",
+// "colorMultiplier" (red, green, blue; the fourth component is 1) and
+// "colorOffset" (0..255). Those values travel as floats, as the vertices do.
+struct Quad {
+  double rect[4];
+  Matrix matrix;
+  float alpha;
+  float multiplier[3];
+  float offset[4];
+};
+
+// The quad shader's per-vertex inputs that a Quad carries, and which of
+// them a shader parameter is (by name and shape; None for any other).
+enum class QuadValue { None, Alpha, Multiplier, Offset };
+QuadValue quadValueOf(const ShaderParameter& parameter);
+
+// A quad list: either rectangles picked by indices and placed by transforms,
+// the fill's shader giving the per-vertex values; or quads that carry their
+// own (then rects, indices and transforms are empty).
 struct Quads {
   std::vector<double> rects;       // 4 per rectangle: x, y, width, height in texture pixels
   std::vector<int> indices;        // empty: quad i draws rectangle i
   std::vector<double> transforms;  // 6 (a, b, c, d, tx, ty) or 2 (tx, ty) per quad; empty: none
-  int count() const { return int(indices.empty() ? rects.size() / 4 : indices.size()); }
+  std::vector<Quad> quads;         // quads with their own values
+  int count() const {
+    if (!quads.empty()) return int(quads.size());
+    return int(indices.empty() ? rects.size() / 4 : indices.size());
+  }
   // Numbers per quad in `transforms`: 6, 2 (translations) or 0 (too few for either).
   size_t transformStride() const {
+    if (!quads.empty()) return 6;
     size_t n = size_t(count());
     return transforms.size() >= n * 6 ? 6 : transforms.size() >= n * 2 ? 2 : 0;
   }
   // Quad i's rectangle (x, y, width, height); null when its index names none.
   const double* rectOf(int i) const {
+    if (!quads.empty()) return quads[size_t(i)].rect;
     int r = indices.empty() ? i : indices[size_t(i)];
     return r >= 0 && size_t(r) < rects.size() / 4 ? &rects[size_t(r) * 4] : nullptr;
   }
   // Quad i's matrix, from its rectangle placed at the origin to local space.
   Matrix transformOf(int i, size_t stride) const {
+    if (!quads.empty()) return quads[size_t(i)].matrix;
     if (stride == 0) return {};
     const double* t = transforms.data() + size_t(i) * stride;
     if (stride == 2) return {1, 0, 0, 1, t[0], t[1]};
     return {t[0], t[1], t[2], t[3], t[4], t[5]};
   }
+  // Quad i's own values; null for a list whose fill gives them.
+  const Quad* ownValuesOf(int i) const { return quads.empty() ? nullptr : &quads[size_t(i)]; }
 };
 struct Triangles {
   std::vector<double> vertices;  // x, y per vertex
@@ -174,6 +205,10 @@ class Graphics {
   // a shader attribute gives values 4i..4i+3 to them.
   void drawQuads(std::span<const double> rects, std::span<const int> indices = {},
                  std::span<const double> transforms = {});
+  // The same for quads that carry their rectangle, matrix and per-vertex
+  // values themselves: those values take the place of the fill shader's
+  // "alpha", "colorMultiplier" and "colorOffset" for these quads.
+  void drawQuads(std::span<const gfx::Quad> quads);
   // Triangles of (x, y) vertices, textured by uvtData (u, v or u, v, t per
   // vertex, 0..1 across the fill's texture) or by the fill's matrix.
   void drawTriangles(std::span<const double> vertices, std::span<const int> indices = {},
@@ -188,6 +223,8 @@ class Graphics {
   void addBounds(double x, double y);
   void addBounds(const Rectangle& r);
   bool drawsShapes() const { return fillActive_ || line_.active(); }
+  // A quad list of the last frame with its room, or a new one.
+  gfx::Quads spareQuads();
 
   std::vector<gfx::Command> commands_;
   // Kept from clear() to the next frame's commands, so that a graphics

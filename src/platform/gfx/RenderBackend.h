@@ -93,6 +93,10 @@ class RenderBackend {
   // Draws a quad list in one go when the backend can; false leaves it to
   // the caller, which then sends it through draw().
   virtual bool drawQuads(const QuadList&) { return false; }
+  // Sets every pixel of `area` (within the target) to an opaque colour
+  // (red, green, blue, 0..1) when the backend can do that faster than it
+  // fills a shape; false leaves it to the caller, which fills the shape.
+  virtual bool fillArea(const PixelRect&, const float (&)[3]) { return false; }
   // Starts drawing into a new transparent target; returns its id.
   virtual int pushTarget(int width, int height) = 0;
   // Goes back to the target drawn into before the last push.

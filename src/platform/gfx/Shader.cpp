@@ -205,21 +205,17 @@ uniform bool hasColorTransform;
 
 vec4 pxe_texture2D(sampler2D bitmap, vec2 coord) {
 	vec4 color = texture2D(bitmap, coord);
-	if (!hasTransform) {
-		return color;
+	if (hasTransform) {
+		if (color.a == 0.0) {
+			color = vec4(0.0);
+		} else if (hasColorTransform) {
+			vec4 straight = vec4(color.rgb / color.a, color.a);
+			straight = clamp(kit_ColorOffsetv + straight * kit_ColorMultiplierv, 0.0, 1.0);
+			color = straight.a > 0.0 ? vec4(straight.rgb * straight.a, straight.a) : vec4(0.0);
+		}
+		color = color * kit_Alphav;
 	}
-	if (color.a == 0.0) {
-		return vec4(0.0, 0.0, 0.0, 0.0);
-	}
-	if (!hasColorTransform) {
-		return color * kit_Alphav;
-	}
-	color = vec4(color.rgb / color.a, color.a);
-	color = clamp(kit_ColorOffsetv + color * kit_ColorMultiplierv, 0.0, 1.0);
-	if (color.a > 0.0) {
-		return vec4(color.rgb * color.a * kit_Alphav, color.a * kit_Alphav);
-	}
-	return vec4(0.0, 0.0, 0.0, 0.0);
+	return color;
 }
 )";
 

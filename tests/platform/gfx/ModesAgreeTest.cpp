@@ -128,6 +128,9 @@ struct QuadCase {
                      Sprite& canvas)>
       build;
   std::function<std::shared_ptr<GraphicsShader>()> shader = makeQuadShader;
+  // When not empty, these are drawn in place of the rectangles: quads that
+  // carry their own per-vertex values.
+  std::vector<gfx::Quad> own;
 };
 
 // The GL renderer makes a quad list's vertices itself (colours in bytes while
@@ -144,6 +147,18 @@ TEST(ModesAgree, QuadListsOfEveryShape) {
     for (int v = 0; v < vertices; ++v) all.insert(all.end(), one.begin(), one.end());
     return all;
   };
+  auto shadeShader = [] {
+    auto vertex = quadShader::vertexSource();
+    vertex.insert(0, "attribute float shade;\nvarying float shadev;\n");
+    vertex.insert(vertex.rfind('}'), "\tshadev = shade;\n");
+    auto fragment = quadShader::fragmentHeader() +
+                    "varying float shadev;\n"
+                    "void main(void) { gl_FragColor = pxe_texture2D(bitmap, kit_TextureCoordv); }\n";
+    auto s = std::make_shared<GraphicsShader>(vertex, fragment);
+    s->parameter("hasTransform")->value = {1};
+    return s;
+  };
+  const Matrix turned{0, 4, -4, 0, 50, 8};
   const QuadCase cases[] = {
       {"tint and alpha in bytes",
        [&](Shader& sh, auto& rects, auto&, auto& transforms, Sprite&) {
@@ -214,17 +229,29 @@ TEST(ModesAgree, QuadListsOfEveryShape) {
          rects = {0, 0, 8, 8};
          transforms = scaled(6, 12, 12);
        },
-       [] {
-         auto vertex = quadShader::vertexSource();
-         vertex.insert(0, "attribute float shade;\nvarying float shadev;\n");
-         vertex.insert(vertex.rfind('}'), "\tshadev = shade;\n");
-         auto fragment = quadShader::fragmentHeader() +
-                         "varying float shadev;\n"
-                         "void main(void) { gl_FragColor = pxe_texture2D(bitmap, kit_TextureCoordv); }\n";
-         auto s = std::make_shared<GraphicsShader>(vertex, fragment);
-         s->parameter("hasTransform")->value = {1};
-         return s;
-       }},
+       shadeShader},
+      {"quads with their own values in bytes, the fill's left unread",
+       [&](Shader& sh, auto&, auto&, auto&, Sprite&) {
+         sh.parameter("hasColorTransform")->value = {1};
+         sh.parameter("alpha")->value = {0};
+         sh.parameter("colorMultiplier")->value = {0, 0, 0, 1};
+       },
+       makeQuadShader,
+       {{{0, 0, 8, 8}, Matrix{3, 0, 0, 3, 4, 4}, 0.7f, {0.5f, 0.25f, 1}, {0, 0, 0, 0}},
+        {{2, 2, 4, 4}, turned, 0.4f, {1, 0.6f, 0.2f}, {0, 0, 0, 0}}}},
+      {"quads with their own values beyond bytes go wide",
+       [&](Shader& sh, auto&, auto&, auto&, Sprite&) { sh.parameter("hasColorTransform")->value = {1}; },
+       makeQuadShader,
+       {{{0, 0, 8, 8}, Matrix{5, 0, 0, 5, 6, 10}, 1, {1.5f, 0.5f, 2}, {-40, 30, 0, 20}},
+        {{0, 0, 8, 8}, turned, 0.9f, {1, 1, 1}, {0, 0, 0, 0}}}},
+      {"quads with their own values and a shader value per vertex",
+       [&](Shader& sh, auto&, auto&, auto&, Sprite&) {
+         sh.parameter("hasColorTransform")->value = {1};
+         sh.parameter("shade")->value = {0.2, 0.4, 0.6, 0.8, 1, 1, 0.5, 0.5};
+       },
+       shadeShader,
+       {{{0, 0, 8, 8}, Matrix{6, 0, 0, 6, 2, 2}, 0.8f, {0.3f, 1, 1}, {0, 0, 0, 0}},
+        {{4, 0, 4, 8}, turned, 1, {1, 1, 1}, {0, 0, 50, 0}}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -236,7 +263,10 @@ TEST(ModesAgree, QuadListsOfEveryShape) {
       auto canvas = std::make_shared<Sprite>();
       c.build(*shader, rects, indices, transforms, *canvas);
       canvas->graphics().beginShaderFill(shader);
-      canvas->graphics().drawQuads(rects, indices, transforms);
+      if (c.own.empty())
+        canvas->graphics().drawQuads(rects, indices, transforms);
+      else
+        canvas->graphics().drawQuads(c.own);
       stage.color = 0xFF102030;
       stage.addChild(canvas);
     };

@@ -69,9 +69,12 @@ TEST_P(RenderTest, QuadShaderColourHandling) {
     std::vector<double> multiplier, offset;  // empty: no colour transform
     double alpha;
     uint32_t background, want;
+    bool transform = true;  // the shader's hasTransform
   };
   const Case cases[] = {
       {"red multiplier 0.5 halves red", 0xFFFFFFFF, {0.5, 1, 1, 1}, {0, 0, 0, 0}, 1, 0xFF000000, 0xFF80FFFF},
+      {"no transform: the texel unchanged", 0xFFFF0000, {0.5, 1, 1, 1}, {0, 0, 0, 0}, 0.5, 0xFF0000FF, 0xFFFF0000,
+       false},
       {"alpha 0.5 blends premultiplied", 0xFFFF0000, {}, {}, 0.5, 0xFF0000FF, 0xFF80007F},
       {"half-transparent texel", 0x80FF0000, {}, {}, 1, 0xFF0000FF, 0xFF80007F},
       {"transparent texel ignores offsets", 0x00FFFFFF, {1, 1, 1, 1}, {255, 255, 255, 255}, 1, 0xFF00FF00,
@@ -88,6 +91,7 @@ TEST_P(RenderTest, QuadShaderColourHandling) {
     shader->bitmap()->input = texture;
     bool colored = !c.multiplier.empty();
     shader->parameter("hasColorTransform")->value = {colored ? 1.0 : 0.0};
+    shader->parameter("hasTransform")->value = {c.transform ? 1.0 : 0.0};
     shader->parameter("alpha")->value = {c.alpha, c.alpha, c.alpha, c.alpha};
     if (colored) {
       auto& m = shader->parameter("colorMultiplier")->value;
@@ -198,6 +202,52 @@ TEST_P(RenderTest, RotatedContainerClipsToItsScrollRect) {
   EXPECT_TRUE(nearColor(pixelAt(32, 50), 0xFF000000));
 }
 
+// A solid rectangle over all of a clipped view, as a camera's background
+// is: an opaque one may be drawn as a fill of the clip, which must show the
+// same colours as the shape; anything that lets the background through is
+// drawn as a shape.
+TEST_P(RenderTest, RectanglesCoveringAClippedView) {
+  struct Case {
+    std::string name;
+    double alpha;
+    std::function<void(Sprite& view, Shape& shape)> set;
+    uint32_t want;  // inside the clip, over a blue background
+  };
+  const Case cases[] = {
+      {"opaque", 1, [](Sprite&, Shape&) {}, 0xFF40C020},
+      {"opaque through a colour transform",
+       1,
+       [](Sprite& view, Shape&) {
+         view.colorTransform.redMultiplier = 0.5;
+         view.colorTransform.blueOffset = 100;
+       },
+       0xFF20C084},
+      {"half alpha", 0.5, [](Sprite&, Shape&) {}, 0xFF206090},
+      {"a faded view", 1, [](Sprite& view, Shape&) { view.alpha = 0.5; }, 0xFF206090},
+      {"an alpha offset that makes it opaque",
+       0.5,
+       [](Sprite& view, Shape&) { view.colorTransform.alphaOffset = 128; },
+       0xFF40C020},
+      {"added", 1, [](Sprite&, Shape& shape) { shape.blendMode = BlendMode::Add; }, 0xFF40C0FF},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    stage().removeChildren();
+    stage().color = 0xFF0000FF;
+    auto view = std::make_shared<Sprite>();
+    view->x = 10, view->y = 12;
+    view->scrollRect = Rectangle{0, 0, 30, 20};
+    auto shape = rect(0x40C020, {-5, -5, 40, 40}, c.alpha);
+    view->addChild(shape);
+    stage().addChild(view);
+    c.set(*view, *shape);
+    drawFrame();
+    for (auto [x, y] : {std::pair{10, 12}, {39, 31}, {25, 20}}) EXPECT_TRUE(nearColor(pixelAt(x, y), c.want)) << x;
+    for (auto [x, y] : {std::pair{9, 12}, {40, 31}, {25, 11}, {25, 32}})
+      EXPECT_TRUE(nearColor(pixelAt(x, y), 0xFF0000FF)) << x << "," << y;
+  }
+}
+
 TEST_P(RenderTest, AxisAlignedScrollRectScrollsAndClips) {
   auto view = std::make_shared<Sprite>();
   view->x = 10, view->y = 10;
@@ -212,28 +262,52 @@ TEST_P(RenderTest, AxisAlignedScrollRectScrollsAndClips) {
   EXPECT_TRUE(nearColor(pixelAt(9, 15), 0xFF000000));
 }
 
+// The per-vertex values given by the fill's shader, or carried by the quads
+// themselves (which then beat the shader's).
 TEST_P(RenderTest, DrawQuadsWithTransformsAndPerVertexAttributes) {
   auto texture = twoColours();
-  auto shader = makeQuadShader();
-  shader->bitmap()->input = texture;
-  // Quad 0 opaque, quad 1 at half alpha; quad 1 also tinted: no red.
-  shader->parameter("alpha")->value = {1, 1, 1, 1, 0.5, 0.5, 0.5, 0.5};
-  shader->parameter("hasColorTransform")->value = {1};
-  shader->parameter("colorMultiplier")->value = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
-                                                 0, 1, 1, 1, 0, 1, 1, 1, 0, 1, 1, 1, 0, 1, 1, 1};
-  shader->parameter("colorOffset")->value = std::vector<double>(32, 0);
   // Quad 0: scaled 4x at (4, 4). Quad 1: turned 90 degrees clockwise and
   // scaled 4x, its origin at (40, 4): the texture's top row runs downwards.
-  auto canvas = quads(shader, *texture, {4, 0, 0, 4, 4, 4, 0, 4, -4, 0, 40, 4});
-  stage().addChild(canvas);
-  drawFrame();
-  EXPECT_TRUE(nearColor(pixelAt(5, 5), 0xFFFF0000));
-  EXPECT_TRUE(nearColor(pixelAt(19, 11), 0xFF0000FF));
-  EXPECT_TRUE(nearColor(pixelAt(21, 5), 0xFF000000));
-  // Quad 1 covers x 32..40, y 4..20; red texels become black, blue ones half blue.
-  EXPECT_TRUE(nearColor(pixelAt(38, 6), 0xFF000000));
-  EXPECT_TRUE(nearColor(pixelAt(38, 18), 0xFF000080));
-  EXPECT_TRUE(nearColor(pixelAt(31, 18), 0xFF000000));
+  const std::vector<double> transforms = {4, 0, 0, 4, 4, 4, 0, 4, -4, 0, 40, 4};
+  for (bool own : {false, true}) {
+    SCOPED_TRACE(own ? "values of the quads" : "values of the shader");
+    stage().removeChildren();
+    auto shader = makeQuadShader();
+    shader->bitmap()->input = texture;
+    shader->parameter("hasColorTransform")->value = {1};
+    std::shared_ptr<Sprite> canvas;
+    if (own) {
+      // Values the quads override: they would hide everything.
+      shader->parameter("alpha")->value = {0};
+      shader->parameter("colorMultiplier")->value = {0, 0, 0, 1};
+      std::vector<gfx::Quad> quads(2);
+      for (size_t q = 0; q < 2; ++q) {
+        const double* t = &transforms[q * 6];
+        quads[q] = {{0, 0, 4, 2}, Matrix{t[0], t[1], t[2], t[3], t[4], t[5]}, 1, {1, 1, 1}, {0, 0, 0, 0}};
+      }
+      quads[1].alpha = 0.5f;
+      quads[1].multiplier[0] = 0;
+      canvas = std::make_shared<Sprite>();
+      canvas->graphics().beginShaderFill(shader);
+      canvas->graphics().drawQuads(quads);
+    } else {
+      // Quad 0 opaque, quad 1 at half alpha; quad 1 also tinted: no red.
+      shader->parameter("alpha")->value = {1, 1, 1, 1, 0.5, 0.5, 0.5, 0.5};
+      shader->parameter("colorMultiplier")->value = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
+                                                     0, 1, 1, 1, 0, 1, 1, 1, 0, 1, 1, 1, 0, 1, 1, 1};
+      shader->parameter("colorOffset")->value = std::vector<double>(32, 0);
+      canvas = quads(shader, *texture, transforms);
+    }
+    stage().addChild(canvas);
+    drawFrame();
+    EXPECT_TRUE(nearColor(pixelAt(5, 5), 0xFFFF0000));
+    EXPECT_TRUE(nearColor(pixelAt(19, 11), 0xFF0000FF));
+    EXPECT_TRUE(nearColor(pixelAt(21, 5), 0xFF000000));
+    // Quad 1 covers x 32..40, y 4..20; red texels become black, blue ones half blue.
+    EXPECT_TRUE(nearColor(pixelAt(38, 6), 0xFF000000));
+    EXPECT_TRUE(nearColor(pixelAt(38, 18), 0xFF000080));
+    EXPECT_TRUE(nearColor(pixelAt(31, 18), 0xFF000000));
+  }
 }
 
 TEST_P(RenderTest, ShaderFillCapturesValuesWhenRecorded) {

@@ -25,7 +25,7 @@ struct BGSprite : ::testing::Test {
   GameHarness h;
   std::vector<double> quadOn(PxCamera& cam) {
     auto* item = static_cast<PxDrawQuadsItem*>(cam.headOfDrawStack());
-    return item ? item->transforms : std::vector<double>{};
+    return item ? item->transforms() : std::vector<double>{};
   }
 };
 

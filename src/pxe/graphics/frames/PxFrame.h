@@ -46,26 +46,35 @@ class PxFrame : public kit::Object {
   PxFrame(const PxFrame&) = delete;
   PxFrame& operator=(const PxFrame&) = delete;
 
-  // Scratch objects of the paint, clip and matrix operations.
-  kit::Point point1;
-  kit::Point point2;
-  kit::Rectangle rect;
-  kit::Matrix matrix;
-
-  // The name in its atlas; none for frames cut from a sprite sheet.
-  std::optional<std::string> name;
+  // What a sprite's draw reads of its frame comes first, together: the type,
+  // turn and flips, the tile matrix, the parent and the rectangle.
+  PxFrameType type = PxFrameType::REGULAR;
   PxFrameAngle angle = PxFrameAngle::ANGLE_0;
   // Whether the picture is to be shown mirrored; applied by prepareMatrix
   // and paintRotatedAndFlipped, not by the frame matrices or paint.
   bool flipX = false;
   bool flipY = false;
+  std::array<double, 6> tileMatrix{};
+
+ private:
+  std::weak_ptr<PxGraphic> parent_;
+  PxGraphic* parentPointer_ = nullptr;  // what parent_ points to while it lives
+  std::shared_ptr<PxRect> frame_;
+
+ public:
+  std::array<double, 6> blitMatrix{};
   // The logical picture's size, and where the stored rectangle's top-left
   // corner, turned upright, lies inside it.
   std::shared_ptr<PxPoint> sourceSize;
   std::shared_ptr<PxPoint> offset;
-  PxFrameType type = PxFrameType::REGULAR;
-  std::array<double, 6> tileMatrix{};
-  std::array<double, 6> blitMatrix{};
+  // The name in its atlas; none for frames cut from a sprite sheet.
+  std::optional<std::string> name;
+
+  // Scratch objects of the paint, clip and matrix operations.
+  kit::Point point1;
+  kit::Point point2;
+  kit::Rectangle rect;
+  kit::Matrix matrix;
 
   std::shared_ptr<PxGraphic> parent() const { return parent_.lock(); }
   void set_parent(const std::shared_ptr<PxGraphic>& value) {
@@ -143,9 +152,6 @@ class PxFrame : public kit::Object {
   // Returns the old rectangle to its pool before a frame is reused.
   void reuseAs(const PxFrame& source);
 
-  std::weak_ptr<PxGraphic> parent_;
-  PxGraphic* parentPointer_ = nullptr;  // what parent_ points to while it lives
-  std::shared_ptr<PxRect> frame_;
   std::shared_ptr<PxRect> uv_;
 };
 

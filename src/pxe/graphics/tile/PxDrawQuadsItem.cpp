@@ -1,5 +1,6 @@
 #include "pxe/graphics/tile/PxDrawQuadsItem.h"
 
+#include <array>
 #include <utility>
 
 #include "platform/gfx/Graphics.h"
@@ -19,53 +20,23 @@ const bool kQuadShaderInstalled = [] {
   return true;
 }();
 
-// The shader's inputs of the batch values, by field when it is the engine's
-// shader, else by name (any shader declaring them).
+// The shader's inputs that a batch sets, by field when it is the engine's
+// shader, else by name (any shader declaring them). The quads carry their
+// alphas and colours themselves.
 struct QuadShaderInputs {
   kit::ShaderInput* bitmap;
-  kit::ShaderParameter* alpha;
-  kit::ShaderParameter* colorMultiplier;
-  kit::ShaderParameter* colorOffset;
   kit::ShaderParameter* hasTransform;
   kit::ShaderParameter* hasColorTransform;
 
   explicit QuadShaderInputs(kit::Shader& s) {
     if (auto* px = dynamic_cast<PxGraphicsShader*>(&s)) {
-      bitmap = px->bitmap, alpha = px->alpha, colorMultiplier = px->colorMultiplier;
-      colorOffset = px->colorOffset, hasTransform = px->hasTransform, hasColorTransform = px->hasColorTransform;
+      bitmap = px->bitmap, hasTransform = px->hasTransform, hasColorTransform = px->hasColorTransform;
     } else {
-      bitmap = s.input("bitmap"), alpha = s.parameter("alpha"), colorMultiplier = s.parameter("colorMultiplier");
-      colorOffset = s.parameter("colorOffset"), hasTransform = s.parameter("hasTransform");
+      bitmap = s.input("bitmap"), hasTransform = s.parameter("hasTransform");
       hasColorTransform = s.parameter("hasColorTransform");
     }
   }
 };
-
-// Lends a batch array to a shader parameter while a fill captures it, and
-// takes it back afterwards, so the values are copied only once (by the
-// capture).
-class Lend {
- public:
-  Lend(kit::ShaderParameter* parameter, std::vector<double>& values) : parameter_(parameter), values_(values) {
-    if (parameter_) std::swap(parameter_->value, values_);
-  }
-  ~Lend() {
-    if (parameter_) std::swap(parameter_->value, values_);
-  }
-  Lend(const Lend&) = delete;
-  Lend& operator=(const Lend&) = delete;
-
- private:
-  kit::ShaderParameter* parameter_;
-  std::vector<double>& values_;
-};
-
-// One capacity check for the values of a quad: a batch takes thousands of
-// quads a frame into capacity kept from the frames before.
-template <size_t N>
-void append(std::vector<double>& to, const double (&values)[N]) {
-  to.insert(to.end(), values, values + N);
-}
 
 }  // namespace
 
@@ -81,17 +52,15 @@ PxDrawQuadsItem* PxDrawQuadsItem::take(PxDrawQuadsItem*& freeList) {
 
 inline void PxDrawQuadsItem::appendQuad(double x, double y, double width, double height, const kit::Matrix& m,
                                         const kit::ColorTransform* transform) {
-  append(rects, {x, y, width, height});
-  append(transforms, {m.a, m.b, m.c, m.d, m.tx, m.ty});
-  const double alpha = transform ? transform->alphaMultiplier : 1.0;
-  append(alphas, {alpha, alpha, alpha, alpha});
-  if (!colored && !hasColorOffsets) return;
   static const kit::ColorTransform identity;
   const kit::ColorTransform& c = transform ? *transform : identity;
-  const double r = c.redMultiplier, g = c.greenMultiplier, b = c.blueMultiplier;
-  append(colorMultipliers, {r, g, b, 1.0, r, g, b, 1.0, r, g, b, 1.0, r, g, b, 1.0});
-  const double ro = c.redOffset, go = c.greenOffset, bo = c.blueOffset, ao = c.alphaOffset;
-  append(colorOffsets, {ro, go, bo, ao, ro, go, bo, ao, ro, go, bo, ao, ro, go, bo, ao});
+  // The colours are written whether the batch uses them or not: a batch
+  // without colours draws with a shader told not to read them.
+  quads.push_back({{x, y, width, height},
+                   m,
+                   float(c.alphaMultiplier),
+                   {float(c.redMultiplier), float(c.greenMultiplier), float(c.blueMultiplier)},
+                   {float(c.redOffset), float(c.greenOffset), float(c.blueOffset), float(c.alphaOffset)}});
 }
 
 void PxDrawQuadsItem::addQuad(const PxFrame& frame, const kit::Matrix& matrix, const kit::ColorTransform* transform) {
@@ -104,17 +73,57 @@ void PxDrawQuadsItem::addQuad(const kit::Rectangle& source, const kit::Matrix& m
   appendQuad(source.x, source.y, source.width, source.height, matrix, transform);
 }
 
+template <size_t N, class Values>
+std::vector<double> PxDrawQuadsItem::perVertex(Values values) const {
+  std::vector<double> out;
+  out.reserve(quads.size() * 4 * N);
+  for (const kit::gfx::Quad& q : quads) {
+    const std::array<double, N> v = values(q);
+    for (int corner = 0; corner < 4; ++corner) out.insert(out.end(), v.begin(), v.end());
+  }
+  return out;
+}
+
+std::vector<double> PxDrawQuadsItem::rects() const {
+  std::vector<double> out;
+  for (const kit::gfx::Quad& q : quads) out.insert(out.end(), q.rect, q.rect + 4);
+  return out;
+}
+
+std::vector<double> PxDrawQuadsItem::transforms() const {
+  std::vector<double> out;
+  for (const kit::gfx::Quad& q : quads) {
+    const kit::Matrix& m = q.matrix;
+    out.insert(out.end(), {m.a, m.b, m.c, m.d, m.tx, m.ty});
+  }
+  return out;
+}
+
+std::vector<double> PxDrawQuadsItem::alphas() const {
+  return perVertex<1>([](const kit::gfx::Quad& q) { return std::array<double, 1>{q.alpha}; });
+}
+
+std::vector<double> PxDrawQuadsItem::colorMultipliers() const {
+  if (!colored && !hasColorOffsets) return {};
+  return perVertex<4>([](const kit::gfx::Quad& q) {
+    return std::array<double, 4>{q.multiplier[0], q.multiplier[1], q.multiplier[2], 1.0};
+  });
+}
+
+std::vector<double> PxDrawQuadsItem::colorOffsets() const {
+  if (!colored && !hasColorOffsets) return {};
+  return perVertex<4>([](const kit::gfx::Quad& q) {
+    return std::array<double, 4>{q.offset[0], q.offset[1], q.offset[2], q.offset[3]};
+  });
+}
+
 void PxDrawQuadsItem::reset() {
   PxDrawBaseItem::reset();
-  rects.clear();
-  transforms.clear();
-  alphas.clear();
-  colorMultipliers.clear();
-  colorOffsets.clear();
+  quads.clear();
 }
 
 void PxDrawQuadsItem::render(PxCamera& camera) {
-  if (rects.empty() || !graphics || !camera.canvas) return;
+  if (quads.empty() || !graphics || !camera.canvas) return;
   std::shared_ptr<kit::Shader> s = shader;
   if (!s) s = graphics->shader();
   if (!s) return;
@@ -123,19 +132,13 @@ void PxDrawQuadsItem::render(PxCamera& camera) {
     in.bitmap->input = graphics->bitmap();
     in.bitmap->filter = camera.antialiasing || antialiasing ? kit::TextureFilter::Linear : kit::TextureFilter::Nearest;
   }
-  bool withColors = colored || hasColorOffsets;
   if (in.hasTransform) in.hasTransform->value.assign(1, 1.0);
-  if (in.hasColorTransform) in.hasColorTransform->value.assign(1, withColors ? 1.0 : 0.0);
+  if (in.hasColorTransform) in.hasColorTransform->value.assign(1, colored || hasColorOffsets ? 1.0 : 0.0);
 
   kit::Graphics& g = camera.canvas->graphics();
   g.overrideBlendMode(blend);
-  {
-    Lend alpha(in.alpha, alphas);
-    Lend multipliers(withColors ? in.colorMultiplier : nullptr, colorMultipliers);
-    Lend offsets(withColors ? in.colorOffset : nullptr, colorOffsets);
-    g.beginShaderFill(s);
-  }
-  g.drawQuads(rects, {}, transforms);
+  g.beginShaderFill(s);
+  g.drawQuads(quads);
   ++drawCalls;
 }
 

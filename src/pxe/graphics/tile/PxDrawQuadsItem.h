@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/geom/Geom.h"
+#include "platform/gfx/Graphics.h"
 #include "pxe/graphics/tile/PxDrawBaseItem.h"
 
 namespace pxe {
@@ -12,9 +13,14 @@ class PxFrame;
 class PxGraphicsShader;
 
 // A batch of textured quads. Per quad: its source rectangle in the graphic's
-// pixels, the matrix that places it on the camera's canvas, and per vertex
-// an alpha and, for coloured batches or batches with offsets, colour
-// multipliers and offsets for the quad shader.
+// pixels, the matrix that places it on the camera's canvas, and the alpha
+// and colour multipliers and offsets that the quad shader gives its four
+// vertices.
+//
+// The quads are kept one record each, as the platform draws them: a quad is
+// written once, here, and read once, where it becomes vertices. rects() and
+// the other lists give the batch in separate lists of numbers, for readers
+// that want it so.
 class PxDrawQuadsItem : public PxDrawBaseItem {
  public:
   // A batch from the free list, or a new one.
@@ -22,13 +28,20 @@ class PxDrawQuadsItem : public PxDrawBaseItem {
 
   // Null draws with the shader of `graphics`.
   std::shared_ptr<PxGraphicsShader> shader;
-  std::vector<double> rects;             // x, y, width, height per quad
-  std::vector<double> transforms;        // a, b, c, d, tx, ty per quad
-  std::vector<double> alphas;            // 4 per quad
-  std::vector<double> colorMultipliers;  // r, g, b, 1 per vertex
-  std::vector<double> colorOffsets;      // r, g, b, a per vertex (0..255)
+  std::vector<kit::gfx::Quad> quads;
 
-  int numQuads() const { return static_cast<int>(rects.size() / 4); }
+  int numQuads() const { return static_cast<int>(quads.size()); }
+  // x, y, width, height per quad.
+  std::vector<double> rects() const;
+  // a, b, c, d, tx, ty per quad.
+  std::vector<double> transforms() const;
+  // The alpha, 4 per quad (one per vertex).
+  std::vector<double> alphas() const;
+  // Per vertex red, green and blue multipliers and 1; per vertex red, green,
+  // blue and alpha offsets (0..255). Both empty unless the batch is coloured
+  // or has offsets (its quads then carry the identity).
+  std::vector<double> colorMultipliers() const;
+  std::vector<double> colorOffsets() const;
 
   void addQuad(const PxFrame& frame, const kit::Matrix& matrix, const kit::ColorTransform* transform = nullptr);
   // The same with the source rectangle given directly.
@@ -40,6 +53,9 @@ class PxDrawQuadsItem : public PxDrawBaseItem {
   PxDrawQuadsItem() : PxDrawBaseItem(PxDrawItemType::TILES) {}
   inline void appendQuad(double x, double y, double width, double height, const kit::Matrix& matrix,
                          const kit::ColorTransform* transform);
+  // Per vertex, `n` values of each quad's record.
+  template <size_t N, class Values>
+  std::vector<double> perVertex(Values values) const;
 };
 
 }  // namespace pxe

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "pxe/GameHarness.h"
@@ -47,6 +48,13 @@ struct Batches : ::testing::Test {
         if (auto* s = std::get_if<kit::gfx::ShaderFill>(&set->fill)) fills.push_back(s->shader.get());
     return fills;
   }
+  // The quad lists recorded on the canvas, in order.
+  std::vector<const kit::gfx::Quads*> quadLists() const {
+    std::vector<const kit::gfx::Quads*> lists;
+    for (const auto& c : cam->canvas->graphics().commands())
+      if (auto* q = std::get_if<kit::gfx::Quads>(&c)) lists.push_back(q);
+    return lists;
+  }
 };
 
 TEST_F(Batches, SameGraphicTwiceIsOneBatchOfTwoQuads) {
@@ -56,9 +64,9 @@ TEST_F(Batches, SameGraphicTwiceIsOneBatchOfTwoQuads) {
   ASSERT_EQ(items.size(), 1u);
   EXPECT_EQ(items[0]->numQuads(), 2);
   EXPECT_EQ(items[0]->graphics, graphicA);
-  EXPECT_EQ(items[0]->rects, (std::vector<double>{0, 0, 4, 4, 0, 0, 4, 4}));
-  EXPECT_EQ(items[0]->transforms, (std::vector<double>{1, 0, 0, 1, 10, 20, 1, 0, 0, 1, 10, 20}));
-  EXPECT_EQ(items[0]->alphas, std::vector<double>(8, 1.0));
+  EXPECT_EQ(items[0]->rects(), (std::vector<double>{0, 0, 4, 4, 0, 0, 4, 4}));
+  EXPECT_EQ(items[0]->transforms(), (std::vector<double>{1, 0, 0, 1, 10, 20, 1, 0, 0, 1, 10, 20}));
+  EXPECT_EQ(items[0]->alphas(), std::vector<double>(8, 1.0));
   PxDrawBaseItem::drawCalls = 0;
   cam->render();
   EXPECT_EQ(PxDrawBaseItem::drawCalls, 1);
@@ -98,14 +106,14 @@ TEST_F(Batches, TintStartsAColouredBatchAlphaAloneDoesNot) {
   ASSERT_EQ(items.size(), 2u);
   EXPECT_FALSE(items[0]->colored);
   EXPECT_EQ(items[0]->numQuads(), 2);
-  EXPECT_EQ(items[0]->alphas, (std::vector<double>{1, 1, 1, 1, 0.5, 0.5, 0.5, 0.5}));
-  EXPECT_TRUE(items[0]->colorMultipliers.empty());
+  EXPECT_EQ(items[0]->alphas(), (std::vector<double>{1, 1, 1, 1, 0.5, 0.5, 0.5, 0.5}));
+  EXPECT_TRUE(items[0]->colorMultipliers().empty());
   EXPECT_TRUE(items[1]->colored);
   EXPECT_FALSE(items[1]->hasColorOffsets);
-  ASSERT_EQ(items[1]->colorMultipliers.size(), 16u);
+  ASSERT_EQ(items[1]->colorMultipliers().size(), 16u);
   for (size_t i = 0; i < 16; i += 4) {
-    EXPECT_EQ(items[1]->colorMultipliers[i], 0.5);
-    EXPECT_EQ(items[1]->colorMultipliers[i + 3], 1.0);
+    EXPECT_EQ(items[1]->colorMultipliers()[i], 0.5);
+    EXPECT_EQ(items[1]->colorMultipliers()[i + 3], 1.0);
   }
   cam->render();
   auto fills = shaderFills();
@@ -113,8 +121,15 @@ TEST_F(Batches, TintStartsAColouredBatchAlphaAloneDoesNot) {
   EXPECT_EQ(fills[0]->value("hasColorTransform"), std::vector<double>{0});
   EXPECT_EQ(fills[1]->value("hasColorTransform"), std::vector<double>{1});
   EXPECT_EQ(fills[1]->value("hasTransform"), std::vector<double>{1});
-  EXPECT_EQ(fills[1]->value("colorMultiplier").size(), 16u);
-  EXPECT_EQ(fills[0]->value("alpha"), (std::vector<double>{1, 1, 1, 1, 0.5, 0.5, 0.5, 0.5}));
+  // The quads reach the platform with their own alphas and colours.
+  auto lists = quadLists();
+  ASSERT_EQ(lists.size(), 2u);
+  ASSERT_EQ(lists[0]->quads.size(), 2u);
+  EXPECT_EQ(lists[0]->quads[0].alpha, 1.0f);
+  EXPECT_EQ(lists[0]->quads[1].alpha, 0.5f);
+  ASSERT_EQ(lists[1]->quads.size(), 1u);
+  EXPECT_EQ(lists[1]->quads[0].multiplier[0], 0.5f);
+  EXPECT_EQ(lists[1]->quads[0].multiplier[1], 1.0f);
 }
 
 TEST_F(Batches, AnAlphaOffsetAloneSetsTheOffsetsFlag) {
@@ -126,14 +141,18 @@ TEST_F(Batches, AnAlphaOffsetAloneSetsTheOffsetsFlag) {
   ASSERT_EQ(items.size(), 1u);
   EXPECT_FALSE(items[0]->colored);
   EXPECT_TRUE(items[0]->hasColorOffsets);
-  EXPECT_EQ(items[0]->colorMultipliers, std::vector<double>(16, 1.0));
-  EXPECT_EQ(items[0]->colorOffsets, (std::vector<double>{0, 0, 0, 10, 0, 0, 0, 10, 0, 0, 0, 10, 0, 0, 0, 10}));
-  EXPECT_EQ(items[0]->alphas, std::vector<double>(4, 0.25));
+  EXPECT_EQ(items[0]->colorMultipliers(), std::vector<double>(16, 1.0));
+  EXPECT_EQ(items[0]->colorOffsets(), (std::vector<double>{0, 0, 0, 10, 0, 0, 0, 10, 0, 0, 0, 10, 0, 0, 0, 10}));
+  EXPECT_EQ(items[0]->alphas(), std::vector<double>(4, 0.25));
   cam->render();
   auto fills = shaderFills();
   ASSERT_EQ(fills.size(), 1u);
   EXPECT_EQ(fills[0]->value("hasColorTransform"), std::vector<double>{1});
-  EXPECT_EQ(fills[0]->value("colorOffset"), items[0]->colorOffsets);
+  auto lists = quadLists();
+  ASSERT_EQ(lists.size(), 1u);
+  ASSERT_EQ(lists[0]->quads.size(), 1u);
+  const float offsets[4] = {0, 0, 0, 10};
+  EXPECT_TRUE(std::equal(offsets, offsets + 4, lists[0]->quads[0].offset));
 }
 
 TEST_F(Batches, EverySettingChangeStartsABatch) {
@@ -225,7 +244,7 @@ TEST_F(Batches, CopyPixelsPlacesTheFrameAtThePointPlusItsOffset) {
   cam->copyPixels(a.get(), nullptr, nullptr, kit::Point{5, 6});
   auto items = stack();
   ASSERT_EQ(items.size(), 1u);
-  EXPECT_EQ(items[0]->transforms, (std::vector<double>{1, 0, 0, 1, 7, 9}));
+  EXPECT_EQ(items[0]->transforms(), (std::vector<double>{1, 0, 0, 1, 7, 9}));
 }
 
 TEST_F(Batches, TriangleBatchesDrawOnlyWholeTrianglesInTileMode) {
