@@ -41,13 +41,13 @@ struct TweenType {
 // Options of a new tween; every field may be left out (a missing type is
 // ONESHOT). Fields in the order a designated initializer expects them.
 struct TweenOptions {
-  std::optional<int32_t> type;
-  PxTweenCallback onStart;
-  PxTweenCallback onUpdate;
-  PxTweenCallback onComplete;
+  std::optional<int32_t> type{};
+  PxTweenCallback onStart{};
+  PxTweenCallback onUpdate{};
+  PxTweenCallback onComplete{};
   PxEaseFunction ease = nullptr;
-  std::optional<double> startDelay;
-  std::optional<double> loopDelay;
+  std::optional<double> startDelay{};
+  std::optional<double> loopDelay{};
 };
 
 // The error a tween raises to its caller (a bad values record, a member that
