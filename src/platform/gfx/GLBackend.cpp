@@ -147,9 +147,10 @@ GLBackend::~GLBackend() {
   glDeleteBuffers(1, &indices_.buffer);
   glDeleteBuffers(1, &quadIndexBuffer_);
   glDeleteVertexArrays(1, &vertexArray_);
-  registry().context = 0;
-  // The context goes with every texture still in it.
-  registry().bitmapTextures = 0;
+  // The context goes with every texture still in it. A backend made after
+  // this one has registered its own context: it stays registered.
+  unsigned mine = context_;
+  if (registry().context.compare_exchange_strong(mine, 0)) registry().bitmapTextures = 0;
 }
 
 int GLBackend::bitmapTextureCount() { return registry().bitmapTextures.load(); }
