@@ -13,8 +13,8 @@ target_compile_definitions(soak PRIVATE SOAK_DEFAULT_TREE="${PXE_ASSET_ROOT}")
 set_target_properties(soak PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 
 # A scripted song and the story week with its cut-scenes, the window drawn
-# every 8th frame to keep the run short.
-add_test(NAME soak_short COMMAND soak 4 --draw-every 8 WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+# every 20th frame to keep the run short.
+add_test(NAME soak_short COMMAND soak 4 --draw-every 20 WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
 set_tests_properties(soak_short PROPERTIES
   ENVIRONMENT "SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan.supp:print_suppressions=0"
   SKIP_RETURN_CODE 77

@@ -1,6 +1,7 @@
 #include "SoakFlow.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "game/menus/FreeplayState.h"
 #include "game/menus/IpState.h"
@@ -13,7 +14,6 @@
 #include "game/shell/CoolUtil.h"
 #include "pxe/input/keyboard/PxKey.h"
 
-
 using game::FreeplayState;
 using game::MainMenuState;
 using game::PlayState;
@@ -21,15 +21,21 @@ using pxe::PxKey;
 
 namespace {
 
-// The free-play rows and their difficulties; the StepMania row, which has
-// one chart for all, once.
-std::vector<Launch> freePlayRound(int difficulty, const std::string& skip) {
+// A song with a script of its own (its folder holds "modchart.lua").
+bool scripted(const std::string& song) {
+  return std::filesystem::exists(std::filesystem::path("assets/data") / FreeplayState::folderForm(song) /
+                                 "modchart.lua");
+}
+
+// The free-play rows at one difficulty, those with or without a script;
+// the StepMania row, which has one chart for all, in the hard round only.
+std::vector<Launch> freePlayRound(int difficulty, bool withScript) {
   std::vector<Launch> round;
+  const auto name = game::CoolUtil::difficultyFromInt(difficulty);
   const auto& songs = FreeplayState::songs;
   for (size_t row = 0; row < songs.size(); ++row) {
     const auto& meta = songs[row];
-    if (meta.songName == skip) continue;
-    const auto name = game::CoolUtil::difficultyFromInt(difficulty);
+    if (scripted(meta.songName) != withScript) continue;
     const bool listed = name && std::find(meta.diffs.begin(), meta.diffs.end(), *name) != meta.diffs.end();
     if (meta.diffs.empty() ? difficulty != 2 : !listed) continue;
     round.push_back({Way::FreePlay, {meta.songName}, meta.diffs.empty() ? -1 : difficulty, static_cast<int>(row)});
@@ -41,15 +47,16 @@ std::vector<Launch> freePlayRound(int difficulty, const std::string& skip) {
 
 std::vector<Launch> songCycle() {
   FreeplayState::buildSongList();
-  const std::string scripted = "tovel";  // the one song with its own script
   std::vector<Launch> cycle;
-  for (const Launch& l : freePlayRound(2, ""))
-    if (l.songs.front() == scripted) cycle.push_back(l);
+  auto add = [&](const std::vector<Launch>& launches) { cycle.insert(cycle.end(), launches.begin(), launches.end()); };
+  add(freePlayRound(2, true));
   cycle.push_back({Way::Week, MainMenuState::storyPlaylist(1), MainMenuState::curDifficulty});
-  for (const Launch& l : freePlayRound(2, scripted)) cycle.push_back(l);
+  add(freePlayRound(2, false));
   cycle.push_back({Way::TitleKeys, {"yorvane"}, 3});
-  for (int difficulty : {0, 1})
-    for (const Launch& l : freePlayRound(difficulty, "")) cycle.push_back(l);
+  for (int difficulty : {0, 1}) {
+    add(freePlayRound(difficulty, true));
+    add(freePlayRound(difficulty, false));
+  }
   return cycle;
 }
 
@@ -102,8 +109,7 @@ bool SoakFlow::openWeek(std::string& failure) {
   auto menu = game_.current<MainMenuState>();
   // Row 1 takes keys once its buttons have flown in.
   for (int i = 0; i < 20 && menu->startbuttons1; ++i) {
-    if (menu->curSelected == 0) game_.tap(PxKey::ENTER);
-    else game_.tap(PxKey::UP);
+    game_.tap(menu->curSelected == 0 ? PxKey::ENTER : PxKey::UP);
     if (menu->startbuttons1) game_.seconds(0.25);
   }
   if (!game_.until([&] { return menu->startbuttons2 && MainMenuState::finishedFunnyMove2; }, 5)) {
@@ -174,9 +180,9 @@ SongOutcome SoakFlow::playSong(bool lastOfLaunch) {
     outcome.failure = "the menu did not come back after the results (" + game_.where() + ")";
     return outcome;
   }
-  // The menu's fly-in; the drawing layers of the play screen are let go
-  // after 120 drawn frames without use.
-  game_.settle(130);
+  // The menu's fly-in; for memory readings that compare songs, the drawing
+  // layers of the play screen are let go (after 120 drawn frames unused).
+  if (settleOnMenu) game_.settle(130);
   outcome.ok = true;
   return outcome;
 }

@@ -47,6 +47,10 @@ class SoakFlow {
   // screen is up; last: once the menu is back).
   void play(const Launch& launch, const std::function<void(const std::string& song, const SongOutcome&)>& done);
 
+  // Back on the menu after a song, frames until the play screen's drawing
+  // layers are gone, so that memory readings after different songs compare.
+  bool settleOnMenu = true;
+
  private:
   bool toMainMenu();
   bool openFreePlay(const Launch& launch, std::string& failure);

@@ -21,23 +21,19 @@
 #include "platform/input/InputEvent.h"
 #include "pxe/PxGame.h"
 
-namespace {
-
 // The window's own renderer, drawing one frame in `every` (none for 0).
-class EveryNthFrame : public kit::StageRenderer {
+class SoakGame::EveryNthFrame : public kit::StageRenderer {
  public:
-  explicit EveryNthFrame(int every) : every_(every), inner_(kit::createStageRenderer()) {}
+  explicit EveryNthFrame(int every) : every(every), inner_(kit::createStageRenderer()) {}
   void render(kit::Stage& stage) override {
-    if (every_ > 0 && ++count_ % every_ == 0) inner_->render(stage);
+    if (every > 0 && ++count_ % every == 0) inner_->render(stage);
   }
+  int every;
 
  private:
-  int every_;
   int count_ = 0;
   std::unique_ptr<kit::StageRenderer> inner_;
 };
-
-}  // namespace
 
 SoakGame::SoakGame(const std::filesystem::path& tree, int frameMs, int drawEvery)
     : frameMs_(frameMs), drawEvery_(drawEvery) {
@@ -60,7 +56,11 @@ SoakGame::SoakGame(const std::filesystem::path& tree, int frameMs, int drawEvery
   // preloading screen, which only shows their progress.
   for (const auto& name : game::ManifestResources::preloadLibraryNames) kit::AssetLibraries::loadLibrary(name);
   game::ApplicationMain::start(kit::Application::stage());
-  if (drawEvery != 1) kit::Application::setRenderer(std::make_unique<EveryNthFrame>(drawEvery));
+  // The window's renderer goes before the one that takes its place is made.
+  kit::Application::setRenderer(nullptr);
+  auto renderer = std::make_unique<EveryNthFrame>(drawEvery);
+  renderer_ = renderer.get();
+  kit::Application::setRenderer(std::move(renderer));
   started_ = true;
 }
 
@@ -121,7 +121,9 @@ bool SoakGame::until(const std::function<bool()>& condition, double seconds, boo
 
 void SoakGame::settle(int drawn) {
   if (drawEvery_ == 0) return seconds(1);
-  for (int64_t i = 0; i < static_cast<int64_t>(drawn) * drawEvery_; ++i) frame();
+  renderer_->every = 1;
+  for (int i = 0; i < drawn; ++i) frame();
+  renderer_->every = drawEvery_;
 }
 
 std::string SoakGame::where() const {

@@ -37,9 +37,8 @@ class SoakGame {
   // with `realTime`, of wall time, each frame also waiting a little for what
   // runs on real time beside the game (video players, picture loaders).
   bool until(const std::function<bool()>& condition, double seconds, bool realTime = false);
-  // Frames until the window has been drawn `drawn` more times (the renderer
-  // lets go of drawing layers unused for a while), or for a second when it
-  // is never drawn.
+  // `drawn` frames, each drawn (the renderer lets go of drawing layers
+  // unused for a while), or a second when the window is never drawn.
   void settle(int drawn);
   // The current screen and the sub-screen over it, by class.
   std::string where() const;
@@ -55,8 +54,10 @@ class SoakGame {
 
  private:
   std::filesystem::path previousDir_;
+  class EveryNthFrame;
   int frameMs_;
   int drawEvery_;
+  EveryNthFrame* renderer_ = nullptr;  // owned by the application
   int64_t clockMs_ = 0;
   int64_t frames_ = 0;
   int32_t timerBase_ = 0;

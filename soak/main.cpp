@@ -5,13 +5,14 @@
 //
 //   soak [SONGS] [--frame-ms MS] [--draw-every N] [--heap-profile] [--tree DIR]
 //
-// SONGS (100): songs to play. MS (100): game time of a play-screen frame
-// (the menus run one engine update a frame). N (1): the window is drawn
-// every N frames, never for 0. --heap-profile: after each song, the places
-// that allocated most of the live heap (sanitizer build).
+// SONGS (100): songs to play. MS (100): game time of a frame while the
+// engine runs on a variable time step (from the first song on; the menus
+// before it run one fixed update a frame). N (1): the window is drawn every
+// N frames, never for 0. --heap-profile: after each song, the places that
+// allocated most of the live heap (sanitizer build).
 //
-// Exit status: 0 passed, 1 failed, 77 nothing to run on (no asset tree or
-// no window).
+// Exit status: 0 passed, 1 failed, 2 bad arguments, 77 nothing to run on
+// (no asset tree or no window).
 #include <malloc.h>
 
 #include <chrono>
@@ -20,13 +21,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <map>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "SoakFlow.h"
 #include "SoakGame.h"
-#include "game/play/PlayState.h"
 #include "platform/app/Alert.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/core/Log.h"
@@ -50,6 +51,37 @@ constexpr int kBaselineSong = 10;
 constexpr double kMaxGrowth = 0.05;
 constexpr int kMinSongsForGrowth = 20;
 
+struct Options {
+  int songs = 100;
+  int frameMs = 100;
+  int drawEvery = 1;
+  bool heapProfile = false;
+  std::filesystem::path tree = SOAK_DEFAULT_TREE;
+};
+
+std::optional<Options> parse(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const bool valued = i + 1 < argc;
+    if (arg == "--frame-ms" && valued)
+      o.frameMs = std::atoi(argv[++i]);
+    else if (arg == "--draw-every" && valued)
+      o.drawEvery = std::atoi(argv[++i]);
+    else if (arg == "--heap-profile")
+      o.heapProfile = true;
+    else if (arg == "--tree" && valued)
+      o.tree = argv[++i];
+    else if (!arg.empty() && arg[0] != '-')
+      o.songs = std::atoi(arg.c_str());
+    else
+      return std::nullopt;
+  }
+  // Longer frames than the engine's longest update would slow the game down.
+  if (o.songs < 1 || o.frameMs < 1 || o.frameMs > 100 || o.drawEvery < 0) return std::nullopt;
+  return o;
+}
+
 // Resident set size in kB (VmRSS of /proc/self/status).
 long residentKb() {
   std::ifstream status("/proc/self/status");
@@ -57,15 +89,6 @@ long residentKb() {
   while (std::getline(status, line))
     if (line.rfind("VmRSS:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
   return 0;
-}
-
-// The places that allocated most of what is live, to stderr.
-void printHeapProfile() {
-#if defined(__SANITIZE_ADDRESS__)
-  __sanitizer_print_memory_profile(90, 12);
-#else
-  std::cerr << "soak: --heap-profile needs the sanitizer build\n";
-#endif
 }
 
 // Bytes the program holds on the heap right now.
@@ -77,63 +100,31 @@ double heapMb() {
 #endif
 }
 
+// The places that allocated most of what is live, to stderr.
+void printHeapProfile() {
+#if defined(__SANITIZE_ADDRESS__)
+  __sanitizer_print_memory_profile(90, 12);
+#else
+  std::cerr << "soak: --heap-profile needs the sanitizer build\n";
+#endif
+}
+
 const char* difficultyName(int d) {
   static const char* names[] = {"easy", "normal", "hard", "hell"};
   return d >= 0 && d <= 3 ? names[d] : "-";
 }
 
-const char* wayName(Way w) {
-  return w == Way::FreePlay ? "free-play" : w == Way::Week ? "week" : "title-keys";
-}
+const char* wayName(Way w) { return w == Way::FreePlay ? "free-play" : w == Way::Week ? "week" : "title-keys"; }
 
-struct Row {
-  long rssKb;
-  double heapMb;
-  size_t sources, buffers;  // alive on the sound device
-  int textures;             // bitmaps with a GL texture
-  size_t graphics;          // in the engine's graphic cache
-};
+double secondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
 
 // What the game reported during the current song (the sink outlives main).
 int warnings = 0;
 int errors = 0;
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  int count = 100;
-  int frameMs = 100;
-  int drawEvery = 1;
-  bool heapProfile = false;
-  std::filesystem::path tree = SOAK_DEFAULT_TREE;
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (arg == "--frame-ms" && i + 1 < argc)
-      frameMs = std::atoi(argv[++i]);
-    else if (arg == "--draw-every" && i + 1 < argc)
-      drawEvery = std::atoi(argv[++i]);
-    else if (arg == "--heap-profile")
-      heapProfile = true;
-    else if (arg == "--tree" && i + 1 < argc)
-      tree = argv[++i];
-    else if (!arg.empty() && arg[0] != '-')
-      count = std::atoi(arg.c_str());
-    else {
-      std::cerr << "usage: soak [SONGS] [--frame-ms MS] [--draw-every N] [--heap-profile] [--tree DIR]\n";
-      return 2;
-    }
-  }
-  if (count < 1 || frameMs < 1 || frameMs > 100 || drawEvery < 0) {
-    std::cerr << "soak: SONGS must be at least 1, MS between 1 and 100, N not negative\n";
-    return 2;
-  }
-  if (!std::filesystem::exists(tree / "manifest/default.json")) {
-    std::cout << "soak: no generated asset tree at " << tree << " (build the target assets)\n";
-    return kSkip;
-  }
-
-  // What the game reports goes on to stderr; warnings and errors are counted
-  // per song.
+void countReports() {
   kit::setLogSink([](kit::LogLevel level, std::string_view line) {
     if (level == kit::LogLevel::Warning) ++warnings;
     if (level == kit::LogLevel::Error) ++errors;
@@ -143,81 +134,122 @@ int main(int argc, char** argv) {
     ++errors;
     std::cerr << "alert: " << title << ": " << message << '\n';
   });
+}
 
-  const auto wallStart = std::chrono::steady_clock::now();
-  auto wallSeconds = [&] {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-  };
+// The state of the process after one song.
+struct Sample {
+  long rssKb = residentKb();
+  double heapMb = ::heapMb();
+  size_t sources = kit::AudioDevice::liveSources();
+  size_t buffers = kit::AudioDevice::liveBuffers();
+  int textures = kit::GLBackend::bitmapTextureCount();
+  size_t graphics = pxe::PxG::bitmap ? pxe::PxG::bitmap->size() : 0;
+};
+
+// Plays songs until the count is reached or one fails; a sample per song.
+class Run {
+ public:
+  Run(SoakGame& game, const Options& options) : game_(game), options_(options), flow_(game) {
+    flow_.settleOnMenu = options.songs >= kMinSongsForGrowth;
+  }
+
+  bool play() {
+    const std::vector<Launch> cycle = songCycle();
+    for (size_t next = 0; static_cast<int>(samples.size()) < options_.songs && !failed; ++next) {
+      const Launch& launch = cycle[next % cycle.size()];
+      // A week that would run past the count gives its place to the next launch.
+      if (samples.size() + launch.songs.size() > static_cast<size_t>(options_.songs)) continue;
+      flow_.play(launch, [&](const std::string& song, const SongOutcome& outcome) { record(launch, song, outcome); });
+    }
+    return !failed;
+  }
+
+  std::vector<Sample> samples;
   bool failed = false;
-  std::vector<Row> rows;
+
+ private:
+  void record(const Launch& launch, const std::string& song, const SongOutcome& outcome) {
+    const Sample s;
+    samples.push_back(s);
+    std::printf(
+        "song %3zu/%d  %-12s %-6s %-10s %-4s  RSS %8ld kB  heap %7.1f MB  sources/buffers %zu/%zu  textures %d  "
+        "graphics %zu  game %6.1f s  frames %5lld  wall %6.1f s  misses %d  warnings %d  errors %d%s%s\n",
+        samples.size(), options_.songs, song.c_str(), difficultyName(launch.difficulty), wayName(launch.way),
+        outcome.ok ? "ok" : "FAIL", s.rssKb, s.heapMb, s.sources, s.buffers, s.textures, s.graphics,
+        (game_.clockMs() - songClock_) / 1000.0, static_cast<long long>(game_.frames() - songFrames_),
+        secondsSince(songStart_), outcome.misses, warnings, errors, outcome.ok ? "" : ": ", outcome.failure.c_str());
+    std::fflush(stdout);
+    songStart_ = std::chrono::steady_clock::now();
+    songClock_ = game_.clockMs();
+    songFrames_ = game_.frames();
+    warnings = errors = 0;
+    if (!outcome.ok) failed = true;
+    if (options_.heapProfile) printHeapProfile();
+  }
+
+  SoakGame& game_;
+  const Options& options_;
+  SoakFlow flow_;
+  std::chrono::steady_clock::time_point songStart_ = std::chrono::steady_clock::now();
+  int64_t songClock_ = game_.clockMs();
+  int64_t songFrames_ = game_.frames();
+};
+
+// The memory after chosen songs and the growth from song 10 to the last;
+// false when it grew too much.
+bool summarize(const std::vector<Sample>& samples) {
+  const int n = static_cast<int>(samples.size());
+  for (int song : std::set<int>{1, kBaselineSong, 50, 100, n})
+    if (song <= n)
+      std::printf("soak: after song %3d: RSS %8ld kB, heap %7.1f MB\n", song, samples[song - 1].rssKb,
+                  samples[song - 1].heapMb);
+  if (n < kMinSongsForGrowth) return true;
+  const Sample& base = samples[kBaselineSong - 1];
+  const Sample& last = samples.back();
+  const double growth = static_cast<double>(last.rssKb - base.rssKb) / static_cast<double>(base.rssKb);
+  std::printf("soak: RSS growth from song %d to song %d: %+.2f %% (limit %.0f %%); heap %+.1f MB\n", kBaselineSong,
+              n, growth * 100, kMaxGrowth * 100, last.heapMb - base.heapMb);
+  if (growth <= kMaxGrowth) return true;
+  std::printf("soak: resident memory grew by more than %.0f %%\n", kMaxGrowth * 100);
+  return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::optional<Options> options = parse(argc, argv);
+  if (!options) {
+    std::cerr << "usage: soak [SONGS>=1] [--frame-ms 1..100] [--draw-every N>=0] [--heap-profile] [--tree DIR]\n";
+    return 2;
+  }
+  if (!std::filesystem::exists(options->tree / "manifest/default.json")) {
+    std::cout << "soak: no generated asset tree at " << options->tree << " (build the target assets)\n";
+    return kSkip;
+  }
+  countReports();
+  const auto start = std::chrono::steady_clock::now();
+  std::vector<Sample> samples;
+  bool passed = false;
   {
-    SoakGame game(tree, frameMs, drawEvery);
+    SoakGame game(options->tree, options->frameMs, options->drawEvery);
     if (!game.started()) {
       std::cout << "soak: no window can be made here\n";
       return kSkip;
     }
-    SoakFlow flow(game);
-    if (!flow.reachMainMenu()) {
-      std::cout << "soak: the main menu did not come after the start\n";
+    if (!SoakFlow(game).reachMainMenu()) {
+      std::cout << "soak: the main menu did not come after the start (" << game.where() << ")\n";
       return 1;
     }
-    std::printf("soak: %d songs, play-screen frames of %d ms game time, drawn every %d, start-up %.1f s, RSS %ld kB\n",
-                count, frameMs, drawEvery, wallSeconds(), residentKb());
-    const std::vector<Launch> cycle = songCycle();
-    size_t next = 0;
-    double songWall = wallSeconds();
-    int64_t songClock = game.clockMs();
-    while (static_cast<int>(rows.size()) < count && !failed) {
-      Launch launch = cycle[next++ % cycle.size()];
-      // A week that would run past the count gives its place to the next launch.
-      if (rows.size() + launch.songs.size() > static_cast<size_t>(count)) continue;
-      flow.play(launch, [&](const std::string& song, const SongOutcome& outcome) {
-        const Row row{residentKb(),
-                      heapMb(),
-                      kit::AudioDevice::liveSources(),
-                      kit::AudioDevice::liveBuffers(),
-                      kit::GLBackend::bitmapTextureCount(),
-                      pxe::PxG::bitmap ? pxe::PxG::bitmap->size() : 0};
-        rows.push_back(row);
-        const double now = wallSeconds();
-        std::printf(
-            "song %3zu/%d  %-12s %-6s %-10s %-4s  RSS %8ld kB  heap %7.1f MB  sources/buffers %zu/%zu  "
-            "textures %d  graphics %zu  game %6.1f s  wall %6.1f s  misses %d  warnings %d  errors %d%s%s\n",
-            rows.size(), count, song.c_str(), difficultyName(launch.difficulty), wayName(launch.way),
-            outcome.ok ? "ok" : "FAIL", row.rssKb, row.heapMb, row.sources, row.buffers, row.textures, row.graphics,
-            (game.clockMs() - songClock) / 1000.0,
-            now - songWall, outcome.misses, warnings, errors, outcome.ok ? "" : ": ", outcome.failure.c_str());
-        std::fflush(stdout);
-        songWall = now;
-        songClock = game.clockMs();
-        warnings = errors = 0;
-        if (!outcome.ok) failed = true;
-        if (heapProfile) printHeapProfile();
-      });
-    }
+    std::printf("soak: %d songs, frames of %d ms on a variable time step, drawn every %d; start-up %.1f s, RSS %ld kB\n",
+                options->songs, options->frameMs, options->drawEvery, secondsSince(start), residentKb());
+    Run run(game, *options);
+    passed = run.play();
+    samples = std::move(run.samples);
     std::printf("soak: game time %.1f s in %lld frames\n", game.clockMs() / 1000.0,
                 static_cast<long long>(game.frames()));
   }
-
-  std::printf("soak: %zu songs in %.1f s wall time\n", rows.size(), wallSeconds());
-  for (int n : {1, kBaselineSong, 50, 100, static_cast<int>(rows.size())})
-    if (n >= 1 && n <= static_cast<int>(rows.size()))
-      std::printf("soak: after song %3d: RSS %8ld kB, heap %7.1f MB\n", n, rows[n - 1].rssKb, rows[n - 1].heapMb);
-  if (static_cast<int>(rows.size()) >= kMinSongsForGrowth && !failed) {
-    const Row& base = rows[kBaselineSong - 1];
-    const Row& last = rows.back();
-    const double growth = static_cast<double>(last.rssKb - base.rssKb) / static_cast<double>(base.rssKb);
-    std::printf("soak: RSS growth from song %d to song %zu: %+.2f %% (limit %.0f %%); heap %+.1f MB\n",
-                kBaselineSong, rows.size(), growth * 100, kMaxGrowth * 100, last.heapMb - base.heapMb);
-    if (growth > kMaxGrowth) {
-      std::printf("soak: FAILED: resident memory grew by more than %.0f %%\n", kMaxGrowth * 100);
-      failed = true;
-    }
-  }
-  if (failed) {
-    std::printf("soak: FAILED\n");
-    return 1;
-  }
-  std::printf("soak: passed\n");
-  return 0;
+  std::printf("soak: %zu songs in %.1f s wall time\n", samples.size(), secondsSince(start));
+  passed = summarize(samples) && passed;
+  std::printf("soak: %s\n", passed ? "passed" : "FAILED");
+  return passed ? 0 : 1;
 }
