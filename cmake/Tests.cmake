@@ -15,6 +15,9 @@ add_library(test_support STATIC ${support_sources})
 target_include_directories(test_support PUBLIC ${CMAKE_SOURCE_DIR}/tests)
 target_link_libraries(test_support PUBLIC game)
 
+set(test_shards_game/play 4)
+set(test_shards_game/menus 3)
+
 foreach(d ${test_dirs})
   file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/tests ${d})
   string(REPLACE "/" "_" tname "test_${rel}")
@@ -24,8 +27,22 @@ foreach(d ${test_dirs})
   # for anything a test calls.
   target_link_libraries(${tname} PRIVATE game "$<LINK_LIBRARY:WHOLE_ARCHIVE,test_support>" GTest::gtest
                         GTest::gtest_main)
-  add_test(NAME ${tname} COMMAND ${tname} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
-  set_tests_properties(${tname} PROPERTIES
-    ENVIRONMENT "SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null;PXE_SOURCE_DIR=${CMAKE_SOURCE_DIR};LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan.supp:print_suppressions=0"
-    TIMEOUT 600)
+  set(test_env "SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null;PXE_SOURCE_DIR=${CMAKE_SOURCE_DIR};LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan.supp:print_suppressions=0")
+  # The folders that play whole songs run as several shards side by side, so
+  # that a parallel ctest is not left waiting on one long executable.
+  set(shards 1)
+  if(DEFINED test_shards_${rel})
+    set(shards ${test_shards_${rel}})
+  endif()
+  if(shards EQUAL 1)
+    add_test(NAME ${tname} COMMAND ${tname} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+    set_tests_properties(${tname} PROPERTIES ENVIRONMENT "${test_env}" TIMEOUT 600)
+  else()
+    math(EXPR last "${shards} - 1")
+    foreach(i RANGE ${last})
+      add_test(NAME ${tname}_${i} COMMAND ${tname} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+      set_tests_properties(${tname}_${i} PROPERTIES
+        ENVIRONMENT "${test_env};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${i}" TIMEOUT 600)
+    endforeach()
+  endif()
 endforeach()

@@ -13,12 +13,15 @@
 #include "game/menus/WarningState.h"
 #include "game/settings/BrelEngineData.h"
 #include "game/settings/SaveSlotData.h"
+#include "game/shell/ApplicationMain.h"
 #include "game/shell/CachedFrames.h"
 #include "game/shell/LoadingState.h"
 #include "game/shell/Paths.h"
 #include "platform/assets/AssetLibraries.h"
 #include "platform/assets/Assets.h"
+#include "platform/app/Application.h"
 #include "platform/core/Log.h"
+#include "platform/core/Milestones.h"
 #include "pxe/PxCamera.h"
 #include "pxe/PxG.h"
 #include "pxe/PxSprite.h"
@@ -37,6 +40,7 @@
 #include "pxe/math/PxRandom.h"
 #include "pxe/math/PxRect.h"
 #include "pxe/system/PxSound.h"
+#include "pxe/system/frontEnds/BitmapFrontEnd.h"
 #include "pxe/system/frontEnds/SoundFrontEnd.h"
 #include "pxe/tweens/PxEase.h"
 #include "pxe/tweens/PxTween.h"
@@ -108,7 +112,17 @@ const std::array<const char*, 5> TitleState::CREDITS = {"a rhythm game", "of cha
 TitleState::TitleState(std::shared_ptr<pxe::TransitionData> transIn, std::shared_ptr<pxe::TransitionData> transOut)
     : MusicBeatState(std::move(transIn), std::move(transOut)) {}
 
+std::vector<std::string> TitleState::pictures() {
+  std::vector<std::string> ids;
+  for (const char* key : {"loadingButNotDone", "loadingButDone", "FULLRED", "blacklight", "redlight", "MirelokLogoFIRE",
+                          "titlemirk", "firetitle", "chains", "Quillomar"})
+    ids.push_back(Paths::image(key, "mirelok"));
+  ids.push_back(Paths::image("titleEnter", std::nullopt));
+  return ids;
+}
+
 void TitleState::create() {
+  pxe::PxG::bitmap->addAll(pictures());
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::current_path(ec) / "assets" / "replays", ec);
   CachedFrames::loadEverything();
@@ -374,6 +388,15 @@ bool TitleState::advanceSequence(const std::array<int, N>& keys, int32_t& counte
       counter = static_cast<int32_t>(k + 1);
   }
   return completed;
+}
+
+void TitleState::draw() {
+  MusicBeatState::draw();
+  if (firstFrameDrawn_) return;
+  firstFrameDrawn_ = true;
+  // Start-up is over once this frame is on screen; only the run's first
+  // title screen counts.
+  kit::Application::afterPresent([] { kit::reportMilestone(ApplicationMain::TITLE_SHOWN); });
 }
 
 void TitleState::update(double elapsed) {

@@ -58,8 +58,13 @@ class TitleState : public MusicBeatState {
   // The one-time set-up of the first title screen has run.
   static inline bool initialized = false;
 
+  // The asset ids of the screen's pictures; create decodes them side by
+  // side before its sprites take them from the graphic cache.
+  static std::vector<std::string> pictures();
+
   void create() override;
   void update(double elapsed) override;
+  void draw() override;
   void beatHit() override;
 
   void startIntro();
@@ -76,6 +81,8 @@ class TitleState : public MusicBeatState {
   static void resetSettings();
 
  private:
+  bool firstFrameDrawn_ = false;
+
   void addGlidingText(const std::string& text, double top);
   void updateLoadingPictures();
   // Advances a hidden-sequence counter by this frame's presses; true when

@@ -9,6 +9,7 @@
 #include "platform/app/Alert.h"
 #include "platform/assets/LibraryPreloader.h"
 #include "platform/core/Log.h"
+#include "platform/core/Milestones.h"
 #include "platform/display/ProgressEvent.h"
 #include "platform/display/Stage.h"
 #include "pxe/PxG.h"
@@ -133,6 +134,7 @@ int ApplicationMain::create(const kit::Value& config) {
     preloader->dispatchEvent(progress);
   };
   libraries.onComplete = [&] {
+    kit::reportMilestone(LIBRARIES_LOADED);
     preloader->dispatchEvent(kit::Event::COMPLETE);
     startWhenReady();
   };

@@ -16,6 +16,13 @@ class ApplicationMain {
  public:
   ApplicationMain() = delete;
 
+  // Start-up milestones the game reports (kit::reportMilestone): the asset
+  // libraries registered, the preloading screen's loading finished (its
+  // closing fade starts), the title screen's first frame on screen.
+  static constexpr const char* LIBRARIES_LOADED = "libraries loaded";
+  static constexpr const char* PRELOADING_DONE = "preloading done";
+  static constexpr const char* TITLE_SHOWN = "title shown";
+
   // Entry point: runs start-up and the event loop inside the error guard;
   // returns the process's exit code.
   static int main(int argc, char** argv);

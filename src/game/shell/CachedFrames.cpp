@@ -1,10 +1,12 @@
 #include "game/shell/CachedFrames.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "game/shell/HelperFunctions.h"
 #include "game/shell/Paths.h"
 #include "platform/core/Log.h"
+#include "platform/core/Parallel.h"
 #include "pxe/graphics/PxGraphic.h"
 #include "pxe/graphics/frames/PxAtlasFrames.h"
 
@@ -77,15 +79,32 @@ void CachedFrames::loaderBody() {
     std::lock_guard lock(mutex_);
     for (const auto& sheet : SHEETS) toBeLoaded_[sheet.key] = sheet.path;
   }
-  for (const auto& [key, path] : toBeLoaded()) {
-    if (stop_.load()) return;
-    load(key, path);
-    const int done = numba.fetch_add(1, std::memory_order_release) + 1;
-    // The row count, not the map's size: readers on other threads use it.
-    progress.store(HelperFunctions::truncateFloat(static_cast<double>(done) / SHEET_COUNT * 100, 2),
-                   std::memory_order_release);
-  }
+  const auto sheets = toBeLoaded();
+  const std::vector<std::pair<std::string, std::string>> rows(sheets.begin(), sheets.end());
+  // The sheets are large and independent: they decode side by side, on half
+  // the processors, so that the frame loop (decoding its own pictures) and
+  // the song loader are not crowded out.
+  kit::parallelFor(
+      rows.size(),
+      [&](size_t i) {
+        if (stop_.load()) return;
+        load(rows[i].first, rows[i].second);
+        countLoaded();
+      },
+      std::max(1u, std::thread::hardware_concurrency() / 2));
+  if (stop_.load()) return;
   loaded.store(true, std::memory_order_release);
+}
+
+void CachedFrames::countLoaded() {
+  // Under a lock, so that two sheets finishing at once never leave the
+  // percentage behind the count.
+  std::lock_guard lock(countMutex_);
+  const int done = numba.load(std::memory_order_relaxed) + 1;
+  numba.store(done, std::memory_order_release);
+  // The row count, not the map's size: readers on other threads use it.
+  progress.store(HelperFunctions::truncateFloat(static_cast<double>(done) / SHEET_COUNT * 100, 2),
+                 std::memory_order_release);
 }
 
 void CachedFrames::load(const std::string& id, const std::string& path) {

@@ -15,17 +15,18 @@ class PxGraphic;
 
 namespace game {
 
-// The antagonist's twelve big sprite sheets, decoded once on a loader
-// thread and kept in the engine's graphic cache for the whole run (persistent,
-// never dropped when nobody uses them). The preloading and title screens
-// start a cache and watch `loaded` and `progress`; the character builder
-// cuts frames from it with fromSparrow.
+// The antagonist's twelve big sprite sheets, decoded once by a loader
+// thread (with helper threads, so that the sheets decode side by side) and
+// kept in the engine's graphic cache for the whole run (persistent, never
+// dropped when nobody uses them). The preloading and title screens start a
+// cache and watch `loaded` and `progress`; the character builder cuts frames
+// from it with fromSparrow.
 //
-// Threads: the loader writes the maps, `numba`, `progress` and `loaded`
-// (stored last), the frame loop reads the counters and calls fromSparrow;
-// the graphic map is guarded by the cache's own lock. The loader thread
-// shares ownership of its cache, so replacing cachedInstance while it runs
-// is safe.
+// Threads: the loader and its helpers write the maps, `numba`, `progress`
+// and `loaded` (stored last, once every helper is done), the frame loop
+// reads the counters and calls fromSparrow; the graphic map is guarded by
+// the cache's own lock. The loader thread shares ownership of its cache, so
+// replacing cachedInstance while it runs is safe.
 class CachedFrames : public std::enable_shared_from_this<CachedFrames> {
  public:
   struct Sheet {
@@ -71,10 +72,12 @@ class CachedFrames : public std::enable_shared_from_this<CachedFrames> {
 
  private:
   void loaderBody();
+  void countLoaded();
 
   std::mutex mutex_;
   std::map<std::string, std::shared_ptr<pxe::PxGraphic>> cachedGraphics_;
   std::map<std::string, std::string> toBeLoaded_;
+  std::mutex countMutex_;
   std::mutex threadMutex_;
   std::thread loader_;
   std::atomic<bool> stop_{false};

@@ -3,6 +3,7 @@
 #include "game/settings/BrelEngineData.h"
 #include "game/settings/PlayerSettings.h"
 #include "game/settings/SaveSlotData.h"
+#include "game/shell/ApplicationMain.h"
 #include "game/shell/CachedFrames.h"
 #include "game/shell/HelperFunctions.h"
 #include "game/shell/Main.h"
@@ -10,6 +11,7 @@
 #include "platform/assets/AssetLibraries.h"
 #include "platform/assets/Assets.h"
 #include "platform/core/Log.h"
+#include "platform/core/Milestones.h"
 #include "platform/core/Parse.h"
 #include "pxe/PxG.h"
 #include "pxe/PxSprite.h"
@@ -17,6 +19,7 @@
 #include "pxe/input/PxMouse.h"
 #include "pxe/math/PxRect.h"
 #include "pxe/system/PxSound.h"
+#include "pxe/system/frontEnds/BitmapFrontEnd.h"
 #include "pxe/system/frontEnds/SoundFrontEnd.h"
 #include "pxe/text/PxText.h"
 #include "pxe/tweens/PxEase.h"
@@ -69,8 +72,11 @@ void Caching::create() {
   text->set_alignment("center");
 
   const bool antialiasing = SaveSlotData::readBool("antialiasing");
-  loadingImage = std::make_shared<pxe::PxSprite>(0, 0, Paths::image("loadingScreen1", "mirelok"));
-  loadingDone = std::make_shared<pxe::PxSprite>(0, 0, Paths::image("loadingScreen2", "mirelok"));
+  const std::string firstPicture = Paths::image("loadingScreen1", "mirelok");
+  const std::string secondPicture = Paths::image("loadingScreen2", "mirelok");
+  pxe::PxG::bitmap->addAll({firstPicture, secondPicture});
+  loadingImage = std::make_shared<pxe::PxSprite>(0, 0, firstPicture);
+  loadingDone = std::make_shared<pxe::PxSprite>(0, 0, secondPicture);
   loadingImage->set_antialiasing(antialiasing);
   loadingDone->set_antialiasing(antialiasing);
   loadingImage->set_alpha(0);
@@ -124,6 +130,7 @@ void Caching::showProgress() {
 
 void Caching::complete() {
   loaded = true;
+  kit::reportMilestone(ApplicationMain::PRELOADING_DONE);
   add(loadingDone);
   loadingImage->set_alpha(0);
   auto sound = std::make_shared<pxe::PxSound>();

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <map>
 #include <thread>
+#include <vector>
 
 #include "platform/audio/Audio.h"
 #include "platform/core/Log.h"
@@ -31,6 +32,7 @@ struct AppState {
   bool quit = false;
   bool focused = true;
   uint32_t background = 0xFF000000;
+  std::vector<std::function<void()>> afterPresent;
 };
 
 AppState& app() {
@@ -185,6 +187,7 @@ void Application::shutdown() {
   if (a.stage) a.stage->removeChildren();
   a.stage.reset();
   a.hooks.clear();
+  a.afterPresent.clear();
   if (a.gl) SDL_GL_DeleteContext(a.gl);
   if (a.window) SDL_DestroyWindow(a.window);
   a.gl = nullptr;
@@ -217,6 +220,10 @@ void Application::frame() {
   a.stage->dispatchEvent(Event::ENTER_FRAME);
   if (a.renderer) a.renderer->render(*a.stage);
   swap();
+  // A task may add another one for the frame after.
+  auto presented = std::move(a.afterPresent);
+  a.afterPresent.clear();
+  for (auto& task : presented) task();
 }
 
 void Application::run() {
@@ -236,6 +243,7 @@ void Application::run() {
 }
 
 void Application::requestQuit() { app().quit = true; }
+void Application::afterPresent(std::function<void()> task) { app().afterPresent.push_back(std::move(task)); }
 bool Application::quitRequested() { return app().quit; }
 
 void Application::setTitle(const std::string& title) {

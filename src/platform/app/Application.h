@@ -68,6 +68,9 @@ class Application {
   static void frame();
   static void requestQuit();
   static bool quitRequested();
+  // Runs `task` once, right after the next frame has been presented (what
+  // that frame drew is then on screen).
+  static void afterPresent(std::function<void()> task);
 
   // Window operations.
   static void setTitle(const std::string& title);

@@ -13,7 +13,10 @@ void LibraryPreloader::addLibraryName(const std::string& name) { names_.push_bac
 
 void LibraryPreloader::load(Stage& stage) {
   stage_ = &stage;
-  frameListener_ = stage.addEventListener(Event::ENTER_FRAME, [this](Event&) { loadNext(); });
+  frameListener_ = stage.addEventListener(Event::ENTER_FRAME, [this](Event&) {
+    while (loadNext()) {
+    }
+  });
 }
 
 bool LibraryPreloader::loadNext() {

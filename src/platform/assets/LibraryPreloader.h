@@ -10,10 +10,12 @@ namespace kit {
 
 class Stage;
 
-// Loads asset libraries by name (AssetLibraries::loadLibrary), one per frame
-// of the stage so that a preloader display can show the progress, and
-// reports progress and completion on the frame-loop thread. A library that
-// fails to load is logged by the registry and still counts as done.
+// Loads asset libraries by name (AssetLibraries::loadLibrary) at the stage's
+// first frame, all of them in that frame: a manifest takes a fraction of a
+// millisecond to read, and a frame per library would hold the game up for
+// nothing. Progress (after each library, in order) and completion are
+// reported on the frame-loop thread. A library that fails to load is logged
+// by the registry and still counts as done.
 class LibraryPreloader {
  public:
   LibraryPreloader() = default;
@@ -27,10 +29,10 @@ class LibraryPreloader {
   void addLibraryName(const std::string& name);
   const std::vector<std::string>& libraryNames() const { return names_; }
 
-  // Starts loading on the stage's frames; with nothing to load it completes
-  // at the first frame.
+  // Loads every library, then completes, at the stage's next frame.
   void load(Stage& stage);
-  // Loads the next library (or completes); false once complete.
+  // Loads the next library, or completes when none is left; false once
+  // complete.
   bool loadNext();
   bool complete() const { return complete_; }
 

@@ -1,7 +1,5 @@
 #include "platform/gfx/BitmapData.h"
 
-#include <stb_image.h>
-
 #include <algorithm>
 #include <cmath>
 #include <fstream>
@@ -11,6 +9,7 @@
 #include "platform/gfx/DisplayListRenderer.h"
 #include "platform/gfx/GLBackend.h"
 #include "platform/gfx/PixelMath.h"
+#include "platform/gfx/PngDecoder.h"
 #include "platform/gfx/SoftwareBackend.h"
 
 namespace kit {
@@ -38,7 +37,19 @@ std::shared_ptr<BitmapData> BitmapData::fromFile(const std::string& path) {
     logWarning("cannot read picture \"" + path + "\": no such file");
     return nullptr;
   }
-  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // Read in one piece where the size is known (always, for a plain file).
+  std::vector<char> bytes;
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  in.seekg(0, std::ios::beg);
+  if (size > 0 && in) {
+    bytes.resize(size_t(size));
+    in.read(bytes.data(), size);
+    bytes.resize(size_t(in.gcount()));
+  } else {
+    in.clear();
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
   return fromBytes(bytes.data(), bytes.size(), path);
 }
 
@@ -53,31 +64,20 @@ std::shared_ptr<BitmapData> BitmapData::fromBytes(const void* data, size_t size,
   // little to check: a few header bytes of one can stand for gigabytes of
   // pixels that are not there.
   static constexpr unsigned char kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  const auto* bytes = static_cast<const stbi_uc*>(data);
+  const auto* bytes = static_cast<const uint8_t*>(data);
   if (size < sizeof kPngSignature || !std::equal(std::begin(kPngSignature), std::end(kPngSignature), bytes))
     return refuse("not a PNG picture");
   // The size comes first, so that a damaged or hostile header never makes
   // the decoder reserve the memory it names.
-  int w = 0, h = 0, channels = 0;
-  if (!stbi_info_from_memory(bytes, int(size), &w, &h, &channels)) {
-    const char* reason = stbi_failure_reason();
-    return refuse(reason ? reason : "unknown error");
-  }
+  int w = 0, h = 0;
+  std::string failure;
+  if (!png::readSize(bytes, size, w, h, failure)) return refuse(failure);
   if (w > kMaxPictureSide || h > kMaxPictureSide || int64_t(w) * h > kMaxPicturePixels)
     return refuse(std::to_string(w) + " x " + std::to_string(h) + " pixels, over the largest picture read (" +
                   std::to_string(kMaxPictureSide) + " on a side, " + std::to_string(kMaxPicturePixels >> 20) +
                   " megapixels)");
-  stbi_uc* decoded = stbi_load_from_memory(bytes, int(size), &w, &h, &channels, 4);
-  if (!decoded) {
-    const char* reason = stbi_failure_reason();
-    return refuse(reason ? reason : "unknown error");
-  }
   auto bmp = std::make_shared<BitmapData>(w, h, true, 0);
-  uint32_t* out = bmp->pixels_.data();
-  const stbi_uc* in = decoded;
-  for (size_t i = 0, n = size_t(w) * size_t(h); i < n; ++i, in += 4)
-    out[i] = pixel::pack(in[3], in[0], in[1], in[2]);
-  stbi_image_free(decoded);
+  if (!png::decode(bytes, size, w, h, bmp->pixels_.data(), failure)) return refuse(failure);
   return bmp;
 }
 

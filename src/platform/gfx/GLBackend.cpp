@@ -361,8 +361,7 @@ unsigned GLBackend::textureOf(const BitmapData& bitmap, int unit) {
     size_t n = size_t(bitmap.width()) * size_t(bitmap.height());
     std::vector<uint32_t>& premultiplied = premultiplied_;
     premultiplied.resize(n);
-    bool opaque = !bitmap.transparent();
-    for (size_t i = 0; i < n; ++i) premultiplied[i] = opaque ? (src[i] | 0xFF000000u) : pixel::premultiply(src[i]);
+    pixel::premultiplyPixels(src, premultiplied.data(), n, !bitmap.transparent());
     if (t.width == bitmap.width() && t.height == bitmap.height()) {
       glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, t.width, t.height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
                       premultiplied.data());

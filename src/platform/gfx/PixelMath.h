@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/geom/Geom.h"
@@ -51,6 +52,12 @@ inline uint32_t premultiply(uint32_t c) {
   auto mul = [a](uint32_t v) { return (v * a + 127) / 255; };
   return pack(a, mul(redOf(c)), mul(greenOf(c)), mul(blueOf(c)));
 }
+
+// A whole picture premultiplied for a texture, the same as premultiply on
+// every pixel (with alpha taken as 0xFF when `opaque`). Without branches,
+// two channels in one multiplication, and a large picture on several
+// threads: the first frame of a screen waits for its big pictures to go up.
+void premultiplyPixels(const uint32_t* src, uint32_t* dst, size_t count, bool opaque);
 
 inline uint32_t unpremultiply(uint32_t c) {
   uint32_t a = alphaOf(c);

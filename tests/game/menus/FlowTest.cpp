@@ -1,5 +1,7 @@
 // The menus end to end: from the preloading screen through the title, the
 // warning and the main menu to the play screen and back.
+#include <set>
+
 #include "MenuFixture.h"
 #include "game/chart/Highscore.h"
 #include "game/menus/Alphabet.h"
@@ -10,7 +12,9 @@
 #include "platform/audio/Audio.h"
 #include "pxe/PxSprite.h"
 #include "pxe/animation/PxAnimationController.h"
+#include "pxe/graphics/PxGraphic.h"
 #include "pxe/math/PxRandom.h"
+#include "pxe/system/frontEnds/BitmapFrontEnd.h"
 #include "pxe/text/PxText.h"
 
 namespace game::test {
@@ -134,6 +138,28 @@ TEST_F(FlowTest, TheFirstTitleFrameOfAFreshSaveResetsSettingsScoresAndUnlocks) {
   SaveSlotData::set("downscroll", true);
   h.update();
   EXPECT_TRUE(SaveSlotData::readBool("downscroll"));
+}
+
+// The screen decodes its pictures side by side before building its sprites:
+// each picture it names is one its sprites show (none decoded for nothing),
+// the sprites hold those very records, and no picture they show is missing
+// from the list.
+TEST_F(FlowTest, ThePicturesTheTitleDecodesAheadAreTheOnesItsSpritesShow) {
+  auto title = h.open(std::make_shared<TitleState>());
+  std::set<std::shared_ptr<pxe::PxGraphic>> shown;
+  for (const auto& sprite : {title->bglol, title->bgblack, title->bgred, title->logoBl, title->gfDance, title->fire,
+                             title->fire2, title->chains, title->chains2, title->titleText, title->ngSpr2,
+                             title->loadingImage, title->loadingDone}) {
+    ASSERT_TRUE(sprite->graphic());
+    shown.insert(sprite->graphic());
+  }
+  const auto ids = TitleState::pictures();
+  for (const auto& id : ids) {
+    auto graphic = pxe::PxG::bitmap->get(id);
+    ASSERT_TRUE(graphic) << id;
+    EXPECT_TRUE(shown.count(graphic)) << id << " is decoded but no sprite shows it";
+  }
+  EXPECT_EQ(shown.size(), ids.size());
 }
 
 TEST_F(FlowTest, IntroPairsAreTheLinesOfTheIntroTextSplitAtTheirDashes) {

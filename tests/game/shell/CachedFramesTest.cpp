@@ -1,7 +1,11 @@
+#include <algorithm>
 #include <memory>
 #include <set>
+#include <thread>
 
 #include "ShellFixture.h"
+#include "platform/assets/Assets.h"
+#include "platform/gfx/BitmapData.h"
 #include "pxe/graphics/frames/PxAtlasFrames.h"
 #include "pxe/graphics/frames/PxFrame.h"
 #include "pxe/system/frontEnds/BitmapFrontEnd.h"
@@ -38,11 +42,42 @@ TEST_F(CachedFramesTest, LoadsAllTwelveSheetsAsPersistentGraphics) {
     EXPECT_TRUE(graphic->persist);
     EXPECT_FALSE(graphic->destroyOnNoUse());
     EXPECT_EQ(graphic->key, Paths::image(sheet.path, "mirelok"));
+    // Decoded side by side, each is still exactly the picture of its file.
+    auto file = kit::Assets::resolve(Paths::image(sheet.path, "mirelok"));
+    ASSERT_TRUE(file);
+    auto alone = kit::BitmapData::fromFile(file->string());
+    ASSERT_TRUE(alone);
+    EXPECT_EQ(graphic->bitmap()->width(), alone->width());
+    EXPECT_TRUE(std::equal(alone->pixels(), alone->pixels() + size_t(alone->width()) * alone->height(),
+                           graphic->bitmap()->pixels()))
+        << sheet.key;
   }
   // A state switch's cache clearing keeps them all.
   pxe::PxG::bitmap->clearCache();
   for (const auto& sheet : CachedFrames::SHEETS)
     EXPECT_EQ(pxe::PxG::bitmap->get(Paths::image(sheet.path, "mirelok")), cache->get(sheet.key));
+}
+
+// The sheets finish in any order on several threads; what the screens read
+// meanwhile only ever rises, and the count and the percentage end together.
+TEST_F(CachedFramesTest, ProgressOnlyRisesWhileTheSheetsLoad) {
+  SKIP_WITHOUT_GENERATED_TREE();
+  CachedFrames::loadEverything();
+  auto cache = CachedFrames::cachedInstance;
+  double lastProgress = 0;
+  int lastCount = 0;
+  while (!cache->loaded.load(std::memory_order_acquire)) {
+    const int count = cache->numba.load(std::memory_order_acquire);
+    const double progress = cache->progress.load(std::memory_order_acquire);
+    EXPECT_GE(count, lastCount);
+    EXPECT_GE(progress, lastProgress);
+    lastCount = count;
+    lastProgress = progress;
+    std::this_thread::yield();
+  }
+  waitFor(cache);
+  EXPECT_EQ(cache->numba.load(), 12);
+  EXPECT_EQ(cache->progress.load(), 100);
 }
 
 TEST_F(CachedFramesTest, ALaterCacheFindsTheSheetsWithoutDecodingThemAgain) {

@@ -117,7 +117,7 @@ TEST(AssetLibraries, LoadsRegisteredManifestsAndReportsBadOnesInOneLine) {
   EXPECT_EQ(tree.logged.size(), 2u);
 }
 
-TEST(LibraryPreloader, LoadsOneLibraryPerFrameThenCompletesOnce) {
+TEST(LibraryPreloader, LoadsEveryLibraryAtTheFirstFrameThenCompletesOnce) {
   Tree tree;
   tree.write("manifest/a.json", R"({"assets": []})");
   tree.write("manifest/b.json", R"({"assets": []})");
@@ -127,19 +127,22 @@ TEST(LibraryPreloader, LoadsOneLibraryPerFrameThenCompletesOnce) {
 
   kit::Stage stage;
   kit::LibraryPreloader preloader;
-  std::vector<std::pair<int, int>> progress;
-  int completions = 0;
-  preloader.onProgress = [&](int loaded, int total) { progress.emplace_back(loaded, total); };
-  preloader.onComplete = [&] { completions++; };
+  std::vector<std::string> said;
+  preloader.onProgress = [&](int loaded, int total) {
+    said.push_back(std::to_string(loaded) + "/" + std::to_string(total));
+  };
+  preloader.onComplete = [&] { said.push_back("complete"); };
   for (const char* name : {"a", "missing", "b"}) preloader.addLibraryName(name);
   preloader.load(stage);
 
-  for (int frame = 0; frame < 3; ++frame) stage.dispatchEvent(kit::Event::ENTER_FRAME);
-  EXPECT_EQ(progress, (std::vector<std::pair<int, int>>{{1, 3}, {2, 3}, {3, 3}}));
-  EXPECT_EQ(completions, 0);
-  for (int frame = 0; frame < 3; ++frame) stage.dispatchEvent(kit::Event::ENTER_FRAME);
-  EXPECT_EQ(completions, 1);
+  // Nothing before the first frame; within it, progress after each library
+  // in order, then the completion.
+  EXPECT_TRUE(said.empty());
+  stage.dispatchEvent(kit::Event::ENTER_FRAME);
+  EXPECT_EQ(said, (std::vector<std::string>{"1/3", "2/3", "3/3", "complete"}));
   EXPECT_TRUE(preloader.complete());
+  for (int frame = 0; frame < 3; ++frame) stage.dispatchEvent(kit::Event::ENTER_FRAME);
+  EXPECT_EQ(said.size(), 4u) << "completes once";
   EXPECT_TRUE(kit::AssetLibraries::getLibrary("a"));
   EXPECT_TRUE(kit::AssetLibraries::getLibrary("b"));
   EXPECT_FALSE(kit::AssetLibraries::getLibrary("missing"));

@@ -3,6 +3,7 @@
 #include <stb_image_write.h>
 
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -229,6 +230,49 @@ TEST(BitmapData, DecodesPng) {
   EXPECT_EQ(b->height(), 1);
   EXPECT_EQ(b->getPixel32(0, 0), 0xFFFF0000u);
   EXPECT_EQ(b->getPixel32(1, 0), 0x800000FFu);
+}
+
+// PNG is lossless: whatever the layout (grey, grey and alpha, colour,
+// colour and alpha) and whichever row filters the writer chose for noisy and
+// smooth rows, the decoded pixels are the written ones. Read from memory and
+// from a file alike.
+TEST(BitmapData, DecodesEveryPngLayoutToTheWrittenPixels) {
+  const int w = 61, h = 37;
+  std::vector<uint8_t> noise(size_t(w) * h * 4);
+  uint32_t seed = 12345;
+  for (size_t i = 0; i < noise.size(); ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    // Noisy rows in the upper half, smooth gradients below.
+    noise[i] = i < noise.size() / 2 ? uint8_t(seed >> 24) : uint8_t(i * 3 / 4 + i / (w * 4));
+  }
+  const std::string file = ::testing::TempDir() + "/layout.png";
+  for (int channels = 1; channels <= 4; ++channels) {
+    SCOPED_TRACE(std::to_string(channels) + " channels");
+    std::vector<uint8_t> written(noise.begin(), noise.begin() + size_t(w) * h * channels);
+    std::vector<uint8_t> png;
+    stbi_write_png_to_func(appendBytes, &png, w, h, channels, written.data(), w * channels);
+    FILE* out = std::fopen(file.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    std::fwrite(png.data(), 1, png.size(), out);
+    std::fclose(out);
+    for (auto b : {BitmapData::fromBytes(png.data(), png.size(), "layout"), BitmapData::fromFile(file)}) {
+      ASSERT_NE(b, nullptr);
+      ASSERT_EQ(b->width(), w);
+      ASSERT_EQ(b->height(), h);
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+          const uint8_t* p = &written[(size_t(y) * w + x) * channels];
+          const uint32_t grey = p[0];
+          const uint32_t expected = channels == 1   ? 0xFF000000u | grey << 16 | grey << 8 | grey
+                                    : channels == 2 ? uint32_t(p[1]) << 24 | grey << 16 | grey << 8 | grey
+                                    : channels == 3 ? 0xFF000000u | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]
+                                                    : uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 |
+                                                          uint32_t(p[1]) << 8 | p[2];
+          ASSERT_EQ(hex(b->getPixel32(x, y)), hex(expected)) << "at " << x << ", " << y;
+        }
+    }
+  }
+  std::remove(file.c_str());
 }
 
 TEST(BitmapData, DamagedOversizedOrForeignPictureGivesNullAndOneLine) {

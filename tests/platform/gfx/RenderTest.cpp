@@ -280,6 +280,26 @@ TEST_P(RenderTest, BitmapChangesReachTheScreen) {
   EXPECT_TRUE(nearColor(pixelAt(1, 1), 0xFF000000));
 }
 
+// A task for after the present runs once, after the frame in which it was
+// asked for has been drawn and shown (what that frame drew can be read);
+// one it adds runs after the following frame.
+TEST_P(RenderTest, AfterPresentTasksRunOnceTheFrameIsShown) {
+  std::vector<std::string> said;
+  auto square = std::make_shared<BitmapData>(4, 4, true, 0xFF00FF00);
+  stage().addEventListener(Event::ENTER_FRAME, [&](Event&) {
+    said.push_back("frame");
+    if (said.size() == 1) {
+      stage().addChild(std::make_shared<Bitmap>(square));
+      Application::afterPresent([&] {
+        said.push_back(nearColor(pixelAt(1, 1), 0xFF00FF00) ? "shown" : "not shown");
+        Application::afterPresent([&] { said.push_back("next"); });
+      });
+    }
+  });
+  for (int frame = 0; frame < 3; ++frame) drawFrame();
+  EXPECT_EQ(said, (std::vector<std::string>{"frame", "shown", "frame", "next", "frame"}));
+}
+
 TEST_P(RenderTest, LinesAndTrianglesFill) {
   auto shape = std::make_shared<Shape>();
   auto& g = shape->graphics();

@@ -1,5 +1,8 @@
 #include "pxe/system/frontEnds/BitmapFrontEnd.h"
 
+#include <algorithm>
+
+#include "platform/core/Parallel.h"
 #include "pxe/graphics/PxGraphic.h"
 
 namespace pxe {
@@ -16,6 +19,22 @@ std::shared_ptr<PxGraphic> BitmapFrontEnd::add(const PxGraphicAsset& graphic, bo
   if (graphic.bitmapClass) return PxGraphic::fromClass(graphic.bitmapClass, unique, key);
   if (graphic.assetId.empty()) return nullptr;
   return PxGraphic::fromAssetKey(graphic.assetId, unique, key);
+}
+
+std::vector<std::shared_ptr<PxGraphic>> BitmapFrontEnd::addAll(const std::vector<std::string>& assetIds) {
+  // One decode per picture: a repeated id waits for the first one's record.
+  std::vector<std::string> distinct;
+  for (const auto& id : assetIds)
+    if (!id.empty() && std::find(distinct.begin(), distinct.end(), id) == distinct.end()) distinct.push_back(id);
+  std::vector<std::shared_ptr<PxGraphic>> made(distinct.size());
+  kit::parallelFor(distinct.size(), [&](size_t i) { made[i] = PxGraphic::fromAssetKey(distinct[i]); });
+  std::vector<std::shared_ptr<PxGraphic>> graphics;
+  graphics.reserve(assetIds.size());
+  for (const auto& id : assetIds) {
+    auto it = std::find(distinct.begin(), distinct.end(), id);
+    graphics.push_back(it == distinct.end() ? nullptr : made[size_t(it - distinct.begin())]);
+  }
+  return graphics;
 }
 
 std::shared_ptr<PxGraphic> BitmapFrontEnd::create(int width, int height, uint32_t color, bool unique,

@@ -37,6 +37,11 @@ class BitmapFrontEnd {
   // bitmap to fromBitmapData, a bitmap class to fromClass and an asset id to
   // fromAssetKey, all cached. Null when no graphic can be made.
   std::shared_ptr<PxGraphic> add(const PxGraphicAsset& graphic, bool unique = false, const std::string& key = {});
+  // add() for several asset ids at once: the pictures not cached yet decode
+  // side by side on several threads (a screen that needs many large
+  // pictures waits for the slowest, not for the sum). The graphics come back
+  // in the order of the ids, null where none can be made.
+  std::vector<std::shared_ptr<PxGraphic>> addAll(const std::vector<std::string>& assetIds);
   // A bitmap of the size filled with the colour (PxGraphic::fromRectangle).
   std::shared_ptr<PxGraphic> create(int width, int height, uint32_t color, bool unique = false,
                                     const std::string& key = {});

@@ -209,5 +209,41 @@ TEST_F(BitmapFrontEndThreads, LoadersRacingForOnePictureShareOneRecord) {
   EXPECT_FALSE(results[0]->bitmap()->isDisposed());
 }
 
+// Several pictures decoded side by side give what one add after another
+// would: each id its own picture (no mix-up between threads), a repeated id
+// one record, a missing or empty id null, and every record cached under its
+// id as add would find it.
+TEST_F(BitmapFrontEndThreads, AddAllGivesWhatAddGivesForEachId) {
+  const std::vector<std::pair<std::string, uint32_t>> pictures = {
+      {"images/red.png", 0xFFFF0000}, {"images/green.png", 0xFF00FF00}, {"images/blue.png", 0x800000FF},
+      {"images/grey.png", 0xFF808080}, {"images/white.png", 0xFFFFFFFF}, {"images/clear.png", 0x00000000}};
+  for (size_t i = 0; i < pictures.size(); ++i)
+    writePng(pictures[i].first, 40 + int(i), 30 - int(i), pictures[i].second);
+  auto cachedBefore = cache().add("images/grey.png");
+  ASSERT_NE(cachedBefore, nullptr);
+
+  std::vector<std::string> ids;
+  for (const auto& [id, colour] : pictures) ids.push_back(id);
+  ids.push_back("images/red.png");
+  ids.push_back("images/missing.png");
+  ids.push_back("");
+  const auto graphics = cache().addAll(ids);
+
+  ASSERT_EQ(graphics.size(), ids.size());
+  for (size_t i = 0; i < pictures.size(); ++i) {
+    SCOPED_TRACE(ids[i]);
+    ASSERT_NE(graphics[i], nullptr);
+    EXPECT_EQ(graphics[i]->assetsKey, ids[i]);
+    EXPECT_EQ(graphics[i]->bitmap()->width(), 40 + int(i));
+    EXPECT_EQ(graphics[i]->bitmap()->height(), 30 - int(i));
+    EXPECT_EQ(graphics[i]->bitmap()->getPixel32(5, 5), pictures[i].second);
+    EXPECT_EQ(cache().add(ids[i]), graphics[i]);
+  }
+  EXPECT_EQ(graphics[3], cachedBefore) << "a cached picture is not decoded again";
+  EXPECT_EQ(graphics[6], graphics[0]) << "a repeated id gives the same record";
+  EXPECT_EQ(graphics[7], nullptr);
+  EXPECT_EQ(graphics[8], nullptr);
+}
+
 }  // namespace
 }  // namespace pxe::test
