@@ -16,6 +16,6 @@ set_target_properties(soak PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DI
 # every 20th frame to keep the run short.
 add_test(NAME soak_short COMMAND soak 4 --draw-every 20 WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
 set_tests_properties(soak_short PROPERTIES
-  ENVIRONMENT "SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan.supp:print_suppressions=0"
+  ENVIRONMENT "${test_env}"
   SKIP_RETURN_CODE 77
   TIMEOUT 600)
