@@ -105,14 +105,16 @@ void SoakGame::tap(int key) {
 
 void SoakGame::seconds(double s) {
   const int64_t end = clockMs_ + static_cast<int64_t>(s * 1000);
-  while (clockMs_ < end) frame();
+  while (clockMs_ < end && !interrupted()) frame();
 }
+
+bool SoakGame::interrupted() const { return kit::Application::quitRequested(); }
 
 bool SoakGame::until(const std::function<bool()>& condition, double seconds, bool realTime) {
   const int64_t end = clockMs_ + static_cast<int64_t>(seconds * 1000);
   const auto wallEnd = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   while (!condition()) {
-    if (realTime ? std::chrono::steady_clock::now() >= wallEnd : clockMs_ >= end) return false;
+    if (interrupted() || (realTime ? std::chrono::steady_clock::now() >= wallEnd : clockMs_ >= end)) return false;
     frame();
     if (realTime) std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
@@ -122,7 +124,7 @@ bool SoakGame::until(const std::function<bool()>& condition, double seconds, boo
 void SoakGame::settle(int drawn) {
   if (drawEvery_ == 0) return seconds(1);
   renderer_->every = 1;
-  for (int i = 0; i < drawn; ++i) frame();
+  for (int i = 0; i < drawn && !interrupted(); ++i) frame();
   renderer_->every = drawEvery_;
 }
 

@@ -40,6 +40,9 @@ class SoakGame {
   // `drawn` frames, each drawn (the renderer lets go of drawing layers
   // unused for a while), or a second when the window is never drawn.
   void settle(int drawn);
+  // The window was asked to close (Ctrl-C, a termination signal): frames
+  // stop, and waits give up.
+  bool interrupted() const;
   // The current screen and the sub-screen over it, by class.
   std::string where() const;
 

@@ -12,7 +12,7 @@
 // allocated most of the live heap (sanitizer build).
 //
 // Exit status: 0 passed, 1 failed, 2 bad arguments, 77 nothing to run on
-// (no asset tree or no window).
+// (no asset tree or no window), 130 interrupted.
 #include <malloc.h>
 
 #include <chrono>
@@ -40,6 +40,7 @@
 // with every compiler).
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
 extern "C" void __sanitizer_print_memory_profile(size_t top_percent, size_t max_number_of_contexts);
+extern "C" void __sanitizer_purge_allocator();
 #endif
 
 namespace {
@@ -84,6 +85,12 @@ std::optional<Options> parse(int argc, char** argv) {
 
 // Resident set size in kB (VmRSS of /proc/self/status).
 long residentKb() {
+#if defined(__SANITIZE_ADDRESS__)
+  // Freed memory waits in the sanitizer's quarantine (up to 256 MB) and its
+  // allocator's caches, filled to a different level at any moment: emptied
+  // first, the figure is what the program holds.
+  __sanitizer_purge_allocator();
+#endif
   std::ifstream status("/proc/self/status");
   std::string line;
   while (std::getline(status, line))
@@ -155,7 +162,8 @@ class Run {
 
   bool play() {
     const std::vector<Launch> cycle = songCycle();
-    for (size_t next = 0; static_cast<int>(samples.size()) < options_.songs && !failed; ++next) {
+    for (size_t next = 0; static_cast<int>(samples.size()) < options_.songs && !failed && !game_.interrupted();
+         ++next) {
       const Launch& launch = cycle[next % cycle.size()];
       // A week that would run past the count gives its place to the next launch.
       if (samples.size() + launch.songs.size() > static_cast<size_t>(options_.songs)) continue;
@@ -169,6 +177,7 @@ class Run {
 
  private:
   void record(const Launch& launch, const std::string& song, const SongOutcome& outcome) {
+    if (game_.interrupted()) return;  // cut short, not failed
     const Sample s;
     samples.push_back(s);
     std::printf(
@@ -245,6 +254,10 @@ int main(int argc, char** argv) {
     Run run(game, *options);
     passed = run.play();
     samples = std::move(run.samples);
+    if (game.interrupted()) {
+      std::printf("soak: interrupted after %zu songs\n", samples.size());
+      return 130;
+    }
     std::printf("soak: game time %.1f s in %lld frames\n", game.clockMs() / 1000.0,
                 static_cast<long long>(game.frames()));
   }
