@@ -21,6 +21,10 @@ add_library(test_support STATIC ${support_sources})
 target_include_directories(test_support PUBLIC ${CMAKE_SOURCE_DIR}/tests)
 target_link_libraries(test_support PUBLIC game)
 
+# What every test runs with: no display or sound hardware, the source tree
+# (for the generated assets), the leak checker's suppressions.
+set(test_env "SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null;PXE_SOURCE_DIR=${CMAKE_SOURCE_DIR};LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan.supp:print_suppressions=0")
+
 set(test_shards_game/play 4)
 set(test_shards_game/menus 3)
 
@@ -33,7 +37,6 @@ foreach(d ${test_dirs})
   # for anything a test calls.
   target_link_libraries(${tname} PRIVATE game "$<LINK_LIBRARY:WHOLE_ARCHIVE,test_support>" GTest::gtest
                         GTest::gtest_main)
-  set(test_env "SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null;PXE_SOURCE_DIR=${CMAKE_SOURCE_DIR};LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan.supp:print_suppressions=0")
   # The folders that play whole songs run as several shards side by side, so
   # that a parallel ctest is not left waiting on one long executable.
   set(shards 1)

@@ -1,5 +1,6 @@
 #include "platform/audio/Audio.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -29,6 +30,8 @@ struct Audio::Service {
   bool exitHookInstalled = false;
   std::atomic<bool> manual{false};
   std::atomic<double> manualMs{0};  // whole steps add up exactly
+  std::atomic<bool> manualDevice{false};  // manual time on a device that advanceTime mixes
+  double framesOwed = 0;                  // of the device's mix, below one frame
 };
 
 // Never destroyed, so that it is still there for the exit hook.
@@ -113,23 +116,40 @@ void Audio::shutdown() {
   AudioDevice::close();
 }
 
-bool Audio::hasDevice() { return !manualTime() && AudioDevice::open(); }
+bool Audio::hasDevice() { return (!manualTime() || service().manualDevice) && AudioDevice::open(); }
 
 void Audio::setDeviceName(std::optional<std::string> name) { AudioDevice::setDeviceName(std::move(name)); }
 
 int Audio::activeChannels() { return service().count; }
 
-void Audio::useManualTime(bool on) {
+void Audio::useManualTime(bool on, bool throughDevice) {
   shutdown();
-  service().manual = on;
-  service().manualMs = 0;
+  auto& s = service();
+  s.manual = on;
+  s.manualMs = 0;
+  s.manualDevice = on && throughDevice;
+  s.framesOwed = 0;
+  AudioDevice::setLoopback(s.manualDevice);
 }
 
 void Audio::advanceTime(double ms) {
   auto& s = service();
   if (!s.manual) return;
   s.manualMs = s.manualMs + ms;
-  serviceChannels(s);
+  if (!s.manualDevice) {
+    serviceChannels(s);
+    return;
+  }
+  // Mixed in slices well inside a stream's queued audio, each followed by
+  // the service a playing device gets, so that streams never run dry.
+  constexpr int64_t slice = AudioDevice::kLoopbackRate / 50;
+  s.framesOwed += std::max(0.0, ms) * AudioDevice::kLoopbackRate / 1000.0;
+  while (s.framesOwed >= 1) {
+    const int64_t frames = std::min<int64_t>(slice, static_cast<int64_t>(s.framesOwed));
+    s.framesOwed -= static_cast<double>(frames);
+    if (!AudioDevice::render(frames)) s.framesOwed = 0;
+    serviceChannels(s);
+  }
 }
 
 bool Audio::manualTime() { return service().manual; }

@@ -29,7 +29,11 @@ class Audio {
   // time moves only by advanceTime(), which also notices the channels that
   // have ended (their "soundComplete" then waits for the frame loop's tasks,
   // as usual). Switching either way shuts the sound system down first.
-  static void useManualTime(bool on);
+  // With `throughDevice` sounds play on an output device whose mixing
+  // advanceTime() drives (real sources and buffers, streams decoded as they
+  // are heard, the mix dropped), so runs faster than real time still use
+  // the whole sound path.
+  static void useManualTime(bool on, bool throughDevice = false);
   static void advanceTime(double ms);
 
  private:

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <numbers>
 #include <set>
+#include <vector>
 
 #include "platform/core/Log.h"
 
@@ -22,6 +23,9 @@ struct DeviceState {
   ALCcontext* context = nullptr;
   bool failed = false;  // the last open failed; not retried until close()
   std::optional<std::string> name;
+  bool loopback = false;
+  LPALCRENDERSAMPLESSOFT renderSamples = nullptr;
+  std::vector<int16_t> mix;  // what render() mixes, dropped
   std::atomic<uint64_t> generation{1};
   std::atomic<bool> stereoAngles{false};
   std::set<ALuint> buffers;
@@ -37,6 +41,21 @@ DeviceState& state() {
 
 ALenum formatFor(int channels) { return channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16; }
 
+// A loopback device and its context, 16-bit stereo; false when the library
+// has none. Called under the state's lock.
+bool openLoopback(DeviceState& s) {
+  if (alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback") != ALC_TRUE) return false;
+  auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+  s.renderSamples = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+  if (!open || !s.renderSamples) return false;
+  s.device = open(nullptr);
+  if (!s.device) return false;
+  const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT,
+                               ALC_FREQUENCY, AudioDevice::kLoopbackRate, 0};
+  s.context = alcCreateContext(s.device, attributes);
+  return s.context != nullptr;
+}
+
 }  // namespace
 
 bool AudioDevice::open() {
@@ -44,9 +63,11 @@ bool AudioDevice::open() {
   std::lock_guard lock(s.mutex);
   if (s.context) return true;
   if (s.failed) return false;
-  s.device = alcOpenDevice(s.name ? s.name->c_str() : nullptr);
-  if (s.device) {
+  if (s.loopback)
+    openLoopback(s);
+  else if ((s.device = alcOpenDevice(s.name ? s.name->c_str() : nullptr)))
     s.context = alcCreateContext(s.device, nullptr);
+  if (s.device) {
     if (!s.context || !alcMakeContextCurrent(s.context)) {
       if (s.context) alcDestroyContext(s.context);
       alcCloseDevice(s.device);
@@ -56,7 +77,7 @@ bool AudioDevice::open() {
   }
   if (!s.context) {
     s.failed = true;
-    std::string which = s.name ? " \"" + *s.name + "\"" : "";
+    std::string which = s.loopback ? " (loopback)" : s.name ? " \"" + *s.name + "\"" : "";
     logWarning("audio: no output device" + which + " could be opened; sounds play silently");
     return false;
   }
@@ -95,6 +116,33 @@ void AudioDevice::setDeviceName(std::optional<std::string> name) {
 }
 
 uint64_t AudioDevice::generation() { return state().generation; }
+
+void AudioDevice::setLoopback(bool on) {
+  auto& s = state();
+  std::lock_guard lock(s.mutex);
+  s.loopback = on;
+}
+
+bool AudioDevice::render(int64_t frames) {
+  auto& s = state();
+  std::lock_guard lock(s.mutex);
+  if (!s.context || !s.loopback || frames <= 0) return false;
+  s.mix.resize(static_cast<size_t>(frames) * 2);
+  s.renderSamples(s.device, s.mix.data(), static_cast<ALCsizei>(frames));
+  return true;
+}
+
+size_t AudioDevice::liveSources() {
+  auto& s = state();
+  std::lock_guard lock(s.mutex);
+  return s.sources.size();
+}
+
+size_t AudioDevice::liveBuffers() {
+  auto& s = state();
+  std::lock_guard lock(s.mutex);
+  return s.buffers.size();
+}
 
 uint32_t AudioDevice::createBuffer(const int16_t* samples, int64_t frames, int channels, int sampleRate) {
   auto& s = state();

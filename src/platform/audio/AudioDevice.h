@@ -27,6 +27,19 @@ class AudioDevice {
   // never deleted on a later one that reused its name.
   static uint64_t generation();
 
+  // Asked for while no device is open: the next open() makes a device whose
+  // mixing the program drives (OpenAL's loopback device) instead of one
+  // that plays on its own. render() mixes the next `frames` frames at
+  // kLoopbackRate, as an output would play them, and drops them; false when
+  // no such device is open.
+  static void setLoopback(bool on);
+  static bool render(int64_t frames);
+  static constexpr int kLoopbackRate = 48000;
+
+  // Sources and buffers alive on the open device.
+  static size_t liveSources();
+  static size_t liveBuffers();
+
   // A buffer holding interleaved 16-bit frames (1 or 2 channels).
   static uint32_t createBuffer(const int16_t* samples, int64_t frames, int channels, int sampleRate);
   // Replaces the content of a buffer that no source holds.

@@ -160,10 +160,13 @@ GLBackend::~GLBackend() {
   glDeleteVertexArrays(1, &vertexArray_);
   HeldBytes::add(Held::GLBuffers,
                  -int64_t(vertices_.capacity + indices_.capacity + quadIndexCount_ * 6 * sizeof(uint32_t)));
-  registry().context = 0;
-  // The context goes with every texture still in it.
-  registry().bitmapTextures = 0;
-  countTextureBytes(-registry().bitmapTextureBytes.load());
+  // The context goes with every texture still in it. A backend made after
+  // this one has registered its own context: it stays registered.
+  unsigned mine = context_;
+  if (registry().context.compare_exchange_strong(mine, 0)) {
+    registry().bitmapTextures = 0;
+    countTextureBytes(-registry().bitmapTextureBytes.load());
+  }
 }
 
 int GLBackend::bitmapTextureCount() { return registry().bitmapTextures.load(); }

@@ -5,6 +5,7 @@
 
 #include "AudioTestSupport.h"
 #include "platform/audio/Audio.h"
+#include "platform/audio/AudioDevice.h"
 #include "platform/audio/Sound.h"
 #include "platform/display/Event.h"
 
@@ -339,6 +340,54 @@ TEST_F(ManualTime, PitchChangesApplyFromTheirMoment) {
   Audio::advanceTime(40);
   EXPECT_NEAR(channel->position(), 270, 0.05);
   channel->stop();
+}
+
+// Manual time through a device that the stepped clock mixes: real sources
+// and buffers, so positions come from the device's mixer, within a frame or
+// two of the clock, and an end is heard within a mixing slice.
+class ManualTimeThroughDevice : public ::testing::Test {
+ protected:
+  void SetUp() override { Audio::useManualTime(true, true); }
+  void TearDown() override {
+    Audio::useManualTime(false);
+    kit::runMainThreadTasks();
+  }
+};
+
+TEST_F(ManualTimeThroughDevice, BufferedAndStreamedSoundsKeepToTheClockAndLeaveNothingOnTheDevice) {
+  ASSERT_TRUE(Audio::hasDevice());
+  struct Case {
+    Sound::Loading loading;
+    double pitch;
+  };
+  // Streams run over many refills in steps longer than a mixing slice.
+  for (const Case c : {Case{Sound::Loading::Decode, 1}, Case{Sound::Loading::Stream, 1},
+                       Case{Sound::Loading::Stream, 2}}) {
+    SCOPED_TRACE(c.pitch);
+    auto sound = Sound::fromBytes(audiotest::encodeOgg(tone(3000, 44100, 2), 2, 44100), "song", c.loading);
+    ASSERT_EQ(sound->streamed(), c.loading == Sound::Loading::Stream);
+    auto channel = sound->play();
+    channel->set_pitch(c.pitch);
+    Completions done(*channel);
+    std::this_thread::sleep_for(20ms);
+    EXPECT_NEAR(channel->position(), 0, 0.1) << "wall time does not count";
+    const int steps = static_cast<int>(3000 / c.pitch / 100);
+    for (int step = 1; step < steps; ++step) {
+      Audio::advanceTime(100);
+      kit::runMainThreadTasks();
+      ASSERT_NEAR(channel->position(), step * 100.0 * c.pitch, 0.5) << "step " << step;
+    }
+    EXPECT_EQ(done.count(), 0);
+    Audio::advanceTime(100 + 20);
+    kit::runMainThreadTasks();
+    EXPECT_EQ(done.count(), 1);
+    EXPECT_DOUBLE_EQ(channel->position(), 3000);
+    channel.reset();
+    sound.reset();
+    EXPECT_EQ(Audio::activeChannels(), 0);
+    EXPECT_EQ(kit::AudioDevice::liveSources(), 0u);
+    EXPECT_EQ(kit::AudioDevice::liveBuffers(), 0u);
+  }
 }
 
 }  // namespace

@@ -154,6 +154,21 @@ TEST_P(GLOnly, BitmapTexturesAreReleasedFromAnyThread) {
   EXPECT_EQ(GLBackend::bitmapTextureCount(), before);
 }
 
+// A renderer put in place of the window's own (made before the old one
+// goes) still deletes the textures of bitmaps that die.
+TEST_P(GLOnly, AReplacedRendererLeavesTheNewOneReleasingTextures) {
+  Application::setRenderer(createStageRenderer());
+  const int before = GLBackend::bitmapTextureCount();
+  auto bitmap = std::make_shared<BitmapData>(4, 4, true, 0xFFFFFFFF);
+  stage().addChild(std::make_shared<Bitmap>(bitmap));
+  drawFrame();
+  EXPECT_EQ(GLBackend::bitmapTextureCount(), before + 1);
+  stage().removeChildren();
+  bitmap.reset();
+  drawFrame();
+  EXPECT_EQ(GLBackend::bitmapTextureCount(), before);
+}
+
 class SoftwareOnly : public RenderTest {};
 
 TEST_P(SoftwareOnly, FiltersLeaveThePictureAsItIs) {

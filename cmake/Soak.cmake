@@ -1,0 +1,21 @@
+# The soak run (soak/): the whole game through its menus, song after song,
+# in the test build (so under the sanitizers when they are on). `./test`
+# runs a short form; tools/soak runs the long one.
+file(GLOB soak_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/soak/*.cpp)
+add_executable(soak ${soak_sources})
+# The test support gives the run a data folder of its own (the save slot it
+# writes) and keeps libraries loaded for the leak checker's stacks.
+target_link_libraries(soak PRIVATE game "$<LINK_LIBRARY:WHOLE_ARCHIVE,test_support>")
+if(NOT PXE_ASSET_ROOT)
+  set(PXE_ASSET_ROOT ${CMAKE_SOURCE_DIR}/gen)
+endif()
+target_compile_definitions(soak PRIVATE SOAK_DEFAULT_TREE="${PXE_ASSET_ROOT}")
+set_target_properties(soak PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+
+# A scripted song and the story week with its cut-scenes, the window drawn
+# every 20th frame to keep the run short.
+add_test(NAME soak_short COMMAND soak 4 --draw-every 20 WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+set_tests_properties(soak_short PROPERTIES
+  ENVIRONMENT "${test_env}"
+  SKIP_RETURN_CODE 77
+  TIMEOUT 600)

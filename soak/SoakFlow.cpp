@@ -1,0 +1,209 @@
+#include "SoakFlow.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "game/menus/FreeplayState.h"
+#include "game/menus/IpState.h"
+#include "game/menus/MainMenuState.h"
+#include "game/menus/ResultsScreen.h"
+#include "game/menus/TitleState.h"
+#include "game/menus/WarningState.h"
+#include "game/play/PlayState.h"
+#include "game/settings/SaveSlotData.h"
+#include "game/shell/CoolUtil.h"
+#include "pxe/input/keyboard/PxKey.h"
+
+using game::FreeplayState;
+using game::MainMenuState;
+using game::PlayState;
+using pxe::PxKey;
+
+namespace {
+
+// A song with a script of its own (its folder holds "modchart.lua").
+bool scripted(const std::string& song) {
+  return std::filesystem::exists(std::filesystem::path("assets/data") / FreeplayState::folderForm(song) /
+                                 "modchart.lua");
+}
+
+// The free-play rows at one difficulty, those with or without a script;
+// the StepMania row, which has one chart for all, in the hard round only.
+std::vector<Launch> freePlayRound(int difficulty, bool withScript) {
+  std::vector<Launch> round;
+  const auto name = game::CoolUtil::difficultyFromInt(difficulty);
+  const auto& songs = FreeplayState::songs;
+  for (size_t row = 0; row < songs.size(); ++row) {
+    const auto& meta = songs[row];
+    if (scripted(meta.songName) != withScript) continue;
+    const bool listed = name && std::find(meta.diffs.begin(), meta.diffs.end(), *name) != meta.diffs.end();
+    if (meta.diffs.empty() ? difficulty != 2 : !listed) continue;
+    round.push_back({Way::FreePlay, {meta.songName}, meta.diffs.empty() ? -1 : difficulty, static_cast<int>(row)});
+  }
+  return round;
+}
+
+}  // namespace
+
+std::vector<Launch> songCycle() {
+  FreeplayState::buildSongList();
+  std::vector<Launch> cycle;
+  auto add = [&](const std::vector<Launch>& launches) { cycle.insert(cycle.end(), launches.begin(), launches.end()); };
+  add(freePlayRound(2, true));
+  cycle.push_back({Way::Week, MainMenuState::storyPlaylist(1), MainMenuState::curDifficulty});
+  add(freePlayRound(2, false));
+  cycle.push_back({Way::TitleKeys, {"yorvane"}, 3});
+  for (int difficulty : {0, 1}) {
+    add(freePlayRound(difficulty, true));
+    add(freePlayRound(difficulty, false));
+  }
+  return cycle;
+}
+
+bool SoakFlow::toMainMenu() {
+  // Keys as a player presses them, one every half second, until the menu is
+  // there: skip the intro, confirm, and pass the warning or scare screen.
+  for (int tries = 0; tries < 120; ++tries) {
+    if (game_.current<MainMenuState>()) return true;
+    if (auto title = game_.current<game::TitleState>()) {
+      if (title->skippedIntro ? !title->transitioning : title->canSkip) game_.tap(PxKey::ENTER);
+    } else if (game_.current<game::WarningState>() || game_.current<game::IpState>()) {
+      game_.tap(PxKey::ENTER);
+    }
+    game_.until([this] { return game_.current<MainMenuState>() != nullptr; }, 0.5, true);
+  }
+  return game_.current<MainMenuState>() != nullptr;
+}
+
+bool SoakFlow::reachMainMenu() {
+  // The picture loaders run on threads of their own.
+  if (!game_.until([this] { return game_.current<game::TitleState>() != nullptr; }, 300, true)) return false;
+  if (!toMainMenu()) return false;
+  for (const char* key : {"botplay", "scoreScreen", "yorvaneUnlocked"}) game::SaveSlotData::set(key, true);
+  game::SaveSlotData::set("missSounds", false);
+  return true;
+}
+
+bool SoakFlow::openFreePlay(const Launch& launch, std::string& failure) {
+  // No screen of the game leads to the free-play list; it opens over the
+  // main menu as a screen would.
+  pxe::PxG::switchState(std::make_shared<FreeplayState>());
+  if (!game_.until([this] { return game_.current<FreeplayState>() != nullptr; }, 5)) {
+    failure = "the free-play list did not open";
+    return false;
+  }
+  game_.seconds(0.5);
+  for (int i = 0; i < 100 && FreeplayState::curSelected != launch.row; ++i) game_.tap(PxKey::DOWN);
+  for (int i = 0; i < 6 && launch.difficulty >= 0 && FreeplayState::curDifficulty != launch.difficulty; ++i)
+    game_.tap(launch.difficulty < FreeplayState::curDifficulty ? PxKey::LEFT : PxKey::RIGHT);
+  if (FreeplayState::curSelected != launch.row ||
+      (launch.difficulty >= 0 && FreeplayState::curDifficulty != launch.difficulty)) {
+    failure = "the free-play list did not select the song and difficulty";
+    return false;
+  }
+  game_.tap(PxKey::ENTER);
+  return true;
+}
+
+bool SoakFlow::openWeek(std::string& failure) {
+  auto menu = game_.current<MainMenuState>();
+  // Row 1 takes keys once its buttons have flown in.
+  for (int i = 0; i < 20 && menu->startbuttons1; ++i) {
+    game_.tap(menu->curSelected == 0 ? PxKey::ENTER : PxKey::UP);
+    if (menu->startbuttons1) game_.seconds(0.25);
+  }
+  if (!game_.until([&] { return menu->startbuttons2 && MainMenuState::finishedFunnyMove2; }, 5)) {
+    failure = "the story rows did not come";
+    return false;
+  }
+  game_.seconds(0.5);
+  if (menu->curSelected2 != 0) {
+    failure = "the first story week is not selected";
+    return false;
+  }
+  game_.tap(PxKey::ENTER);
+  if (!game_.until([&] { return menu->stopspamming; }, 3)) {
+    failure = "the first story week did not start";
+    return false;
+  }
+  return true;
+}
+
+bool SoakFlow::openTitleKeys(std::string& failure) {
+  game_.tap(PxKey::ESCAPE);
+  if (!game_.until([this] { return game_.current<game::TitleState>() != nullptr; }, 5)) {
+    failure = "the title did not come back";
+    return false;
+  }
+  game_.seconds(0.5);
+  for (int key : game::TitleState::SHORT_SEQUENCE) game_.tap(key);
+  return true;
+}
+
+SongOutcome SoakFlow::playSong(bool lastOfLaunch) {
+  SongOutcome outcome;
+  auto screen = game_.current<PlayState>();
+  auto results = [&] { return std::dynamic_pointer_cast<game::ResultsScreen>(screen->subState) != nullptr; };
+  // The longest song of the tree is under five minutes; the countdown, the
+  // cut-scenes and the end add seconds.
+  const bool ended = game_.until(
+      [&] { return results() || game_.current<PlayState>() != screen || game_.current<MainMenuState>(); }, 600);
+  outcome.misses = PlayState::misses;
+  if (!ended) {
+    outcome.failure = "the song did not end (" + game_.where() + ")";
+    return outcome;
+  }
+  if (!lastOfLaunch) {
+    // The week goes on: a cut-scene or a second of black, then its next song.
+    if (!game_.until(
+            [&] {
+              auto next = game_.current<PlayState>();
+              return next && next != screen;
+            },
+            60, true)) {
+      outcome.failure = "the week's next song did not open (" + game_.where() + ")";
+      return outcome;
+    }
+    outcome.ok = true;
+    return outcome;
+  }
+  if (!results()) {
+    outcome.failure = "the song ended without its results (" + game_.where() + ")";
+    return outcome;
+  }
+  if (!game_.until([] { return PlayState::inResults; }, 3)) {
+    outcome.failure = "the results did not take keys";
+    return outcome;
+  }
+  game_.tap(PxKey::ENTER);
+  if (!game_.until([this] { return game_.current<MainMenuState>() != nullptr; }, 5)) {
+    outcome.failure = "the menu did not come back after the results (" + game_.where() + ")";
+    return outcome;
+  }
+  // The menu's fly-in; for memory readings that compare songs, the drawing
+  // layers of the play screen are let go (after 120 drawn frames unused).
+  if (settleOnMenu) game_.settle(130);
+  outcome.ok = true;
+  return outcome;
+}
+
+void SoakFlow::play(const Launch& launch,
+                    const std::function<void(const std::string& song, const SongOutcome&)>& done) {
+  auto failAll = [&](size_t from, const std::string& why) {
+    for (size_t i = from; i < launch.songs.size(); ++i) done(launch.songs[i], {false, why, 0});
+  };
+  if (!toMainMenu()) return failAll(0, "the main menu did not come (" + game_.where() + ")");
+  std::string failure;
+  const bool opened = launch.way == Way::FreePlay ? openFreePlay(launch, failure)
+                      : launch.way == Way::Week   ? openWeek(failure)
+                                                  : openTitleKeys(failure);
+  if (!opened) return failAll(0, failure);
+  // A week starts after its screen burn and cut-scene, which plays on real time.
+  if (!game_.until([this] { return game_.current<PlayState>() != nullptr; }, 60, true))
+    return failAll(0, "the play screen did not open (" + game_.where() + ")");
+  for (size_t i = 0; i < launch.songs.size(); ++i) {
+    SongOutcome outcome = playSong(i + 1 == launch.songs.size());
+    done(launch.songs[i], outcome);
+    if (!outcome.ok) return failAll(i + 1, "an earlier song of the week failed");
+  }
+}
