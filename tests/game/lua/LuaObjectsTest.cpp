@@ -282,7 +282,7 @@ TEST_F(LuaObjectsTest, SpritesAreMadeFromPictureFilesScaledToTheGameArea) {
     ASSERT_TRUE(sprite) << name;
     EXPECT_EQ(sprite->pixels()->width(), c.spriteWidth) << name;
     EXPECT_EQ(sprite->pixels()->height(), c.spriteHeight) << name;
-    if (c.spriteWidth > 1) EXPECT_EQ(sprite->pixels()->getPixel32(0, 0), 0xFFFF0000u) << name;
+    if (c.spriteWidth > 1) { EXPECT_EQ(sprite->pixels()->getPixel32(0, 0), 0xFFFF0000u) << name; }
     EXPECT_EQ(screen->members->back(), sprite);
   }
   EXPECT_EQ(run("makeSprite('missing', 'm', false)").rfind("makeSprite: cannot read the picture", 0), 0u);

@@ -292,7 +292,7 @@ TEST_F(PlayEffectsTest, TheOpponentsNotesPushTheCameraByCharacterAndLane) {
   EXPECT_TRUE(s->idlecam);
   EXPECT_NEAR(s->camFollow->x(), mid->x() - 100, 1e-9);
   EXPECT_NEAR(s->camFollow->y(), mid->y() - 140, 1e-9);
-  if (arrow->animation && arrow->animation->curAnim()) EXPECT_EQ(arrow->animation->curAnim()->name, "confirm");
+  if (arrow->animation && arrow->animation->curAnim()) { EXPECT_EQ(arrow->animation->curAnim()->name, "confirm"); }
 
   // On the partner, the camera stays; the receptor is still pressed.
   s->idlecam = false;

@@ -598,7 +598,7 @@ TEST_F(PlayFlowTest, TheMusicPullsTheClockBackOnlyPastTwentyMilliseconds) {
     music.set_time(music.time() + c.drift);
     for (int i = 0; i < 30; ++i) tick(frameMs);  // several steps pass
     EXPECT_NEAR(music.time() - Conductor::songPosition, c.resyncs ? 0 : c.drift, 0.5);
-    if (c.resyncs) EXPECT_NEAR(s->vocals->time(), music.time(), 0.5);
+    if (c.resyncs) { EXPECT_NEAR(s->vocals->time(), music.time(), 0.5); }
   }
 }
 

@@ -292,7 +292,7 @@ TEST_F(PlaySongTest, TheEditorAndResetKeysLeaveThePlay) {
     EXPECT_EQ(screen->listening(), outcome != "editor");
     EXPECT_EQ(screen->cannotDie, outcome == "editor");
     EXPECT_EQ(std::dynamic_pointer_cast<GameOverSubstate>(screen->subState) != nullptr, outcome == "game over");
-    if (outcome == "game over") EXPECT_TRUE(PlayState::boyfriend && PlayState::boyfriend->stunned);
+    if (outcome == "game over") { EXPECT_TRUE(PlayState::boyfriend && PlayState::boyfriend->stunned); }
     harness->game->_requestedState = harness->game->_state;
     screen.reset();
     taps.clear();

@@ -110,7 +110,7 @@ TEST_F(PlayStateTest, TempoEventsGiveTheSectionTimes) {
   ASSERT_EQ(all.size(), starts.size());
   for (size_t i = 0; i < all.size(); ++i) {
     EXPECT_NEAR(all[i].startTime(), starts[i], 1e-9) << "section " << i;
-    if (i + 1 < all.size()) EXPECT_NEAR(all[i].endTime(), starts[i + 1], 1e-9) << "section " << i;
+    if (i + 1 < all.size()) { EXPECT_NEAR(all[i].endTime(), starts[i + 1], 1e-9) << "section " << i; }
   }
   EXPECT_TRUE(std::isinf(all.back().endTime()));
   // The base state's set-up clears the segments; the frame update rebuilds them.
@@ -685,7 +685,7 @@ TEST_F(PlayStateTest, TheSongStartsWhereTheRestartAsksWithoutMisses) {
   EXPECT_EQ(PlayState::startTime, 0);
   EXPECT_NEAR(Conductor::songPosition, 20000, 20);
   for (int i = 0; i < screen->notes->length; ++i)
-    if (auto n = screen->notes->at(i)) EXPECT_GE(n->strumTime, 20000);
+    if (auto n = screen->notes->at(i)) { EXPECT_GE(n->strumTime, 20000); }
   for (const auto& n : screen->unspawnNotes) EXPECT_GE(n->strumTime, 20000);
 
   auto music = pxe::PxG::sound->music;
