@@ -19,7 +19,8 @@ list(REMOVE_DUPLICATES test_dirs)
 
 add_library(test_support STATIC ${support_sources})
 target_include_directories(test_support PUBLIC ${CMAKE_SOURCE_DIR}/tests)
-target_link_libraries(test_support PUBLIC game)
+# Tests write their PNG fixtures with stb_image_write.
+target_link_libraries(test_support PUBLIC game dep::stb)
 
 # What every test runs with: no display or sound hardware, the source tree
 # (for the generated assets), the leak checker's suppressions.

@@ -70,24 +70,23 @@ std::shared_ptr<BitmapData> BitmapData::fromBytes(const void* data, size_t size,
   };
   if (!data || size == 0) return refuse("empty");
   if (size > size_t(INT32_MAX)) return refuse("larger than 2 GB");
-  // The game's pictures are PNG. Other formats stb_image would take have
-  // little to check: a few header bytes of one can stand for gigabytes of
-  // pixels that are not there.
   static constexpr unsigned char kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   const auto* bytes = static_cast<const uint8_t*>(data);
   if (size < sizeof kPngSignature || !std::equal(std::begin(kPngSignature), std::end(kPngSignature), bytes))
     return refuse("not a PNG picture");
   // The size comes first, so that a damaged or hostile header never makes
   // the decoder reserve the memory it names.
+  png::Reader reader(bytes, size, kMaxPictureSide, kMaxPicturePixels);
   int w = 0, h = 0;
   std::string failure;
-  if (!png::readSize(bytes, size, w, h, failure)) return refuse(failure);
-  if (w > kMaxPictureSide || h > kMaxPictureSide || int64_t(w) * h > kMaxPicturePixels)
+  const auto header = reader.readHeader(w, h, failure);
+  if (header == png::Reader::Header::Failed) return refuse(failure);
+  if (header == png::Reader::Header::TooLarge)
     return refuse(std::to_string(w) + " x " + std::to_string(h) + " pixels, over the largest picture read (" +
                   std::to_string(kMaxPictureSide) + " on a side, " + std::to_string(kMaxPicturePixels >> 20) +
                   " megapixels)");
   auto bmp = std::make_shared<BitmapData>(w, h, true, 0);
-  if (!png::decode(bytes, size, w, h, bmp->pixels_.data(), failure)) return refuse(failure);
+  if (!reader.decode(bmp->pixels_.data(), failure)) return refuse(failure);
   return bmp;
 }
 

@@ -1,50 +1,158 @@
 #include "platform/gfx/PngDecoder.h"
 
-// The implementation lives in this file alone (static functions), so it can
-// never clash with the system library's copy that tools and tests link.
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_PNG
-#define STBI_NO_STDIO
-#include <stb_image.h>
+#include <spng.h>
 
-#include <climits>
+#include <cstring>
+#include <new>
 
 namespace kit::png {
 namespace {
 
-std::string reason() {
-  const char* why = stbi_failure_reason();
+// Ancillary chunks (text, colour profiles) are of no use to the game; these
+// caps only bound what a file can make the decoder keep of them.
+constexpr size_t kChunkLimit = size_t(1) << 20;
+constexpr size_t kChunkCacheLimit = size_t(4) << 20;
+
+// DEFLATE gives at most 258 bytes for two bits (a longest match with one-bit
+// codes): no compressed stream is larger than 1032 times its own size.
+constexpr uint64_t kMostInflation = 1032;
+
+// libspng's (and its zlib stream's) memory through operator new, each block
+// headed by its size for realloc.
+constexpr size_t kHead = alignof(std::max_align_t);
+
+void* take(size_t size) {
+  auto* block = static_cast<unsigned char*>(::operator new(size + kHead, std::nothrow));
+  if (!block) return nullptr;
+  std::memcpy(block, &size, sizeof size);
+  return block + kHead;
+}
+
+void giveBack(void* p) {
+  if (p) ::operator delete(static_cast<unsigned char*>(p) - kHead);
+}
+
+void* takeAgain(void* p, size_t size) {
+  if (!p) return take(size);
+  size_t old = 0;
+  std::memcpy(&old, static_cast<unsigned char*>(p) - kHead, sizeof old);
+  void* grown = take(size);
+  if (!grown) return nullptr;
+  std::memcpy(grown, p, old < size ? old : size);
+  giveBack(p);
+  return grown;
+}
+
+void* takeCleared(size_t count, size_t size) {
+  if (size != 0 && count > SIZE_MAX / size) return nullptr;
+  void* p = take(count * size);
+  if (p) std::memset(p, 0, count * size);
+  return p;
+}
+
+spng_alloc kAllocator = {take, takeAgain, takeCleared, giveBack};
+
+std::string reason(int error) {
+  if (error == SPNG_IO_EOF) return "cut short: the file ends inside a chunk";
+  const char* why = spng_strerror(error);
   return why ? why : "unknown error";
+}
+
+int channelsOf(uint8_t colourType) {
+  switch (colourType) {
+    case SPNG_COLOR_TYPE_GRAYSCALE_ALPHA: return 2;
+    case SPNG_COLOR_TYPE_TRUECOLOR: return 3;
+    case SPNG_COLOR_TYPE_TRUECOLOR_ALPHA: return 4;
+    default: return 1;  // grey, palette
+  }
+}
+
+// Big-endian 32 bits at `p`.
+uint32_t readU32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+
+// libspng gives R, G, B, A bytes; the bitmap holds 0xAARRGGBB values.
+void toArgb(uint32_t* pixels, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    uint32_t rgba;
+    std::memcpy(&rgba, pixels + i, sizeof rgba);
+    const uint32_t r = rgba & 0xFF, g = (rgba >> 8) & 0xFF, b = (rgba >> 16) & 0xFF, a = rgba >> 24;
+    pixels[i] = a << 24 | r << 16 | g << 8 | b;
+  }
 }
 
 }  // namespace
 
-bool readSize(const uint8_t* bytes, size_t size, int& width, int& height, std::string& failure) {
-  int channels = 0;
-  if (size > size_t(INT_MAX) || !stbi_info_from_memory(bytes, int(size), &width, &height, &channels)) {
-    failure = size > size_t(INT_MAX) ? "too large" : reason();
-    return false;
-  }
-  return true;
+void Reader::Free::operator()(spng_ctx* ctx) const { spng_ctx_free(ctx); }
+
+Reader::Reader(const uint8_t* bytes, size_t size, int maxSide, int64_t maxPixels)
+    : bytes_(bytes), size_(size), maxPixels_(maxPixels), ctx_(spng_ctx_new2(&kAllocator, 0)) {
+  if (!ctx_) return;
+  spng_set_image_limits(ctx_.get(), uint32_t(maxSide), uint32_t(maxSide));
+  spng_set_chunk_limits(ctx_.get(), kChunkLimit, kChunkCacheLimit);
+  // A damaged ancillary chunk is dropped; damaged pixel data is refused.
+  spng_set_crc_action(ctx_.get(), SPNG_CRC_ERROR, SPNG_CRC_DISCARD);
+  spng_set_png_buffer(ctx_.get(), bytes, size);
 }
 
-bool decode(const uint8_t* bytes, size_t size, int width, int height, uint32_t* out, std::string& failure) {
-  int w = 0, h = 0, channels = 0;
-  stbi_uc* decoded = size > size_t(INT_MAX) ? nullptr : stbi_load_from_memory(bytes, int(size), &w, &h, &channels, 4);
-  if (!decoded) {
-    failure = reason();
+Reader::~Reader() = default;
+
+Reader::Header Reader::readHeader(int& width, int& height, std::string& failure) {
+  if (!ctx_) {
+    failure = "out of memory";
+    return Header::Failed;
+  }
+  spng_ihdr ihdr{};
+  if (int error = spng_get_ihdr(ctx_.get(), &ihdr)) {
+    if (error == SPNG_EUSER_WIDTH || error == SPNG_EUSER_HEIGHT) {
+      // The header is the first chunk, right after the signature: its
+      // width and height are bytes 16 to 23 of every PNG.
+      width = int(readU32(bytes_ + 16) & 0x7FFFFFFF);
+      height = int(readU32(bytes_ + 20) & 0x7FFFFFFF);
+      return Header::TooLarge;
+    }
+    failure = reason(error);
+    return Header::Failed;
+  }
+  width_ = width = int(ihdr.width);
+  height_ = height = int(ihdr.height);
+  interlaced_ = ihdr.interlace_method != SPNG_INTERLACE_NONE;
+  if (int64_t(width) * height > maxPixels_) return Header::TooLarge;
+  // Without this a few dozen bytes claiming a large picture would make the
+  // caller take and clear its memory before the decoder finds the data
+  // missing.
+  const uint64_t leastBytes =
+      (uint64_t(ihdr.width) * ihdr.height * channelsOf(ihdr.color_type) * ihdr.bit_depth + 7) / 8;
+  if (leastBytes > uint64_t(size_) * kMostInflation) {
+    failure = "its " + std::to_string(size_) + " bytes cannot hold " + std::to_string(width) + " x " +
+              std::to_string(height) + " pixels";
+    return Header::Failed;
+  }
+  return Header::Read;
+}
+
+bool Reader::decode(uint32_t* out, std::string& failure) {
+  spng_ctx* ctx = ctx_.get();
+  const size_t rowBytes = size_t(width_) * 4;
+  size_t imageBytes = 0;
+  int error = spng_decoded_image_size(ctx, SPNG_FMT_RGBA8, &imageBytes);
+  if (!error && imageBytes != rowBytes * size_t(height_)) error = SPNG_EOVERFLOW;
+  if (!error) error = spng_decode_image(ctx, nullptr, 0, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE);
+  // Row by row straight into `out`; a plain picture's row is reordered
+  // while it is still in the cache, an interlaced one's once all its passes
+  // are in.
+  while (!error) {
+    spng_row_info row{};
+    error = spng_get_row_info(ctx, &row);
+    if (error) break;
+    uint32_t* at = out + size_t(row.row_num) * size_t(width_);
+    error = spng_decode_row(ctx, at, rowBytes);
+    if (!interlaced_ && (error == 0 || error == SPNG_EOI)) toArgb(at, size_t(width_));
+  }
+  if (error != SPNG_EOI) {
+    failure = reason(error);
     return false;
   }
-  if (w != width || h != height) {
-    stbi_image_free(decoded);
-    failure = "the size changed while decoding";
-    return false;
-  }
-  const stbi_uc* in = decoded;
-  for (size_t i = 0, n = size_t(w) * size_t(h); i < n; ++i, in += 4)
-    out[i] = uint32_t(in[3]) << 24 | uint32_t(in[0]) << 16 | uint32_t(in[1]) << 8 | uint32_t(in[2]);
-  stbi_image_free(decoded);
+  if (interlaced_) toArgb(out, size_t(width_) * size_t(height_));
   return true;
 }
 

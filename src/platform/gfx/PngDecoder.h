@@ -2,22 +2,50 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+
+struct spng_ctx;
 
 namespace kit::png {
 
-// stb_image's PNG reader, compiled with the game rather than taken from the
-// system's stb library: built with full optimisation (debug builds too) its
-// row filters run several times faster, and pictures are most of what the
-// game waits for at start-up.
+// One PNG held in memory, read with libspng: the header first, then the
+// pixels straight into memory the caller owns. Nothing the decoder takes
+// depends on a number the file gives before that number is checked: chunk
+// lengths are checked against the bytes there are, ancillary chunks are
+// capped, and a header whose pixels the file's bytes cannot hold is refused
+// before any pixel memory is taken. What libspng takes from the heap goes
+// through operator new, so heap counting sees it.
+class Reader {
+ public:
+  enum class Header { Read, TooLarge, Failed };
 
-// The size a PNG's header gives, without decoding; false with stb's reason
-// when the header cannot be read.
-bool readSize(const uint8_t* bytes, size_t size, int& width, int& height, std::string& failure);
+  // `maxSide`, `maxPixels`: the largest picture read.
+  Reader(const uint8_t* bytes, size_t size, int maxSide, int64_t maxPixels);
+  ~Reader();
+  Reader(const Reader&) = delete;
+  Reader& operator=(const Reader&) = delete;
 
-// Decodes the picture into `out`, width x height unpremultiplied 0xAARRGGBB
-// pixels, row by row from the top; the size must be the one readSize gave.
-// False with stb's reason when the data does not decode.
-bool decode(const uint8_t* bytes, size_t size, int width, int height, uint32_t* out, std::string& failure);
+  // Reads and checks the header. TooLarge when the picture is over the
+  // limits (width and height are still given); Failed with the reason when
+  // the header is damaged or the file too short for the pixels it claims.
+  Header readHeader(int& width, int& height, std::string& failure);
+
+  // Decodes into `out`, width x height unpremultiplied 0xAARRGGBB pixels,
+  // row by row from the top, after readHeader gave Read. False with the
+  // reason when the data does not decode (`out` is then partly written).
+  bool decode(uint32_t* out, std::string& failure);
+
+ private:
+  struct Free {
+    void operator()(spng_ctx* ctx) const;
+  };
+  const uint8_t* bytes_;
+  size_t size_;
+  int64_t maxPixels_;
+  std::unique_ptr<spng_ctx, Free> ctx_;
+  int width_ = 0, height_ = 0;
+  bool interlaced_ = false;
+};
 
 }  // namespace kit::png

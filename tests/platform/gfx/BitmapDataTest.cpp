@@ -17,6 +17,7 @@
 #include "platform/display/Shape.h"
 #include "platform/gfx/BitmapData.h"
 #include "platform/gfx/Graphics.h"
+#include "PngLayouts.h"
 
 namespace {
 
@@ -280,9 +281,32 @@ TEST(BitmapData, DecodesEveryPngLayoutToTheWrittenPixels) {
   std::remove(file.c_str());
 }
 
+// Every colour type at every bit depth, with and without a tRNS chunk,
+// plain and interlaced (an odd size, so that Adam7's passes have ragged
+// edges): palette entries and transparency keys applied, low depths scaled
+// up, 16-bit samples cut to their high byte.
+TEST(BitmapData, DecodesEveryColourTypeDepthAndInterlacing) {
+  const int w = 37, h = 23;
+  for (const auto& layout : pngLayouts::allLayouts()) {
+    SCOPED_TRACE(pngLayouts::nameOf(layout));
+    const auto picture = pngLayouts::make(layout, w, h, 99);
+    ASSERT_FALSE(picture.file.empty());
+    auto b = BitmapData::fromBytes(picture.file.data(), picture.file.size(), "layout");
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(b->width(), w);
+    ASSERT_EQ(b->height(), h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        ASSERT_EQ(hex(b->getPixel32(x, y)), hex(picture.pixels[size_t(y) * w + x])) << "at " << x << ", " << y;
+  }
+}
+
 TEST(BitmapData, DamagedOversizedOrForeignPictureGivesNullAndOneLine) {
   auto png = pngOf(2, 2, std::vector<uint8_t>(16, 200));
   std::vector<uint8_t> damaged(png.begin(), png.begin() + png.size() / 2);
+  // One bit of the compressed pixel data flipped.
+  std::vector<uint8_t> flipped = png;
+  flipped[45] ^= 0x10;
   // A PNG whose header claims a size, with no pixels behind it. Byte 16 on
   // is the header's width and height, then its checksum.
   auto claiming = [&](uint32_t w, uint32_t h) {
@@ -293,8 +317,8 @@ TEST(BitmapData, DamagedOversizedOrForeignPictureGivesNullAndOneLine) {
     }
     return bytes;
   };
-  // A picture header of another format: 23 bytes that stb_image would
-  // otherwise decode to 65285 x 4860 pixels.
+  // A picture header of another format: 23 bytes that a reader of many
+  // formats would decode to 65285 x 4860 pixels.
   const std::vector<uint8_t> foreign = {0x01, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x08, 0x08, 0xf8, 0xf7, 0x01,
                                         0x05, 0xff, 0xfc, 0x12, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08};
   struct Case {
@@ -303,11 +327,12 @@ TEST(BitmapData, DamagedOversizedOrForeignPictureGivesNullAndOneLine) {
   };
   const std::vector<Case> cases = {
       {damaged, "broken.png", "broken.png"},
+      {flipped, "flipped.png", "IDAT"},
       {{}, "empty.png", "empty"},
       {foreign, "other-format.png", "not a PNG picture"},
       {claiming(16385, 1), "wide.png", "16385 x 1 pixels, over the largest picture read (16384 on a side, 64 megapixels)"},
       {claiming(1, 65285), "tall.png", "1 x 65285 pixels"},
-      {claiming(8193, 8192), "many.png", "8193 x 8192 pixels"},
+      {claiming(8193, 8192), "many.png", "8193 x 8192 pixels, over the largest"},
   };
   std::vector<std::string> lines;
   auto old = kit::setLogSink([&](kit::LogLevel, std::string_view m) { lines.emplace_back(m); });
