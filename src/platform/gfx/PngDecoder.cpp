@@ -2,15 +2,17 @@
 
 #include <spng.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
 namespace kit::png {
 namespace {
 
-// Ancillary chunks (text, colour profiles) are of no use to the game; these
-// caps only bound what a file can make the decoder keep of them.
-constexpr size_t kChunkLimit = size_t(1) << 20;
+// Ancillary chunks (text, colour profiles, camera data) are of no use to the
+// game, but libspng keeps some of them while it decodes: a picture with more
+// of them than this is refused rather than copied.
 constexpr size_t kChunkCacheLimit = size_t(4) << 20;
 
 // DEFLATE gives at most 258 bytes for two bits (a longest match with one-bit
@@ -22,6 +24,7 @@ constexpr uint64_t kMostInflation = 1032;
 constexpr size_t kHead = alignof(std::max_align_t);
 
 void* take(size_t size) {
+  if (size > SIZE_MAX - kHead) return nullptr;
   auto* block = static_cast<unsigned char*>(::operator new(size + kHead, std::nothrow));
   if (!block) return nullptr;
   std::memcpy(block, &size, sizeof size);
@@ -54,6 +57,8 @@ spng_alloc kAllocator = {take, takeAgain, takeCleared, giveBack};
 
 std::string reason(int error) {
   if (error == SPNG_IO_EOF) return "cut short: the file ends inside a chunk";
+  if (error == SPNG_ECHUNK_LIMITS)
+    return "over " + std::to_string(kChunkCacheLimit >> 20) + " MB of text or other data besides the pixels";
   const char* why = spng_strerror(error);
   return why ? why : "unknown error";
 }
@@ -88,7 +93,7 @@ Reader::Reader(const uint8_t* bytes, size_t size, int maxSide, int64_t maxPixels
     : bytes_(bytes), size_(size), maxPixels_(maxPixels), ctx_(spng_ctx_new2(&kAllocator, 0)) {
   if (!ctx_) return;
   spng_set_image_limits(ctx_.get(), uint32_t(maxSide), uint32_t(maxSide));
-  spng_set_chunk_limits(ctx_.get(), kChunkLimit, kChunkCacheLimit);
+  spng_set_chunk_limits(ctx_.get(), kChunkCacheLimit, kChunkCacheLimit);
   // A damaged ancillary chunk is dropped; damaged pixel data is refused.
   spng_set_crc_action(ctx_.get(), SPNG_CRC_ERROR, SPNG_CRC_DISCARD);
   spng_set_png_buffer(ctx_.get(), bytes, size);

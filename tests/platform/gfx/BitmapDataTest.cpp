@@ -17,7 +17,7 @@
 #include "platform/display/Shape.h"
 #include "platform/gfx/BitmapData.h"
 #include "platform/gfx/Graphics.h"
-#include "PngLayouts.h"
+#include "PngFixtures.h"
 
 namespace {
 
@@ -287,9 +287,9 @@ TEST(BitmapData, DecodesEveryPngLayoutToTheWrittenPixels) {
 // up, 16-bit samples cut to their high byte.
 TEST(BitmapData, DecodesEveryColourTypeDepthAndInterlacing) {
   const int w = 37, h = 23;
-  for (const auto& layout : pngLayouts::allLayouts()) {
-    SCOPED_TRACE(pngLayouts::nameOf(layout));
-    const auto picture = pngLayouts::make(layout, w, h, 99);
+  for (const auto& layout : pngFixtures::allLayouts()) {
+    SCOPED_TRACE(pngFixtures::nameOf(layout));
+    const auto picture = pngFixtures::make(layout, w, h, 99);
     ASSERT_FALSE(picture.file.empty());
     auto b = BitmapData::fromBytes(picture.file.data(), picture.file.size(), "layout");
     ASSERT_NE(b, nullptr);
@@ -398,6 +398,40 @@ std::vector<uint32_t> pixelsOf(const BitmapData& b) {
   for (int y = 0; y < b.height(); ++y)
     for (int x = 0; x < b.width(); ++x) out.push_back(b.getPixel32(x, y));
   return out;
+}
+
+// Pixel data in one chunk of megabytes (as some writers make it) is read,
+// and so is a picture with a text or private chunk of megabytes.
+TEST(BitmapData, LargeChunksAreRead) {
+  const int w = 1024, h = 768;
+  std::vector<uint8_t> noise(size_t(w) * h * 4);
+  uint32_t seed = 7;
+  for (auto& b : noise) b = uint8_t((seed = seed * 1664525u + 1013904223u) >> 24);
+  const auto oneChunk = pngOf(w, h, noise);
+  ASSERT_GT(oneChunk.size(), size_t(3) << 20);
+  const auto small = pngOf(2, 2, kFourColours);
+  struct Case {
+    std::string name;
+    std::vector<uint8_t> png;
+    int width;
+  };
+  const std::vector<Case> cases = {
+      {"pixel data in one chunk", oneChunk, w},
+      {"text chunk of 3 MB", pngFixtures::withChunk(small, "tEXt", size_t(3) << 20), 2},
+      {"compressed text chunk of 3 MB", pngFixtures::withChunk(small, "zTXt", size_t(3) << 20), 2},
+      {"private chunk of 3 MB", pngFixtures::withChunk(small, "prIv", size_t(3) << 20), 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto b = BitmapData::fromBytes(c.png.data(), c.png.size(), c.name);
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(b->width(), c.width);
+    if (c.width == 2) EXPECT_EQ(pixelsOf(*b), std::vector<uint32_t>(std::begin(kFourPixels), std::end(kFourPixels)));
+    for (size_t i = 0; c.width == w && i < noise.size() / 4; i += 4099) {
+      const uint8_t* p = &noise[i * 4];
+      ASSERT_EQ(b->pixels()[i], uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]);
+    }
+  }
 }
 
 TEST(BitmapData, AFilePictureLetsGoOfItsPixelsAndReadsThemAgainUnchanged) {

@@ -1,9 +1,10 @@
 #pragma once
 
-// PNG files of every layout the format has (each colour type at each bit
-// depth, with and without transparency keys or palette alpha, plain and
-// interlaced), written with libspng's encoder from random samples, and the
-// pixels a reader must give for them.
+// PNG files for tests: one of every layout the format has (each colour type
+// at each bit depth, with and without transparency keys or palette alpha,
+// plain and interlaced), written with libspng's encoder from random
+// samples, with the pixels a reader must give for them; and files with a
+// chunk of any size added.
 
 #include <spng.h>
 
@@ -12,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace pngLayouts {
+namespace pngFixtures {
 
 struct Layout {
   uint8_t colourType;
@@ -137,4 +138,31 @@ inline Picture make(const Layout& l, int w, int h, uint32_t seed) {
   return p;
 }
 
-}  // namespace pngLayouts
+// The PNG checksum of a chunk's type and data.
+inline uint32_t chunkCrc(const std::vector<uint8_t>& typeAndData) {
+  uint32_t crc = 0xFFFFFFFFu;
+  for (uint8_t byte : typeAndData) {
+    crc ^= byte;
+    for (int k = 0; k < 8; ++k) crc = crc & 1 ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
+  }
+  return ~crc;
+}
+
+// `png` with a chunk of `type` and `size` bytes of text put after its header.
+inline std::vector<uint8_t> withChunk(const std::vector<uint8_t>& png, const std::string& type, size_t size) {
+  std::vector<uint8_t> typeAndData(type.begin(), type.end());
+  typeAndData.push_back('a');
+  typeAndData.push_back(0);
+  typeAndData.resize(4 + size, 'x');
+  auto bigEndian = [](std::vector<uint8_t>& out, uint32_t v) {
+    for (int s = 24; s >= 0; s -= 8) out.push_back(uint8_t(v >> s));
+  };
+  std::vector<uint8_t> out(png.begin(), png.begin() + 33);  // signature and header
+  bigEndian(out, uint32_t(size));
+  out.insert(out.end(), typeAndData.begin(), typeAndData.end());
+  bigEndian(out, chunkCrc(typeAndData));
+  out.insert(out.end(), png.begin() + 33, png.end());
+  return out;
+}
+
+}  // namespace pngFixtures
