@@ -90,7 +90,9 @@ void toArgb(uint32_t* pixels, size_t count) {
 void Reader::Free::operator()(spng_ctx* ctx) const { spng_ctx_free(ctx); }
 
 Reader::Reader(const uint8_t* bytes, size_t size, int maxSide, int64_t maxPixels)
-    : bytes_(bytes), size_(size), maxPixels_(maxPixels), ctx_(spng_ctx_new2(&kAllocator, 0)) {
+    // The data chunks' own checksums find damaged pixel data: zlib's second
+    // checksum over the inflated bytes would only cost a fifth of the time.
+    : bytes_(bytes), size_(size), maxPixels_(maxPixels), ctx_(spng_ctx_new2(&kAllocator, SPNG_CTX_IGNORE_ADLER32)) {
   if (!ctx_) return;
   spng_set_image_limits(ctx_.get(), uint32_t(maxSide), uint32_t(maxSide));
   spng_set_chunk_limits(ctx_.get(), kChunkCacheLimit, kChunkCacheLimit);
@@ -153,7 +155,10 @@ bool Reader::decode(uint32_t* out, std::string& failure) {
     error = spng_decode_row(ctx, at, rowBytes);
     if (!interlaced_ && (error == 0 || error == SPNG_EOI)) toArgb(at, size_t(width_));
   }
-  if (error != SPNG_EOI) {
+  // The chunks after the pixels: the last data chunk's checksum is checked
+  // on the way.
+  if (error == SPNG_EOI) error = spng_decode_chunks(ctx);
+  if (error) {
     failure = reason(error);
     return false;
   }

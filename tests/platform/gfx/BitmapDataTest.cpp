@@ -304,9 +304,11 @@ TEST(BitmapData, DecodesEveryColourTypeDepthAndInterlacing) {
 TEST(BitmapData, DamagedOversizedOrForeignPictureGivesNullAndOneLine) {
   auto png = pngOf(2, 2, std::vector<uint8_t>(16, 200));
   std::vector<uint8_t> damaged(png.begin(), png.begin() + png.size() / 2);
-  // One bit of the compressed pixel data flipped.
-  std::vector<uint8_t> flipped = png;
+  // One bit of the compressed pixel data flipped; one of the data chunk's
+  // checksum (it follows the header chunk, 33 bytes in, and its own data).
+  std::vector<uint8_t> flipped = png, checksum = png;
   flipped[45] ^= 0x10;
+  checksum[33 + 8 + (size_t(png[35]) << 8 | png[36])] ^= 0x01;
   // A PNG whose header claims a size, with no pixels behind it. Byte 16 on
   // is the header's width and height, then its checksum.
   auto claiming = [&](uint32_t w, uint32_t h) {
@@ -328,6 +330,7 @@ TEST(BitmapData, DamagedOversizedOrForeignPictureGivesNullAndOneLine) {
   const std::vector<Case> cases = {
       {damaged, "broken.png", "broken.png"},
       {flipped, "flipped.png", "IDAT"},
+      {checksum, "checksum.png", "invalid chunk checksum"},
       {{}, "empty.png", "empty"},
       {foreign, "other-format.png", "not a PNG picture"},
       {claiming(16385, 1), "wide.png", "16385 x 1 pixels, over the largest picture read (16384 on a side, 64 megapixels)"},
