@@ -90,8 +90,8 @@ void toArgb(uint32_t* pixels, size_t count) {
 void Reader::Free::operator()(spng_ctx* ctx) const { spng_ctx_free(ctx); }
 
 Reader::Reader(const uint8_t* bytes, size_t size, int maxSide, int64_t maxPixels)
-    // The data chunks' own checksums find damaged pixel data: zlib's second
-    // checksum over the inflated bytes would only cost a fifth of the time.
+    // The data chunks' own checksums find damaged pixel data; zlib's second
+    // checksum, over the inflated bytes, took a fifth of the decoding time.
     : bytes_(bytes), size_(size), maxPixels_(maxPixels), ctx_(spng_ctx_new2(&kAllocator, SPNG_CTX_IGNORE_ADLER32)) {
   if (!ctx_) return;
   spng_set_image_limits(ctx_.get(), uint32_t(maxSide), uint32_t(maxSide));
