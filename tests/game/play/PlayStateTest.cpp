@@ -764,5 +764,16 @@ TEST_F(PlayStateTest, KeyListenersLeaveWithThePlayScreen) {
   EXPECT_EQ(stage.listenerCount(kit::KeyboardEvent::KEY_DOWN), downs);
 }
 
+TEST(PlayStateByName, GetKeyNamesAKeyCode) {
+  auto screen = std::make_shared<PlayState>();
+  struct Case {
+    int code;
+    kit::Value name;
+  };
+  const Case cases[] = {{37, kit::Value("LEFT")}, {65, kit::Value("A")}, {13, kit::Value("ENTER")},
+                        {-2, kit::Value("ANY")}, {-1, kit::Value()},     {9999, kit::Value()}};
+  for (const Case& c : cases) EXPECT_EQ(screen->callMethod("getKey", {kit::Value(c.code)}), c.name) << c.code;
+}
+
 }  // namespace
 }  // namespace game::test
