@@ -15,6 +15,7 @@
 #include "game/play/Note.h"
 #include "game/play/Stage.h"
 #include "game/play/StaticArrow.h"
+#include "platform/audio/SoundCache.h"
 #include "platform/audio/SoundChannel.h"
 #include "platform/input/InputEvent.h"
 #include "pxe/PxCamera.h"
@@ -275,6 +276,31 @@ TEST_F(PlayStateTest, AFasterRateShortensTheStepsButKeepsChartTimes) {
                                                 {1200, 0, true, true, 1},
                                                 {1300, 0, true, true, 2},
                                                 {1400, 0, true, true, 3}}));
+}
+
+TEST_F(PlayStateTest, TheSongsTracksAreCachedBeforeTheCountdownEvenOnAPausedScreen) {
+  SKIP_WITHOUT_GENERATED_TREE();
+  const std::string inst = kit::AssetLibraries::storePath(Paths::inst("Quarry Clash"));
+  const std::string voices = kit::AssetLibraries::storePath(Paths::voices("Quarry Clash"));
+  struct Case {
+    bool needsVoices, paused;
+  };
+  for (const Case& c : {Case{true, false}, Case{true, true}, Case{false, true}}) {
+    SCOPED_TRACE(testing::Message() << "voices " << c.needsVoices << ", paused " << c.paused);
+    kit::SoundCache::shared().remove(inst);
+    kit::SoundCache::shared().remove(voices);
+    SongData song = chart("Quarry Clash", 120, json::array({{true, json::array({{1000, 0, 0}})}}));
+    song.set("needsVoices", c.needsVoices);
+    PlayState::SONG = song;
+    screen = std::make_shared<PlayState>();
+    // A screen made paused does not play the instrumental; it still caches it.
+    screen->paused = c.paused;
+    pxe::PxG::switchState(screen);
+    harness->game->step();
+    EXPECT_TRUE(kit::SoundCache::shared().contains(inst));
+    EXPECT_EQ(kit::SoundCache::shared().contains(voices), c.needsVoices);
+    screen.reset();
+  }
 }
 
 // ---- the song's offset file -----------------------------------------------------
