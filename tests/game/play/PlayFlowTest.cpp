@@ -1,3 +1,4 @@
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include "PlayFlowFixture.h"
@@ -457,7 +458,8 @@ TEST_F(PlayFlowTest, ZeroHealthEndsThePlay) {
     s->usedTimeTravel = c.timeTravel;
     // The note passes once more than 166 ms late; a death stops the run
     // there (the game-over overlay then runs a clock of its own).
-    while (!s->subState && !ended && Conductor::songPosition < 680 - 1e-6) tick(frameMs);
+    ASSERT_TRUE(tickUntil([&] { return s->subState || ended || Conductor::songPosition >= 680 - 1e-6; },
+                          "a death or song position 680"));
     if (!c.dies) {
       EXPECT_FALSE(s->paused);
       EXPECT_EQ(s->subState, nullptr);
@@ -481,6 +483,24 @@ TEST_F(PlayFlowTest, ZeroHealthEndsThePlay) {
     EXPECT_FALSE(s->vocals->playing());
     EXPECT_EQ(PlayState::misses, 1) << "the second note is not counted while dead";
   }
+}
+
+// A wait for a song position that the play never reaches, because the
+// player died on the way, ends in a failure that says so.
+TEST_F(PlayFlowTest, WaitingForASongPositionGivesUpWhenThePlayerDies) {
+  SKIP_WITHOUT_GENERATED_TREE();
+  auto s = play({{500, 0}, {3000, 1}});
+  s->health = 0.1;  // the first note passing unhit is a death
+  testing::TestPartResultArray failures;
+  {
+    testing::ScopedFakeTestPartResultReporter reporter(
+        testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+    runTo(10000);
+  }
+  ASSERT_EQ(failures.size(), 1);
+  const std::string message = failures.GetTestPartResult(0).message();
+  EXPECT_NE(message.find("the player died"), std::string::npos) << message;
+  EXPECT_LT(Conductor::songPosition, 1000);
 }
 
 TEST_F(PlayFlowTest, TheOneSongWithItsOwnDeathDiesOnceAndRestartsOnAccept) {

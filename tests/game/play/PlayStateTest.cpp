@@ -706,7 +706,8 @@ TEST_F(PlayStateTest, TheSongStartsWhereTheRestartAsksWithoutMisses) {
   PlayState::startTime = 20000;
   open(song);
   // The countdown brings the chart's first notes into play before the start.
-  while (!screen->songStarted) frames(1);
+  for (int i = 0; i < 20000 && !screen->songStarted; ++i) frames(1);
+  ASSERT_TRUE(screen->songStarted) << "no song start after 20000 frames";
   EXPECT_FALSE(screen->startingSong);
   EXPECT_EQ(PlayState::startTime, 0);
   EXPECT_NEAR(Conductor::songPosition, 20000, 20);
