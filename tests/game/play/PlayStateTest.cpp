@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <map>
+#include <set>
 #include <nlohmann/json.hpp>
 
 #include "PlayFixture.h"
@@ -15,6 +17,8 @@
 #include "game/play/Note.h"
 #include "game/play/Stage.h"
 #include "game/play/StaticArrow.h"
+#include "platform/audio/Audio.h"
+#include "platform/audio/Sound.h"
 #include "platform/audio/SoundCache.h"
 #include "platform/audio/SoundChannel.h"
 #include "platform/input/InputEvent.h"
@@ -481,6 +485,44 @@ TEST_F(PlayStateTest, HudStandsByTheScrollDirection) {
   }
 }
 
+// The health bar's fill in whole percent: under 20 the HUD trembles, the
+// player's face shows its loss and, in four songs, the player idles
+// exhausted; under 50 those songs give it a tired idle; over 80 the
+// opponent's face shows its loss.
+TEST_F(PlayStateTest, LowHealthShowsBelowTwentyAndFiftyPercent) {
+  SKIP_WITHOUT_GENERATED_TREE();
+  struct Case {
+    double health;  // of 2
+    const char* song;
+    const char* idleSuffix;  // "before": left as it was
+    bool trembles;
+    int playerFace, opponentFace;
+  };
+  const Case cases[] = {
+      {0.38, "calvorne", "-alt2", true, 1, 0},   {0.40, "calvorne", "-alt1", false, 0, 0},
+      {0.98, "drellwinter", "-alt1", false, 0, 0}, {1.00, "ostrand", "", false, 0, 0},
+      {0.38, "Tovel", "before", true, 1, 0},     {0.98, "Tovel", "before", false, 0, 0},
+      {1.00, "Tovel", "", false, 0, 0},          {1.60, "yorvane", "", false, 0, 0},
+      {1.62, "yorvane", "", false, 0, 1},
+  };
+  open(chart("health", 120, json::array({{true, json::array()}})));
+  auto face = [](const std::shared_ptr<HealthIcon>& icon) { return icon->animation->curAnim()->curFrame(); };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.song << " at health " << c.health);
+    screen->curSong = c.song;
+    screen->health = c.health;
+    frames(2);  // the bar reads the health, then the screen reads the bar
+    PlayState::boyfriend->idleSuffix = "before";
+    screen->camHUD->_fxShakeDuration = 0;
+    frames(1);
+    ASSERT_EQ(screen->healthBar->percent(), std::floor(c.health * 50 + 1e-9));
+    EXPECT_EQ(PlayState::boyfriend->idleSuffix, c.idleSuffix);
+    EXPECT_EQ(screen->camHUD->_fxShakeDuration > 0, c.trembles);
+    EXPECT_EQ(face(screen->iconP1), c.playerFace);
+    EXPECT_EQ(face(screen->iconP2), c.opponentFace);
+  }
+}
+
 TEST_F(PlayStateTest, SixCamerasDrawInOrderOverTheGameCamera) {
   useEmptyRoot();
   open(chart("cameras", 120, json::array({{true, json::array()}})));
@@ -690,6 +732,50 @@ TEST_F(PlayStateTest, CountdownTicksOncePerBeatAtTheRate) {
     EXPECT_TRUE(screen->startTimer->finished);
     screen.reset();
     fs::remove_all(root);
+  }
+}
+
+// "Three, two, one, go": one sound on each of the countdown's first four
+// beats, in the chart's note style, and none on the fifth.
+TEST_F(PlayStateTest, TheCountdownSaysThreeTwoOneGo) {
+  SKIP_WITHOUT_GENERATED_TREE();
+  // The sounds' clock stands still, so every sound started plays on.
+  struct ManualAudio {
+    ManualAudio() { kit::Audio::useManualTime(true); }
+    ~ManualAudio() {
+      kit::runMainThreadTasks();
+      kit::Audio::useManualTime(false);
+    }
+  } manual;
+  const std::vector<std::string> words = {"intro3", "intro2", "intro1", "introGo"};
+  for (const std::string style : {"normal", "pixel"}) {
+    SCOPED_TRACE(style);
+    const std::string suffix = style == "pixel" ? "-pixel" : "";
+    std::map<const kit::Sound*, std::string> wordOf;
+    for (const auto& word : words) {
+      auto sound = pxe::PxSound::soundAsset(Paths::sound(word + suffix));
+      ASSERT_TRUE(sound) << word;
+      wordOf[sound.get()] = word;
+    }
+    SongData song = chart("countdown", 120, json::array({{true, json::array({{4000, 0, 0}})}}));
+    song.set("noteStyle", style);
+    open(song);
+    std::vector<std::string> heard;
+    std::vector<double> beats;
+    std::set<const pxe::PxSound*> counted;
+    for (int i = 0; i < 5000 && !screen->songStarted; ++i) {
+      frames(1);
+      pxe::PxG::sound->list->forEach([&](const std::shared_ptr<pxe::PxSound>& sound) {
+        auto word = sound && sound->playing() ? wordOf.find(sound->_sound.get()) : wordOf.end();
+        if (word == wordOf.end() || !counted.insert(sound.get()).second) return;
+        heard.push_back(word->second);
+        beats.push_back(Conductor::songPosition / Conductor::crochet);
+      });
+    }
+    ASSERT_TRUE(screen->songStarted);
+    EXPECT_EQ(heard, words);
+    for (size_t k = 0; k < beats.size(); ++k) EXPECT_NEAR(beats[k], -4.0 + k, 0.05) << heard[k];
+    screen.reset();
   }
 }
 
