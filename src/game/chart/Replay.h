@@ -51,7 +51,9 @@ class Replay {
   // refuses the name because it leads outside the asset tree.
   static std::optional<std::filesystem::path> file(const std::string& name);
   // The file name for a song at a time. Characters that no file name may
-  // hold become "_"; capitals and blanks stay.
+  // hold become "_"; capitals and blanks stay. A name longer than a save
+  // slot's may be keeps the start of the song's name and adds a fingerprint
+  // of the whole of it.
   static std::string fileName(const std::string& songName, int64_t timeMs);
 
  private:

@@ -1,5 +1,7 @@
 // The main menu's sword selector: the character rolled at each visit, its
 // sprite and theme, the sword's intro, and the mouse on the sword.
+#include <algorithm>
+
 #include "game/chart/Conductor.h"
 #include "game/menus/Eased.h"
 #include "game/menus/MenuInput.h"
@@ -8,6 +10,7 @@
 #include "game/shell/Paths.h"
 #include "pxe/PxG.h"
 #include "pxe/PxSprite.h"
+#include "pxe/animation/PxAnimation.h"
 #include "pxe/animation/PxAnimationController.h"
 #include "pxe/graphics/frames/PxAtlasFrames.h"
 #include "pxe/input/PxMouse.h"
@@ -41,6 +44,17 @@ std::string pick(double g, const std::vector<Range>& ranges, const char* fallbac
 }
 
 constexpr double ABOVE = 1e300;
+
+// Whether the intro, moving from atlas picture `last` (-1: none seen yet) to
+// `now`, showed picture 29 or passed over it: a frame longer than a picture
+// may carry the loop past it. An intro without that picture never gets there.
+bool reachedSwordFrame(const pxe::PxAnimation* intro, int last, int now) {
+  if (now == SWORD_FRAME) return true;
+  if (!intro || !intro->frames ||
+      std::find(intro->frames->begin(), intro->frames->end(), SWORD_FRAME) == intro->frames->end())
+    return false;
+  return last >= 0 && last < SWORD_FRAME && (now > SWORD_FRAME || now < last);
+}
 
 }  // namespace
 
@@ -136,15 +150,14 @@ void MainMenuState::armSwordIntro() {
     };
     return;
   }
-  // The intro loops, so a poll that misses its last picture meets it again;
-  // with long frames it may step over it every time, so wrapping round
-  // counts as having passed it.
+  // Polled once a frame until the intro reaches its picture 29.
   auto lastFrame = std::make_shared<int>(-1);
   std::make_shared<pxe::PxTimer>()->start(0.001, [self, lastFrame](pxe::PxTimer& timer) {
     auto menu = self.lock();
     if (!menu) return;
-    const int frame = menu->swordappear->animation->frameIndex();
-    const bool reached = frame == SWORD_FRAME || (*lastFrame >= 0 && frame < *lastFrame);
+    const auto& intro = *menu->swordappear->animation;
+    const int frame = intro.frameIndex();
+    const bool reached = reachedSwordFrame(intro.curAnim().get(), *lastFrame, frame);
     *lastFrame = frame;
     if (!reached) {
       timer.reset(0.001);

@@ -85,7 +85,7 @@ void ResultsScreen::create() {
           "\n\nCOMBO BREAKS: " + std::to_string(story ? PlayState::campaignMisses : PlayState::misses) +
           "\nHIGHEST COMBO: " + std::to_string(PlayState::highestCombo + 1) + "\nSCORE: " + std::to_string(score) +
           "\nACCURACY: " + num(HelperFunctions::truncateFloat(accuracy, 2)) + "%\n\n" + rank + "\nRATE: " +
-          num(PlayState::songMultiplier) + "x\n\n" + (PlayState::loadRep ? "" : "\n\nF1 - REPLAY SONG") +
+          num(PlayState::songMultiplier) + "x\n\n" + (PlayState::loadRep ? "" : "\nF1 - REPLAY SONG") +
           "\n        ",
       28);
   outline(*comboText, 4);

@@ -181,6 +181,7 @@ KIT_BIND(PlayState, MusicBeatState, "game.play.PlayState") {
   b.method("appearStaticArrows", &PlayState::appearStaticArrows);
   b.method("recalculateAllSectionTimes", &PlayState::recalculateAllSectionTimes);
   b.method("findByTimeIndex", &PlayState::findByTimeIndex);
+  b.method("getKey", &PlayState::getKey);
   b.method("camera_on_gf", &PlayState::camera_on_gf);
   b.method("jumpscare", &PlayState::jumpscare);
   b.method("gruntdead", &PlayState::gruntdead);

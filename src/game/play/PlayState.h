@@ -357,7 +357,8 @@ class PlayState : public MusicBeatState {
   void handleInput(const kit::KeyboardEvent& evt);
   void releaseInput(const kit::KeyboardEvent& evt);
   void keyShit();
-  int32_t getKey(int32_t charCode) const;
+  // The name of a key code ("LEFT" for 37); null for a code without a name.
+  kit::Value getKey(int32_t keyCode) const;
   int32_t getKeyPresses(const std::shared_ptr<Note>& note) const;
   void noteCheck(bool keyP, const std::shared_ptr<Note>& note);
   static bool NearlyEquals(double value1, double value2, double unimportantDifference = 10);

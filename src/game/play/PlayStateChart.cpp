@@ -14,6 +14,7 @@
 #include "game/play/Note.h"
 #include "game/settings/SaveSlotData.h"
 #include "game/shell/Paths.h"
+#include "platform/assets/AssetLibraries.h"
 #include "platform/assets/Assets.h"
 #include "platform/core/Log.h"
 #include "pxe/PxG.h"
@@ -64,6 +65,13 @@ std::string offsetText(double value) {
   return buffer;
 }
 
+// Puts a song track into the sound cache when the asset library lists it
+// as a sound or music; ids it does not know are left alone.
+void cacheTrack(const std::string& id) {
+  if (kit::AssetLibraries::exists(id, "SOUND") || kit::AssetLibraries::exists(id, "MUSIC"))
+    pxe::SoundFrontEnd::cache(id);
+}
+
 bool endsWith(const std::string& text, const std::string& tail) {
   return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
@@ -90,6 +98,10 @@ void PlayState::generateSong(const std::string&) {
     if (auto screen = self.lock()) screen->endSong();
   };
   music.pause();
+  // Both tracks are decoded before the countdown, even the instrumental of
+  // a screen made paused, which has not loaded it.
+  if (SONG.needsVoices()) cacheTrack(Paths::voices(SONG.song()));
+  if (!isSM) cacheTrack(Paths::inst(SONG.song()));
 
   songLength = music.length() / 1000;
   Conductor::crochet = 60 / SONG.bpm() * 1000 / songMultiplier;

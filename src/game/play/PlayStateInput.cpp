@@ -236,10 +236,9 @@ void PlayState::botPlayNote(const std::shared_ptr<Note>& note) {
     playerStrums->forEach([this, &copy](const std::shared_ptr<StaticArrow>& spr) { pressArrow(spr, spr->ID, copy); });
 }
 
-int32_t PlayState::getKey(int32_t charCode) const {
-  for (const auto& [name, code] : pxe::PxKey::entries())
-    if (code == charCode) return code;
-  return -1;
+kit::Value PlayState::getKey(int32_t keyCode) const {
+  const std::string name = pxe::PxKey::toString(keyCode);
+  return name.empty() ? kit::Value() : kit::Value(name);
 }
 
 int32_t PlayState::getKeyPresses(const std::shared_ptr<Note>&) const {

@@ -17,8 +17,7 @@ namespace {
 
 constexpr const char* kProgramFolder = "rhythm";
 constexpr const char* kRefused = "Error #2134: Cannot create SharedObject.";
-// Longest name or path piece; keeps the file name within every file system's limit.
-constexpr size_t kMaxPiece = 200;
+constexpr size_t kMaxPiece = SharedObject::MAX_NAME;
 
 struct Table {
   std::mutex mutex;

@@ -34,6 +34,12 @@ class SharedObject {
  public:
   enum class FlushStatus { FLUSHED = 0, PENDING = 1 };
 
+  // The longest slot name, and piece of a path, in bytes: a file name of
+  // that length, with the atomic writer's temporary suffix, stays within
+  // every file system's limit on one name. Other files the game names
+  // itself keep to it too.
+  static constexpr size_t MAX_NAME = 200;
+
   // The shared slot of that name and path (an empty path means none). Names
   // and paths that could reach outside the data folder, or hold one of the
   // characters " ~%&\;:\"',<>?#", are refused with a logged line and a

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <unistd.h>
 
@@ -7,6 +8,7 @@
 #include "game/chart/Replay.h"
 #include "game/chart/Song.h"
 #include "platform/assets/Assets.h"
+#include "platform/storage/SharedObject.h"
 
 namespace game::test {
 namespace {
@@ -177,6 +179,48 @@ TEST_F(ReplayTest, SongNamesCannotSteerTheFileOutOfTheFolder) {
   EXPECT_EQ(rep.path, "replay-.._.._escape-time1700000000123.brelReplay");
   EXPECT_EQ(rep.replay.songName, "../../escape");
   EXPECT_TRUE(fs::exists(Replay::folder() / rep.path));
+}
+
+TEST_F(ReplayTest, LongSongNamesAreCutToASlotNameAndStayApart) {
+  // "replay-" and "-time1700000000123.brelReplay" take 36 bytes of the 200.
+  const std::string fits(164, 'q');
+  EXPECT_EQ(Replay::fileName(fits, kTime), "replay-" + fits + "-time1700000000123.brelReplay");
+
+  struct Case {
+    const char* what;
+    std::string song;
+  };
+  const std::string shared(300, 'l');
+  std::string letters;  // 150 two-byte letters
+  for (int i = 0; i < 150; ++i) letters += "\xC3\xA9";
+  const Case cases[] = {
+      {"one byte over", fits + "q"},
+      {"long", shared + "-one"},
+      {"long, the same start", shared + "-two"},
+      {"two-byte letters", letters},
+  };
+  std::vector<std::string> names;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string& song = c.song;
+    Replay rep("na");
+    ReplaySong from = calvorne();
+    from.song.set("song", song);
+    ASSERT_TRUE(rep.SaveReplay({{1, 2, 3, 4}}, {"sick"}, {}, from));
+    EXPECT_LE(rep.path.size(), kit::SharedObject::MAX_NAME);
+    EXPECT_EQ(rep.path.substr(rep.path.size() - 29), "-time1700000000123.brelReplay") << rep.path;
+    EXPECT_EQ(rep.path.rfind("replay-" + song.substr(0, 40), 0), 0u) << "the song's name starts it";
+    // Whole letters only: the kept part ends before a continuation byte.
+    const size_t mark = rep.path.rfind('~');
+    ASSERT_NE(mark, std::string::npos);
+    EXPECT_NE(static_cast<unsigned char>(rep.path[mark - 1]), 0xC3u);
+    names.push_back(rep.path);
+    auto back = Replay::LoadReplay(rep.path);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->replay.songName, song) << "the record keeps the whole name";
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(std::unique(names.begin(), names.end()), names.end()) << "one file per song";
 }
 
 TEST_F(ReplayTest, AFolderThatCannotBeWrittenIsLoggedAndTheGameGoesOn) {

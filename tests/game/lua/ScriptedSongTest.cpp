@@ -2,6 +2,7 @@
 
 #include <stb_image_write.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -158,9 +159,20 @@ class ScriptedSongTest : public PlayTest {
     screen->set_visible(false);
     return screen;
   }
-  // Frames until the song position reaches `ms`, or the song has ended.
+  // Frames until the song position reaches `ms`, or the song has ended; a
+  // failure when the play stops on the way (a death, an overlay) or the
+  // position is not reached within a bound of frames.
   void runTo(const std::shared_ptr<PlayState>& screen, double ms) {
-    for (int i = 0; i < 100000 && Conductor::songPosition < ms && !ended(); ++i) tick(20);
+    const int bound = 1000 + 4 * static_cast<int>(std::max(0.0, ms - Conductor::songPosition) / 20);
+    for (int i = 0; Conductor::songPosition < ms && !ended(); ++i) {
+      const bool stopped = screen->health <= 0 || screen->subState != nullptr;
+      if (stopped || i == bound) {
+        ADD_FAILURE() << "gave up on the way to song position " << ms << " at " << Conductor::songPosition
+                      << (stopped ? ": the player died or an overlay stopped the play" : ": it took too many frames");
+        return;
+      }
+      tick(20);
+    }
   }
   static bool ended() { return std::dynamic_pointer_cast<AfterTheSong>(pxe::PxG::state()) != nullptr; }
 

@@ -283,6 +283,49 @@ TEST_F(MainMenuTest, TheSwordBreaksOnceAfterTheHiddenSongAndItsClickStartsTheHid
   EXPECT_TRUE(plays[0].storyMode);
 }
 
+// The character shows at picture 29 of the sword's intro, also when a
+// long frame carries the looping intro past that picture; an intro without
+// a picture 29 never shows it, and the sword never takes the mouse.
+TEST_F(MainMenuTest, TheSwordAppearsAtPicture29OfItsIntroAndNeverWithoutOne) {
+  SaveSlotData::set("peltriskUnlocked", true);
+  struct Case {
+    const char* what;
+    int pictures;  // of the intro, from 0
+    int frameMs;   // with the engine's clock following the frames
+    bool appears;
+  };
+  // At 100 ms a frame the 24 pictures a second never stop on picture 29.
+  const Case cases[] = {{"thirty pictures", 30, 0, true},
+                        {"thirty pictures, long frames", 30, 100, true},
+                        {"twenty pictures", 20, 0, false},
+                        {"twenty pictures, long frames", 20, 100, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    open();
+    ASSERT_NE(menu->show, "yorvane");
+    std::vector<int> pictures(c.pictures);
+    for (int i = 0; i < c.pictures; ++i) pictures[i] = i;
+    // Before the intro starts (half a second in), in place of its own.
+    menu->swordappear->animation->add("swordstart", pictures, 24, true);
+    const int frameMs = c.frameMs ? c.frameMs : 8;
+    pxe::PxG::fixedTimestep = c.frameMs == 0;
+    // Several loops of the intro.
+    bool appeared = false;
+    for (int elapsed = 0; elapsed < 6000 && !appeared; elapsed += frameMs) {
+      c.frameMs ? h.input.frame(c.frameMs) : h.update();
+      appeared = menu->isSwordAppeared;
+    }
+    pxe::PxG::fixedTimestep = true;
+    EXPECT_EQ(appeared, c.appears);
+    if (c.appears) continue;
+    EXPECT_LT(menu->shower->alpha(), 0.01) << "the character stays hidden";
+    EXPECT_DOUBLE_EQ(menu->sword_cracks->alpha(), 0);
+    click(640, 360);
+    seconds(1);
+    EXPECT_FALSE(menu->stopspamming) << "the sword takes no click";
+  }
+}
+
 TEST_F(MainMenuTest, BeforeItsUnlockTheSwordIgnoresTheMouse) {
   open();
   EXPECT_NE(menu->show, "yorvane");

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "OverlayFixture.h"
 #include "game/chart/Highscore.h"
 #include "game/chart/Ratings.h"
@@ -12,6 +15,15 @@ namespace game::test {
 namespace {
 
 using pxe::PxKey;
+
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+    lines.push_back(text.substr(start, end - start));
+  lines.push_back(text.substr(start));
+  return lines;
+}
 
 class ResultsTest : public OverlayTest {
  protected:
@@ -63,11 +75,11 @@ TEST_F(ResultsTest, AKnownPlayShowsItsFiguresAndGraph) {
     bool story;
     double rate;
     const char* title;
-    const char* counts;
+    int sicks, goods, bads, breaks;
   };
   const Case cases[] = {
-      {false, 1.5, "Song Cleared!", "SICKS - 3\nGOODS - 2\nBADS - 0\n\nCOMBO BREAKS: 1\n"},
-      {true, 1, "Week Cleared!", "SICKS - 30\nGOODS - 20\nBADS - 10\n\nCOMBO BREAKS: 4\n"},
+      {false, 1.5, "Song Cleared!", 3, 2, 0, 1},
+      {true, 1, "Week Cleared!", 30, 20, 10, 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
@@ -79,9 +91,25 @@ TEST_F(ResultsTest, AKnownPlayShowsItsFiguresAndGraph) {
                           {"sick", "sick", "good", "miss"});
     const std::string rank = Ratings::GenerateLetterRank(87.5, PlayState::tally());
     EXPECT_EQ(results->text->text(), c.title);
-    EXPECT_EQ(results->comboText->text(),
-              std::string("JUDGEMENTS:\n") + c.counts + "HIGHEST COMBO: 6\nSCORE: 1234\nACCURACY: 87.5%\n\n" +
-                  rank + "\nRATE: " + (c.rate == 1 ? "1" : "1.5") + "x\n\n\n\nF1 - REPLAY SONG\n        ");
+    // Line by line: the replay hint is the fifteenth line, after two empty
+    // ones; eight blanks close the block.
+    const std::vector<std::string> lines = {"JUDGEMENTS:",
+                                            "SICKS - " + std::to_string(c.sicks),
+                                            "GOODS - " + std::to_string(c.goods),
+                                            "BADS - " + std::to_string(c.bads),
+                                            "",
+                                            "COMBO BREAKS: " + std::to_string(c.breaks),
+                                            "HIGHEST COMBO: 6",
+                                            "SCORE: 1234",
+                                            "ACCURACY: 87.5%",
+                                            "",
+                                            rank,
+                                            std::string("RATE: ") + (c.rate == 1 ? "1" : "1.5") + "x",
+                                            "",
+                                            "",
+                                            "F1 - REPLAY SONG",
+                                            "        "};
+    EXPECT_EQ(linesOf(results->comboText->text()), lines);
     // Sicks to goods 3:2 rounds to 2; goods to no bads shows 0. The mean
     // divides the three offsets by all four entries.
     EXPECT_EQ(results->settingsText->text(),
@@ -117,7 +145,11 @@ TEST_F(ResultsTest, AnEmptyPlayHasAMeanOfZero) {
   EXPECT_EQ(results->settingsText->text(),
             "SF: 10 | Ratio (SA/GA): 2:1 0:1 | Mean: 0ms | Played on Tin Bell HARD");
   EXPECT_TRUE(results->graph->history.empty());
-  EXPECT_EQ(results->comboText->text().find("F1"), std::string::npos);
+  // The hint's line is left out; the two empty lines and the blanks stay.
+  const std::vector<std::string> lines = linesOf(results->comboText->text());
+  ASSERT_EQ(lines.size(), 15u);
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + 11, lines.end()),
+            (std::vector<std::string>{"RATE: 1x", "", "", "        "}));
   press(PxKey::F1);
   EXPECT_EQ(requested(), s) << "F1 does nothing during playback";
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,10 @@
 #include "pxe/PxSprite.h"
 #include "pxe/input/PxKeyboard.h"
 #include "pxe/text/PxText.h"
+#include "pxe/tweens/PxTween.h"
+#include "pxe/tweens/PxTweenManager.h"
+#include "pxe/util/PxTimer.h"
+#include "pxe/util/PxTimerManager.h"
 #include "pxe/ui/PxBar.h"
 
 namespace game::test {
@@ -453,6 +458,141 @@ TEST_F(PlayEffectsTest, StageCuesRunOnTheirStepsAndTheFloorBreaksOnce) {
   floor->set_alpha(0);
   s->mirelokRage();
   EXPECT_EQ(floor->alpha(), 0) << "the floor breaks once per stage";
+}
+
+// The scripted step rows of the stages, number by number: what each row
+// moves, to what, how long after its step it starts and how long it takes,
+// and whether the camera's resting zoom follows.
+struct StageMove {
+  const char* what;  // object.property: "camera", "hud", "receptor<n>", "blac", "eyes" or a scenery key
+  double delay, seconds, to;
+  bool rest = false;
+};
+struct StageRow {
+  const char* stage;
+  int32_t step;
+  std::vector<StageMove> moves;
+};
+
+// clang-format off
+const std::vector<StageRow>& stageRows() {
+  static const std::vector<StageRow> rows = {
+      {"calvorne", 1030, {{"camera.zoom", 0.4, 0.22, 0.55, true}, {"wowdark.alpha", 0.7, 0.4, 0.9},
+                          {"camera.zoom", 2.7, 12.7, 0.68, true}, {"wowdark.alpha", 15.7, 0.5, 0},
+                          {"camera.zoom", 25.4, 1.7, 0.45, true}}},
+      {"calvorne", 240, {{"camera.zoom", 0, 0.2, 0.6}}},
+      {"calvorne", 245, {{"camera.zoom", 0, 0.2, 0.45}}},
+      {"calvorne", 254, {{"camera.zoom", 0, 0.3, 0.75}}},
+      {"calvorne", 256, {{"camera.zoom", 0, 0.4, 0.75, true}}},
+      {"calvorne", 511, {{"camera.zoom", 0, 0.2, 0.45, true}}},
+      {"calvorne", 512, {{"camera.zoom", 0, 0.2, 0.9}, {"hud.zoom", 0, 0.1, 1}}},  // 0.9: the resting zoom
+      {"calvorne", 514, {{"camera.zoom", 0, 0.2, 0.9}, {"hud.zoom", 0, 0.1, 1}}},
+      {"reri", 1088, {{"wowdark.alpha", 0, 0.4, 1}}},
+      {"reri", 1152, {{"camera.zoom", 0, 1, 0.5, true}}},
+      {"reri", 1728, {{"camera.zoom", 0, 1, 0.5, true}}},
+      {"reri", 1408, {{"camera.zoom", 0, 0.9, 0.4, true}}},
+      {"reri", 2240, {{"camera.zoom", 0, 0.9, 0.4, true}}},
+      {"reri", 2687, {{"eyes.alpha", 0, 4, 1}, {"blac.alpha", 0, 4, 1}, {"hud.alpha", 0, 4, 0}}},
+      {"drellwinter", 1072, {{"breaking.alpha", 0, 0, 1}}},
+      {"drellwinter", 1088, {{"breaking.alpha", 0, 0, 0}}},
+      {"drellwinter", 1344, {{"breaking.alpha", 0, 0, 1}}},
+      {"drellwinter", 1408, {{"breaking.alpha", 0, 0, 0}}},
+      {"lost", 112, {{"receptor4.alpha", 0, 3, 0.7}, {"receptor7.alpha", 0, 3, 0.7}}},  // beat 28
+      {"lost", 1568, {{"receptor4.alpha", 0, 1, 0}}},                                    // beat 392
+      {"ostrand", 113, {{"receptor0.x", 0, 2, -900}, {"receptor3.x", 0, 2, -900}}},
+      {"ostrand", 474, {{"hud.alpha", 0, 0.7, 0}}},
+      {"ostrand", 490, {{"redlightcool.alpha", 0, 0.1, 0.001}, {"biglight.alpha", 0, 0.1, 0.001},
+                        {"rocks.alpha", 0, 0.1, 0.4}, {"dorvpelk.alpha", 0, 0.1, 0.4}, {"bg.alpha", 0, 0.1, 0.4},
+                        {"pipes.alpha", 0, 0.1, 0.4}, {"wowdark.alpha", 0, 0.4, 0.8}}},
+      {"ostrand", 518, {{"hud.alpha", 0, 1, 0}, {"camera.zoom", 0.8, 1.8, 0.45, true}}},
+      {"ostrand", 591, {{"hud.alpha", 0, 2, 1}}},
+      {"ostrand", 810, {{"camera.zoom", 0, 0.8, 0.3, true}, {"wowdark.alpha", 0, 0.1, 0}, {"camera.alpha", 0, 0.5, 1},
+                        {"hud.alpha", 0, 0.5, 1}, {"redlightcool.alpha", 0, 0.1, 1}, {"pipes.alpha", 0, 0.1, 1}}},
+      {"ostrand", 1164, {{"camera.zoom", 0.1, 3, 0.5, true}}},
+      {"ostrand", 1194, {{"camera.zoom", 0.1, 3, 0.5, true}}},
+      {"ostrand", 1308, {{"camera.zoom", 0.1, 1, 0.45, true}}},
+      {"ostrand", 1551, {{"hud.alpha", 0, 1, 0}}},
+      {"ostrand", 1648, {{"hud.alpha", 0, 1, 1}}},
+      {"ostrand", 1660, {{"camera.zoom", 0.1, 0.7, 0.3, true}}},
+      {"ostrand", 1772, {{"biglight.y", 0, 16, -1000}, {"rocks.y", 0, 16, 0}, {"camera.zoom", 0, 1, 0.35, true},
+                         {"trail1.alpha", 0, 0.5, 0.4}, {"trail2.alpha", 0, 0.5, 0.4}}},
+      {"ostrand", 1948, {{"trail1.alpha", 0, 0.5, 0}, {"trail2.alpha", 0, 0.5, 0}}},
+  };
+  return rows;
+}
+// clang-format on
+
+TEST_F(PlayEffectsTest, StageStepRowsMoveTheirNumbersInTheirTime) {
+  SKIP_WITHOUT_GENERATED_TREE();
+  constexpr double kSlack = 0.05;  // s: a few frames of timers and tweens starting
+  constexpr double kRestingZoom = 0.9;
+  std::shared_ptr<FlowState> s;
+  std::string stageOf;
+  for (const StageRow& row : stageRows()) {
+    SCOPED_TRACE(testing::Message() << row.stage << " step " << row.step);
+    if (row.stage != stageOf) {
+      stageOf = row.stage;
+      s = onStage(row.stage, "Tovel");
+      // The clock stands still, so that the song's own steps stay out of it.
+      s->startingSong = true;
+      s->startedCountdown = false;
+      PxG::sound->music->pause();
+      s->blac = std::make_shared<pxe::PxSprite>();
+    }
+    pxe::PxTween::globalManager->clear();
+    pxe::PxTimer::globalManager->clear();
+    auto object = [&](const std::string& name) -> std::shared_ptr<kit::Object> {
+      if (name == "camera") return PxG::camera;
+      if (name == "hud") return s->camHUD;
+      if (name == "blac") return s->blac;
+      if (name == "eyes") return s->mirelokeyes;
+      if (name == "pipes") return PlayState::Stage->pipes;
+      if (name.rfind("receptor", 0) == 0) return PlayState::strumLineNotes->at(std::stoi(name.substr(8)));
+      auto it = PlayState::Stage->swagBacks.find(name);
+      return it == PlayState::Stage->swagBacks.end() ? nullptr : it->second;
+    };
+    auto split = [](const std::string& what) {
+      const size_t dot = what.find('.');
+      return std::pair{what.substr(0, dot), what.substr(dot + 1)};
+    };
+    auto value = [&](const StageMove& m) {
+      auto [name, property] = split(m.what);
+      auto o = object(name);
+      return o ? o->getProperty(property).asFloat() : std::nan("");
+    };
+    // Every number starts away from where the row takes it.
+    PlayState::Stage->camZoom = kRestingZoom;
+    std::set<std::string> started;
+    for (const StageMove& m : row.moves) {
+      auto [name, property] = split(m.what);
+      if (auto o = object(name); o && started.insert(m.what).second)
+        o->setProperty(property, kit::Value(property == "x" || property == "y" ? m.to + 100
+                                            : m.to >= 0.5                      ? m.to - 0.25
+                                                                               : m.to + 0.25));
+    }
+    steps(*s, row.step, row.step);
+    double end = 0;
+    for (const StageMove& m : row.moves) end = std::max(end, m.delay + m.seconds + kSlack);
+    std::vector<bool> early(row.moves.size()), arrived(row.moves.size());
+    for (double t = 0; t <= end + 1e-9; t += frameMs / 1000.0) {
+      for (size_t i = 0; i < row.moves.size(); ++i) {
+        const StageMove& m = row.moves[i];
+        const double at = m.delay + m.seconds;
+        if (m.seconds > 0 && !early[i] && t >= at - kSlack) {
+          early[i] = true;
+          EXPECT_GT(std::abs(value(m) - m.to), 1e-6) << m.what << " already at " << m.to << " after " << t << " s";
+        }
+        if (!arrived[i] && t >= at + kSlack) {
+          arrived[i] = true;
+          EXPECT_NEAR(value(m), m.to, 1e-9) << m.what << " after " << t << " s";
+          if (m.rest) { EXPECT_DOUBLE_EQ(PlayState::Stage->camZoom, m.to) << "the resting zoom"; }
+        }
+      }
+      tick(frameMs);
+    }
+    const bool rests = std::any_of(row.moves.begin(), row.moves.end(), [](const StageMove& m) { return m.rest; });
+    if (!rests) { EXPECT_DOUBLE_EQ(PlayState::Stage->camZoom, kRestingZoom) << "the resting zoom stays"; }
+  }
 }
 
 TEST_F(PlayEffectsTest, SceneryChangesOnItsStepsByTogglingOrCrossFading) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "game/chart/Conductor.h"
 #include "game/chart/Replay.h"
 #include "game/chart/TimingStruct.h"
+#include "game/menus/GameOverSubstate.h"
 #include "game/play/Character.h"
 #include "game/play/Note.h"
 #include "game/play/Stage.h"
@@ -190,14 +193,51 @@ class PlayClockTest : public PlayTest {
     harness->frame(ms);
   }
   // Frames until the song position reaches `ms` (the frame that gets there
-  // included); gives up when the song has ended or the clock stands still.
+  // included) or the song ends. A death on the way, a clock that stands
+  // still for 500 frames (a pause) or one that does not get there within a
+  // bound of frames is a failure of the test, which then goes on from where
+  // the play stands.
   void runTo(double ms) {
+    const int bound = 1000 + 4 * static_cast<int>(std::max(0.0, ms - Conductor::songPosition) / frameMs);
     int still = 0;
-    while (!ended && Conductor::songPosition < ms - 1e-6 && still < 500) {
+    for (int frames = 0; !ended && Conductor::songPosition < ms - 1e-6; ++frames) {
+      const char* why = playerDied()      ? "the player died"
+                        : still == 500    ? "the clock stood still for 500 frames"
+                        : frames == bound ? "it took too many frames"
+                                          : nullptr;
+      if (why) {
+        ADD_FAILURE() << "gave up on the way to song position " << ms << ": " << why << ", "
+                      << whereThePlayStands();
+        return;
+      }
       const double before = Conductor::songPosition;
       tick(frameMs);
       still = Conductor::songPosition == before ? still + 1 : 0;
     }
+  }
+  // Frames until `done` holds; false, and a failure naming `what`, when it
+  // does not within `maxFrames`.
+  bool tickUntil(const std::function<bool()>& done, const std::string& what, int maxFrames = 5000) {
+    for (int frames = 0; frames < maxFrames; ++frames) {
+      if (done()) return true;
+      tick(frameMs);
+    }
+    if (done()) return true;
+    ADD_FAILURE() << "gave up after " << maxFrames << " frames waiting for " << what << ", " << whereThePlayStands();
+    return false;
+  }
+  // The play screen shows its game over, or the death of the song that has
+  // its own.
+  static bool playerDied() {
+    auto screen = std::dynamic_pointer_cast<PlayState>(pxe::PxG::state());
+    return screen && (std::dynamic_pointer_cast<GameOverSubstate>(screen->subState) || screen->isMonoDead);
+  }
+  static std::string whereThePlayStands() {
+    std::string where = "song position " + std::to_string(Conductor::songPosition);
+    if (playerDied()) where += ", the player is dead";
+    if (auto screen = std::dynamic_pointer_cast<PlayState>(pxe::PxG::state()); screen && screen->paused)
+      where += ", the play screen is paused";
+    return where;
   }
 
   void key(const char* type, int keyCode) {

@@ -1,3 +1,4 @@
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include "PlayFlowFixture.h"
@@ -136,6 +137,199 @@ TEST_F(PlayFlowTest, KeyPressesAreJudgedByTheirDistanceFromTheNote) {
     }
     EXPECT_EQ(ana[5].nearestNote, (std::vector<double>{4000, 2, 500}));
   }
+}
+
+// One key-down takes one note; a second note of the lane less than 2 ms
+// after it is the same note written twice and goes with it, unjudged.
+TEST_F(PlayFlowTest, APressTakesTheNotesOfItsLaneLessThanTwoMillisecondsApartAsOne) {
+  SKIP_WITHOUT_GENERATED_TREE();
+  struct Case {
+    double gap;
+    bool stacked;
+  };
+  for (const Case c : {Case{0, true}, Case{1.5, true}, Case{1.99, true}, Case{2, false}, Case{10, false}}) {
+    SCOPED_TRACE(testing::Message() << c.gap << " ms apart");
+    PlayState::misses = 0;
+    auto s = play({{1000, 0}, {1000 + c.gap, 0}, {3000, 1}});
+    runTo(990);
+    // The two notes of lane 0 in play, in the order they came in.
+    std::vector<std::shared_ptr<Note>> pair;
+    s->notes->forEachAlive([&](const std::shared_ptr<Note>& n) {
+      if (n->noteData == 0) pair.push_back(n);
+    });
+    ASSERT_EQ(pair.size(), 2u);
+    auto second = pair[1];
+    runTo(1000);
+    keyDown(kLaneKeys[0]);
+    keyUp(kLaneKeys[0]);
+    ASSERT_EQ(s->saveNotes.size(), 1u);
+    EXPECT_EQ(s->saveNotes[0][0], 1000) << "the earlier note is the one hit";
+    EXPECT_EQ(second->alive(), !c.stacked);
+    EXPECT_EQ(s->notes->indexOf(second.get()) >= 0, !c.stacked);
+    // A second note of its own passes unhit: a miss.
+    runTo(1400);
+    EXPECT_EQ(s->saveNotes.size(), c.stacked ? 1u : 2u);
+    EXPECT_EQ(PlayState::misses, c.stacked ? 0 : 1);
+  }
+}
+
+// A press on a lane without a note costs a miss and 0.2 health only with
+// ghost tapping off, and only once the song has started: the countdown
+// forgives it. The analysis records the press either way.
+TEST_F(PlayFlowTest, AnEmptyLanePressCostsOnlyAfterTheStartWithGhostTappingOff) {
+  SKIP_WITHOUT_GENERATED_TREE();
+  struct Case {
+    bool ghost, started;
+    int misses;
+    double healthLost;
+    const char* judged;
+  };
+  const Case cases[] = {{false, false, 0, 0, "miss"},
+                        {false, true, 1, 0.2, "shit"},
+                        {true, false, 0, 0, "miss"},
+                        {true, true, 0, 0, "miss"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "ghost " << c.ghost << ", started " << c.started);
+    setSetting("ghost", c.ghost);
+    PlayState::misses = 0;
+    auto s = play({{3000, 0}});
+    runTo(500);
+    // As in the countdown: the clock runs, the song has not started.
+    s->songStarted = c.started;
+    s->startingSong = !c.started;
+    const double health = s->health;
+    keyDown(kLaneKeys[2]);
+    keyUp(kLaneKeys[2]);
+    EXPECT_EQ(PlayState::misses, c.misses);
+    EXPECT_NEAR(s->health, health - c.healthLost, 1e-9);
+    ASSERT_EQ(s->replayAna.anaArray.size(), 1u);
+    EXPECT_EQ(s->replayAna.anaArray[0].hitJudge, c.judged);
+    EXPECT_FALSE(s->replayAna.anaArray[0].hit);
+    s->songStarted = true;
+    s->startingSong = false;
+  }
+}
+
+// The system repeats the key-down of a held key; only the first one is a
+// press, until the key comes up.
+TEST_F(PlayFlowTest, TheSystemsKeyRepeatIsNoNewPress) {
+  SKIP_WITHOUT_GENERATED_TREE();
+  auto s = play({{1000, 0}, {1080, 0}, {3000, 1}});
+  runTo(1000);
+  keyDown(kLaneKeys[0]);
+  ASSERT_EQ(s->saveNotes.size(), 1u);
+  runTo(1075);
+  keyDown(kLaneKeys[0]);  // repeated while held
+  tick(frameMs);
+  keyDown(kLaneKeys[0]);
+  EXPECT_EQ(s->saveNotes.size(), 1u) << "the next note is not taken by the repeat";
+  EXPECT_EQ(s->replayAna.anaArray.size(), 1u);
+  EXPECT_TRUE(s->keys[0]);
+  keyUp(kLaneKeys[0]);
+  keyDown(kLaneKeys[0]);
+  keyUp(kLaneKeys[0]);
+  ASSERT_EQ(s->saveNotes.size(), 2u);
+  EXPECT_EQ(s->saveNotes[1][0], 1080);
+  EXPECT_EQ(s->replayAna.anaArray.size(), 2u);
+
+  // On an empty lane with ghost tapping off, a held key's repeats cost
+  // nothing more than its first press.
+  runTo(1500);
+  const int misses = PlayState::misses;
+  const double health = s->health;
+  keyDown(kLaneKeys[3]);
+  for (int i = 0; i < 3; ++i) {
+    tick(frameMs);
+    keyDown(kLaneKeys[3]);
+  }
+  keyUp(kLaneKeys[3]);
+  EXPECT_EQ(PlayState::misses, misses + 1);
+  EXPECT_NEAR(s->health, health - 0.2, 1e-9);
+  EXPECT_EQ(s->replayAna.anaArray.size(), 3u);
+}
+
+// Notes come into play 14 seconds of the song before their time, which at
+// a faster rate is as much more of the song.
+TEST_F(PlayFlowTest, NotesComeIntoPlayFourteenSecondsAheadAtTheRate) {
+  SKIP_WITHOUT_GENERATED_TREE();
+  struct Case {
+    double rate;
+    double time;
+  };
+  for (const Case c : {Case{1, 13900}, Case{1, 14100}, Case{1.5, 14100}, Case{1.5, 20900}, Case{1.5, 21100}}) {
+    SCOPED_TRACE(testing::Message() << "rate " << c.rate << ", note at " << c.time);
+    PlayState::songMultiplier = c.rate;
+    auto s = play({{c.time, 0}}, 30000);
+    auto note = s->unspawnNotes.empty() ? nullptr : s->unspawnNotes.front();
+    const double ahead = 14000 * c.rate;
+    const bool atOnce = c.time - ahead < 0;
+    EXPECT_EQ(s->unspawnNotes.empty(), atOnce) << "in play from the first frame";
+    if (atOnce) continue;
+    ASSERT_TRUE(note);
+    runTo(c.time - ahead - 50);
+    EXPECT_EQ(s->notes->indexOf(note.get()), -1);
+    runTo(c.time - ahead + 50);
+    EXPECT_GE(s->notes->indexOf(note.get()), 0);
+  }
+  PlayState::songMultiplier = 1;
+}
+
+// A receptor lights while its key is down ("pressed", or "confirm" after a
+// hit) and goes back to "static" once the key is up.
+TEST_F(PlayFlowTest, AReceptorShowsItsKeyAndGoesBackToStaticOnRelease) {
+  SKIP_WITHOUT_GENERATED_TREE();
+  setSetting("ghost", true);
+  auto s = play({{1000, 0}, {3000, 1}});
+  s->player->forEach([](const std::shared_ptr<StaticArrow>& arrow) {
+    arrow->makeGraphic(4, 4);
+    for (const char* name : {"static", "pressed", "confirm"}) arrow->animation->add(name, {0}, 24, false);
+    arrow->playAnim("static");
+  });
+  auto shown = [&](int lane) { return s->player->at(lane)->animation->curAnim()->name; };
+  struct Row {
+    double at;
+    int lane;
+    const char* held;  // shown while the key is down
+  };
+  for (const Row r : {Row{500, 2, "pressed"}, Row{1000, 0, "confirm"}}) {
+    SCOPED_TRACE(r.held);
+    runTo(r.at);
+    keyDown(kLaneKeys[r.lane]);
+    for (int i = 0; i < 5; ++i) tick(frameMs);
+    EXPECT_EQ(shown(r.lane), r.held);
+    keyUp(kLaneKeys[r.lane]);
+    tick(frameMs);
+    EXPECT_EQ(shown(r.lane), "static");
+    for (int i = 0; i < 5; ++i) tick(frameMs);
+    EXPECT_EQ(shown(r.lane), "static");
+  }
+}
+
+// The song ends on the first update that finds 100 ms or less of its music
+// left, at any rate; the music's own end would come later.
+TEST_F(PlayFlowTest, TheSongEndsOnTheFirstUpdateWithinItsLastTenthOfASecond) {
+  SKIP_WITHOUT_GENERATED_TREE();
+  for (double rate : {1.0, 1.5}) {
+    SCOPED_TRACE(rate);
+    PlayState::songMultiplier = rate;
+    ended = false;
+    auto s = play({{1000, 0, 0, false}}, 3000);
+    const double length = pxe::PxG::sound->music->length();
+    ASSERT_NEAR(length, 3000, 1);
+    double before = Conductor::songPosition;
+    ASSERT_TRUE(tickUntil(
+        [&] {
+          if (s->endingSong) return true;
+          before = Conductor::songPosition;
+          return false;
+        },
+        "the song's end"));
+    // The update that ends it starts from the clock the frame before left.
+    EXPECT_GE(before, length - 100 - 1e-6) << "not before the last 100 ms";
+    EXPECT_LT(before - frameMs * rate, length - 100) << "on the first update that starts within them";
+    EXPECT_TRUE(ended);
+  }
+  PlayState::songMultiplier = 1;
 }
 
 TEST_F(PlayFlowTest, BotPlayHitsEveryPlayerNoteButTheOneThatMustNotBeHit) {
@@ -457,7 +651,8 @@ TEST_F(PlayFlowTest, ZeroHealthEndsThePlay) {
     s->usedTimeTravel = c.timeTravel;
     // The note passes once more than 166 ms late; a death stops the run
     // there (the game-over overlay then runs a clock of its own).
-    while (!s->subState && !ended && Conductor::songPosition < 680 - 1e-6) tick(frameMs);
+    ASSERT_TRUE(tickUntil([&] { return s->subState || ended || Conductor::songPosition >= 680 - 1e-6; },
+                          "a death or song position 680"));
     if (!c.dies) {
       EXPECT_FALSE(s->paused);
       EXPECT_EQ(s->subState, nullptr);
@@ -481,6 +676,24 @@ TEST_F(PlayFlowTest, ZeroHealthEndsThePlay) {
     EXPECT_FALSE(s->vocals->playing());
     EXPECT_EQ(PlayState::misses, 1) << "the second note is not counted while dead";
   }
+}
+
+// A wait for a song position that the play never reaches, because the
+// player died on the way, ends in a failure that says so.
+TEST_F(PlayFlowTest, WaitingForASongPositionGivesUpWhenThePlayerDies) {
+  SKIP_WITHOUT_GENERATED_TREE();
+  auto s = play({{500, 0}, {3000, 1}});
+  s->health = 0.1;  // the first note passing unhit is a death
+  testing::TestPartResultArray failures;
+  {
+    testing::ScopedFakeTestPartResultReporter reporter(
+        testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+    runTo(10000);
+  }
+  ASSERT_EQ(failures.size(), 1);
+  const std::string message = failures.GetTestPartResult(0).message();
+  EXPECT_NE(message.find("the player died"), std::string::npos) << message;
+  EXPECT_LT(Conductor::songPosition, 1000);
 }
 
 TEST_F(PlayFlowTest, TheOneSongWithItsOwnDeathDiesOnceAndRestartsOnAccept) {

@@ -239,7 +239,7 @@ TEST_F(PlaySongTest, PausingInTheCountdownStopsItsTimerAndTheClock) {
   keyUp(PxKey::ESCAPE);
   EXPECT_EQ(screen->subState, nullptr);
 
-  while (!screen->startedCountdown) tick(frameMs);
+  ASSERT_TRUE(tickUntil([&] { return screen->startedCountdown; }, "the countdown"));
   for (int i = 0; i < 30; ++i) tick(frameMs);
   ASSERT_TRUE(screen->startTimer && !screen->startTimer->finished);
   keyDown(PxKey::ESCAPE);
@@ -281,7 +281,7 @@ TEST_F(PlaySongTest, TheEditorAndResetKeysLeaveThePlay) {
     SCOPED_TRACE(testing::Message() << "key " << c.key << " at " << c.at);
     setSetting("resetButton", c.resetButton);
     open("quarryclash", false, true);
-    while (!screen->startedCountdown) tick(frameMs);
+    ASSERT_TRUE(tickUntil([&] { return screen->startedCountdown; }, "the countdown"));
     runTo(c.at);
     keyDown(c.key);
     tick(frameMs);

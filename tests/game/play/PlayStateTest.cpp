@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <map>
+#include <set>
 #include <nlohmann/json.hpp>
 
 #include "PlayFixture.h"
@@ -15,6 +17,9 @@
 #include "game/play/Note.h"
 #include "game/play/Stage.h"
 #include "game/play/StaticArrow.h"
+#include "platform/audio/Audio.h"
+#include "platform/audio/Sound.h"
+#include "platform/audio/SoundCache.h"
 #include "platform/audio/SoundChannel.h"
 #include "platform/input/InputEvent.h"
 #include "pxe/PxCamera.h"
@@ -277,6 +282,31 @@ TEST_F(PlayStateTest, AFasterRateShortensTheStepsButKeepsChartTimes) {
                                                 {1400, 0, true, true, 3}}));
 }
 
+TEST_F(PlayStateTest, TheSongsTracksAreCachedBeforeTheCountdownEvenOnAPausedScreen) {
+  SKIP_WITHOUT_GENERATED_TREE();
+  const std::string inst = kit::AssetLibraries::storePath(Paths::inst("Quarry Clash"));
+  const std::string voices = kit::AssetLibraries::storePath(Paths::voices("Quarry Clash"));
+  struct Case {
+    bool needsVoices, paused;
+  };
+  for (const Case& c : {Case{true, false}, Case{true, true}, Case{false, true}}) {
+    SCOPED_TRACE(testing::Message() << "voices " << c.needsVoices << ", paused " << c.paused);
+    kit::SoundCache::shared().remove(inst);
+    kit::SoundCache::shared().remove(voices);
+    SongData song = chart("Quarry Clash", 120, json::array({{true, json::array({{1000, 0, 0}})}}));
+    song.set("needsVoices", c.needsVoices);
+    PlayState::SONG = song;
+    screen = std::make_shared<PlayState>();
+    // A screen made paused does not play the instrumental; it still caches it.
+    screen->paused = c.paused;
+    pxe::PxG::switchState(screen);
+    harness->game->step();
+    EXPECT_TRUE(kit::SoundCache::shared().contains(inst));
+    EXPECT_EQ(kit::SoundCache::shared().contains(voices), c.needsVoices);
+    screen.reset();
+  }
+}
+
 // ---- the song's offset file -----------------------------------------------------
 
 TEST_F(PlayStateTest, TheOffsetFileOfTheSongFolderShiftsItsNotes) {
@@ -452,6 +482,44 @@ TEST_F(PlayStateTest, HudStandsByTheScrollDirection) {
     EXPECT_EQ(screen->accuracy, 0);
     EXPECT_EQ(screen->totalPlayed, 0);
     screen.reset();
+  }
+}
+
+// The health bar's fill in whole percent: under 20 the HUD trembles, the
+// player's face shows its loss and, in four songs, the player idles
+// exhausted; under 50 those songs give it a tired idle; over 80 the
+// opponent's face shows its loss.
+TEST_F(PlayStateTest, LowHealthShowsBelowTwentyAndFiftyPercent) {
+  SKIP_WITHOUT_GENERATED_TREE();
+  struct Case {
+    double health;  // of 2
+    const char* song;
+    const char* idleSuffix;  // "before": left as it was
+    bool trembles;
+    int playerFace, opponentFace;
+  };
+  const Case cases[] = {
+      {0.38, "calvorne", "-alt2", true, 1, 0},   {0.40, "calvorne", "-alt1", false, 0, 0},
+      {0.98, "drellwinter", "-alt1", false, 0, 0}, {1.00, "ostrand", "", false, 0, 0},
+      {0.38, "Tovel", "before", true, 1, 0},     {0.98, "Tovel", "before", false, 0, 0},
+      {1.00, "Tovel", "", false, 0, 0},          {1.60, "yorvane", "", false, 0, 0},
+      {1.62, "yorvane", "", false, 0, 1},
+  };
+  open(chart("health", 120, json::array({{true, json::array()}})));
+  auto face = [](const std::shared_ptr<HealthIcon>& icon) { return icon->animation->curAnim()->curFrame(); };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.song << " at health " << c.health);
+    screen->curSong = c.song;
+    screen->health = c.health;
+    frames(2);  // the bar reads the health, then the screen reads the bar
+    PlayState::boyfriend->idleSuffix = "before";
+    screen->camHUD->_fxShakeDuration = 0;
+    frames(1);
+    ASSERT_EQ(screen->healthBar->percent(), std::floor(c.health * 50 + 1e-9));
+    EXPECT_EQ(PlayState::boyfriend->idleSuffix, c.idleSuffix);
+    EXPECT_EQ(screen->camHUD->_fxShakeDuration > 0, c.trembles);
+    EXPECT_EQ(face(screen->iconP1), c.playerFace);
+    EXPECT_EQ(face(screen->iconP2), c.opponentFace);
   }
 }
 
@@ -667,6 +735,50 @@ TEST_F(PlayStateTest, CountdownTicksOncePerBeatAtTheRate) {
   }
 }
 
+// "Three, two, one, go": one sound on each of the countdown's first four
+// beats, in the chart's note style, and none on the fifth.
+TEST_F(PlayStateTest, TheCountdownSaysThreeTwoOneGo) {
+  SKIP_WITHOUT_GENERATED_TREE();
+  // The sounds' clock stands still, so every sound started plays on.
+  struct ManualAudio {
+    ManualAudio() { kit::Audio::useManualTime(true); }
+    ~ManualAudio() {
+      kit::runMainThreadTasks();
+      kit::Audio::useManualTime(false);
+    }
+  } manual;
+  const std::vector<std::string> words = {"intro3", "intro2", "intro1", "introGo"};
+  for (const std::string style : {"normal", "pixel"}) {
+    SCOPED_TRACE(style);
+    const std::string suffix = style == "pixel" ? "-pixel" : "";
+    std::map<const kit::Sound*, std::string> wordOf;
+    for (const auto& word : words) {
+      auto sound = pxe::PxSound::soundAsset(Paths::sound(word + suffix));
+      ASSERT_TRUE(sound) << word;
+      wordOf[sound.get()] = word;
+    }
+    SongData song = chart("countdown", 120, json::array({{true, json::array({{4000, 0, 0}})}}));
+    song.set("noteStyle", style);
+    open(song);
+    std::vector<std::string> heard;
+    std::vector<double> beats;
+    std::set<const pxe::PxSound*> counted;
+    for (int i = 0; i < 5000 && !screen->songStarted; ++i) {
+      frames(1);
+      pxe::PxG::sound->list->forEach([&](const std::shared_ptr<pxe::PxSound>& sound) {
+        auto word = sound && sound->playing() ? wordOf.find(sound->_sound.get()) : wordOf.end();
+        if (word == wordOf.end() || !counted.insert(sound.get()).second) return;
+        heard.push_back(word->second);
+        beats.push_back(Conductor::songPosition / Conductor::crochet);
+      });
+    }
+    ASSERT_TRUE(screen->songStarted);
+    EXPECT_EQ(heard, words);
+    for (size_t k = 0; k < beats.size(); ++k) EXPECT_NEAR(beats[k], -4.0 + k, 0.05) << heard[k];
+    screen.reset();
+  }
+}
+
 TEST_F(PlayStateTest, TheSongStartsWhereTheRestartAsksWithoutMisses) {
   SKIP_WITHOUT_GENERATED_TREE();
   json notes = json::array();
@@ -680,7 +792,8 @@ TEST_F(PlayStateTest, TheSongStartsWhereTheRestartAsksWithoutMisses) {
   PlayState::startTime = 20000;
   open(song);
   // The countdown brings the chart's first notes into play before the start.
-  while (!screen->songStarted) frames(1);
+  for (int i = 0; i < 20000 && !screen->songStarted; ++i) frames(1);
+  ASSERT_TRUE(screen->songStarted) << "no song start after 20000 frames";
   EXPECT_FALSE(screen->startingSong);
   EXPECT_EQ(PlayState::startTime, 0);
   EXPECT_NEAR(Conductor::songPosition, 20000, 20);
@@ -762,6 +875,17 @@ TEST_F(PlayStateTest, KeyListenersLeaveWithThePlayScreen) {
   screen->endSong();
   EXPECT_FALSE(screen->listening());
   EXPECT_EQ(stage.listenerCount(kit::KeyboardEvent::KEY_DOWN), downs);
+}
+
+TEST(PlayStateByName, GetKeyNamesAKeyCode) {
+  auto screen = std::make_shared<PlayState>();
+  struct Case {
+    int code;
+    kit::Value name;
+  };
+  const Case cases[] = {{37, kit::Value("LEFT")}, {65, kit::Value("A")}, {13, kit::Value("ENTER")},
+                        {-2, kit::Value("ANY")}, {-1, kit::Value()},     {9999, kit::Value()}};
+  for (const Case& c : cases) EXPECT_EQ(screen->callMethod("getKey", {kit::Value(c.code)}), c.name) << c.code;
 }
 
 }  // namespace

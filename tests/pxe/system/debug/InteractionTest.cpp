@@ -288,147 +288,69 @@ TEST_F(Tools, DestroyingTheWindowRemovesEveryListenerAndKeepsTheSelection) {
 namespace pxe::test {
 namespace {
 
-// The tools at work over the running state: the pointer is pressed, moved
-// and released on the stage, and the game updates between the steps.
-class ToolsAtWork : public Tools {
+// The tools over the running state while the pointer is pressed, dragged
+// and released on the stage, the game updating between the steps: the
+// window follows the pointer, but no tool acts from frame to frame.
+class ToolsBetweenEvents : public Tools {
  protected:
-  // Moves the pointer so that the tool's pointer (shifted to the middle of
-  // its 11 x 11 cursor) lands on whole game pixels near (x, y).
   void moveTo(double x, double y) {
-    mouse(stage(), kit::MouseEvent::MOUSE_MOVE, x - 5, y - 5);
+    mouse(stage(), kit::MouseEvent::MOUSE_MOVE, x, y);
     harness->frame(10);
   }
-  void press() {
-    mouse(stage(), kit::MouseEvent::MOUSE_DOWN, lastX(), lastY());
+  void pressHere(double x, double y) {
+    mouse(stage(), kit::MouseEvent::MOUSE_DOWN, x, y);
     harness->frame(10);
   }
-  void release() {
-    mouse(stage(), kit::MouseEvent::MOUSE_UP, lastX(), lastY());
+  void releaseHere(double x, double y) {
+    mouse(stage(), kit::MouseEvent::MOUSE_UP, x, y);
     harness->frame(10);
-  }
-  double lastX() const { return window->customCursor()->x - 5.5; }
-  double lastY() const { return window->customCursor()->y - 5.5; }
-  std::vector<PxBasic*> selection() const {
-    std::vector<PxBasic*> out;
-    for (int32_t i = 0; i < window->selectedItems->length; ++i) out.push_back(window->selectedItems->at(i).get());
-    return out;
   }
 };
 
-TEST_F(ToolsAtWork, PointerSelectsByDragAndByClick) {
+TEST_F(ToolsBetweenEvents, NoToolSelectsMovesOrTransformsFromFrameToFrame) {
   auto a = sprite(300, 300);
   auto b = sprite(340, 300);
-  auto far = sprite(600, 600);
-  auto hidden = sprite(310, 310);
-  hidden->set_visible(false);
-  window->setActiveTool(tool("Pointer"));
-  auto pointer = std::dynamic_pointer_cast<Pointer>(tool("Pointer"));
-
-  moveTo(290, 290);
-  press();
-  moveTo(360, 320);
-  EXPECT_TRUE(pointer->_selectionHappening);
-  EXPECT_NEAR(pointer->_selectionArea->width, 70, 1);
-  release();
-  EXPECT_FALSE(pointer->_selectionHappening);
-  EXPECT_EQ(selection(), (std::vector<PxBasic*>{a.get(), b.get()}));
-
-  // A click takes the topmost object under the pointer, in place of the rest.
-  auto above = sprite(345, 305);
-  moveTo(347, 307);
-  press();
-  release();
-  EXPECT_EQ(selection(), std::vector<PxBasic*>{above.get()});
-  // With shift held it joins the selection; on empty ground nothing is taken.
-  key(stage(), kit::KeyboardEvent::KEY_DOWN, kShift);
-  moveTo(605, 605);
-  press();
-  release();
-  key(stage(), kit::KeyboardEvent::KEY_UP, kShift);
-  EXPECT_EQ(selection(), (std::vector<PxBasic*>{above.get(), far.get()}));
-  moveTo(900, 100);
-  press();
-  release();
-  EXPECT_TRUE(selection().empty());
-
-  // Presses on the debugger's own windows select nothing.
   window->selectedItems->add(a);
-  mouse(stage(), kit::MouseEvent::MOUSE_DOWN, 15, 110);
-  harness->frame(10);
-  EXPECT_FALSE(pointer->_selectionHappening);
-}
+  for (const char* name : {"Pointer", "Mover", "Transform"}) {
+    SCOPED_TRACE(name);
+    window->setActiveTool(tool(name));
+    ASSERT_TRUE(window->isInUse());
+    // A drag over both sprites, from a press on the selected one, with shift
+    // held for the pointer's joining selection and the mover's shortcut.
+    key(stage(), kit::KeyboardEvent::KEY_DOWN, kShift);
+    moveTo(305, 305);
+    pressHere(305, 305);
+    EXPECT_TRUE(window->pointerPressed) << "the window follows the pointer";
+    for (int step = 1; step <= 5; ++step) moveTo(305 + 10 * step, 305 + 4 * step);
+    releaseHere(355, 325);
+    key(stage(), kit::KeyboardEvent::KEY_UP, kShift);
+    moveTo(600, 600);
+    EXPECT_FALSE(window->pointerPressed);
 
-TEST_F(ToolsAtWork, MoverDragsTheSelection) {
-  auto a = sprite(300, 300);
-  auto b = sprite(400, 300);
-  auto still = sprite(500, 300);
-  window->selectedItems->add(a);
-  window->selectedItems->add(b);
-  window->setActiveTool(tool("Mover"));
-  moveTo(600, 500);
-  press();
-  moveTo(620, 510);
-  moveTo(630, 490);
-  release();
-  moveTo(700, 700);  // released: the pointer alone moves
-  EXPECT_DOUBLE_EQ(a->x(), 330);
-  EXPECT_DOUBLE_EQ(a->y(), 290);
-  EXPECT_DOUBLE_EQ(b->x(), 430);
-  EXPECT_DOUBLE_EQ(still->x(), 500);
-}
-
-TEST_F(ToolsAtWork, TransformScalesAndTurnsTheTargetByItsMarkers) {
-  auto s = sprite(300, 300);
-  window->selectedItems->add(s);
-  auto transform = std::dynamic_pointer_cast<Transform>(tool("Transform"));
-  window->setActiveTool(transform);
-  moveTo(600, 600);
-  std::vector<std::pair<double, double>> corners;
-  for (const auto& m : transform->_markers) corners.emplace_back(m->x(), m->y());
-  EXPECT_EQ(corners, (std::vector<std::pair<double, double>>{{300, 300}, {310, 300}, {310, 310}, {300, 310}}));
-
-  // Over a marker the cursor says what a drag does.
-  moveTo(310, 310);
-  EXPECT_EQ(transform->cursorInUse, std::optional<std::string>("transformScaleXY"));
-  EXPECT_EQ(visibleCursors(), std::vector<std::string>{"transformScaleXY"});
-  press();
-  EXPECT_TRUE(transform->_actionHappening);
-  EXPECT_EQ(transform->_actionMarker, 2);
-  moveTo(320, 340);
-  release();
-  EXPECT_FALSE(transform->_actionHappening);
-  EXPECT_NEAR(s->width(), 20, 1);
-  EXPECT_NEAR(s->height(), 40, 1);
-  EXPECT_NEAR(s->scale->x(), 2, 0.1);
-  EXPECT_NEAR(s->scale->y(), 4, 0.1);
-  EXPECT_DOUBLE_EQ(s->x(), 300) << "the upper left corner stays";
-  EXPECT_NEAR(transform->_markers[2]->x(), 320, 1);
-
-  // The upper right square scales in x only.
-  moveTo(transform->_markers[1]->x(), transform->_markers[1]->y());
-  press();
-  moveTo(310, 300);
-  release();
-  EXPECT_NEAR(s->width(), 10, 1);
-  EXPECT_NEAR(s->height(), 40, 1);
-
-  // The circle turns the sprite about its middle (305, 320): from the upper
-  // left corner a quarter turn clockwise.
-  moveTo(300, 300);
-  EXPECT_EQ(transform->cursorInUse, std::optional<std::string>("transformRotate"));
-  press();
-  moveTo(325, 315);
-  release();
-  EXPECT_NEAR(s->angle(), 90, 2);
-
-  // Elsewhere a press does nothing to the target.
-  const double width = s->width();
-  moveTo(700, 700);
-  EXPECT_EQ(transform->cursorInUse, std::optional<std::string>(""));
-  press();
-  moveTo(720, 720);
-  release();
-  EXPECT_DOUBLE_EQ(s->width(), width);
+    EXPECT_EQ(window->selectedItems->length, 1);
+    EXPECT_EQ(window->selectedItems->at(0), a);
+    for (const auto& s : {a, b}) {
+      EXPECT_EQ(s->scale->x(), 1);
+      EXPECT_EQ(s->scale->y(), 1);
+      EXPECT_EQ(s->angle(), 0);
+    }
+    EXPECT_EQ(a->x(), 300);
+    EXPECT_EQ(a->y(), 300);
+    EXPECT_EQ(b->x(), 340);
+    auto pointer = std::dynamic_pointer_cast<Pointer>(tool("Pointer"));
+    EXPECT_FALSE(pointer->_selectionHappening);
+    EXPECT_EQ(pointer->_selectionArea->width, 0);
+    auto transform = std::dynamic_pointer_cast<Transform>(tool("Transform"));
+    EXPECT_FALSE(transform->_actionHappening);
+    EXPECT_EQ(transform->_actionMarker, -1);
+    for (const auto& m : transform->_markers) {
+      EXPECT_EQ(m->x(), 0);
+      EXPECT_EQ(m->y(), 0);
+    }
+    EXPECT_EQ(transform->cursorInUse, std::optional<std::string>(""));
+    EXPECT_EQ(visibleCursors(), std::vector<std::string>{name});
+    window->setActiveTool(tool(name));
+  }
 }
 
 }  // namespace

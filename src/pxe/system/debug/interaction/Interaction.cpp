@@ -10,7 +10,6 @@
 #include "pxe/PxCamera.h"
 #include "pxe/PxG.h"
 #include "pxe/PxObject.h"
-#include "pxe/PxState.h"
 #include "pxe/group/PxTypedGroup.h"
 #include "pxe/input/PxMouse.h"
 #include "pxe/input/PxPointer.h"
@@ -71,10 +70,7 @@ Interaction::Interaction(std::shared_ptr<kit::Sprite> container)
   addTool(std::make_shared<Eraser>());
   addTool(std::make_shared<Transform>());
 
-  if (PxG::signals) {
-    PxG::signals->postDraw.add(this, &Interaction::postDraw);
-    PxG::signals->postUpdate.add(this, &Interaction::postUpdate);
-  }
+  if (PxG::signals) PxG::signals->postDraw.add(this, &Interaction::postDraw);
   if (PxG::debugger) PxG::debugger->visibilityChanged.add(this, &Interaction::handleDebuggerVisibilityChanged);
   signalsAdded_ = true;
 
@@ -267,26 +263,6 @@ void Interaction::postDraw() {
   if (shouldDrawItemsSelection) drawItemsSelection();
 }
 
-void Interaction::postUpdate() {
-  if (!isInUse()) return;
-  std::shared_ptr<Tool> tool = activeTool;
-  tool->update();
-}
-
-std::vector<std::shared_ptr<PxObject>> Interaction::objectsOnScreen() const {
-  std::vector<std::shared_ptr<PxObject>> out;
-  auto state = PxG::state();
-  if (!state) return out;
-  state->forEachExistsBasic(
-      [&out](const std::shared_ptr<PxBasic>& basic) {
-        auto object = std::dynamic_pointer_cast<PxObject>(basic);
-        if (object && object->visible() && object->scrollFactor && object->isOnScreen(PxG::camera))
-          out.push_back(std::move(object));
-      },
-      true);
-  return out;
-}
-
 void Interaction::drawItemsSelection() {
   kit::Graphics* gfx = getDebugGraphics();
   if (!gfx) return;
@@ -325,10 +301,7 @@ void Interaction::updateCustomCursors() {
 
 void Interaction::destroy() {
   if (signalsAdded_) {
-    if (PxG::signals) {
-      PxG::signals->postDraw.remove(this, &Interaction::postDraw);
-      PxG::signals->postUpdate.remove(this, &Interaction::postUpdate);
-    }
+    if (PxG::signals) PxG::signals->postDraw.remove(this, &Interaction::postDraw);
     if (PxG::debugger) PxG::debugger->visibilityChanged.remove(this, &Interaction::handleDebuggerVisibilityChanged);
     signalsAdded_ = false;
   }

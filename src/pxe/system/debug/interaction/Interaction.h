@@ -16,7 +16,6 @@ class PointerTargets;
 namespace pxe {
 
 class PxBasic;
-class PxObject;
 class PxPoint;
 class PxPointer;
 class PxStageListeners;
@@ -27,9 +26,8 @@ class PxTypedGroup;
 // The debugger's tool window, "Tools": it owns the interaction tools and a
 // toggle button for each tool that has one, remembers the active tool and
 // the selected game objects, follows the stage's pointer and keys for the
-// tools, shows the active tool's cursor in place of the system's, lets the
-// active tool act after every game update, and after every drawn frame lets
-// each tool draw and outlines the selection.
+// tools, shows the active tool's cursor in place of the system's, and after
+// every drawn frame lets each tool draw and outlines the selection.
 //
 // Debug drawing goes through one shared vector surface: in blit mode the
 // engine's off-screen surface, drawn into the default camera's buffer; in
@@ -65,11 +63,6 @@ class Interaction : public Window {
 
   void drawItemsSelection();
   void postDraw();
-  // After every game update: the active tool follows the pointer.
-  void postUpdate();
-  // The state's objects (through its groups) that show on the default
-  // camera, in drawing order.
-  std::vector<std::shared_ptr<PxObject>> objectsOnScreen() const;
   void updateCustomCursors();
   void setToolsCursorVisibility(bool status);
   void setSystemCursorVisibility(bool status);

@@ -29,8 +29,6 @@ class Tool : public kit::Sprite, public IPxDestroyable {
   // Joins the window (the window calls it as it adds the tool).
   virtual Tool& init(Interaction& brain);
   virtual void draw() {}
-  // Once per game update while the tool is in use (the debugger shown).
-  virtual void update() {}
   virtual void activate() {}
   virtual void deactivate() {}
   // Takes the button's tooltip away.

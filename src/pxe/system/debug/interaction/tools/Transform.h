@@ -21,12 +21,6 @@ class TooltipOverlay;
 // outline through its four markers and the markers themselves. It keeps
 // four extra cursors (rotating and scaling) and a tooltip of its own. A
 // state switch drops the target.
-//
-// While active, the markers sit on the target's corners on screen: the
-// circle at the upper left turns the sprite about its centre, the squares at
-// the upper right, lower right and lower left scale it in x, in both and in
-// y, so that the dragged corner follows the pointer. Over a marker the
-// cursor shows what a drag does.
 class Transform : public Tool {
   KIT_CLASS(Transform)
   Transform() = default;
@@ -34,7 +28,6 @@ class Transform : public Tool {
   Tool& init(Interaction& brain) override;
   void activate() override;
   void deactivate() override;
-  void update() override;
   void draw() override;
   // Stops listening for state switches and drops its tooltip.
   void destroy() override;
@@ -52,14 +45,7 @@ class Transform : public Tool {
 
  private:
   void onPreStateSwitch();
-  void placeMarkers();
-  // The marker within reach of a screen position, or -1.
-  int markerAt(double x, double y) const;
-  void act(double x, double y);
   bool listening_ = false;
-  bool wasPressed_ = false;
-  double startX_ = 0, startY_ = 0, startScaleX_ = 1, startScaleY_ = 1, startWidth_ = 0, startHeight_ = 0,
-         startAngle_ = 0;
 };
 
 }  // namespace pxe
