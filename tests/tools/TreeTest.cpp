@@ -215,7 +215,7 @@ TEST(Generator, DrawnPicturesKeepTheirPixels) {
       {"assets/images/sick.png", 0x2380908032a2e9de},
       {"assets/images/num7.png", 0x277d34525abf1772},
       {"assets/week6/images/tamble/pixelUI/date-pixel.png", 0x423801a726c156b7},
-      {"assets/images/iconGrid.png", 0x6175cb9cc7f71cb8},
+      {"assets/images/iconGrid.png", 0x7b97561948765a7},
       {"assets/images/healthBarLayer.png", 0x27d594b09dd38da7},
   };
   for (const auto& c : cases) {

@@ -42,6 +42,8 @@ Canvas bar(const nlohmann::json& entry) {
 }
 
 void face(Canvas& canvas, int x, int y, int w, int h, const std::string& id, bool losing) {
+  // No name on the face: the player's icon is drawn mirrored, where it would
+  // read backwards.
   const double cx = x + w / 2.0, cy = y + h / 2.0, rx = w * 0.4, ry = h * 0.22;
   const Rgba skin = losing ? shade(colourOf(id), 0.65f) : colourOf(id), ink = rgb(0x101014);
   // The mouth is a ring cut to its lower half (smiling) or upper half.
@@ -62,8 +64,6 @@ void face(Canvas& canvas, int x, int y, int w, int h, const std::string& id, boo
         canvas.blendInside(px, py, mouth, 0, ink);
       }
     }
-  const int labelTop = static_cast<int>(cy + 0.42 * ry), labelHeight = static_cast<int>(0.45 * ry) + 2;
-  canvas.label(static_cast<int>(cx - 0.7 * rx), labelTop, static_cast<int>(1.4 * rx), labelHeight, id, 1);
 }
 
 }  // namespace assetgen::HudPictures

@@ -22,8 +22,8 @@ Canvas word(const nlohmann::json& entry);
 bool drawsBar(const nlohmann::json& entry);
 Canvas bar(const nlohmann::json& entry);
 
-// A health icon: a round face of the character's colour, with its id where
-// it fits; a losing face frowns and is darker.
+// A health icon: a round face in the colour of the character's id; a
+// losing face frowns and is darker.
 void face(Canvas& canvas, int x, int y, int w, int h, const std::string& id, bool losing);
 
 }  // namespace assetgen::HudPictures

@@ -29,10 +29,11 @@ std::string fileName(const std::string& path) {
 }
 
 // Writes the longest of the labels that fits; small pictures get the short one.
-void labelFirstFitting(Canvas& c, int x, int y, int w, int h, const std::vector<std::string>& labels) {
+void labelFirstFitting(Canvas& c, int x, int y, int w, int h, const std::vector<std::string>& labels,
+                       int maxScale = 8) {
   for (const std::string& l : labels) {
     if (Canvas::textWidth(l, 1) + 1 <= w && Canvas::textHeight(l, 1) + 1 <= h) {
-      c.label(x, y, w, h, l);
+      c.label(x, y, w, h, l, maxScale);
       return;
     }
   }
@@ -83,7 +84,8 @@ Canvas image(const nlohmann::json& entry) {
   Canvas c(w, h, base);
   c.outline(0, 0, w, h, 2, shade(base, 0.45f));
   const std::string key = keyOf(path), size = std::to_string(w) + "x" + std::to_string(h);
-  labelFirstFitting(c, 2, 2, w - 4, h - 4, {key + "\n" + size, key, fileName(key)});
+  // Backgrounds carry menu text over them: their label stays modest.
+  labelFirstFitting(c, 2, 2, w - 4, h - 4, {key + "\n" + size, key, fileName(key)}, 4);
   return c;
 }
 
