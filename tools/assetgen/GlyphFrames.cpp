@@ -51,7 +51,7 @@ GlyphFrames::GlyphFrames(const nlohmann::json& entry) {
     auto it = styles_.find(styleName);
     if (it == styles_.end()) throw std::runtime_error("no glyph style \"" + styleName + "\"");
     const Style& style = *it->second;
-    Layout layout{&style, style.font->text(anim.at("glyph").get<std::string>()), 0, 0, 0, 0};
+    Layout layout{&style, style.font->text(anim.at("glyph").get<std::string>()), anim.value("top", -1)};
     auto& [above, below] = reach[styleName];
     if (!anim.contains("top") && layout.ink.mask.width > 0) {
       above = std::max(above, layout.ink.top);
@@ -66,7 +66,8 @@ GlyphFrames::GlyphFrames(const nlohmann::json& entry) {
     style->baseY = above + pad;
     style->height = style->baseY + style->below;
   }
-  for (auto& [key, l] : layouts_) {
+  for (auto& entry : layouts_) {
+    Layout& l = entry.second;
     const Style& s = *l.style;
     const Ink& ink = l.ink;
     const int pad = s.outline + 1;
@@ -78,17 +79,16 @@ GlyphFrames::GlyphFrames(const nlohmann::json& entry) {
     }
     l.width = ink.mask.width + 2 * s.outline + s.gap;
     l.penX = s.outline + s.gap / 2 - ink.left;
-    const int top = std::stoi(key.substr(key.rfind('\n') + 1));
     if (s.bottom < 0) {
       l.baseY = s.baseY;
       l.height = s.height;
-    } else if (top < 0) {
+    } else if (l.top < 0) {
       l.baseY = ink.top + pad;
       l.height = l.baseY + s.below;
     } else {
       // Hung from `top`: the glyph sits on the letters' base line when it
       // fits below that height, else right under the frame's top.
-      l.baseY = std::max(s.bottom - s.below - top, ink.top + pad);
+      l.baseY = std::max(s.bottom - s.below - l.top, ink.top + pad);
       l.height = l.baseY + std::max(0, ink.bottom()) + pad;
     }
   }

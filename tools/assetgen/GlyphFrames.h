@@ -39,7 +39,8 @@ class GlyphFrames {
   struct Layout {
     const Style* style;
     Ink ink;
-    int width, height, penX, baseY;
+    int top;  // where an animation hung from a height hangs; -1 for letters
+    int width = 0, height = 0, penX = 0, baseY = 0;
   };
   const Layout& layoutOf(const nlohmann::json& anim) const;
 

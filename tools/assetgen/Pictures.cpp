@@ -105,7 +105,7 @@ Canvas grid(const nlohmann::json& entry) {
       const int row = i / columns;
       const int step = static_cast<int>(std::count(looks.begin(), looks.begin() + row, looks[row]));
       const int steps = static_cast<int>(std::count(looks.begin(), looks.end(), looks[row]));
-      ArrowPainter::paint(c, x, y, cw, ch, arrowOf(nlohmann::json{{"lane", i % columns}, {"look", looks[row]}}, step, steps, true));
+      ArrowPainter::paint(c, x, y, cw, ch, {i % columns, ArrowPainter::lookNamed(looks[row]), step, steps, false, true});
       continue;
     }
     const std::string index = std::to_string(i);
