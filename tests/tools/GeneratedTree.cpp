@@ -5,6 +5,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <pugixml.hpp>
 #include <sstream>
 #include <stb/stb_image.h>
 #include <stdexcept>
@@ -75,6 +76,16 @@ Picture loadPicture(const std::string& id) {
   p.pixels.assign(data, data + static_cast<size_t>(p.width) * p.height * p.channels);
   stbi_image_free(data);
   return p;
+}
+
+std::map<std::string, FrameRect> sparrowFrames(const std::string& xmlId) {
+  std::map<std::string, FrameRect> frames;
+  pugi::xml_document doc;
+  if (!doc.load_file((root() / xmlId).c_str())) return frames;
+  for (pugi::xml_node sub : doc.child("TextureAtlas").children("SubTexture"))
+    frames[sub.attribute("name").value()] = {sub.attribute("x").as_int(), sub.attribute("y").as_int(),
+                                             sub.attribute("width").as_int(), sub.attribute("height").as_int()};
+  return frames;
 }
 
 std::filesystem::path scratchFolder(const std::string& name) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,13 @@ struct Picture {
 // The picture of an asset id of the generated tree; empty when it does not
 // decode.
 Picture loadPicture(const std::string& id);
+// The frames of a Sparrow atlas of the generated tree (its ".xml" id), by
+// name; empty when the file does not read.
+struct FrameRect {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+std::map<std::string, FrameRect> sparrowFrames(const std::string& xmlId);
+
 // A fresh empty folder below the run's scratch folder.
 std::filesystem::path scratchFolder(const std::string& name);
 

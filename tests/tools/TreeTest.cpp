@@ -6,6 +6,7 @@
 #include <stb/stb_image.h>
 
 #include "GeneratedTree.h"
+#include "assetgen/Hash.h"
 #include "assetgen/Manifest.h"
 
 namespace {
@@ -195,6 +196,35 @@ TEST(Generator, TwoRunsGiveIdenticalBytesAndAnUnchangedTreeIsKept) {
   EXPECT_EQ(output.find("up to date"), std::string::npos) << output;
   EXPECT_EQ(readAll(second / "assets/sounds/SNAP.ogg"), readAll(root() / "assets/sounds/SNAP.ogg"));
   EXPECT_FALSE(fs::exists(second / "assets/songs/notASong.txt"));
+}
+
+// The drawn pictures come out pixel for pixel the same from every build of
+// the same generator: a change shows here, to be looked at on screen and its
+// hash taken anew. Glyphs are rendered by FreeType from the installed fonts,
+// so a new font package or FreeType release changes them as well.
+TEST(Generator, DrawnPicturesKeepTheirPixels) {
+  const struct {
+    const char* id;
+    uint64_t hash;
+  } cases[] = {
+      {"assets/images/alphabet.png", 0xa18ad265e0f8b255},
+      {"assets/shared/images/NOTE_assets.png", 0xbb9e8ff53c180245},
+      {"assets/images/HELLMRKNOTE_assets.png", 0x2c893efa10ed29f2},
+      {"assets/week6/images/tamble/pixelUI/arrows-pixels.png", 0xfff241cdbbbf6d38},
+      {"assets/week6/images/tamble/pixelUI/arrowEnds.png", 0xadcabe2e615a82b5},
+      {"assets/images/sick.png", 0x2380908032a2e9de},
+      {"assets/images/num7.png", 0x277d34525abf1772},
+      {"assets/week6/images/tamble/pixelUI/date-pixel.png", 0x423801a726c156b7},
+      {"assets/images/iconGrid.png", 0x7b97561948765a7},
+      {"assets/images/healthBarLayer.png", 0x27d594b09dd38da7},
+  };
+  for (const auto& c : cases) {
+    const generated_tree::Picture p = generated_tree::loadPicture(c.id);
+    ASSERT_GT(p.width, 0) << c.id;
+    const uint64_t hash = assetgen::hashOf(
+        std::string_view(reinterpret_cast<const char*>(p.pixels.data()), p.pixels.size()));
+    EXPECT_EQ(hash, c.hash) << c.id << " hashes to 0x" << std::hex << hash;
+  }
 }
 
 TEST(Generator, RefusesABrokenManifestWithOneClearMessage) {

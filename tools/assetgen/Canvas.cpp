@@ -103,6 +103,23 @@ void Canvas::set(int x, int y, Rgba c) {
   p[3] = c.a;
 }
 
+void Canvas::blend(int x, int y, Rgba c, uint8_t coverage) {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+  uint8_t* p = &pixels_[(static_cast<size_t>(y) * width_ + x) * 4];
+  // Whole-number arithmetic in 1/255 steps, so every build rounds alike.
+  const int sa = c.a * coverage / 255, da = p[3] * (255 - sa) / 255, oa = sa + da;
+  if (oa == 0) return;
+  p[0] = static_cast<uint8_t>((c.r * sa + p[0] * da + oa / 2) / oa);
+  p[1] = static_cast<uint8_t>((c.g * sa + p[1] * da + oa / 2) / oa);
+  p[2] = static_cast<uint8_t>((c.b * sa + p[2] * da + oa / 2) / oa);
+  p[3] = static_cast<uint8_t>(oa);
+}
+
+void Canvas::blendInside(int x, int y, double distance, double limit, Rgba c, bool hardEdges) {
+  const double cover = hardEdges ? (distance < limit ? 1.0 : 0.0) : std::clamp(limit - distance + 0.5, 0.0, 1.0);
+  if (cover > 0) blend(x, y, c, static_cast<uint8_t>(std::lround(cover * 255)));
+}
+
 void Canvas::fillRect(int x, int y, int w, int h, Rgba c) {
   int x0 = std::max(x, 0), y0 = std::max(y, 0);
   int x1 = std::min(x + w, width_), y1 = std::min(y + h, height_);

@@ -25,6 +25,14 @@ class Canvas {
   int height() const { return height_; }
   Rgba at(int x, int y) const;
   void set(int x, int y, Rgba c);
+  // Paints a colour over what is there, weighted by a coverage of 0 to 255
+  // (source over); outside the picture nothing happens.
+  void blend(int x, int y, Rgba c, uint8_t coverage);
+
+  // Paints a colour over the pixel where a shape's signed distance (negative
+  // inside, in pixels, at the pixel's centre) is below `limit`: edges get
+  // partial coverage, or none with hard edges.
+  void blendInside(int x, int y, double distance, double limit, Rgba c, bool hardEdges = false);
 
   // Rectangles are clipped to the picture; colours replace what is there.
   void fillRect(int x, int y, int w, int h, Rgba c);

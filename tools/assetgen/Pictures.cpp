@@ -5,8 +5,12 @@
 #include <cstdio>
 #include <pugixml.hpp>
 #include <sstream>
+#include <tuple>
 
+#include "ArrowPainter.h"
 #include "EnginePictures.h"
+#include "GlyphFrames.h"
+#include "HudPictures.h"
 #include "ShapePainter.h"
 
 namespace assetgen::Pictures {
@@ -25,21 +29,36 @@ std::string fileName(const std::string& path) {
 }
 
 // Writes the longest of the labels that fits; small pictures get the short one.
-void labelFirstFitting(Canvas& c, int x, int y, int w, int h, const std::vector<std::string>& labels) {
+void labelFirstFitting(Canvas& c, int x, int y, int w, int h, const std::vector<std::string>& labels,
+                       int maxScale = 8) {
   for (const std::string& l : labels) {
     if (Canvas::textWidth(l, 1) + 1 <= w && Canvas::textHeight(l, 1) + 1 <= h) {
-      c.label(x, y, w, h, l);
+      c.label(x, y, w, h, l, maxScale);
       return;
     }
   }
 }
 
 struct Slot {
+  const nlohmann::json* anim;
   std::string stem;
   std::string name;
   Rgba colour;
   int index, count, width, height;
 };
+
+// A note-skin picture: {"lane": 0-3, "look": "static" | "note" | "press" |
+// "confirm" | "hold" | "tail"}.
+ArrowPainter::Arrow arrowOf(const nlohmann::json& arrow, int index, int count, bool pixelated) {
+  ArrowPainter::Arrow a;
+  a.lane = arrow.at("lane");
+  a.look = ArrowPainter::lookNamed(arrow.at("look"));
+  a.step = index;
+  a.steps = count;
+  a.hell = arrow.value("hell", false);
+  a.pixelated = pixelated;
+  return a;
+}
 
 }  // namespace
 
@@ -56,6 +75,8 @@ Canvas image(const nlohmann::json& entry) {
   const int w = entry.at("size")[0], h = entry.at("size")[1];
   if (entry.contains("paint")) return EnginePictures::paint(entry.at("paint"), w, h);
   if (entry.contains("shapes")) return ShapePainter::paint(entry.at("shapes"), w, h);
+  if (HudPictures::drawsWord(entry)) return HudPictures::word(entry);
+  if (HudPictures::drawsBar(entry)) return HudPictures::bar(entry);
   Rgba base = colourOf(path);
   // Overlays (lights, vignettes, flashes) are see-through so that the layers
   // under them stay visible on screen.
@@ -63,7 +84,8 @@ Canvas image(const nlohmann::json& entry) {
   Canvas c(w, h, base);
   c.outline(0, 0, w, h, 2, shade(base, 0.45f));
   const std::string key = keyOf(path), size = std::to_string(w) + "x" + std::to_string(h);
-  labelFirstFitting(c, 2, 2, w - 4, h - 4, {key + "\n" + size, key, fileName(key)});
+  // Backgrounds carry menu text over them: their label stays modest.
+  labelFirstFitting(c, 2, 2, w - 4, h - 4, {key + "\n" + size, key, fileName(key)}, 4);
   return c;
 }
 
@@ -73,13 +95,28 @@ Canvas grid(const nlohmann::json& entry) {
   const int columns = entry.at("columns"), count = entry.at("count");
   const int rows = (count + columns - 1) / columns;
   const nlohmann::json labels = entry.value("labels", nlohmann::json::object());
+  const auto losing = entry.value("losing", std::vector<int>{});
   Canvas c(columns * cw, rows * ch);
   for (int i = 0; i < count; ++i) {
     int x = (i % columns) * cw, y = (i / columns) * ch;
+    if (entry.contains("arrowRows")) {
+      // Lanes by column; a look's later rows are its later frames.
+      const auto& looks = entry.at("arrowRows");
+      const int row = i / columns;
+      const int step = static_cast<int>(std::count(looks.begin(), looks.begin() + row, looks[row]));
+      const int steps = static_cast<int>(std::count(looks.begin(), looks.end(), looks[row]));
+      ArrowPainter::paint(c, x, y, cw, ch, {i % columns, ArrowPainter::lookNamed(looks[row]), step, steps, false, true});
+      continue;
+    }
+    const std::string index = std::to_string(i);
+    if (entry.value("faces", false) && labels.contains(index)) {
+      const bool sad = std::find(losing.begin(), losing.end(), i) != losing.end();
+      HudPictures::face(c, x, y, cw, ch, labels[index].get<std::string>(), sad);
+      continue;
+    }
     Rgba base = colourOf(path + "#" + std::to_string(i));
     c.fillRect(x, y, cw, ch, base);
     c.outline(x, y, cw, ch, 1, shade(base, 0.45f));
-    std::string index = std::to_string(i);
     std::string text = labels.contains(index) ? index + "\n" + labels[index].get<std::string>() : index;
     labelFirstFitting(c, x + 1, y + 1, cw - 2, ch - 2, {text, index});
   }
@@ -88,19 +125,22 @@ Canvas grid(const nlohmann::json& entry) {
 
 AtlasSheet atlas(const nlohmann::json& entry) {
   const int defaultW = entry.at("frame")[0], defaultH = entry.at("frame")[1];
+  const GlyphFrames glyphs(entry);
   std::vector<Slot> slots;
   for (const auto& anim : entry.at("anims")) {
     const std::string prefix = anim.at("prefix");
     const std::string stem = anim.value("stem", prefix);
     const int count = anim.at("count");
     int w = defaultW, h = defaultH;
-    if (anim.contains("size")) {
+    if (GlyphFrames::draws(anim)) {
+      std::tie(w, h) = glyphs.size(anim);
+    } else if (anim.contains("size")) {
       w = anim["size"][0];
       h = anim["size"][1];
     }
     Rgba colour = anim.contains("color") ? rgb(std::stoul(anim["color"].get<std::string>(), nullptr, 16))
                                          : colourOf(entry.at("path").get<std::string>() + "|" + prefix);
-    for (int i = 0; i < count; ++i) slots.push_back({stem, stem + counter(i), colour, i, count, w, h});
+    for (int i = 0; i < count; ++i) slots.push_back({&anim, stem, stem + counter(i), colour, i, count, w, h});
   }
 
   // Shelf packing, rows of roughly square proportions, with a gap so that
@@ -132,6 +172,14 @@ AtlasSheet atlas(const nlohmann::json& entry) {
   for (size_t i = 0; i < slots.size(); ++i) {
     const Slot& s = slots[i];
     const AtlasFrame& f = frames[i];
+    if (GlyphFrames::draws(*s.anim)) {
+      glyphs.paint(c, f.x, f.y, *s.anim, s.index, s.count);
+      continue;
+    }
+    if (s.anim->contains("arrow")) {
+      ArrowPainter::paint(c, f.x, f.y, f.width, f.height, arrowOf(s.anim->at("arrow"), s.index, s.count, false));
+      continue;
+    }
     // Brightness and a progress bar move through the animation, so playback
     // is visible even where the name is too small to read.
     float step = s.count > 1 ? static_cast<float>(s.index) / (s.count - 1) : 0.0f;
