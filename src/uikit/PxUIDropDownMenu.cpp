@@ -95,10 +95,10 @@ void PxUIDropDownMenu::layoutList() {
   const int shown = visibleEntries();
   for (size_t i = 0; i < list.size(); ++i) {
     const int row = int(i) - scroll_;
-    const bool visible = dropped_ && row >= 0 && row < shown;
+    const bool shownRow = dropped_ && row >= 0 && row < shown;
     auto& button = list[i];
-    button->set_visible(visible);
-    button->set_active(visible);
+    button->set_visible(shownRow && visible());
+    button->set_active(shownRow && active());
     button->set_x(x());
     button->set_y(y() + ENTRY_HEIGHT * (row + 1));
   }

@@ -58,7 +58,7 @@ void PxUITabMenu::addGroup(std::shared_ptr<PxUIGroup> page) {
   page->set_y(page->y() + TAB_HEIGHT);
   add(page);
   pages_.push_back(page);
-  showSelected();
+  showParts();
 }
 
 std::shared_ptr<PxUIGroup> PxUITabMenu::getTabGroup(const std::string& name) const {
@@ -71,7 +71,7 @@ int PxUITabMenu::set_selected_tab(int index) {
   if (index < 0 || index >= int(info_.size())) return selected_;
   selected_ = index;
   layoutTabs();
-  showSelected();
+  showParts();
   return selected_;
 }
 
@@ -85,12 +85,12 @@ std::string PxUITabMenu::set_selected_tab_id(std::string name) {
   return selected_tab_id();
 }
 
-void PxUITabMenu::showSelected() {
+void PxUITabMenu::showParts() {
   const std::string shown = selected_tab_id();
   for (auto& page : pages_) {
     const bool on = page->name == shown;
-    page->set_visible(on);
-    page->set_active(on);
+    page->set_visible(on && visible());
+    page->set_active(on && active());
   }
 }
 

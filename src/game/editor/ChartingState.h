@@ -102,7 +102,7 @@ class ChartingState : public MusicBeatState {
   std::string savedValue = "100";
   double currentEventPosition = 0;
   std::vector<Event> chartEvents;
-  // The Events tab's inputs; while one has the focus the editor's keys rest.
+  // The Events tab's inputs.
   std::vector<std::shared_ptr<uikit::PxUIInputText>> Typeables;
   std::shared_ptr<uikit::PxUICheckBox> check_mustHitSection, check_CPUAltAnim, check_playerAltAnim;
   std::shared_ptr<uikit::PxUINumericStepper> stepperSusLength;
@@ -239,7 +239,6 @@ class ChartingState : public MusicBeatState {
 
   std::shared_ptr<uikit::PxUIInputText> eventNameInput_, eventValueInput_, eventPositionInput_;
   std::shared_ptr<uikit::PxUIDropDownMenu> eventTypeList_;
-  std::vector<std::shared_ptr<uikit::PxUIInputText>> typeableFieldsCache_;
   std::vector<std::string> eventTypes_{"BPM Change", "Scroll Speed Change"};
 };
 
