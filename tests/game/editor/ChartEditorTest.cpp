@@ -134,6 +134,21 @@ struct ChartEditorTest : ::testing::Test {
     mouseEvent(kit::MouseEvent::MOUSE_UP);
     h.update();
   }
+  // A click at a position of the screen (where the tab menus stand).
+  void clickScreen(double x, double y) {
+    kit::Mouse::setPosition(x, y);
+    mouseEvent(kit::MouseEvent::MOUSE_MOVE);
+    h.update();
+    mouseEvent(kit::MouseEvent::MOUSE_DOWN);
+    h.update();
+    mouseEvent(kit::MouseEvent::MOUSE_UP);
+    h.update();
+  }
+  void typeText(const std::string& text) {
+    kit::TextEvent e(kit::TextEvent::TEXT_INPUT);
+    e.text = text;
+    h.input.stage->dispatchEvent(e);
+  }
   void withControl(const std::function<void()>& action) {
     h.press(PxKey::CONTROL);
     action();
@@ -256,17 +271,93 @@ TEST_F(ChartEditorTest, LaneKeysAddAtThePlaybackLineAndRemoveWhatSitsThere) {
   EXPECT_EQ(notes[0].lane(), 6);
 }
 
-TEST_F(ChartEditorTest, TypingANameNeverRunsEditorKeys) {
-  open(chartWith({{400, 0, 0}}));
-  editor->selectNote((*editor->curRenderedNotes->members)[0]);
-  editor->typingShit->set_hasFocus(true);
-  for (int key : {PxKey::E, PxKey::ONE, PxKey::C, PxKey::V}) h.tap(key);
-  EXPECT_EQ(allNotes().size(), 1u);
-  EXPECT_DOUBLE_EQ(allNotes()[0].sustainLength(), 0);
-  EXPECT_TRUE(ChartingState::_song.sections()[0].mustHitSection());
-  editor->typingShit->set_hasFocus(false);
-  h.tap(PxKey::E);  // one sixteenth at 150 BPM
-  EXPECT_DOUBLE_EQ(allNotes()[0].sustainLength(), 100);
+// What a field holds after keys typed into it, and what the typing may
+// change besides the field.
+struct FieldCase {
+  const char* name;
+  std::function<std::shared_ptr<uikit::PxUIInputText>(ChartingState&)> field;
+  std::vector<std::pair<int, std::string>> keys;  // key and the text it types
+  std::function<void(ChartingState&)> expectAfter;
+};
+
+TEST_F(ChartEditorTest, KeysTypedIntoAnyFieldChangeNothingButTheField) {
+  using Keys = std::vector<std::pair<int, std::string>>;
+  // Digits, letters and the editor's own keys, ending with ENTER.
+  const Keys commands = {{PxKey::ONE, "1"},   {PxKey::FOUR, "4"}, {PxKey::ZERO, "0"}, {PxKey::E, "e"},
+                         {PxKey::Q, "q"},     {PxKey::C, "c"},    {PxKey::V, "v"},    {PxKey::W, "w"},
+                         {PxKey::S, "s"},     {PxKey::SPACE, " "}, {PxKey::DELETE, ""}, {PxKey::TAB, ""},
+                         {PxKey::RIGHT, ""}, {PxKey::ENTER, ""}};
+  Keys tempo(8, {PxKey::BACKSPACE, ""});
+  tempo.insert(tempo.end(), {{PxKey::ONE, "1"}, {PxKey::FOUR, "4"}, {PxKey::ZERO, "0"}, {PxKey::ENTER, ""}});
+  auto songStepper = [](const std::string& name) {
+    return [name](ChartingState& e) -> std::shared_ptr<uikit::PxUIInputText> {
+      e.UI_box->showTabId("Song");
+      for (const auto& w : *e.UI_box->getTabGroup("Song")->members())
+        if (auto s = std::dynamic_pointer_cast<uikit::PxUINumericStepper>(w); s && s->name == name) return s->text_field;
+      return nullptr;
+    };
+  };
+  auto eventField = [](size_t i) {
+    return [i](ChartingState& e) {
+      e.UI_options->showTabId("Events");
+      return e.Typeables[i];
+    };
+  };
+  const std::vector<FieldCase> cases = {
+      {"song name", [](ChartingState& e) { e.UI_box->showTabId("Song"); return e.typingShit; }, commands,
+       [](ChartingState&) { EXPECT_EQ(ChartingState::_song.song(), "drellwinter140eqcvws "); }},
+      {"tempo stepper", songStepper("song_bpm"), tempo,
+       [](ChartingState&) { EXPECT_DOUBLE_EQ(ChartingState::_song.bpm(), 140); }},
+      {"scroll speed stepper, letters", songStepper("song_speed"), commands,
+       [](ChartingState&) { EXPECT_DOUBLE_EQ(ChartingState::_song.speed(), 1); }},
+      {"sustain stepper", [](ChartingState& e) { e.UI_box->showTabId("Note"); return e.stepperSusLength->text_field; },
+       commands, [](ChartingState& e) { EXPECT_EQ(e.stepperSusLength->text_field->text(), "140"); }},
+      {"event position", eventField(0), commands, [](ChartingState&) {}},
+      {"event value", eventField(1), commands,
+       [](ChartingState& e) { EXPECT_EQ(e.savedValue, "150140eqcvws "); }},
+      {"event name", eventField(2), commands,
+       [](ChartingState&) { EXPECT_EQ(ChartingState::_song.events()[0].name, "Init BPM140eqcvws "); }},
+  };
+  for (const FieldCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    open(chartWith({{0, 0, 0}, {400, 1, 0}}));
+    editor->selectNote((*editor->curRenderedNotes->members)[1]);
+    const auto notesBefore = ChartingState::_song.sections()[0].sectionNotes();
+    const bool sideBefore = ChartingState::_song.sections()[0].mustHitSection();
+    const bool muted = pxe::PxG::sound->muted;
+    auto field = c.field(*editor);
+    ASSERT_TRUE(field);
+    h.update();
+    clickScreen(field->x() + 3, field->y() + 3);
+    ASSERT_TRUE(field->hasFocus());
+    ASSERT_TRUE(editor->typing());
+    const int tabWhileTyping = editor->UI_box->selected_tab();
+    for (const auto& [key, text] : c.keys) {
+      h.press(key);
+      if (!text.empty()) typeText(text);
+      h.update();
+      h.release(key);
+      h.update();
+    }
+    h.update();
+    EXPECT_FALSE(field->hasFocus()) << "ENTER ends the typing";
+    EXPECT_EQ(pxe::PxG::state(), editor) << "no play-test";
+    std::vector<std::vector<double>> now, before;
+    for (const auto& n : ChartingState::_song.sections()[0].sectionNotes())
+      now.push_back({n.strumTime(), double(n.lane()), n.sustainLength()});
+    for (const auto& n : notesBefore) before.push_back({n.strumTime(), double(n.lane()), n.sustainLength()});
+    EXPECT_EQ(now, before);
+    EXPECT_EQ(ChartingState::_song.sections()[0].mustHitSection(), sideBefore);
+    EXPECT_FALSE(pxe::PxG::sound->music->playing());
+    EXPECT_DOUBLE_EQ(pxe::PxG::sound->music->time(), 0);
+    EXPECT_EQ(pxe::PxG::sound->muted, muted);
+    EXPECT_EQ(editor->snap, 16);
+    EXPECT_DOUBLE_EQ(editor->speed, 1);
+    EXPECT_EQ(editor->curSection, 0);
+    EXPECT_EQ(editor->selectedBoxes->length, 1);
+    EXPECT_EQ(editor->UI_box->selected_tab(), tabWhileTyping);
+    c.expectAfter(*editor);
+  }
 }
 
 TEST_F(ChartEditorTest, TempoEventsRetimeSectionsAndNotes) {
