@@ -218,6 +218,8 @@ class ChartingState : public MusicBeatState {
 
  private:
   void buildStrip();
+  // A new editor on PlayState::SONG, through the loading screen's way in.
+  void reopen();
   std::shared_ptr<pxe::PxSprite> makeSectionIcon(bool mustHit, double y) const;
   std::shared_ptr<pxe::PxSprite> makeSustainBar(const Note& note, double sustainLength) const;
   std::shared_ptr<Note> makeNoteSprite(double time, int32_t lane, bool alt, double beat, int32_t type,

@@ -27,6 +27,8 @@
 #include "platform/input/Mouse.h"
 #include "pxe/PxCamera.h"
 #include "pxe/PxG.h"
+#include "pxe/graphics/PxGraphic.h"
+#include "platform/gfx/BitmapData.h"
 #include "pxe/input/keyboard/PxKey.h"
 #include "pxe/system/PxSound.h"
 #include "pxe/system/frontEnds/SoundFrontEnd.h"
@@ -453,13 +455,39 @@ TEST_F(ChartEditorTest, AutosaveLoadsBackAndAnEmptySlotChangesNothing) {
   EXPECT_EQ(pxe::PxG::state(), editor) << "nothing to load: the editor stays";
 
   h.tap(PxKey::FOUR);
+  // The new editor comes in the way the loading screen brings screens: the
+  // week's assets first.
+  PlayState::storyWeek = 7;
   editor->loadAutosave();
+  EXPECT_EQ(Paths::currentLevel, "week7");
   h.update();
   auto reopened = std::dynamic_pointer_cast<ChartingState>(pxe::PxG::state());
   ASSERT_TRUE(reopened);
   EXPECT_NE(reopened, editor);
   ASSERT_EQ(allNotes().size(), 1u);
   EXPECT_EQ(allNotes()[0].lane(), 3);
+}
+
+TEST_F(ChartEditorTest, SectionBackgroundsShareOnePictureWithTheGridOnOrOff) {
+  // On first, so that the flat backgrounds after it show whether the
+  // checkers leaked into their picture.
+  for (const bool grid : {true, false}) {
+    SCOPED_TRACE(grid ? "grid on" : "grid off");
+    SaveSlotData::set("editorBG", grid);
+    open(chartWith({}));
+    const auto& renders = *editor->sectionRenderes->members;
+    ASSERT_GT(renders.size(), 1000u);
+    const auto picture = renders.front()->graphic();
+    ASSERT_TRUE(picture);
+    for (const auto& render : renders) ASSERT_EQ(render->graphic(), picture);
+    EXPECT_EQ(picture->bitmap()->width(), 320);
+    EXPECT_EQ(picture->bitmap()->height(), 640);
+    // 40-pixel checkers with the grid, one flat colour without.
+    EXPECT_EQ(picture->bitmap()->getPixel32(39, 39), 0xFFE7E6E6u);
+    EXPECT_EQ(picture->bitmap()->getPixel32(40, 39), grid ? 0xFFD9D5D5u : 0xFFE7E6E6u);
+    EXPECT_EQ(picture->bitmap()->getPixel32(40, 40), 0xFFE7E6E6u);
+  }
+  SaveSlotData::set("editorBG", false);
 }
 
 struct ChartFileTest : ChartEditorTest {
