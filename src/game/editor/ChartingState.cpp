@@ -447,7 +447,15 @@ void ChartingState::saveLevel() {
   _file->save(std::move(data), name + difficultySuffix() + ".json");
 }
 
-void ChartingState::onSaveComplete() { _file.reset(); }
+void ChartingState::onSaveComplete() {
+  // Without a dialog the player never saw where the chart went.
+  if (_file && !_file->chosenByPlayer()) {
+    const std::string where = _file->name();
+    kit::logInfo("the chart was saved as " + where);
+    kit::alert("Chart saved", "No save dialog could be shown, so the chart was saved as\n" + where);
+  }
+  _file.reset();
+}
 void ChartingState::onSaveCancel() { _file.reset(); }
 
 void ChartingState::onSaveError(const std::string& message) {

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -548,6 +549,49 @@ TEST_F(ChartFileTest, ASavedChartReadsBackEqual) {
   EXPECT_LT(text.str().find("\"value\"", event), text.str().find("\"type\"", event));
   EXPECT_EQ(back.events(), ChartingState::_song.events());
   EXPECT_TRUE(alerts.empty());
+}
+
+// An environment variable set for the life of the object, then put back.
+struct ScopedEnv {
+  std::string name;
+  std::optional<std::string> old;
+  ScopedEnv(std::string n, const char* value) : name(std::move(n)) {
+    if (const char* v = std::getenv(name.c_str())) old = v;
+    if (value)
+      ::setenv(name.c_str(), value, 1);
+    else
+      ::unsetenv(name.c_str());
+  }
+  ~ScopedEnv() {
+    if (old)
+      ::setenv(name.c_str(), old->c_str(), 1);
+    else
+      ::unsetenv(name.c_str());
+  }
+};
+
+TEST_F(ChartEditorTest, WithoutADialogTheChartGoesWhereTheMessageSays) {
+  const fs::path home = fs::temp_directory_path() / ("editor-home-" + std::to_string(::getpid()));
+  fs::create_directories(home / "Documents");
+  {
+    ScopedEnv homeVar("HOME", home.c_str()), documents("XDG_DOCUMENTS_DIR", nullptr);
+    // The game's own way of picking: no display here, so no dialog.
+    const auto previous = kit::FileReference::setPicker(nullptr);
+    open(chartWith({{400, 0, 0}}));
+    editor->saveLevel();
+    EXPECT_TRUE(kit::test::SaveFolder::waitWhile([this] { return editor->_file != nullptr; }));
+    kit::FileReference::setPicker(previous);
+  }
+  ASSERT_EQ(alerts.size(), 1u);
+  const std::string said = alerts[0].substr(alerts[0].rfind('\n') + 1);
+  EXPECT_EQ(fs::path(said), home / "Documents" / "drellwinter.json") << alerts[0];
+  std::ifstream in(said);
+  std::stringstream text;
+  text << in.rdbuf();
+  SongData back = Song::loadFromJsonRAW(text.str());
+  ASSERT_TRUE(back) << "the file the message names holds the chart";
+  EXPECT_EQ(back.sections()[0].sectionNotes().size(), 1u);
+  fs::remove_all(home);
 }
 
 TEST_F(ChartFileTest, AFailedSaveIsReported) {

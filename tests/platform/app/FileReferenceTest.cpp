@@ -70,6 +70,43 @@ TEST_F(FileReferenceTest, WithoutADialogTheFileGoesIntoTheWorkingFolder) {
   EXPECT_EQ(fs::path(file->name()).filename(), "quarry clash-hard.json");
 }
 
+TEST_F(FileReferenceTest, WithoutADialogTheFileGoesWhereAPlayerKeepsDocuments) {
+  struct Case {
+    const char* what;
+    const char* documentsVar;  // relative to the test's folder; null for unset
+    bool homeHasDocuments;
+    const char* expected;  // relative to the test's folder
+  };
+  const Case cases[] = {
+      {"the documents folder named by XDG_DOCUMENTS_DIR", "docs", true, "docs/a.json"},
+      {"the home folder's Documents", nullptr, true, "home/Documents/a.json"},
+      {"the home folder without Documents", nullptr, false, "home/a.json"},
+  };
+  const char* oldHome = std::getenv("HOME");
+  const std::string savedHome = oldHome ? oldHome : "";
+  const char* oldDocs = std::getenv("XDG_DOCUMENTS_DIR");
+  const std::string savedDocs = oldDocs ? oldDocs : "";
+  for (const auto& c : cases) {
+    fs::remove_all(folder / "home");
+    fs::create_directories(folder / (c.homeHasDocuments ? "home/Documents" : "home"));
+    ::setenv("HOME", (folder / "home").c_str(), 1);
+    if (c.documentsVar)
+      ::setenv("XDG_DOCUMENTS_DIR", (folder / c.documentsVar).c_str(), 1);
+    else
+      ::unsetenv("XDG_DOCUMENTS_DIR");
+    const FileReference::Choice choice = FileReference::pickInDocuments("../a.json");
+    EXPECT_EQ(choice.path, (folder / c.expected).string()) << c.what;
+    EXPECT_FALSE(choice.chosenByPlayer) << c.what;
+  }
+  oldHome ? ::setenv("HOME", savedHome.c_str(), 1) : ::unsetenv("HOME");
+  oldDocs ? ::setenv("XDG_DOCUMENTS_DIR", savedDocs.c_str(), 1) : ::unsetenv("XDG_DOCUMENTS_DIR");
+  // The file reference tells that nobody picked the place.
+  auto file = listened();
+  file->save("x", "b.json");
+  waitForOutcome(*file);
+  EXPECT_FALSE(file->chosenByPlayer());
+}
+
 TEST_F(FileReferenceTest, AProposedNameCannotLeadOutOfTheFolder) {
   struct Case {
     const char* proposed;
