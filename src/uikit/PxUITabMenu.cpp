@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "uikit/PxUIState.h"
+#include "uikit/PxUIStyle.h"
 
 namespace uikit {
 
@@ -13,9 +14,6 @@ KIT_BIND(PxUITabMenu, PxUIGroup, "uikit.PxUITabMenu") {
 
 namespace {
 constexpr int kTabWidth = 80;
-constexpr uint32_t kBackColor = 0xFF303030;
-constexpr uint32_t kTabColor = 0xFFB0B0B0;
-constexpr uint32_t kSelectedTabColor = 0xFFF0F0F0;
 }  // namespace
 
 PxUITabMenu::PxUITabMenu(std::vector<PxUITabInfo> tabInfo, bool stretchTabs)
@@ -25,6 +23,7 @@ PxUITabMenu::PxUITabMenu(std::vector<PxUITabInfo> tabInfo, bool stretchTabs)
   for (size_t i = 0; i < info_.size(); ++i) {
     const int index = int(i);
     auto tab = std::make_shared<pxe::PxButton>(0, 0, info_[i].label, [this, index] { clickTab(index); });
+    PxUIStyle::caption(*tab);
     add(tab);
     tabs.push_back(tab);
   }
@@ -36,7 +35,7 @@ PxUITabMenu::~PxUITabMenu() = default;
 void PxUITabMenu::resize(double width, double height) {
   width_ = std::max(1.0, width);
   height_ = std::max<double>(TAB_HEIGHT + 1, height);
-  back->makeGraphic(int(width_), int(height_ - TAB_HEIGHT), kBackColor);
+  back->makeGraphic(int(width_), int(height_ - TAB_HEIGHT), PxUIStyle::PANEL);
   layoutTabs();
 }
 
@@ -45,7 +44,7 @@ void PxUITabMenu::layoutTabs() {
   const int w = stretch_ ? std::max(1, int(width_ / double(tabs.size()))) : kTabWidth;
   for (size_t i = 0; i < tabs.size(); ++i) {
     auto& tab = tabs[i];
-    tab->makeGraphic(w, TAB_HEIGHT, int(i) == selected_ ? kSelectedTabColor : kTabColor);
+    tab->makeGraphic(w, TAB_HEIGHT, int(i) == selected_ ? PxUIStyle::SELECTED_TAB : PxUIStyle::TAB);
     tab->set_x(x() + double(w) * double(i));
     tab->set_y(y());
   }

@@ -20,6 +20,7 @@
 #include "uikit/PxUICheckBox.h"
 #include "uikit/PxUIDropDownMenu.h"
 #include "uikit/PxUIInputText.h"
+#include "uikit/PxUIStyle.h"
 #include "uikit/PxUITabMenu.h"
 
 namespace uikit::test {
@@ -28,7 +29,7 @@ namespace {
 class WidgetPixelsTest : public ::testing::Test {
  protected:
   static constexpr int kWidth = 320, kHeight = 240;
-  static constexpr uint32_t kPanel = 0xFF303030;  // the tab menu's panel
+  static constexpr uint32_t kPanel = PxUIStyle::PANEL;
 
   void SetUp() override {
     if (const char* source = std::getenv("PXE_SOURCE_DIR")) kit::Assets::setRoot(std::filesystem::path(source) / "gen");
