@@ -19,10 +19,9 @@ struct IOErrorEvent : Event {
 // Saving text to a file the player picks. save() asks for the place (the
 // desktop's own save dialog when one can be shown, else the player's
 // documents folder under the proposed name) and writes the file off the
-// frame loop; the
-// outcome arrives later, on the frame loop's thread, as exactly one of the
-// events "complete", "cancel" or "ioError". A reference dropped before then
-// hears nothing.
+// frame loop; the outcome arrives later, on the frame loop's thread, as
+// exactly one of the events "complete", "cancel" or "ioError". A reference
+// dropped before then hears nothing.
 class FileReference : public EventDispatcher, public std::enable_shared_from_this<FileReference> {
  public:
   static constexpr const char* COMPLETE = "complete";

@@ -274,13 +274,17 @@ TEST_F(ChartEditorTest, LaneKeysAddAtThePlaybackLineAndRemoveWhatSitsThere) {
   EXPECT_EQ(notes[0].lane(), 6);
 }
 
-// What a field holds after keys typed into it, and what the typing may
-// change besides the field.
+// Time, lane and sustain of each note.
+using NoteTable = std::vector<std::vector<double>>;
+
+// Keys typed into a field, what the field does with them, and how the notes
+// change through it (a stepper's own number may change them; nothing else).
 struct FieldCase {
   const char* name;
   std::function<std::shared_ptr<uikit::PxUIInputText>(ChartingState&)> field;
   std::vector<std::pair<int, std::string>> keys;  // key and the text it types
   std::function<void(ChartingState&)> expectAfter;
+  std::function<void(NoteTable&)> notesChange = [](NoteTable&) {};
 };
 
 TEST_F(ChartEditorTest, KeysTypedIntoAnyFieldChangeNothingButTheField) {
@@ -309,25 +313,35 @@ TEST_F(ChartEditorTest, KeysTypedIntoAnyFieldChangeNothingButTheField) {
   const std::vector<FieldCase> cases = {
       {"song name", [](ChartingState& e) { e.UI_box->showTabId("Song"); return e.typingShit; }, commands,
        [](ChartingState&) { EXPECT_EQ(ChartingState::_song.song(), "drellwinter140eqcvws "); }},
-      {"tempo stepper", songStepper("song_bpm"), tempo,
-       [](ChartingState&) { EXPECT_DOUBLE_EQ(ChartingState::_song.bpm(), 140); }},
       {"scroll speed stepper, letters", songStepper("song_speed"), commands,
        [](ChartingState&) { EXPECT_DOUBLE_EQ(ChartingState::_song.speed(), 1); }},
       {"sustain stepper", [](ChartingState& e) { e.UI_box->showTabId("Note"); return e.stepperSusLength->text_field; },
-       commands, [](ChartingState& e) { EXPECT_EQ(e.stepperSusLength->text_field->text(), "140"); }},
+       commands, [](ChartingState& e) { EXPECT_EQ(e.stepperSusLength->text_field->text(), "140"); },
+       [](NoteTable& notes) { notes[1][2] = 140; }},  // the selected note's sustain
       {"event position", eventField(0), commands, [](ChartingState&) {}},
       {"event value", eventField(1), commands,
        [](ChartingState& e) { EXPECT_EQ(e.savedValue, "150140eqcvws "); }},
       {"event name", eventField(2), commands,
        [](ChartingState&) { EXPECT_EQ(ChartingState::_song.events()[0].name, "Init BPM140eqcvws "); }},
+      // Last: the new tempo moves the notes' times, as it should.
+      {"tempo stepper", songStepper("song_bpm"), tempo,
+       [](ChartingState&) { EXPECT_DOUBLE_EQ(ChartingState::_song.bpm(), 140); },
+       [](NoteTable& notes) { notes[1][0] = 400 * 150 / 140.0; }},  // beat 1 at the new tempo
   };
+  // Time, lane and sustain of every note.
+  auto noteTable = [this] {
+    NoteTable table;
+    for (const auto& n : allNotes()) table.push_back({n.strumTime(), double(n.lane()), n.sustainLength()});
+    return table;
+  };
+  open(chartWith({{0, 0, 0}, {400, 1, 0}}));
+  editor->selectNote((*editor->curRenderedNotes->members)[1]);
   for (const FieldCase& c : cases) {
     SCOPED_TRACE(c.name);
-    open(chartWith({{0, 0, 0}, {400, 1, 0}}));
-    editor->selectNote((*editor->curRenderedNotes->members)[1]);
-    const auto notesBefore = ChartingState::_song.sections()[0].sectionNotes();
+    const auto notesBefore = noteTable();
     const bool sideBefore = ChartingState::_song.sections()[0].mustHitSection();
     const bool muted = pxe::PxG::sound->muted;
+    const double musicTime = pxe::PxG::sound->music->time();
     auto field = c.field(*editor);
     ASSERT_TRUE(field);
     h.update();
@@ -345,14 +359,15 @@ TEST_F(ChartEditorTest, KeysTypedIntoAnyFieldChangeNothingButTheField) {
     h.update();
     EXPECT_FALSE(field->hasFocus()) << "ENTER ends the typing";
     EXPECT_EQ(pxe::PxG::state(), editor) << "no play-test";
-    std::vector<std::vector<double>> now, before;
-    for (const auto& n : ChartingState::_song.sections()[0].sectionNotes())
-      now.push_back({n.strumTime(), double(n.lane()), n.sustainLength()});
-    for (const auto& n : notesBefore) before.push_back({n.strumTime(), double(n.lane()), n.sustainLength()});
-    EXPECT_EQ(now, before);
+    NoteTable expected = notesBefore;
+    c.notesChange(expected);
+    const NoteTable now = noteTable();
+    ASSERT_EQ(now.size(), expected.size());
+    for (size_t i = 0; i < now.size(); ++i)
+      for (size_t k = 0; k < 3; ++k) EXPECT_NEAR(now[i][k], expected[i][k], 1e-6) << "note " << i << ", column " << k;
     EXPECT_EQ(ChartingState::_song.sections()[0].mustHitSection(), sideBefore);
     EXPECT_FALSE(pxe::PxG::sound->music->playing());
-    EXPECT_DOUBLE_EQ(pxe::PxG::sound->music->time(), 0);
+    EXPECT_NEAR(pxe::PxG::sound->music->time(), musicTime, 1) << "no seek";
     EXPECT_EQ(pxe::PxG::sound->muted, muted);
     EXPECT_EQ(editor->snap, 16);
     EXPECT_DOUBLE_EQ(editor->speed, 1);
