@@ -120,9 +120,13 @@ FileReference::Choice FileReference::pickInDocuments(const std::string& defaultN
 }
 
 FileReference::Choice FileReference::pickDefault(const std::string& defaultName) {
-  if (displayPresent() && onPath("zenity"))
-    return runDialog({"zenity", "--file-selection", "--save", "--confirm-overwrite", "--title=Save",
-                      "--filename=" + plainFileName(defaultName)});
+  if (displayPresent() && onPath("zenity")) {
+    Choice dialog = runDialog({"zenity", "--file-selection", "--save", "--confirm-overwrite", "--title=Save",
+                               "--filename=" + plainFileName(defaultName)});
+    // A dialog that could not be shown at all leaves the place to us.
+    if (dialog.outcome != Choice::Outcome::Failed) return dialog;
+    logWarning("the save dialog could not be shown: " + dialog.error);
+  }
   return pickInDocuments(defaultName);
 }
 

@@ -44,7 +44,8 @@ class FileReference : public EventDispatcher, public std::enable_shared_from_thi
   // null picker restores the default.
   static Picker setPicker(Picker picker);
   // The default: the desktop's save dialog (zenity) when it is installed and
-  // a display is present, else the documents folder.
+  // a display is present, else (or when it cannot be shown) the documents
+  // folder.
   static Choice pickDefault(const std::string& defaultName);
   // The working folder under the proposed name reduced to a plain file name
   // (folders and control characters cannot come in through it).

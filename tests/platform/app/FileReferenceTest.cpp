@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <atomic>
 #include <thread>
@@ -105,6 +106,53 @@ TEST_F(FileReferenceTest, WithoutADialogTheFileGoesWhereAPlayerKeepsDocuments) {
   file->save("x", "b.json");
   waitForOutcome(*file);
   EXPECT_FALSE(file->chosenByPlayer());
+}
+
+TEST_F(FileReferenceTest, TheDialogProgramPicksThePlaceWhenADisplayIsThere) {
+  // A stand-in for the dialog program: it records its arguments and answers
+  // as the case asks (a path, a cancel, or a failure to show itself).
+  fs::create_directories(folder / "bin");
+  const fs::path program = folder / "bin" / "zenity";
+  const fs::path args = folder / "args.txt";
+  {
+    std::ofstream script(program);
+    script << "#!/bin/sh\necho \"$@\" > '" << args.string() << "'\n"
+           << "case \"$ANSWER\" in picked) echo '" << (folder / "picked.json").string()
+           << "' ;; cancel) exit 1 ;; *) exit 3 ;; esac\n";
+  }
+  fs::permissions(program, fs::perms::owner_all);
+  const std::string path = (folder / "bin").string() + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "");
+  struct Env {
+    const char* name;
+    std::optional<std::string> old;
+  } saved[] = {{"PATH", {}}, {"DISPLAY", {}}, {"SDL_VIDEODRIVER", {}}, {"ANSWER", {}}, {"HOME", {}}, {"XDG_DOCUMENTS_DIR", {}}};
+  for (auto& e : saved)
+    if (const char* v = std::getenv(e.name)) e.old = v;
+  ::setenv("PATH", path.c_str(), 1);
+  ::setenv("DISPLAY", ":99", 1);
+  ::unsetenv("SDL_VIDEODRIVER");
+  ::setenv("HOME", folder.c_str(), 1);
+  ::unsetenv("XDG_DOCUMENTS_DIR");
+
+  ::setenv("ANSWER", "picked", 1);
+  FileReference::Choice picked = FileReference::pickDefault("../song-hard.json");
+  EXPECT_EQ(picked.outcome, FileReference::Choice::Outcome::Picked);
+  EXPECT_EQ(picked.path, (folder / "picked.json").string());
+  EXPECT_TRUE(picked.chosenByPlayer);
+  EXPECT_NE(read(args).find("--save"), std::string::npos);
+  EXPECT_NE(read(args).find("--filename=song-hard.json"), std::string::npos) << read(args);
+
+  ::setenv("ANSWER", "cancel", 1);
+  EXPECT_EQ(FileReference::pickDefault("a.json").outcome, FileReference::Choice::Outcome::Cancelled);
+
+  // A dialog that cannot show itself leaves the file where a player finds it.
+  ::setenv("ANSWER", "broken", 1);
+  FileReference::Choice fallback = FileReference::pickDefault("a.json");
+  EXPECT_EQ(fallback.outcome, FileReference::Choice::Outcome::Picked);
+  EXPECT_EQ(fallback.path, (folder / "a.json").string());
+  EXPECT_FALSE(fallback.chosenByPlayer);
+
+  for (auto& e : saved) e.old ? ::setenv(e.name, e.old->c_str(), 1) : ::unsetenv(e.name);
 }
 
 TEST_F(FileReferenceTest, AProposedNameCannotLeadOutOfTheFolder) {
