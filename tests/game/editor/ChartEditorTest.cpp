@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "support/SaveFolder.h"
+#include "support/ScopedEnv.h"
 #include "game/chart/Conductor.h"
 #include "game/chart/Song.h"
 #include "game/chart/TimingStruct.h"
@@ -566,30 +567,11 @@ TEST_F(ChartFileTest, ASavedChartReadsBackEqual) {
   EXPECT_TRUE(alerts.empty());
 }
 
-// An environment variable set for the life of the object, then put back.
-struct ScopedEnv {
-  std::string name;
-  std::optional<std::string> old;
-  ScopedEnv(std::string n, const char* value) : name(std::move(n)) {
-    if (const char* v = std::getenv(name.c_str())) old = v;
-    if (value)
-      ::setenv(name.c_str(), value, 1);
-    else
-      ::unsetenv(name.c_str());
-  }
-  ~ScopedEnv() {
-    if (old)
-      ::setenv(name.c_str(), old->c_str(), 1);
-    else
-      ::unsetenv(name.c_str());
-  }
-};
-
 TEST_F(ChartEditorTest, WithoutADialogTheChartGoesWhereTheMessageSays) {
   const fs::path home = fs::temp_directory_path() / ("editor-home-" + std::to_string(::getpid()));
   fs::create_directories(home / "Documents");
   {
-    ScopedEnv homeVar("HOME", home.c_str()), documents("XDG_DOCUMENTS_DIR", nullptr);
+    kit::test::ScopedEnv homeVar("HOME", home.c_str()), documents("XDG_DOCUMENTS_DIR", nullptr);
     // The game's own way of picking: no display here, so no dialog.
     const auto previous = kit::FileReference::setPicker(nullptr);
     open(chartWith({{400, 0, 0}}));

@@ -12,6 +12,7 @@
 
 #include "platform/app/FileReference.h"
 #include "platform/core/MainThread.h"
+#include "support/ScopedEnv.h"
 
 namespace kit {
 namespace {
@@ -83,24 +84,15 @@ TEST_F(FileReferenceTest, WithoutADialogTheFileGoesWhereAPlayerKeepsDocuments) {
       {"the home folder's Documents", nullptr, true, "home/Documents/a.json"},
       {"the home folder without Documents", nullptr, false, "home/a.json"},
   };
-  const char* oldHome = std::getenv("HOME");
-  const std::string savedHome = oldHome ? oldHome : "";
-  const char* oldDocs = std::getenv("XDG_DOCUMENTS_DIR");
-  const std::string savedDocs = oldDocs ? oldDocs : "";
+  test::ScopedEnv home("HOME", (folder / "home").c_str()), documents("XDG_DOCUMENTS_DIR", nullptr);
   for (const auto& c : cases) {
     fs::remove_all(folder / "home");
     fs::create_directories(folder / (c.homeHasDocuments ? "home/Documents" : "home"));
-    ::setenv("HOME", (folder / "home").c_str(), 1);
-    if (c.documentsVar)
-      ::setenv("XDG_DOCUMENTS_DIR", (folder / c.documentsVar).c_str(), 1);
-    else
-      ::unsetenv("XDG_DOCUMENTS_DIR");
+    documents.set(c.documentsVar ? (folder / c.documentsVar).c_str() : nullptr);
     const FileReference::Choice choice = FileReference::pickInDocuments("../a.json");
     EXPECT_EQ(choice.path, (folder / c.expected).string()) << c.what;
     EXPECT_FALSE(choice.chosenByPlayer) << c.what;
   }
-  oldHome ? ::setenv("HOME", savedHome.c_str(), 1) : ::unsetenv("HOME");
-  oldDocs ? ::setenv("XDG_DOCUMENTS_DIR", savedDocs.c_str(), 1) : ::unsetenv("XDG_DOCUMENTS_DIR");
   // The file reference tells that nobody picked the place.
   auto file = listened();
   file->save("x", "b.json");
@@ -122,19 +114,10 @@ TEST_F(FileReferenceTest, TheDialogProgramPicksThePlaceWhenADisplayIsThere) {
   }
   fs::permissions(program, fs::perms::owner_all);
   const std::string path = (folder / "bin").string() + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "");
-  struct Env {
-    const char* name;
-    std::optional<std::string> old;
-  } saved[] = {{"PATH", {}}, {"DISPLAY", {}}, {"SDL_VIDEODRIVER", {}}, {"ANSWER", {}}, {"HOME", {}}, {"XDG_DOCUMENTS_DIR", {}}};
-  for (auto& e : saved)
-    if (const char* v = std::getenv(e.name)) e.old = v;
-  ::setenv("PATH", path.c_str(), 1);
-  ::setenv("DISPLAY", ":99", 1);
-  ::unsetenv("SDL_VIDEODRIVER");
-  ::setenv("HOME", folder.c_str(), 1);
-  ::unsetenv("XDG_DOCUMENTS_DIR");
+  test::ScopedEnv pathVar("PATH", path.c_str()), display("DISPLAY", ":99"), driver("SDL_VIDEODRIVER", nullptr),
+      answer("ANSWER", nullptr), home("HOME", folder.c_str()), documents("XDG_DOCUMENTS_DIR", nullptr);
 
-  ::setenv("ANSWER", "picked", 1);
+  answer.set("picked");
   FileReference::Choice picked = FileReference::pickDefault("../song-hard.json");
   EXPECT_EQ(picked.outcome, FileReference::Choice::Outcome::Picked);
   EXPECT_EQ(picked.path, (folder / "picked.json").string());
@@ -142,17 +125,15 @@ TEST_F(FileReferenceTest, TheDialogProgramPicksThePlaceWhenADisplayIsThere) {
   EXPECT_NE(read(args).find("--save"), std::string::npos);
   EXPECT_NE(read(args).find("--filename=song-hard.json"), std::string::npos) << read(args);
 
-  ::setenv("ANSWER", "cancel", 1);
+  answer.set("cancel");
   EXPECT_EQ(FileReference::pickDefault("a.json").outcome, FileReference::Choice::Outcome::Cancelled);
 
   // A dialog that cannot show itself leaves the file where a player finds it.
-  ::setenv("ANSWER", "broken", 1);
+  answer.set("broken");
   FileReference::Choice fallback = FileReference::pickDefault("a.json");
   EXPECT_EQ(fallback.outcome, FileReference::Choice::Outcome::Picked);
   EXPECT_EQ(fallback.path, (folder / "a.json").string());
   EXPECT_FALSE(fallback.chosenByPlayer);
-
-  for (auto& e : saved) e.old ? ::setenv(e.name, e.old->c_str(), 1) : ::unsetenv(e.name);
 }
 
 TEST_F(FileReferenceTest, AProposedNameCannotLeadOutOfTheFolder) {
