@@ -32,8 +32,12 @@ PxUICheckBox::~PxUICheckBox() = default;
 
 bool PxUICheckBox::set_checked(bool value) {
   checked_ = value;
-  if (mark) mark->set_visible(value);
+  showParts();
   return value;
+}
+
+void PxUICheckBox::showParts() {
+  if (mark) mark->set_visible(checked_ && visible());
 }
 
 void PxUICheckBox::click() {

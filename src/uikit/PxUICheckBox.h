@@ -39,6 +39,10 @@ class PxUICheckBox : public PxUIGroup {
   void update(double elapsed) override;
   void destroy() override;
 
+ protected:
+  // The mark shows only while the box is checked.
+  void showParts() override;
+
  private:
   std::shared_ptr<PxUIText> label_;
   bool checked_ = false;

@@ -5,6 +5,7 @@
 #include "pxe/PxG.h"
 #include "uikit/PxUIPointer.h"
 #include "uikit/PxUIState.h"
+#include "uikit/PxUIStyle.h"
 
 namespace uikit {
 
@@ -32,7 +33,8 @@ PxUIDropDownMenu::PxUIDropDownMenu(double x, double y, std::vector<StrNameLabel>
   headerText->set_color(0xFF000000);
   add(headerText);
   dropButton = std::make_shared<pxe::PxButton>(WIDTH - ENTRY_HEIGHT, 0, "v", [this] { showList(!dropped_); });
-  dropButton->makeGraphic(ENTRY_HEIGHT, ENTRY_HEIGHT, 0xFFC0C0C0);
+  dropButton->makeGraphic(ENTRY_HEIGHT, ENTRY_HEIGHT, PxUIStyle::DROP_BUTTON);
+  PxUIStyle::caption(*dropButton);
   add(dropButton);
   setData(std::move(dataList));
 }
@@ -49,7 +51,8 @@ void PxUIDropDownMenu::setData(std::vector<StrNameLabel> data) {
   for (size_t i = 0; i < data_.size(); ++i) {
     const int index = int(i);
     auto button = std::make_shared<pxe::PxButton>(0, 0, data_[i].label, [this, index] { choose(index); });
-    button->makeGraphic(WIDTH, ENTRY_HEIGHT, 0xFFE8E8E8);
+    button->makeGraphic(WIDTH, ENTRY_HEIGHT, PxUIStyle::ENTRY);
+    PxUIStyle::caption(*button);
     add(button);
     list.push_back(button);
   }
@@ -95,10 +98,10 @@ void PxUIDropDownMenu::layoutList() {
   const int shown = visibleEntries();
   for (size_t i = 0; i < list.size(); ++i) {
     const int row = int(i) - scroll_;
-    const bool visible = dropped_ && row >= 0 && row < shown;
+    const bool shownRow = dropped_ && row >= 0 && row < shown;
     auto& button = list[i];
-    button->set_visible(visible);
-    button->set_active(visible);
+    button->set_visible(shownRow && visible());
+    button->set_active(shownRow && active());
     button->set_x(x());
     button->set_y(y() + ENTRY_HEIGHT * (row + 1));
   }

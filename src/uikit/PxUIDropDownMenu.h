@@ -72,6 +72,10 @@ class PxUIDropDownMenu : public PxUIGroup {
   void update(double elapsed) override;
   void destroy() override;
 
+ protected:
+  // The entries show and take clicks only while the list is open.
+  void showParts() override { layoutList(); }
+
  private:
   void layoutList();
   // The entry with this id, or with this label; null when none has it.

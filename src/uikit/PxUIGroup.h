@@ -10,6 +10,11 @@ namespace uikit {
 // A named group of widgets. Members are added at positions local to the
 // group and keep world coordinates afterwards (the sprite-group rule), so a
 // page built at (10, 10) inside a menu at (680, 20) draws at (690, 30).
+//
+// Hiding, showing, deactivating or activating a group passes the value on
+// to every member (the sprite-group rule); a widget whose parts are not all
+// shown at once (a check mark, a closed list, the pages of other tabs) then
+// puts its own parts back through showParts, so they look and act as before.
 class PxUIGroup : public pxe::PxSpriteGroup {
   KIT_CLASS(PxUIGroup)
   explicit PxUIGroup(double x = 0, double y = 0);
@@ -17,6 +22,14 @@ class PxUIGroup : public pxe::PxSpriteGroup {
 
   // How screens and routers tell widgets apart.
   std::string name;
+
+  bool set_visible(bool value) override;
+  bool set_active(bool value) override;
+
+ protected:
+  // Shows and activates the widget's own parts as its state wants them,
+  // within the group's own visibility and activity.
+  virtual void showParts() {}
 };
 
 // A page of widgets, usually one tab of a tab menu.

@@ -37,9 +37,16 @@ PxUIInputText::PxUIInputText(double x, double y, double width, std::string text,
   caret_ = std::make_shared<pxe::PxSprite>(x, y);
   caret_->makeGraphic(1, std::max(1, h - 2), textColor);
   caretIndex_ = int(kit::utf8Decode(this->text()).size());
-  listeners_.add(kit::KeyboardEvent::KEY_DOWN, [this](kit::Event& e) {
-    if (hasFocus_) onKeyDown(static_cast<kit::KeyboardEvent&>(e));
-  });
+  listeners_.add(
+      kit::KeyboardEvent::KEY_DOWN,
+      [this](kit::Event& e) {
+        if (!hasFocus_) return;
+        // The key is the field's alone; its release still reaches the
+        // keyboard, which then finds it not down and reports nothing.
+        e.stopImmediatePropagation();
+        onKeyDown(static_cast<kit::KeyboardEvent&>(e));
+      },
+      KEY_PRIORITY);
   listeners_.add(kit::TextEvent::TEXT_INPUT, [this](kit::Event& e) {
     if (hasFocus_) onTextInput(static_cast<kit::TextEvent&>(e));
   });
@@ -78,6 +85,11 @@ std::string PxUIInputText::set_text(std::string value) {
   std::string shown = pxe::PxText::set_text(std::move(value));
   caretIndex_ = std::min(caretIndex_, int(kit::utf8Decode(shown).size()));
   return shown;
+}
+
+bool PxUIInputText::set_visible(bool value) {
+  if (!value) set_hasFocus(false);
+  return pxe::PxText::set_visible(value);
 }
 
 void PxUIInputText::edit(std::string value, int caret, const char* action) {

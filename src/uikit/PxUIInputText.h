@@ -18,13 +18,17 @@ namespace uikit {
 
 // A one-line text field the player types into. A click on the field gives
 // it the keyboard focus (taking it from any other field); a click anywhere
-// else, ENTER or ESCAPE gives it back. While focused it takes typed text from
-// the platform's text events (so keyboard layouts and composed characters
-// work), edits with BACKSPACE, DELETE, LEFT, RIGHT, HOME and END, and shows a
-// blinking caret. Positions in the text count characters, not bytes.
+// else, ENTER, ESCAPE, or hiding the field gives it back. While focused it
+// takes typed text from the platform's text events (so keyboard layouts and
+// composed characters work), edits with BACKSPACE, DELETE, LEFT, RIGHT, HOME
+// and END, and shows a blinking caret. Positions in the text count
+// characters, not bytes.
 //
-// The engine keyboard still sees every key: screens that give keys a
-// meaning of their own ask `hasFocus()` (or `anyHasFocus()`) first.
+// While a field has the focus, every key pressed is the field's: the press
+// never reaches the engine keyboard, so no screen command, volume key or
+// other shortcut runs on a character typed into a field (the ENTER that
+// ends typing included). Screens whose mouse commands should rest while
+// the player types ask `anyHasFocus()`.
 class PxUIInputText : public pxe::PxText {
   KIT_CLASS(PxUIInputText)
   static constexpr const char* CHANGE_EVENT = "change_input_text";
@@ -32,6 +36,9 @@ class PxUIInputText : public pxe::PxText {
   static constexpr const char* BACKSPACE_ACTION = "backspace";
   static constexpr const char* DELETE_ACTION = "delete";
   static constexpr const char* ENTER_ACTION = "enter";
+  // The priority of the fields' key listeners on the stage: above the
+  // engine keyboard's, so a focused field hears a key first and keeps it.
+  static constexpr int KEY_PRIORITY = 100;
 
   explicit PxUIInputText(double x = 0, double y = 0, double width = 150, std::string text = "", int size = 8,
                          uint32_t textColor = 0xFF000000, uint32_t backgroundColor = 0xFFFFFFFF);
@@ -55,6 +62,8 @@ class PxUIInputText : public pxe::PxText {
   int caretIndex() const { return caretIndex_; }
   int set_caretIndex(int value);
   std::string set_text(std::string text) override;
+  // A hidden field gives the focus back.
+  bool set_visible(bool value) override;
 
   void update(double elapsed) override;
   void draw() override;

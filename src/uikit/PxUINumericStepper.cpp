@@ -6,6 +6,7 @@
 
 #include "platform/core/Parse.h"
 #include "uikit/PxUIState.h"
+#include "uikit/PxUIStyle.h"
 
 namespace uikit {
 
@@ -18,7 +19,10 @@ KIT_BIND(PxUINumericStepper, PxUIGroup, "uikit.PxUINumericStepper") {
 }
 
 namespace {
-constexpr int kFieldWidth = 40;
+// Field and buttons together are 60 pixels wide: a label 64 pixels to the
+// right of a stepper stands clear of it. The field holds six characters
+// ("5000.0") at the default size.
+constexpr int kFieldWidth = 32;
 constexpr int kButtonSize = 14;
 }  // namespace
 
@@ -34,11 +38,16 @@ PxUINumericStepper::PxUINumericStepper(double x, double y, double stepSize, doub
 
   const double fieldHeight = std::max<double>(kButtonSize, text_field->height());
   const bool horizontal = stack == STACK_HORIZONTAL;
-  button_plus = std::make_shared<pxe::PxButton>(horizontal ? kFieldWidth : kFieldWidth, 0, "+", [this] { increment(); });
+  button_plus = std::make_shared<pxe::PxButton>(kFieldWidth, 0, "+", [this] { increment(); });
   button_minus = std::make_shared<pxe::PxButton>(horizontal ? kFieldWidth + kButtonSize : kFieldWidth,
                                                  horizontal ? 0 : fieldHeight / 2, "-", [this] { decrement(); });
   for (auto* b : {&button_plus, &button_minus}) {
-    (*b)->makeGraphic(kButtonSize, horizontal ? kButtonSize : int(fieldHeight / 2), 0xFFD0D0D0);
+    // One pixel narrower than its place, so the two read as two buttons;
+    // the caption moved up from where a 20-pixel button has it.
+    (*b)->makeGraphic(kButtonSize - 1, horizontal ? kButtonSize : int(fieldHeight / 2), PxUIStyle::STEPPER_BUTTON);
+    for (auto& offset : (*b)->labelOffsets) offset->set(offset->x(), offset->y() - 3);
+    (*b)->updateLabelPosition();
+    PxUIStyle::caption(**b);
     add(*b);
   }
   set_value(defaultValue);

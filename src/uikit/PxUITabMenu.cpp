@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "uikit/PxUIState.h"
+#include "uikit/PxUIStyle.h"
 
 namespace uikit {
 
@@ -13,9 +14,6 @@ KIT_BIND(PxUITabMenu, PxUIGroup, "uikit.PxUITabMenu") {
 
 namespace {
 constexpr int kTabWidth = 80;
-constexpr uint32_t kBackColor = 0xFF303030;
-constexpr uint32_t kTabColor = 0xFFB0B0B0;
-constexpr uint32_t kSelectedTabColor = 0xFFF0F0F0;
 }  // namespace
 
 PxUITabMenu::PxUITabMenu(std::vector<PxUITabInfo> tabInfo, bool stretchTabs)
@@ -25,6 +23,7 @@ PxUITabMenu::PxUITabMenu(std::vector<PxUITabInfo> tabInfo, bool stretchTabs)
   for (size_t i = 0; i < info_.size(); ++i) {
     const int index = int(i);
     auto tab = std::make_shared<pxe::PxButton>(0, 0, info_[i].label, [this, index] { clickTab(index); });
+    PxUIStyle::caption(*tab);
     add(tab);
     tabs.push_back(tab);
   }
@@ -36,7 +35,7 @@ PxUITabMenu::~PxUITabMenu() = default;
 void PxUITabMenu::resize(double width, double height) {
   width_ = std::max(1.0, width);
   height_ = std::max<double>(TAB_HEIGHT + 1, height);
-  back->makeGraphic(int(width_), int(height_ - TAB_HEIGHT), kBackColor);
+  back->makeGraphic(int(width_), int(height_ - TAB_HEIGHT), PxUIStyle::PANEL);
   layoutTabs();
 }
 
@@ -45,7 +44,7 @@ void PxUITabMenu::layoutTabs() {
   const int w = stretch_ ? std::max(1, int(width_ / double(tabs.size()))) : kTabWidth;
   for (size_t i = 0; i < tabs.size(); ++i) {
     auto& tab = tabs[i];
-    tab->makeGraphic(w, TAB_HEIGHT, int(i) == selected_ ? kSelectedTabColor : kTabColor);
+    tab->makeGraphic(w, TAB_HEIGHT, int(i) == selected_ ? PxUIStyle::SELECTED_TAB : PxUIStyle::TAB);
     tab->set_x(x() + double(w) * double(i));
     tab->set_y(y());
   }
@@ -58,7 +57,7 @@ void PxUITabMenu::addGroup(std::shared_ptr<PxUIGroup> page) {
   page->set_y(page->y() + TAB_HEIGHT);
   add(page);
   pages_.push_back(page);
-  showSelected();
+  showParts();
 }
 
 std::shared_ptr<PxUIGroup> PxUITabMenu::getTabGroup(const std::string& name) const {
@@ -71,7 +70,7 @@ int PxUITabMenu::set_selected_tab(int index) {
   if (index < 0 || index >= int(info_.size())) return selected_;
   selected_ = index;
   layoutTabs();
-  showSelected();
+  showParts();
   return selected_;
 }
 
@@ -85,12 +84,12 @@ std::string PxUITabMenu::set_selected_tab_id(std::string name) {
   return selected_tab_id();
 }
 
-void PxUITabMenu::showSelected() {
+void PxUITabMenu::showParts() {
   const std::string shown = selected_tab_id();
   for (auto& page : pages_) {
     const bool on = page->name == shown;
-    page->set_visible(on);
-    page->set_active(on);
+    page->set_visible(on && visible());
+    page->set_active(on && active());
   }
 }
 

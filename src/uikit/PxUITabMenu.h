@@ -44,9 +44,12 @@ class PxUITabMenu : public PxUIGroup {
 
   void destroy() override;
 
+ protected:
+  // Only the selected tab's page shows and acts.
+  void showParts() override;
+
  private:
   void layoutTabs();
-  void showSelected();
   void clickTab(int index);
 
   std::vector<PxUITabInfo> info_;

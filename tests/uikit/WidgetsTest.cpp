@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "WidgetHarness.h"
+#include "pxe/input/PxInputState.h"
+#include "pxe/input/PxKeyboard.h"
 #include "pxe/input/keyboard/PxKey.h"
+#include "pxe/system/frontEnds/SoundFrontEnd.h"
 #include "uikit/PxUICheckBox.h"
 #include "uikit/PxUIPointer.h"
 #include "uikit/PxUIDropDownMenu.h"
@@ -269,6 +272,43 @@ TEST_F(InputTextTest, FocusMovesBetweenFieldsAndLeavesOnAClickElsewhere) {
   EXPECT_FALSE(PxUIInputText::anyHasFocus());
   type("z");
   EXPECT_EQ(b->text(), "bx");
+}
+
+TEST_F(InputTextTest, AFocusedFieldKeepsItsKeysFromTheKeyboard) {
+  auto field = std::make_shared<PxUIInputText>(200, 200, 100, "");
+  screen->add(field);
+  const auto& keys = pxe::PxG::keys;
+  const bool wasMuted = pxe::PxG::sound->muted;
+  auto seen = [&](int key) {
+    return keys->checkStatus(key, pxe::PxInputState::PRESSED) || keys->checkStatus(key, pxe::PxInputState::JUST_RELEASED);
+  };
+  click(205, 203);
+  ASSERT_TRUE(field->hasFocus());
+  // Digits, letters, the volume keys and the ENTER that ends typing: none
+  // of them reaches the keyboard, in the update after the press or after
+  // the release.
+  for (int k : {PxKey::ONE, PxKey::E, PxKey::ZERO, PxKey::MINUS, PxKey::SPACE, PxKey::ENTER}) {
+    h->keyDown(k);
+    h->update();
+    EXPECT_FALSE(seen(k)) << k;
+    h->keyUp(k);
+    h->update();
+    EXPECT_FALSE(seen(k)) << k;
+  }
+  EXPECT_FALSE(field->hasFocus()) << "ENTER gave the focus back";
+  EXPECT_EQ(pxe::PxG::sound->muted, wasMuted) << "ZERO typed into a field is no mute key";
+  // A key held from before the focus is still let go.
+  h->keyDown(PxKey::SHIFT);
+  click(205, 203);
+  h->keyUp(PxKey::SHIFT);
+  h->update();
+  EXPECT_FALSE(keys->checkStatus(PxKey::SHIFT, pxe::PxInputState::PRESSED));
+  // Without the focus the keyboard hears every key.
+  click(900, 600);
+  h->keyDown(PxKey::ONE);
+  h->update();
+  EXPECT_TRUE(keys->checkStatus(PxKey::ONE, pxe::PxInputState::JUST_PRESSED));
+  h->keyUp(PxKey::ONE);
 }
 
 using TabMenuTest = WidgetTest;

@@ -10,6 +10,7 @@
 #include "game/play/HealthIcon.h"
 #include "game/play/Note.h"
 #include "game/play/PlayState.h"
+#include "game/shell/LoadingState.h"
 #include "platform/core/Parse.h"
 #include "game/shell/Paths.h"
 #include "game/chart/smTools/SMFile.h"
@@ -395,7 +396,7 @@ void ChartingState::loadJson(const std::string&) {
   SongData chart = Song::loadFromJson(name + difficultySuffix(), name, &error);
   if (!chart) return;  // the reader has said why; the editor goes on with its chart
   PlayState::SONG = chart;
-  pxe::PxG::switchState(std::make_shared<ChartingState>());
+  reopen();
 }
 
 void ChartingState::loadAutosave() {
@@ -410,7 +411,11 @@ void ChartingState::loadAutosave() {
     kit::logWarning(std::string("the autosaved chart cannot be read: ") + e.what());
     return;
   }
-  pxe::PxG::switchState(std::make_shared<ChartingState>());
+  reopen();
+}
+
+void ChartingState::reopen() {
+  pxe::PxG::switchState(LoadingState::getNextState(std::make_shared<ChartingState>(), false));
 }
 
 void ChartingState::autosaveSong() {
@@ -442,7 +447,15 @@ void ChartingState::saveLevel() {
   _file->save(std::move(data), name + difficultySuffix() + ".json");
 }
 
-void ChartingState::onSaveComplete() { _file.reset(); }
+void ChartingState::onSaveComplete() {
+  // Without a dialog the player never saw where the chart went.
+  if (_file && !_file->chosenByPlayer()) {
+    const std::string where = _file->name();
+    kit::logInfo("the chart was saved as " + where);
+    kit::alert("Chart saved", "No save dialog could be shown, so the chart was saved as\n" + where);
+  }
+  _file.reset();
+}
 void ChartingState::onSaveCancel() { _file.reset(); }
 
 void ChartingState::onSaveError(const std::string& message) {

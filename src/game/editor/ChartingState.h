@@ -102,7 +102,7 @@ class ChartingState : public MusicBeatState {
   std::string savedValue = "100";
   double currentEventPosition = 0;
   std::vector<Event> chartEvents;
-  // The Events tab's inputs; while one has the focus the editor's keys rest.
+  // The Events tab's inputs.
   std::vector<std::shared_ptr<uikit::PxUIInputText>> Typeables;
   std::shared_ptr<uikit::PxUICheckBox> check_mustHitSection, check_CPUAltAnim, check_playerAltAnim;
   std::shared_ptr<uikit::PxUINumericStepper> stepperSusLength;
@@ -218,6 +218,8 @@ class ChartingState : public MusicBeatState {
 
  private:
   void buildStrip();
+  // A new editor on PlayState::SONG, through the loading screen's way in.
+  void reopen();
   std::shared_ptr<pxe::PxSprite> makeSectionIcon(bool mustHit, double y) const;
   std::shared_ptr<pxe::PxSprite> makeSustainBar(const Note& note, double sustainLength) const;
   std::shared_ptr<Note> makeNoteSprite(double time, int32_t lane, bool alt, double beat, int32_t type,
@@ -239,7 +241,6 @@ class ChartingState : public MusicBeatState {
 
   std::shared_ptr<uikit::PxUIInputText> eventNameInput_, eventValueInput_, eventPositionInput_;
   std::shared_ptr<uikit::PxUIDropDownMenu> eventTypeList_;
-  std::vector<std::shared_ptr<uikit::PxUIInputText>> typeableFieldsCache_;
   std::vector<std::string> eventTypes_{"BPM Change", "Scroll Speed Change"};
 };
 

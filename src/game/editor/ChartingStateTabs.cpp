@@ -26,6 +26,7 @@
 #include "uikit/PxUIGroup.h"
 #include "uikit/PxUIInputText.h"
 #include "uikit/PxUINumericStepper.h"
+#include "uikit/PxUIStyle.h"
 #include "uikit/PxUITabMenu.h"
 
 // The chart editor's tab pages, their widgets and the widget-event router,
@@ -51,8 +52,11 @@ std::shared_ptr<PxUINumericStepper> stepper(double x, double y, double step, dou
   return s;
 }
 
+// The engine's button with the toolkit's caption, which reads on its face.
 std::shared_ptr<pxe::PxButton> button(double x, double y, const std::string& text, std::function<void()> onClick) {
-  return std::make_shared<pxe::PxButton>(x, y, text, std::move(onClick));
+  auto b = std::make_shared<pxe::PxButton>(x, y, text, std::move(onClick));
+  uikit::PxUIStyle::caption(*b);
+  return b;
 }
 
 // The longest leading number of a text, as strtod reads it; NaN when none.

@@ -57,10 +57,10 @@ void setPitch(const std::shared_ptr<pxe::PxSound>& sound, double pitch) {
 }  // namespace
 
 bool ChartingState::typing() const {
-  // Typing a song name counts as typing too: its letters and digits must not
-  // edit the chart or start a play-test.
-  if (typingShit && typingShit->hasFocus()) return true;
-  return std::any_of(Typeables.begin(), Typeables.end(), [](const auto& t) { return t && t->hasFocus(); });
+  // Any field counts, of any page: the song name, the steppers' numbers and
+  // the event fields alike (the fields keep the keys themselves; this keeps
+  // the wheel and the selection box from acting while the player types).
+  return uikit::PxUIInputText::anyHasFocus();
 }
 
 void ChartingState::pausePlayback() {

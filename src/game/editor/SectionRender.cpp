@@ -3,6 +3,7 @@
 #include "game/play/Note.h"
 #include "pxe/PxG.h"
 #include "pxe/addons/display/PxGridOverlay.h"
+#include "pxe/system/frontEnds/BitmapFrontEnd.h"
 #include "game/settings/SaveSlotData.h"
 
 namespace game {
@@ -19,10 +20,15 @@ SectionRender::SectionRender(double x, double y, int cellSize, int rows) : pxe::
 std::shared_ptr<SectionRender> SectionRender::make(double x, double y, int cellSize, int rows) {
   auto render = std::make_shared<SectionRender>(x, y, cellSize, rows);
   if (SaveSlotData::readBool("editorBG")) {
-    // The checkers go onto a picture of its own, not the shared one.
-    render->makeGraphic(cellSize * 8, cellSize * rows, COLOR, true);
-    pxe::PxGridOverlay::overlay(render, cellSize, cellSize, cellSize * 8, cellSize * rows, true,
-                                pxe::PxGridOverlay::kColor1, pxe::PxGridOverlay::kColor2);
+    // Every checkered background of one size shares one picture too, kept
+    // apart from the flat one; the checkers are drawn once, onto the first.
+    const int width = cellSize * 8, height = cellSize * rows;
+    const std::string key = "editor section grid " + std::to_string(width) + "x" + std::to_string(height);
+    const bool made = pxe::PxG::bitmap && pxe::PxG::bitmap->checkCache(key);
+    render->makeGraphic(width, height, COLOR, false, key);
+    if (!made)
+      pxe::PxGridOverlay::overlay(render, cellSize, cellSize, width, height, true, pxe::PxGridOverlay::kColor1,
+                                  pxe::PxGridOverlay::kColor2);
   }
   return render;
 }

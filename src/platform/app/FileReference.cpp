@@ -98,14 +98,36 @@ FileReference::Choice FileReference::pickInWorkingFolder(const std::string& defa
   std::error_code ec;
   auto folder = std::filesystem::current_path(ec);
   if (ec) return {Choice::Outcome::Failed, "", "no working folder: " + ec.message()};
-  return {Choice::Outcome::Picked, (folder / plainFileName(defaultName)).string(), ""};
+  return {Choice::Outcome::Picked, (folder / plainFileName(defaultName)).string(), "", false};
+}
+
+FileReference::Choice FileReference::pickInDocuments(const std::string& defaultName) {
+  namespace fs = std::filesystem;
+  // Relative values are ignored, as the base-directory convention asks.
+  auto absolute = [](const char* name) -> std::optional<fs::path> {
+    const char* value = std::getenv(name);
+    if (value && value[0] == '/') return fs::path(value);
+    return std::nullopt;
+  };
+  std::optional<fs::path> folder = absolute("XDG_DOCUMENTS_DIR");
+  if (!folder)
+    if (auto home = absolute("HOME")) {
+      std::error_code ec;
+      folder = fs::is_directory(*home / "Documents", ec) ? *home / "Documents" : *home;
+    }
+  if (!folder) return pickInWorkingFolder(defaultName);
+  return {Choice::Outcome::Picked, (*folder / plainFileName(defaultName)).string(), "", false};
 }
 
 FileReference::Choice FileReference::pickDefault(const std::string& defaultName) {
-  if (displayPresent() && onPath("zenity"))
-    return runDialog({"zenity", "--file-selection", "--save", "--confirm-overwrite", "--title=Save",
-                      "--filename=" + plainFileName(defaultName)});
-  return pickInWorkingFolder(defaultName);
+  if (displayPresent() && onPath("zenity")) {
+    Choice dialog = runDialog({"zenity", "--file-selection", "--save", "--confirm-overwrite", "--title=Save",
+                               "--filename=" + plainFileName(defaultName)});
+    // A dialog that could not be shown at all leaves the place to us.
+    if (dialog.outcome != Choice::Outcome::Failed) return dialog;
+    logWarning("the save dialog could not be shown: " + dialog.error);
+  }
+  return pickInDocuments(defaultName);
 }
 
 void FileReference::save(std::string data, std::string defaultFileName) {
@@ -133,6 +155,7 @@ void FileReference::finish(const Choice& choice, const std::string& writeError) 
   switch (choice.outcome) {
     case Choice::Outcome::Picked:
       name_ = choice.path;
+      chosenByPlayer_ = choice.chosenByPlayer;
       dispatchEvent(COMPLETE);
       break;
     case Choice::Outcome::Cancelled: dispatchEvent(CANCEL); break;

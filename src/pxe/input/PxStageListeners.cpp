@@ -13,10 +13,11 @@ kit::Stage* PxStageListeners::currentStage() {
   return nullptr;
 }
 
-void PxStageListeners::add(std::string type, kit::EventDispatcher::Listener listener) {
-  entries_.push_back({std::move(type), std::move(listener), 0});
+void PxStageListeners::add(std::string type, kit::EventDispatcher::Listener listener, int priority) {
+  entries_.push_back({std::move(type), std::move(listener), priority, 0});
   if (stageAlive()) {
-    entries_.back().id = stage_->addEventListener(entries_.back().type, entries_.back().listener);
+    Entry& e = entries_.back();
+    e.id = stage_->addEventListener(e.type, e.listener, e.priority);
     return;
   }
   if (kit::Stage* s = currentStage())
@@ -31,7 +32,7 @@ void PxStageListeners::attach(kit::Stage& stage) {
   stageAlive_ = stage.weak_from_this();
   stageTracked_ = !stageAlive_.expired();
   for (auto& e : entries_)
-    if (e.id == 0) e.id = stage.addEventListener(e.type, e.listener);
+    if (e.id == 0) e.id = stage.addEventListener(e.type, e.listener, e.priority);
 }
 
 void PxStageListeners::detachFromStage() {

@@ -29,8 +29,9 @@ class PxStageListeners {
   PxStageListeners(const PxStageListeners&) = delete;
   PxStageListeners& operator=(const PxStageListeners&) = delete;
 
-  // Registers the listener now, or once the game reaches a stage.
-  void add(std::string type, kit::EventDispatcher::Listener listener);
+  // Registers the listener now, or once the game reaches a stage; listeners
+  // of higher priority hear an event first (and may stop it).
+  void add(std::string type, kit::EventDispatcher::Listener listener, int priority = 0);
   void remove();
   // The stage listened on; null while waiting for one.
   kit::Stage* stage() const;
@@ -43,6 +44,7 @@ class PxStageListeners {
   struct Entry {
     std::string type;
     kit::EventDispatcher::Listener listener;
+    int priority = 0;
     kit::EventDispatcher::ListenerId id = 0;
   };
   void attach(kit::Stage& stage);

@@ -5,10 +5,12 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <thread>
 
 #include "support/SaveFolder.h"
+#include "support/ScopedEnv.h"
 #include "game/chart/Conductor.h"
 #include "game/chart/Song.h"
 #include "game/chart/TimingStruct.h"
@@ -27,6 +29,8 @@
 #include "platform/input/Mouse.h"
 #include "pxe/PxCamera.h"
 #include "pxe/PxG.h"
+#include "pxe/graphics/PxGraphic.h"
+#include "platform/gfx/BitmapData.h"
 #include "pxe/input/keyboard/PxKey.h"
 #include "pxe/system/PxSound.h"
 #include "pxe/system/frontEnds/SoundFrontEnd.h"
@@ -133,6 +137,21 @@ struct ChartEditorTest : ::testing::Test {
     h.update();
     mouseEvent(kit::MouseEvent::MOUSE_UP);
     h.update();
+  }
+  // A click at a position of the screen (where the tab menus stand).
+  void clickScreen(double x, double y) {
+    kit::Mouse::setPosition(x, y);
+    mouseEvent(kit::MouseEvent::MOUSE_MOVE);
+    h.update();
+    mouseEvent(kit::MouseEvent::MOUSE_DOWN);
+    h.update();
+    mouseEvent(kit::MouseEvent::MOUSE_UP);
+    h.update();
+  }
+  void typeText(const std::string& text) {
+    kit::TextEvent e(kit::TextEvent::TEXT_INPUT);
+    e.text = text;
+    h.input.stage->dispatchEvent(e);
   }
   void withControl(const std::function<void()>& action) {
     h.press(PxKey::CONTROL);
@@ -256,17 +275,108 @@ TEST_F(ChartEditorTest, LaneKeysAddAtThePlaybackLineAndRemoveWhatSitsThere) {
   EXPECT_EQ(notes[0].lane(), 6);
 }
 
-TEST_F(ChartEditorTest, TypingANameNeverRunsEditorKeys) {
-  open(chartWith({{400, 0, 0}}));
-  editor->selectNote((*editor->curRenderedNotes->members)[0]);
-  editor->typingShit->set_hasFocus(true);
-  for (int key : {PxKey::E, PxKey::ONE, PxKey::C, PxKey::V}) h.tap(key);
-  EXPECT_EQ(allNotes().size(), 1u);
-  EXPECT_DOUBLE_EQ(allNotes()[0].sustainLength(), 0);
-  EXPECT_TRUE(ChartingState::_song.sections()[0].mustHitSection());
-  editor->typingShit->set_hasFocus(false);
-  h.tap(PxKey::E);  // one sixteenth at 150 BPM
-  EXPECT_DOUBLE_EQ(allNotes()[0].sustainLength(), 100);
+// Time, lane and sustain of each note.
+using NoteTable = std::vector<std::vector<double>>;
+
+// Keys typed into a field, what the field does with them, and how the notes
+// change through it (a stepper's own number may change them; nothing else).
+struct FieldCase {
+  const char* name;
+  std::function<std::shared_ptr<uikit::PxUIInputText>(ChartingState&)> field;
+  std::vector<std::pair<int, std::string>> keys;  // key and the text it types
+  std::function<void(ChartingState&)> expectAfter;
+  std::function<void(NoteTable&)> notesChange = [](NoteTable&) {};
+};
+
+TEST_F(ChartEditorTest, KeysTypedIntoAnyFieldChangeNothingButTheField) {
+  using Keys = std::vector<std::pair<int, std::string>>;
+  // Digits, letters and the editor's own keys, ending with ENTER.
+  const Keys commands = {{PxKey::ONE, "1"},   {PxKey::FOUR, "4"}, {PxKey::ZERO, "0"}, {PxKey::E, "e"},
+                         {PxKey::Q, "q"},     {PxKey::C, "c"},    {PxKey::V, "v"},    {PxKey::W, "w"},
+                         {PxKey::S, "s"},     {PxKey::SPACE, " "}, {PxKey::DELETE, ""}, {PxKey::TAB, ""},
+                         {PxKey::RIGHT, ""}, {PxKey::ENTER, ""}};
+  Keys tempo(8, {PxKey::BACKSPACE, ""});
+  tempo.insert(tempo.end(), {{PxKey::ONE, "1"}, {PxKey::FOUR, "4"}, {PxKey::ZERO, "0"}, {PxKey::ENTER, ""}});
+  auto songStepper = [](const std::string& name) {
+    return [name](ChartingState& e) -> std::shared_ptr<uikit::PxUIInputText> {
+      e.UI_box->showTabId("Song");
+      for (const auto& w : *e.UI_box->getTabGroup("Song")->members())
+        if (auto s = std::dynamic_pointer_cast<uikit::PxUINumericStepper>(w); s && s->name == name) return s->text_field;
+      return nullptr;
+    };
+  };
+  auto eventField = [](size_t i) {
+    return [i](ChartingState& e) {
+      e.UI_options->showTabId("Events");
+      return e.Typeables[i];
+    };
+  };
+  const std::vector<FieldCase> cases = {
+      {"song name", [](ChartingState& e) { e.UI_box->showTabId("Song"); return e.typingShit; }, commands,
+       [](ChartingState&) { EXPECT_EQ(ChartingState::_song.song(), "drellwinter140eqcvws "); }},
+      {"scroll speed stepper, letters", songStepper("song_speed"), commands,
+       [](ChartingState&) { EXPECT_DOUBLE_EQ(ChartingState::_song.speed(), 1); }},
+      {"sustain stepper", [](ChartingState& e) { e.UI_box->showTabId("Note"); return e.stepperSusLength->text_field; },
+       commands, [](ChartingState& e) { EXPECT_EQ(e.stepperSusLength->text_field->text(), "140"); },
+       [](NoteTable& notes) { notes[1][2] = 140; }},  // the selected note's sustain
+      {"event position", eventField(0), commands, [](ChartingState&) {}},
+      {"event value", eventField(1), commands,
+       [](ChartingState& e) { EXPECT_EQ(e.savedValue, "150140eqcvws "); }},
+      {"event name", eventField(2), commands,
+       [](ChartingState&) { EXPECT_EQ(ChartingState::_song.events()[0].name, "Init BPM140eqcvws "); }},
+      // Last: the new tempo moves the notes' times, as it should.
+      {"tempo stepper", songStepper("song_bpm"), tempo,
+       [](ChartingState&) { EXPECT_DOUBLE_EQ(ChartingState::_song.bpm(), 140); },
+       [](NoteTable& notes) { notes[1][0] = 400 * 150 / 140.0; }},  // beat 1 at the new tempo
+  };
+  // Time, lane and sustain of every note.
+  auto noteTable = [this] {
+    NoteTable table;
+    for (const auto& n : allNotes()) table.push_back({n.strumTime(), double(n.lane()), n.sustainLength()});
+    return table;
+  };
+  open(chartWith({{0, 0, 0}, {400, 1, 0}}));
+  editor->selectNote((*editor->curRenderedNotes->members)[1]);
+  for (const FieldCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto notesBefore = noteTable();
+    const bool sideBefore = ChartingState::_song.sections()[0].mustHitSection();
+    const bool muted = pxe::PxG::sound->muted;
+    const double musicTime = pxe::PxG::sound->music->time();
+    auto field = c.field(*editor);
+    ASSERT_TRUE(field);
+    h.update();
+    clickScreen(field->x() + 3, field->y() + 3);
+    ASSERT_TRUE(field->hasFocus());
+    ASSERT_TRUE(editor->typing());
+    const int tabWhileTyping = editor->UI_box->selected_tab();
+    for (const auto& [key, text] : c.keys) {
+      h.press(key);
+      if (!text.empty()) typeText(text);
+      h.update();
+      h.release(key);
+      h.update();
+    }
+    h.update();
+    EXPECT_FALSE(field->hasFocus()) << "ENTER ends the typing";
+    EXPECT_EQ(pxe::PxG::state(), editor) << "no play-test";
+    NoteTable expected = notesBefore;
+    c.notesChange(expected);
+    const NoteTable now = noteTable();
+    ASSERT_EQ(now.size(), expected.size());
+    for (size_t i = 0; i < now.size(); ++i)
+      for (size_t k = 0; k < 3; ++k) EXPECT_NEAR(now[i][k], expected[i][k], 1e-6) << "note " << i << ", column " << k;
+    EXPECT_EQ(ChartingState::_song.sections()[0].mustHitSection(), sideBefore);
+    EXPECT_FALSE(pxe::PxG::sound->music->playing());
+    EXPECT_NEAR(pxe::PxG::sound->music->time(), musicTime, 1) << "no seek";
+    EXPECT_EQ(pxe::PxG::sound->muted, muted);
+    EXPECT_EQ(editor->snap, 16);
+    EXPECT_DOUBLE_EQ(editor->speed, 1);
+    EXPECT_EQ(editor->curSection, 0);
+    EXPECT_EQ(editor->selectedBoxes->length, 1);
+    EXPECT_EQ(editor->UI_box->selected_tab(), tabWhileTyping);
+    c.expectAfter(*editor);
+  }
 }
 
 TEST_F(ChartEditorTest, TempoEventsRetimeSectionsAndNotes) {
@@ -362,13 +472,39 @@ TEST_F(ChartEditorTest, AutosaveLoadsBackAndAnEmptySlotChangesNothing) {
   EXPECT_EQ(pxe::PxG::state(), editor) << "nothing to load: the editor stays";
 
   h.tap(PxKey::FOUR);
+  // The new editor comes in the way the loading screen brings screens: the
+  // week's assets first.
+  PlayState::storyWeek = 7;
   editor->loadAutosave();
+  EXPECT_EQ(Paths::currentLevel, "week7");
   h.update();
   auto reopened = std::dynamic_pointer_cast<ChartingState>(pxe::PxG::state());
   ASSERT_TRUE(reopened);
   EXPECT_NE(reopened, editor);
   ASSERT_EQ(allNotes().size(), 1u);
   EXPECT_EQ(allNotes()[0].lane(), 3);
+}
+
+TEST_F(ChartEditorTest, SectionBackgroundsShareOnePictureWithTheGridOnOrOff) {
+  // On first, so that the flat backgrounds after it show whether the
+  // checkers leaked into their picture.
+  for (const bool grid : {true, false}) {
+    SCOPED_TRACE(grid ? "grid on" : "grid off");
+    SaveSlotData::set("editorBG", grid);
+    open(chartWith({}));
+    const auto& renders = *editor->sectionRenderes->members;
+    ASSERT_GT(renders.size(), 1000u);
+    const auto picture = renders.front()->graphic();
+    ASSERT_TRUE(picture);
+    for (const auto& render : renders) ASSERT_EQ(render->graphic(), picture);
+    EXPECT_EQ(picture->bitmap()->width(), 320);
+    EXPECT_EQ(picture->bitmap()->height(), 640);
+    // 40-pixel checkers with the grid, one flat colour without.
+    EXPECT_EQ(picture->bitmap()->getPixel32(39, 39), 0xFFE7E6E6u);
+    EXPECT_EQ(picture->bitmap()->getPixel32(40, 39), grid ? 0xFFD9D5D5u : 0xFFE7E6E6u);
+    EXPECT_EQ(picture->bitmap()->getPixel32(40, 40), 0xFFE7E6E6u);
+  }
+  SaveSlotData::set("editorBG", false);
 }
 
 struct ChartFileTest : ChartEditorTest {
@@ -429,6 +565,30 @@ TEST_F(ChartFileTest, ASavedChartReadsBackEqual) {
   EXPECT_LT(text.str().find("\"value\"", event), text.str().find("\"type\"", event));
   EXPECT_EQ(back.events(), ChartingState::_song.events());
   EXPECT_TRUE(alerts.empty());
+}
+
+TEST_F(ChartEditorTest, WithoutADialogTheChartGoesWhereTheMessageSays) {
+  const fs::path home = fs::temp_directory_path() / ("editor-home-" + std::to_string(::getpid()));
+  fs::create_directories(home / "Documents");
+  {
+    kit::test::ScopedEnv homeVar("HOME", home.c_str()), documents("XDG_DOCUMENTS_DIR", nullptr);
+    // The game's own way of picking: no display here, so no dialog.
+    const auto previous = kit::FileReference::setPicker(nullptr);
+    open(chartWith({{400, 0, 0}}));
+    editor->saveLevel();
+    EXPECT_TRUE(kit::test::SaveFolder::waitWhile([this] { return editor->_file != nullptr; }));
+    kit::FileReference::setPicker(previous);
+  }
+  ASSERT_EQ(alerts.size(), 1u);
+  const std::string said = alerts[0].substr(alerts[0].rfind('\n') + 1);
+  EXPECT_EQ(fs::path(said), home / "Documents" / "drellwinter.json") << alerts[0];
+  std::ifstream in(said);
+  std::stringstream text;
+  text << in.rdbuf();
+  SongData back = Song::loadFromJsonRAW(text.str());
+  ASSERT_TRUE(back) << "the file the message names holds the chart";
+  EXPECT_EQ(back.sections()[0].sectionNotes().size(), 1u);
+  fs::remove_all(home);
 }
 
 TEST_F(ChartFileTest, AFailedSaveIsReported) {

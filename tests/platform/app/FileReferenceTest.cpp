@@ -5,12 +5,14 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <atomic>
 #include <thread>
 
 #include "platform/app/FileReference.h"
 #include "platform/core/MainThread.h"
+#include "support/ScopedEnv.h"
 
 namespace kit {
 namespace {
@@ -68,6 +70,70 @@ TEST_F(FileReferenceTest, WithoutADialogTheFileGoesIntoTheWorkingFolder) {
   EXPECT_EQ(events, std::vector<std::string>{"complete"});
   EXPECT_EQ(read(folder / "quarry clash-hard.json"), "{\"song\": {}}");
   EXPECT_EQ(fs::path(file->name()).filename(), "quarry clash-hard.json");
+}
+
+TEST_F(FileReferenceTest, WithoutADialogTheFileGoesWhereAPlayerKeepsDocuments) {
+  struct Case {
+    const char* what;
+    const char* documentsVar;  // relative to the test's folder; null for unset
+    bool homeHasDocuments;
+    const char* expected;  // relative to the test's folder
+  };
+  const Case cases[] = {
+      {"the documents folder named by XDG_DOCUMENTS_DIR", "docs", true, "docs/a.json"},
+      {"the home folder's Documents", nullptr, true, "home/Documents/a.json"},
+      {"the home folder without Documents", nullptr, false, "home/a.json"},
+  };
+  test::ScopedEnv home("HOME", (folder / "home").c_str()), documents("XDG_DOCUMENTS_DIR", nullptr);
+  for (const auto& c : cases) {
+    fs::remove_all(folder / "home");
+    fs::create_directories(folder / (c.homeHasDocuments ? "home/Documents" : "home"));
+    documents.set(c.documentsVar ? (folder / c.documentsVar).c_str() : nullptr);
+    const FileReference::Choice choice = FileReference::pickInDocuments("../a.json");
+    EXPECT_EQ(choice.path, (folder / c.expected).string()) << c.what;
+    EXPECT_FALSE(choice.chosenByPlayer) << c.what;
+  }
+  // The file reference tells that nobody picked the place.
+  auto file = listened();
+  file->save("x", "b.json");
+  waitForOutcome(*file);
+  EXPECT_FALSE(file->chosenByPlayer());
+}
+
+TEST_F(FileReferenceTest, TheDialogProgramPicksThePlaceWhenADisplayIsThere) {
+  // A stand-in for the dialog program: it records its arguments and answers
+  // as the case asks (a path, a cancel, or a failure to show itself).
+  fs::create_directories(folder / "bin");
+  const fs::path program = folder / "bin" / "zenity";
+  const fs::path args = folder / "args.txt";
+  {
+    std::ofstream script(program);
+    script << "#!/bin/sh\necho \"$@\" > '" << args.string() << "'\n"
+           << "case \"$ANSWER\" in picked) echo '" << (folder / "picked.json").string()
+           << "' ;; cancel) exit 1 ;; *) exit 3 ;; esac\n";
+  }
+  fs::permissions(program, fs::perms::owner_all);
+  const std::string path = (folder / "bin").string() + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "");
+  test::ScopedEnv pathVar("PATH", path.c_str()), display("DISPLAY", ":99"), driver("SDL_VIDEODRIVER", nullptr),
+      answer("ANSWER", nullptr), home("HOME", folder.c_str()), documents("XDG_DOCUMENTS_DIR", nullptr);
+
+  answer.set("picked");
+  FileReference::Choice picked = FileReference::pickDefault("../song-hard.json");
+  EXPECT_EQ(picked.outcome, FileReference::Choice::Outcome::Picked);
+  EXPECT_EQ(picked.path, (folder / "picked.json").string());
+  EXPECT_TRUE(picked.chosenByPlayer);
+  EXPECT_NE(read(args).find("--save"), std::string::npos);
+  EXPECT_NE(read(args).find("--filename=song-hard.json"), std::string::npos) << read(args);
+
+  answer.set("cancel");
+  EXPECT_EQ(FileReference::pickDefault("a.json").outcome, FileReference::Choice::Outcome::Cancelled);
+
+  // A dialog that cannot show itself leaves the file where a player finds it.
+  answer.set("broken");
+  FileReference::Choice fallback = FileReference::pickDefault("a.json");
+  EXPECT_EQ(fallback.outcome, FileReference::Choice::Outcome::Picked);
+  EXPECT_EQ(fallback.path, (folder / "a.json").string());
+  EXPECT_FALSE(fallback.chosenByPlayer);
 }
 
 TEST_F(FileReferenceTest, AProposedNameCannotLeadOutOfTheFolder) {
