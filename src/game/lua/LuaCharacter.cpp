@@ -16,6 +16,8 @@ int changeCharacter(lua_State* L) {
   const char* name = luaL_checkstring(L, 2);
   const double x = luaL_checknumber(L, 3), y = luaL_checknumber(L, 4);
   return luaCall(L, [&] {
+    LuaObject::requireFinite("x", x);
+    LuaObject::requireFinite("y", y);
     const std::string id = LuaObject::idOf(L);
     auto object = LuaObject::newestNamed(LuaCharacter::ListOfCharacters, id);
     auto old = std::dynamic_pointer_cast<Character>(characterOf(L));

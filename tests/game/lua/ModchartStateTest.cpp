@@ -137,9 +137,19 @@ TEST_F(ModchartStateTest, TablesComeBackAsArraysOnlyForKeysOneToN) {
     ASSERT_EQ(run(std::string("value = ") + c.lua), "");
     EXPECT_EQ(host->getVar("value", "").toJsonText(), c.json) << c.lua;
   }
-  // A table that holds itself comes back without running away.
-  ASSERT_EQ(run("value = {}; value.self = value"), "");
-  EXPECT_TRUE(host->getVar("value", "").isMap());
+  // A table that holds itself, nests too deep or is too large reads as
+  // null, and the refusal is reported.
+  const std::pair<const char*, const char*> refused[] = {
+      {"value = {}; value.self = value", "holds itself"},
+      {"value = {}; local t = value for i = 1, 40 do t[1] = {} t = t[1] end", "nested too deeply"},
+      {"value = {} for i = 1, 200000 do value[i] = i end", "too large"},
+      {"value = {} local s = string.rep('x', 1e6) for i = 1, 20 do value[i] = s end", "too large"},
+  };
+  for (const auto& [lua, why] : refused) {
+    ASSERT_EQ(run(lua), "");
+    EXPECT_TRUE(host->getVar("value", "").isNull()) << lua;
+    EXPECT_NE(host->lastError().find(why), std::string::npos) << lua << ": " << host->lastError();
+  }
 }
 
 TEST_F(ModchartStateTest, AScriptThatFailsToLoadShowsTheAlertAndLeavesForTheMenu) {
@@ -238,8 +248,8 @@ TEST_F(ModchartStateTest, ForbiddenLibrariesAndFunctionsAreAbsent) {
 }
 
 TEST_F(ModchartStateTest, AHookThatRunsForeverIsStoppedAndNotCalledAgain) {
-  const int64_t budget = ModchartState::instructionBudget;
-  ModchartState::instructionBudget = 2'000'000;
+  const ScriptLimits limits = ScriptBudget::limits;
+  ScriptBudget::limits.instructions = 2'000'000;
   start(R"(
     function update() updates = (updates or 0) + 1 while true do end end
     function beatHit() while true do pcall(function() while true do end end) end end
@@ -254,15 +264,15 @@ TEST_F(ModchartStateTest, AHookThatRunsForeverIsStoppedAndNotCalledAgain) {
   // The runaway hook is left alone from then on.
   host->executeState("update", {kit::Value(0.1)});
   EXPECT_EQ(host->getVar("updates", "").asInt(), 1);
-  ModchartState::instructionBudget = budget;
+  ScriptBudget::limits = limits;
 }
 
 TEST_F(ModchartStateTest, AMainChunkThatRunsForeverFailsToLoad) {
-  const int64_t budget = ModchartState::instructionBudget;
-  ModchartState::instructionBudget = 2'000'000;
+  const ScriptLimits limits = ScriptBudget::limits;
+  ScriptBudget::limits.instructions = 2'000'000;
   writeFile(songFolder() / "modchart.lua", "while true do end");
   host = ModchartState::createModchartState(false);
-  ModchartState::instructionBudget = budget;
+  ScriptBudget::limits = limits;
   ASSERT_EQ(alerts.size(), 1u);
   EXPECT_NE(alerts[0].message.find("budget"), std::string::npos);
   EXPECT_EQ(ModchartState::lua, nullptr);
