@@ -132,6 +132,9 @@ int ModchartState::protect(const std::string& what, Body&& body) {
   };
   budget_->enter();
   const int status = lua_cpcall(lua, run, &body);
+  // A script that filled its heap has garbage the collector has not yet
+  // reached; without a collection now every later call would fail too.
+  if (status == LUA_ERRMEM) lua_gc(lua, LUA_GCCOLLECT, 0);
   overran_ = budget_->leave();
   if (status != 0) {
     reportError(what, luaText(lua, -1, kKeptErrorBytes));

@@ -38,7 +38,7 @@ struct ScriptLimits {
   int64_t spritePixels = int64_t(32) << 20;
   int64_t picturePixels = int64_t(16) << 20;
   int wiggles = 32;
-  size_t liveTweens = 4096;
+  size_t liveTweens = 1024;
   size_t nameBytes = 200;
 };
 
