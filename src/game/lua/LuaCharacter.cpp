@@ -13,9 +13,11 @@ std::shared_ptr<kit::Object> characterOf(lua_State* L) {
 }
 
 int changeCharacter(lua_State* L) {
+  ScriptBudget::checkNow(L);
   const char* name = luaL_checkstring(L, 2);
   const double x = luaL_checknumber(L, 3), y = luaL_checknumber(L, 4);
   return luaCall(L, [&] {
+    ScriptBudget::GameWork work;
     LuaObject::requireFinite("x", x);
     LuaObject::requireFinite("y", y);
     const std::string id = LuaObject::idOf(L);

@@ -13,8 +13,10 @@ namespace game {
 namespace {
 
 int changeStage(lua_State* L) {
+  ScriptBudget::checkNow(L);
   const char* name = luaL_checkstring(L, 2);
   return luaCall(L, [&] {
+    ScriptBudget::GameWork work;
     auto screen = PlayState::instance.lock();
     if (screen && PlayState::Stage)
       for (const auto& sprite : PlayState::Stage->toAdd) screen->remove(sprite, true);

@@ -135,7 +135,7 @@ int ModchartState::protect(const std::string& what, Body&& body) {
   // A script that filled its heap has garbage the collector has not yet
   // reached; without a collection now every later call would fail too.
   if (status == LUA_ERRMEM) lua_gc(lua, LUA_GCCOLLECT, 0);
-  overran_ = budget_->leave();
+  overran_ = budget_->leave(status == LUA_ERRMEM);
   if (status != 0) {
     reportError(what, luaText(lua, -1, kKeptErrorBytes));
     lua_pop(lua, 1);
@@ -252,6 +252,7 @@ void ModchartState::addCallback(const std::string& name, Callback callback) {
 }
 
 int ModchartState::callbackHandler(lua_State* L) {
+  ScriptBudget::checkNow(L);
   return luaCall(L, [L]() -> int {
     auto* host = static_cast<ModchartState*>(lua_touserdata(L, lua_upvalueindex(2)));
     const std::string name = luaText(L, lua_upvalueindex(1));
@@ -271,7 +272,11 @@ int ModchartState::callbackHandler(lua_State* L) {
       lua_State* outer;
       ~Restore() { host->callingThread_ = outer; }
     } restore{host, outer};
-    kit::Value result = found->second(args);
+    kit::Value result;
+    {
+      ScriptBudget::GameWork work;
+      result = found->second(args);
+    }
     return result.isNull() ? 0 : pushValue(L, result);
   });
 }

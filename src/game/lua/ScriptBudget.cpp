@@ -65,15 +65,17 @@ void ScriptBudget::enter() {
   callStart_ = cpuSeconds();
   // A call gets its own time, but never more than the frame has left.
   deadline_ = callStart_ + std::min(limits_.callSeconds, limits_.frameSeconds - frameUsed_);
+  gameWorkLeft_ = limits_.gameWorkSeconds;
   overran_ = false;
   sinceClock_ = 0;
   lua_sethook(L_, countHook, LUA_MASKCOUNT, kHookEvery);
 }
 
-bool ScriptBudget::leave() {
+bool ScriptBudget::leave(bool outOfMemory) {
   if (depth_ == 0 || --depth_ > 0) return false;
   frameUsed_ += cpuSeconds() - callStart_;
-  if (overran_) overrun();
+  if (overran_) overrun("time");
+  if (outOfMemory) overrun("heap");
   return overran_;
 }
 
@@ -88,9 +90,9 @@ void ScriptBudget::endFrame() {
          " of the last " + std::to_string(slowFrames_.size()) + " frames");
 }
 
-void ScriptBudget::overrun() {
+void ScriptBudget::overrun(const char* what) {
   if (++overruns_ >= limits_.overrunsToStop && !stopped())
-    stop("it ran past its budget " + std::to_string(overruns_) + " times");
+    stop("it ran past its budget " + std::to_string(overruns_) + " times (the last time, of " + what + ")");
 }
 
 void ScriptBudget::stop(const std::string& reason) {
@@ -131,6 +133,21 @@ void ScriptBudget::check(lua_State* L) {
   if (size_t(budget->stackBase_ - stackAddress()) > budget->limits_.cStackBytes)
     raiseLuaError(L, "C stack overflow (calls nested too deeply through C functions)");
   if (budget->spend(kCheckCost)) raiseLuaError(L, budget->overrunMessage());
+}
+
+ScriptBudget::GameWork::GameWork() : start_(current_ && current_->depth_ > 0 ? cpuSeconds() : -1) {}
+
+ScriptBudget::GameWork::~GameWork() {
+  ScriptBudget* budget = current_;
+  if (start_ < 0 || !budget || budget->depth_ == 0) return;
+  const double extra = std::min(cpuSeconds() - start_, budget->gameWorkLeft_);
+  budget->deadline_ += extra;
+  budget->gameWorkLeft_ -= extra;
+}
+
+void ScriptBudget::checkNow(lua_State* L) {
+  if (ScriptBudget* budget = current_) budget->sinceClock_ = kClockEvery;
+  check(L);
 }
 
 void ScriptBudget::checkPicture(int64_t width, int64_t height) const {

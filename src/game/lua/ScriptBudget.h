@@ -24,12 +24,17 @@ struct ScriptLimits {
   // two frames: the thread's own time, so a busy machine does not count.
   double callSeconds = 0.1;
   double frameSeconds = 0.15;
+  // The game's own work for a call (decoding a picture, building a shader,
+  // loading a character or a stage) is not the script's time, up to this
+  // much per call; the caps on what scripts make bound it over a song.
+  double gameWorkSeconds = 0.5;
   // A frame whose calls took longer is slow; this many slow frames among
   // the last `frameWindow` stop the script.
   double slowFrameSeconds = 0.02;
   int slowFramesToStop = 30;
   int frameWindow = 60;
-  // Calls stopped by the budget before the whole script is stopped.
+  // Calls stopped by the budget (time, instructions or heap) before the
+  // whole script is stopped.
   int overrunsToStop = 3;
   // C stack a call may use below its entry (recursion through C functions).
   size_t cStackBytes = 1 << 20;
@@ -68,18 +73,35 @@ class ScriptBudget {
   // A call into the script begins and ends: the instruction count, the
   // deadline and the C stack's base are set for the outermost call.
   void enter();
-  // Ends a call; true when the budget stopped it.
-  bool leave();
+  // Ends a call; true when the budget stopped it. `outOfMemory`: the call
+  // failed for want of heap, which counts against the script as well.
+  bool leave(bool outOfMemory = false);
   // Closes the frame's accounting (the play screen calls it every frame).
   void endFrame();
 
   // Raises a Lua error when the running call has run past its time or its C
   // stack. C functions that do work for the script call it.
   static void check(lua_State* L);
+  // The same, reading the clock now: before game functions that may take
+  // milliseconds each (loading a picture, a character, a stage, a shader).
+  static void checkNow(lua_State* L);
   // Work done in C for the script: every so often the clock is read; past
   // the deadline, true (the caller stops and raises `overrunMessage`).
   bool spend(int64_t steps);
   std::string overrunMessage() const;
+
+  // The game's own work while it lives: the call's deadline moves on by
+  // the time it took (within gameWorkSeconds).
+  class GameWork {
+   public:
+    GameWork();
+    ~GameWork();
+    GameWork(const GameWork&) = delete;
+    GameWork& operator=(const GameWork&) = delete;
+
+   private:
+    double start_;
+  };
 
   // Counts what the script makes the game allocate; each raises LuaError
   // past its limit.
@@ -103,7 +125,7 @@ class ScriptBudget {
   static void* allocate(void* self, void* block, size_t oldSize, size_t newSize);
   static void countHook(lua_State* L, lua_Debug* ar);
   static double cpuSeconds();
-  void overrun();
+  void overrun(const char* what);
 
   static inline ScriptBudget* current_ = nullptr;
 
@@ -119,6 +141,7 @@ class ScriptBudget {
   int64_t instructionsLeft_ = 0;
   double callStart_ = 0;
   double deadline_ = 0;
+  double gameWorkLeft_ = 0;
   double frameUsed_ = 0;
   double frameStart_ = -1;
   bool overran_ = false;
