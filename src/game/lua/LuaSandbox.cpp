@@ -5,6 +5,7 @@
 #include "game/lua/LuaPattern.h"
 #include "game/lua/LuaValue.h"
 #include "game/lua/ScriptBudget.h"
+#include "platform/core/Log.h"
 
 namespace game {
 
@@ -12,6 +13,8 @@ namespace {
 
 // A chunk given to load or loadstring may be at most this long.
 constexpr size_t kMaxChunkBytes = size_t(16) << 20;
+// A printed line is cut to this length.
+constexpr size_t kPrintedBytes = 300;
 // table.sort works in C without the instruction hook; past this many
 // elements it is refused.
 constexpr size_t kMaxSortElements = 200'000;
@@ -105,6 +108,27 @@ void guard(lua_State* L, const char* name, lua_CFunction guard) {
   lua_setfield(L, -2, name);
 }
 
+// print: a line of the log, cut short, and only the first few of a song;
+// a script printing a megabyte every frame would fill the disk.
+int print(lua_State* L) {
+  ScriptBudget::check(L);
+  const int count = lua_gettop(L);
+  std::string line;
+  for (int i = 1; i <= count && line.size() < kPrintedBytes; ++i) {
+    lua_getglobal(L, "tostring");
+    lua_pushvalue(L, i);
+    lua_call(L, 1, 1);
+    if (i > 1) line += '\t';
+    line += luaText(L, -1, kPrintedBytes);
+    lua_pop(L, 1);
+  }
+  ScriptBudget* budget = ScriptBudget::current();
+  if (!budget || !budget->mayPrint()) return 0;
+  if (line.size() > kPrintedBytes) line = line.substr(0, kPrintedBytes) + "...";
+  kit::logInfo("Song script: " + line);
+  return 0;
+}
+
 // collectgarbage: only "count" answers; a script may not run the
 // collector's whole cycle (a long pause in C) or change its pace.
 int collectGarbage(lua_State* L) {
@@ -160,8 +184,7 @@ void openSandbox(lua_State* L) {
   setRawGlobal(L, "loadstring");
   lua_pushcfunction(L, collectGarbage);
   setRawGlobal(L, "collectgarbage");
-  pushRawGlobal(L, "print");
-  lua_pushcclosure(L, guardedCall, 1);
+  lua_pushcfunction(L, print);
   setRawGlobal(L, "print");
   if (luaL_loadbuffer(L, kXpcall, std::strlen(kXpcall), "=xpcall") == 0 && lua_pcall(L, 0, 1, 0) == 0)
     setRawGlobal(L, "xpcall");

@@ -10,6 +10,7 @@ namespace game {
 // string, math and bit libraries and an `os` that only tells the time.
 // Absent: files, programs, native code, the debug library, bytecode, the
 // compiler switches, finalizers (`newproxy`) and the collector's controls.
+// `print` writes the first lines of a song to the log, cut short.
 // The functions that call back into the script from C (`print`,
 // `string.format`, `table.sort`, the coroutine resumes, the loaders, the
 // pattern functions) check the call's C stack and time first, and `xpcall`

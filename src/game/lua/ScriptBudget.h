@@ -45,6 +45,8 @@ struct ScriptLimits {
   int wiggles = 32;
   size_t liveTweens = 1024;
   size_t nameBytes = 200;
+  // Lines a script may print in a song.
+  int printedLines = 50;
 };
 
 // What a song's script may take of the game. Scripts arrive with downloaded
@@ -112,6 +114,8 @@ class ScriptBudget {
   void reserveTween();
   void addTween(const std::shared_ptr<pxe::PxTween>& tween);
   void checkName(const std::string& what, const std::string& name) const;
+  // Whether the script may print one more line.
+  bool mayPrint() { return printed_++ < limits_.printedLines; }
 
   int64_t heapBytes() const { return heap_; }
   int64_t peakHeapBytes() const { return peakHeap_; }
@@ -154,6 +158,7 @@ class ScriptBudget {
   int sprites_ = 0;
   int64_t spritePixels_ = 0;
   int wiggles_ = 0;
+  int printed_ = 0;
   std::vector<std::weak_ptr<pxe::PxTween>> tweens_;
 };
 

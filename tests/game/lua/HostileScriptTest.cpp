@@ -87,6 +87,7 @@ const Hostile kRows[] = {
     {"a picture of 20000 x 20000", "makeSprite('huge', 'huge', false)", false, "more than a script may load"},
     // The log.
     {"a new megabyte of error text every frame", "error(string.rep('e', 1e6) .. math.random())", true, "eeee"},
+    {"a megabyte printed every frame", "print(string.rep('p', 1e6), math.random())", true, nullptr},
 };
 
 // What one row measured, printed for the record (never asserted: a busy
@@ -187,8 +188,8 @@ TEST_P(HostileScriptTest, TheScriptGetsItsErrorOrIsStoppedAndTheNextSongPlays) {
       ++figures.logLines;
       figures.logBytes += slots.logged[i].size();
     }
-  EXPECT_LE(figures.logLines, ModchartState::kLoggedErrors + 3) << row.name;
-  EXPECT_LE(figures.logBytes, size_t(8) << 10) << row.name;
+  EXPECT_LE(figures.logLines, ScriptBudget::limits.printedLines + ModchartState::kLoggedErrors + 3) << row.name;
+  EXPECT_LE(figures.logBytes, size_t(32) << 10) << row.name;
 
   // A plain song next plays normally, without the script.
   screen.reset();
