@@ -1,6 +1,10 @@
 #include "game/lua/LuaSandbox.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "game/lua/LuaPattern.h"
 #include "game/lua/LuaValue.h"
@@ -83,11 +87,32 @@ int guardedCall(lua_State* L) {
   return lua_gettop(L);
 }
 
+// A library function whose work in C grows with its arguments (the length
+// of a string or a table, a count): that much is charged to the call's time
+// first, so a loop of calls that each copy a hundred megabytes is stopped
+// at the first one past the deadline, not thousands of them later.
+int guardedWork(lua_State* L) {
+  int64_t work = 1;
+  for (int i = 1, n = lua_gettop(L); i <= n; ++i) {
+    switch (lua_type(L, i)) {
+      case LUA_TSTRING:
+      case LUA_TTABLE: work += int64_t(lua_objlen(L, i)); break;
+      case LUA_TNUMBER: work += int64_t(std::min(std::fabs(double(lua_tonumber(L, i))), 1e9)); break;
+      default: break;
+    }
+  }
+  ScriptBudget::checkWork(L, work);
+  lua_pushvalue(L, lua_upvalueindex(1));
+  lua_insert(L, 1);
+  lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+  return lua_gettop(L);
+}
+
 int guardedSort(lua_State* L) {
   luaL_checktype(L, 1, LUA_TTABLE);
   if (lua_objlen(L, 1) > kMaxSortElements)
     return luaL_error(L, "table.sort takes at most %d elements", int(kMaxSortElements));
-  return guardedCall(L);
+  return guardedWork(L);
 }
 
 // coroutine.wrap: the function it makes resumes a coroutine, so it is
@@ -127,6 +152,17 @@ int print(lua_State* L) {
   if (line.size() > kPrintedBytes) line = line.substr(0, kPrintedBytes) + "...";
   kit::logInfo("Song script: " + line);
   return 0;
+}
+
+// Every C function of the table at the top under `guard`.
+void guardEvery(lua_State* L, lua_CFunction guard) {
+  std::vector<std::string> names;
+  lua_pushnil(L);
+  while (lua_next(L, -2) != 0) {
+    if (lua_iscfunction(L, -1) && lua_type(L, -2) == LUA_TSTRING) names.push_back(luaText(L, -2));
+    lua_pop(L, 1);
+  }
+  for (const auto& name : names) game::guard(L, name.c_str(), guard);
 }
 
 // collectgarbage: only "count" answers; a script may not run the
@@ -191,14 +227,19 @@ void openSandbox(lua_State* L) {
   else
     lua_pop(L, 1);
 
+  pushRawGlobal(L, "unpack");
+  lua_pushcclosure(L, guardedWork, 1);
+  setRawGlobal(L, "unpack");
+
   pushRawGlobal(L, "string");
   lua_pushnil(L);
   lua_setfield(L, -2, "dump");
-  guard(L, "format", guardedCall);
+  guardEvery(L, guardedWork);
   openBoundedPatterns(L);
   lua_pop(L, 1);
 
   pushRawGlobal(L, "table");
+  guardEvery(L, guardedWork);
   guard(L, "sort", guardedSort);
   lua_pop(L, 1);
 
@@ -215,6 +256,7 @@ void openSandbox(lua_State* L) {
     lua_setfield(L, -2, name);
   }
   lua_remove(L, -2);
+  guard(L, "date", guardedWork);
   lua_pushvalue(L, -1);
   setRawGlobal(L, "os");
   lua_getfield(L, LUA_REGISTRYINDEX, "_LOADED");

@@ -127,12 +127,14 @@ void ScriptBudget::countHook(lua_State* L, lua_Debug*) {
   raiseLuaError(L, budget->overrunMessage());
 }
 
-void ScriptBudget::check(lua_State* L) {
+void ScriptBudget::check(lua_State* L) { checkWork(L, kCheckCost); }
+
+void ScriptBudget::checkWork(lua_State* L, int64_t work) {
   ScriptBudget* budget = current_;
   if (!budget || budget->depth_ == 0) return;
   if (size_t(budget->stackBase_ - stackAddress()) > budget->limits_.cStackBytes)
     raiseLuaError(L, "C stack overflow (calls nested too deeply through C functions)");
-  if (budget->spend(kCheckCost)) raiseLuaError(L, budget->overrunMessage());
+  if (budget->spend(work)) raiseLuaError(L, budget->overrunMessage());
 }
 
 ScriptBudget::GameWork::GameWork() : start_(current_ && current_->depth_ > 0 ? cpuSeconds() : -1) {}

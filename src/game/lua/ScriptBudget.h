@@ -84,6 +84,8 @@ class ScriptBudget {
   // Raises a Lua error when the running call has run past its time or its C
   // stack. C functions that do work for the script call it.
   static void check(lua_State* L);
+  // The same, with `work` steps of C work about to be done for the script.
+  static void checkWork(lua_State* L, int64_t work);
   // The same, reading the clock now: before game functions that may take
   // milliseconds each (loading a picture, a character, a stage, a shader).
   static void checkNow(lua_State* L);

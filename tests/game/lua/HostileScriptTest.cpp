@@ -69,6 +69,10 @@ const Hostile kRows[] = {
     {"backtracking gsub", "local a = ('a'):rep(4000) a:gsub('a-a-a-a-b', '')", false, "budget"},
     {"quadratic plain find", "local s = ('a'):rep(2e6) s:find(('a'):rep(1e6) .. 'b', 1, true)", false, "budget"},
     {"endless loop catching its stop", "while true do pcall(function() while true do end end) end", false, "budget"},
+    {"a hundred megabytes copied in a loop", "local s = ('x'):rep(1e8) for i = 1, 1e6 do local u = s:upper() end", false,
+     "budget"},
+    {"inserts at the front of a long table",
+     "local t = {} for i = 1, 2e6 do t[i] = i end for i = 1, 1e6 do table.insert(t, 1, i) end", false, "budget"},
     {"every hook just under the budget", "local t = os.clock() while os.clock() - t < 0.08 do end", true, "stopped"},
     // Memory.
     {"string.rep of a gigabyte", "local s = string.rep('x', 2^30)", false, "not enough memory"},

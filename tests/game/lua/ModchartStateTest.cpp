@@ -372,6 +372,7 @@ TEST_F(ModchartStateTest, HostileLinesEndInALuaErrorAndTheScriptRunsOn) {
       {"local a = ('a'):rep(5000) a:gsub('a-a-a-a-b', '')", "budget"},
       {"local s = ('a'):rep(1e6) local n = ('a'):rep(5e5) .. 'b' s:find(n, 1, true)", "budget"},
       {"while true do pcall(error) end", "budget"},
+      {"local s = ('x'):rep(4e6) for i = 1, 1e6 do local u = s:upper() end", "budget"},
       // Memory.
       {"local s = string.rep('x', 2^30)", "not enough memory"},
       {"local t = {} for i = 1, 1e8 do t[i] = {} end", ""},
