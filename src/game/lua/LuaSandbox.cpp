@@ -27,7 +27,7 @@ constexpr size_t kMaxSortElements = 200'000;
 // ordinary script code: the instruction budget and the time limit hold in
 // it, which they do not in a handler that Lua runs itself.
 const char* const kXpcall = R"(
-local pcall, select, unpack = pcall, select, unpack
+local pcall = pcall
 local function finish(handler, ok, ...)
   if ok then return true, ... end
   local handled, message = pcall(handler, (...))
