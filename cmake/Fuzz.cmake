@@ -8,10 +8,6 @@
 #
 # With PXE_FUZZ=ON (clang only; a build folder of its own, see tools/fuzz)
 # each also becomes a libFuzzer target "fuzz_<name>".
-#
-# Readers to come get a harness here when they exist: the values exchanged
-# with Lua scripts ("lua-values": a value made from fuzzed bytes, passed into
-# a script state and read back), once scripting is built.
 file(GLOB harness_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/fuzz/harness/*.cpp)
 
 # Seed places per harness, from fuzz/seeds.txt.

@@ -29,6 +29,7 @@ set(test_env "SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null;PXE_SOURCE_DIR=${CMA
 set(test_shards_game/play 4)
 set(test_shards_game/menus 3)
 set(test_shards_game/editor 2)
+set(test_shards_game/lua 4)
 
 foreach(d ${test_dirs})
   file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/tests ${d})

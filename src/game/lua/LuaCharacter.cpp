@@ -13,9 +13,13 @@ std::shared_ptr<kit::Object> characterOf(lua_State* L) {
 }
 
 int changeCharacter(lua_State* L) {
+  ScriptBudget::checkNow(L);
   const char* name = luaL_checkstring(L, 2);
   const double x = luaL_checknumber(L, 3), y = luaL_checknumber(L, 4);
   return luaCall(L, [&] {
+    ScriptBudget::GameWork work;
+    LuaObject::requireFinite("x", x);
+    LuaObject::requireFinite("y", y);
     const std::string id = LuaObject::idOf(L);
     auto object = LuaObject::newestNamed(LuaCharacter::ListOfCharacters, id);
     auto old = std::dynamic_pointer_cast<Character>(characterOf(L));

@@ -1,6 +1,9 @@
 #include "game/lua/LuaClass.h"
 
+#include <utility>
+
 #include "game/lua/LuaCamera.h"
+#include "game/lua/LuaSandbox.h"
 #include "game/lua/LuaValue.h"
 
 namespace game {
@@ -73,9 +76,10 @@ int LuaClass::Register(lua_State* L) {
   const int table = lua_gettop(L);
   LuaStorage::objectProperties[className] = std::make_shared<const LuaProperties>(properties);
 
+  // Raw: a script's metamethods on its globals do not run here.
   if (addToGlobal) {
     lua_pushvalue(L, table);
-    lua_setfield(L, LUA_GLOBALSINDEX, className.c_str());
+    setRawGlobal(L, className);
   }
   for (const auto& [name, function] : methods) {
     lua_pushcfunction(L, function);
@@ -121,8 +125,10 @@ int LuaClass::DefaultSetter(lua_State* L) {
 }
 
 void LuaStorage::clear() {
-  ListOfCameras.clear();
-  objectProperties.clear();
+  // Emptied before their contents go: what the objects' destruction sets
+  // off (a play screen going, closing its script) finds the lists empty.
+  auto cameras = std::exchange(ListOfCameras, {});
+  auto properties = std::exchange(objectProperties, {});
 }
 
 }  // namespace game

@@ -1,8 +1,11 @@
 #include "game/lua/LuaGame.h"
 
+#include <cmath>
+
 #include "game/play/PlayState.h"
 #include "game/play/Stage.h"
 #include "platform/app/Window.h"
+#include "platform/core/Parse.h"
 #include "pxe/PxSprite.h"
 
 namespace game {
@@ -10,8 +13,10 @@ namespace game {
 namespace {
 
 int changeStage(lua_State* L) {
+  ScriptBudget::checkNow(L);
   const char* name = luaL_checkstring(L, 2);
   return luaCall(L, [&] {
+    ScriptBudget::GameWork work;
     auto screen = PlayState::instance.lock();
     if (screen && PlayState::Stage)
       for (const auto& sprite : PlayState::Stage->toAdd) screen->remove(sprite, true);
@@ -22,13 +27,18 @@ int changeStage(lua_State* L) {
   });
 }
 
+constexpr double kLargestWindow = 16384;
+
 std::shared_ptr<kit::Object> windowOf(lua_State*) { return kit::Window::main(); }
 
 int tweenPos(lua_State* L) { return LuaObject::tweenOperation<2>(L, {"x", "y"}, windowOf); }
 
 }  // namespace
 
-LuaGame::LuaGame() : LuaObject(PlayState::instance.lock(), "Game") {
+// The game object reaches the play screen through PlayState::instance on
+// each use: holding the screen would keep it alive, with its cameras and
+// sprites, for as long as the script's registry does.
+LuaGame::LuaGame() : LuaObject(nullptr, "Game") {
   auto screen = PlayState::instance.lock();
   // Health takes any value as a number: what is not one becomes 0.
   properties["health"] = LuaProperty{
@@ -39,10 +49,27 @@ LuaGame::LuaGame() : LuaObject(PlayState::instance.lock(), "Game") {
       },
       screen ? screen->health : 0.0,
       [](lua_State* L) {
-        if (auto now = PlayState::instance.lock()) now->health = lua_tonumber(L, 3);
+        // Not a number is 0; a number that is not finite would leave the
+        // player unable to lose.
+        const double health = lua_tonumber(L, 3);
+        if (!std::isfinite(health)) throw LuaError("health must be a finite number, not " + kit::numberText(health));
+        if (auto now = PlayState::instance.lock()) now->health = health;
         return 0;
       }};
-  addValue("accuracy", "accuracy", screen ? screen->accuracy : 0.0, Write::Number);
+  properties["accuracy"] = LuaProperty{
+      [](lua_State* L, const kit::Value&) {
+        auto now = PlayState::instance.lock();
+        lua_pushnumber(L, now ? now->accuracy : 0);
+        return 1;
+      },
+      screen ? screen->accuracy : 0.0,
+      [](lua_State* L) {
+        requireNumberArgument(L);
+        const double accuracy = lua_tonumber(L, 3);
+        requireFinite("accuracy", accuracy);
+        if (auto now = PlayState::instance.lock()) now->accuracy = accuracy;
+        return 0;
+      }};
   addOperation("changeStage", changeStage);
 }
 
@@ -52,6 +79,9 @@ LuaWindow::LuaWindow() : LuaObject(kit::Window::main(), "Window") {
   addValue("y", "y", window.y(), Write::Number);
   addValue("width", "width", window.width(), Write::Number);
   addValue("height", "height", window.height(), Write::Number);
+  // A window the size of a city would take the graphics memory with it.
+  limit("width", 1, kLargestWindow);
+  limit("height", 1, kLargestWindow);
   addOperation("tweenPos", tweenPos);
 }
 

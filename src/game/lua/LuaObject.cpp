@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "game/lua/LuaValue.h"
+#include "game/lua/ScriptBudget.h"
+#include "platform/core/Parse.h"
 #include "pxe/tweens/PxTween.h"
 #include "pxe/tweens/misc/VarTween.h"
 
@@ -25,7 +27,13 @@ int writeNumber(lua_State* L, const LuaObject::Target& target) {
   requireNumberArgument(L);
   if (!object) return 0;
   const std::string key = luaText(L, 2);
-  if (!object->hasProperty(key) || !object->setProperty(key, numberFor(*object, key, lua_tonumber(L, 3))))
+  const double number = lua_tonumber(L, 3);
+  LuaObject::requireFinite(key, number);
+  if (auto range = target.ranges.find(key); range != target.ranges.end())
+    if (number < range->second.first || number > range->second.second)
+      throw LuaError(key + " takes numbers from " + kit::numberText(range->second.first) + " to " +
+                     kit::numberText(range->second.second));
+  if (!object->hasProperty(key) || !object->setProperty(key, numberFor(*object, key, number)))
     throw LuaError("Invalid field:" + key);
   return 0;
 }
@@ -37,6 +45,7 @@ std::function<int(lua_State*)> setterFor(const std::shared_ptr<LuaObject::Target
     case LuaObject::Write::Angle:
       return [target, angleField](lua_State* L) {
         requireNumberArgument(L);
+        LuaObject::requireFinite(luaText(L, 2), lua_tonumber(L, 3));
         if (target->object) target->object->setProperty(angleField, lua_tonumber(L, 3));
         return LuaClass::DefaultSetter(L);
       };
@@ -48,7 +57,7 @@ std::function<int(lua_State*)> setterFor(const std::shared_ptr<LuaObject::Target
 }  // namespace
 
 LuaObject::LuaObject(std::shared_ptr<kit::Object> object, std::string name)
-    : target_(std::make_shared<Target>(Target{std::move(object), nullptr})) {
+    : target_(std::make_shared<Target>(Target{std::move(object), nullptr, {}})) {
   className = std::move(name);
 }
 
@@ -96,9 +105,26 @@ std::string LuaObject::idOf(lua_State* L, int index) {
   return id;
 }
 
+void LuaObject::requireFinite(const std::string& what, double number) {
+  if (!std::isfinite(number) || std::abs(number) > kLargestNumber)
+    throw LuaError(what + " must be a finite number within " + kit::numberText(kLargestNumber) + " either way, not " +
+                   kit::numberText(number));
+}
+
 void LuaObject::tweenFields(const std::shared_ptr<kit::Object>& object,
                             std::vector<std::pair<std::string, double>> values, double seconds) {
-  pxe::PxTween::tween(object, pxe::PxTweenValues(std::move(values)), seconds);
+  if (!std::isfinite(seconds) || seconds < 0)
+    throw LuaError("a tween's time must be a finite number of seconds, not " + kit::numberText(seconds));
+  for (const auto& [field, target] : values) {
+    requireFinite("a tween's " + field, target);
+    const kit::Value now = object ? object->getProperty(field) : kit::Value();
+    if (!object || !object->hasProperty(field) || !now.isNumber() || !std::isfinite(now.asFloat()))
+      throw LuaError("cannot tween " + field + ": it is not a finite number now");
+  }
+  ScriptBudget* budget = ScriptBudget::current();
+  if (budget) budget->reserveTween();
+  auto tween = pxe::PxTween::tween(object, pxe::PxTweenValues(std::move(values)), seconds);
+  if (budget) budget->addTween(tween);
 }
 
 }  // namespace game

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,7 +30,14 @@ class LuaObject : public LuaClass {
     // Runs before a number is written to the object (notes and receptors
     // mark themselves as moved by the script).
     std::function<void(kit::Object&)> beforeWrite;
+    // The numbers each member takes, where narrower than kLargestNumber.
+    std::map<std::string, std::pair<double, double>> ranges;
   };
+
+  // Numbers written to game objects or tweened to are finite and at most
+  // this large either way: past it, integer members overflow and drawing
+  // breaks down.
+  static constexpr double kLargestNumber = 1e9;
 
   LuaObject(std::shared_ptr<kit::Object> object, std::string name);
 
@@ -57,6 +65,12 @@ class LuaObject : public LuaClass {
   void addId();
 
   void setBeforeWrite(std::function<void(kit::Object&)> hook) { target_->beforeWrite = std::move(hook); }
+  // Numbers written to `member` must lie in [lowest, highest].
+  void limit(const std::string& member, double lowest, double highest) {
+    target_->ranges[member] = {lowest, highest};
+  }
+  // Raises LuaError unless `number` is finite and within kLargestNumber.
+  static void requireFinite(const std::string& what, double number);
 
   // The name of the object whose table is at `index` (its `id`), read
   // through its metatable as scripts read it.
@@ -82,7 +96,9 @@ class LuaObject : public LuaClass {
   }
 
   // A linear tween of the wrapped object's members, for the given number of
-  // seconds, started now.
+  // seconds, started now. A tween that could not run (a target or a time
+  // that is no finite number, a member that is not a finite number now, no
+  // room among the script's tweens) is a LuaError here, at the call.
   static void tweenFields(const std::shared_ptr<kit::Object>& object, std::vector<std::pair<std::string, double>> values,
                           double seconds);
 

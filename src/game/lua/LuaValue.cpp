@@ -1,6 +1,8 @@
 #include "game/lua/LuaValue.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/core/Parse.h"
 
@@ -8,78 +10,116 @@ namespace game {
 
 namespace {
 
-// Tables nest as deep as a script likes, and may hold themselves; past this
-// depth a table converts to null rather than exhausting the stack.
+// Game values pushed into Lua nest at most this deep.
 constexpr int kMaxTableDepth = 64;
 
-kit::Value tableToValue(lua_State* L, int index, int depth);
+// One conversion from Lua: the tables on the path from the root (a table
+// met again on it holds itself) and what has been taken so far.
+class FromLua {
+ public:
+  FromLua(lua_State* L, const LuaValueLimits& limits) : L_(L), limits_(limits) {}
 
-kit::Value convert(lua_State* L, int index, int depth) {
-  switch (lua_type(L, index)) {
-    case LUA_TBOOLEAN: return kit::Value(lua_toboolean(L, index) != 0);
-    case LUA_TNUMBER: return kit::Value(static_cast<double>(lua_tonumber(L, index)));
-    case LUA_TSTRING: {
-      size_t size = 0;
-      const char* text = lua_tolstring(L, index, &size);
-      return kit::Value(std::string(text, size));
+  kit::Value convert(int index, int depth) {
+    switch (lua_type(L_, index)) {
+      case LUA_TBOOLEAN: return kit::Value(lua_toboolean(L_, index) != 0);
+      case LUA_TNUMBER: return kit::Value(static_cast<double>(lua_tonumber(L_, index)));
+      case LUA_TSTRING: {
+        size_t size = 0;
+        const char* text = lua_tolstring(L_, index, &size);
+        take(0, int64_t(size));
+        return kit::Value(std::string(text, size));
+      }
+      case LUA_TTABLE: return table(index, depth + 1);
+      default: return {};
     }
-    case LUA_TTABLE: return depth < kMaxTableDepth ? tableToValue(L, index, depth + 1) : kit::Value();
-    default: return {};
   }
-}
 
-// Whether the table's keys are exactly 1..n.
-bool isSequence(lua_State* L, int index, size_t& count) {
-  count = 0;
-  double largest = 0;
-  lua_pushnil(L);
-  while (lua_next(L, index) != 0) {
-    lua_pop(L, 1);
-    if (lua_type(L, -1) != LUA_TNUMBER) {
-      lua_pop(L, 1);
-      return false;
-    }
-    double key = lua_tonumber(L, -1);
-    if (key < 1 || key != std::floor(key)) {
-      lua_pop(L, 1);
-      return false;
-    }
-    largest = std::max(largest, key);
-    ++count;
+ private:
+  void take(int64_t entries, int64_t bytes) {
+    entries_ += entries;
+    bytes_ += bytes;
+    if (entries_ > limits_.entries)
+      throw LuaError("the table is too large for the game (more than " + std::to_string(limits_.entries) +
+                     " entries)");
+    if (bytes_ > limits_.bytes)
+      throw LuaError("the value is too large for the game (more than " + std::to_string(limits_.bytes) +
+                     " bytes of text)");
   }
-  return count > 0 && largest == static_cast<double>(count);
-}
 
-kit::Value tableToValue(lua_State* L, int index, int depth) {
-  if (index < 0) index = lua_gettop(L) + index + 1;
-  if (!lua_checkstack(L, 4)) return {};
-  size_t count = 0;
-  if (isSequence(L, index, count)) {
-    kit::ValueArray items(count);
-    for (size_t i = 1; i <= count; ++i) {
-      lua_rawgeti(L, index, static_cast<int>(i));
-      items[i - 1] = convert(L, -1, depth);
-      lua_pop(L, 1);
+  // Whether the table's keys are exactly 1..n.
+  bool isSequence(int index, size_t& count) {
+    count = 0;
+    double largest = 0;
+    lua_pushnil(L_);
+    while (lua_next(L_, index) != 0) {
+      lua_pop(L_, 1);
+      if (lua_type(L_, -1) != LUA_TNUMBER) {
+        lua_pop(L_, 1);
+        return false;
+      }
+      double key = lua_tonumber(L_, -1);
+      if (key < 1 || key != std::floor(key)) {
+        lua_pop(L_, 1);
+        return false;
+      }
+      largest = std::max(largest, key);
+      ++count;
     }
-    return kit::Value(std::move(items));
+    return count > 0 && largest == static_cast<double>(count);
   }
-  kit::ValueMap fields;
-  lua_pushnil(L);
-  while (lua_next(L, index) != 0) {
-    std::string key;
-    if (lua_type(L, -2) == LUA_TSTRING)
-      key = luaText(L, -2);
-    else if (lua_type(L, -2) == LUA_TNUMBER)
-      key = kit::numberText(lua_tonumber(L, -2));
-    else {
-      lua_pop(L, 1);
-      continue;
+
+  kit::Value table(int index, int depth) {
+    if (index < 0) index = lua_gettop(L_) + index + 1;
+    if (depth > limits_.depth)
+      throw LuaError("the table is nested too deeply for the game (more than " + std::to_string(limits_.depth) +
+                     " levels)");
+    const void* self = lua_topointer(L_, index);
+    if (std::find(path_.begin(), path_.end(), self) != path_.end())
+      throw LuaError("a table that holds itself cannot be given to the game");
+    if (!lua_checkstack(L_, 4)) throw LuaError("the table is nested too deeply for the game");
+    path_.push_back(self);
+    kit::Value result = items(index, depth);
+    path_.pop_back();
+    return result;
+  }
+
+  kit::Value items(int index, int depth) {
+    size_t count = 0;
+    if (isSequence(index, count)) {
+      take(int64_t(count), 0);
+      kit::ValueArray items(count);
+      for (size_t i = 1; i <= count; ++i) {
+        lua_rawgeti(L_, index, static_cast<int>(i));
+        items[i - 1] = convert(-1, depth);
+        lua_pop(L_, 1);
+      }
+      return kit::Value(std::move(items));
     }
-    fields[key] = convert(L, -1, depth);
-    lua_pop(L, 1);
+    kit::ValueMap fields;
+    lua_pushnil(L_);
+    while (lua_next(L_, index) != 0) {
+      std::string key;
+      if (lua_type(L_, -2) == LUA_TSTRING)
+        key = luaText(L_, -2);
+      else if (lua_type(L_, -2) == LUA_TNUMBER)
+        key = kit::numberText(lua_tonumber(L_, -2));
+      else {
+        lua_pop(L_, 1);
+        continue;
+      }
+      take(1, int64_t(key.size()));
+      fields[key] = convert(-1, depth);
+      lua_pop(L_, 1);
+    }
+    return kit::Value(std::move(fields));
   }
-  return kit::Value(std::move(fields));
-}
+
+  lua_State* L_;
+  const LuaValueLimits& limits_;
+  std::vector<const void*> path_;
+  int64_t entries_ = 0;
+  int64_t bytes_ = 0;
+};
 
 int pushValueAt(lua_State* L, const kit::Value& value, int depth) {
   if (!lua_checkstack(L, 3)) return 0;
@@ -120,7 +160,9 @@ int pushValueAt(lua_State* L, const kit::Value& value, int depth) {
 
 }  // namespace
 
-kit::Value luaToValue(lua_State* L, int index) { return convert(L, index, 0); }
+kit::Value luaToValue(lua_State* L, int index, const LuaValueLimits& limits) {
+  return FromLua(L, limits).convert(index, 0);
+}
 
 int pushValue(lua_State* L, const kit::Value& value) { return pushValueAt(L, value, 0); }
 
@@ -129,11 +171,11 @@ bool luaHasText(lua_State* L, int index) {
   return type == LUA_TSTRING || type == LUA_TNUMBER;
 }
 
-std::string luaText(lua_State* L, int index) {
+std::string luaText(lua_State* L, int index, size_t maxBytes) {
   if (lua_type(L, index) == LUA_TSTRING) {
     size_t size = 0;
     const char* text = lua_tolstring(L, index, &size);
-    return std::string(text, size);
+    return std::string(text, std::min(size, maxBytes));
   }
   if (lua_type(L, index) == LUA_TNUMBER) return kit::numberText(lua_tonumber(L, index));
   return {};

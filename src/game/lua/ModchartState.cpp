@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <type_traits>
+#include <utility>
 
 #include <luajit.h>
 
@@ -10,8 +13,10 @@
 #include "game/lua/LuaCharacter.h"
 #include "game/lua/LuaGame.h"
 #include "game/lua/LuaReceptor.h"
+#include "game/lua/LuaSandbox.h"
 #include "game/lua/LuaSprite.h"
 #include "game/lua/LuaValue.h"
+#include "game/lua/ScriptBudget.h"
 #include "game/play/Character.h"
 #include "game/play/Note.h"
 #include "game/play/PlayState.h"
@@ -39,102 +44,32 @@ namespace {
 // The host whose state is open; there is one at a time, like the state.
 ModchartState* openHost = nullptr;
 
-// The budget is counted in slices of this many instructions.
-constexpr int kHookEvery = 10'000;
-
 const char* const kAlertTitle = "Brel Engine Modcharts";
 
-// A Lua text chunk: bytecode would run unchecked by the VM, so it is refused.
-int loadText(lua_State* L, const std::string& text, const std::string& chunkName) {
-  if (!text.empty() && text[0] == LUA_SIGNATURE[0]) {
-    lua_pushstring(L, "binary chunks are not accepted");
-    return LUA_ERRSYNTAX;
-  }
-  return luaL_loadbuffer(L, text.data(), text.size(), chunkName.c_str());
+// An error text is cut to this length in the log, and kept to this length.
+constexpr size_t kLoggedErrorBytes = 300;
+constexpr size_t kKeptErrorBytes = 4096;
+
+// What a game function takes from a script's arguments.
+const LuaValueLimits kArgumentLimits{.depth = 8, .entries = 1000, .bytes = 1 << 20};
+
+// Never reached: every call into the state is protected. Should it happen
+// all the same, the log says why the program ends.
+int panic(lua_State* L) {
+  kit::logError("Song script: unprotected Lua error: " + luaText(L, -1, kLoggedErrorBytes));
+  std::abort();
 }
 
-// loadstring(text [, name]) and load(text or function [, name]), text only.
-int loadChunk(lua_State* L) {
-  std::string text;
-  if (lua_type(L, 1) == LUA_TFUNCTION) {
-    for (;;) {
-      lua_pushvalue(L, 1);
-      lua_call(L, 0, 1);
-      if (lua_isnil(L, -1)) {
-        lua_pop(L, 1);
-        break;
-      }
-      if (lua_type(L, -1) != LUA_TSTRING) return luaL_error(L, "reader function must return a string");
-      text += luaText(L, -1);
-      lua_pop(L, 1);
-    }
-  } else {
-    text = luaText(L, 1);
-    if (lua_type(L, 1) != LUA_TSTRING) luaL_checkstring(L, 1);
-  }
-  const std::string name = lua_type(L, 2) == LUA_TSTRING ? luaText(L, 2) : text;
-  const int status = loadText(L, text, name.size() > 60 ? name.substr(0, 60) : name);
-  if (status == 0) return 1;
-  lua_pushnil(L);
-  lua_insert(L, -2);
-  return 2;
-}
-
-void setRawGlobal(lua_State* L, const char* name) {
-  lua_pushstring(L, name);
-  lua_insert(L, -2);
-  lua_rawset(L, LUA_GLOBALSINDEX);
-}
-
-void pushRawGlobal(lua_State* L, const std::string& name) {
-  lua_pushlstring(L, name.data(), name.size());
-  lua_rawget(L, LUA_GLOBALSINDEX);
-}
-
-// Opens what a song's script may use: no files, no programs, no native
-// code, no debug access, no compiler switches.
-void openSandbox(lua_State* L) {
-  const luaL_Reg libraries[] = {{"", luaopen_base},
-                                {LUA_TABLIBNAME, luaopen_table},
-                                {LUA_STRLIBNAME, luaopen_string},
-                                {LUA_MATHLIBNAME, luaopen_math},
-                                {LUA_BITLIBNAME, luaopen_bit},
-                                {LUA_OSLIBNAME, luaopen_os}};
-  for (const auto& library : libraries) {
-    lua_pushcfunction(L, library.func);
-    lua_pushstring(L, library.name);
-    lua_call(L, 1, 0);
-  }
-  for (const char* name : {"dofile", "loadfile", "module", "require"}) {
-    lua_pushnil(L);
-    setRawGlobal(L, name);
-  }
-  lua_pushcfunction(L, loadChunk);
-  setRawGlobal(L, "load");
-  lua_pushcfunction(L, loadChunk);
-  setRawGlobal(L, "loadstring");
-
-  pushRawGlobal(L, "string");
-  lua_pushnil(L);
-  lua_setfield(L, -2, "dump");
-  lua_pop(L, 1);
-
-  // `os` keeps only its clocks.
-  pushRawGlobal(L, "os");
-  lua_createtable(L, 0, 4);
-  for (const char* name : {"clock", "time", "date", "difftime"}) {
-    lua_getfield(L, -2, name);
-    lua_setfield(L, -2, name);
-  }
-  lua_remove(L, -2);
-  lua_pushvalue(L, -1);
-  setRawGlobal(L, "os");
-  lua_getfield(L, LUA_REGISTRYINDEX, "_LOADED");
-  if (lua_istable(L, -1)) {
-    lua_pushvalue(L, -2);
-    lua_setfield(L, -2, "os");
-  }
-  lua_pop(L, 2);
+// Width and height of a PNG file from its header; false for anything else.
+bool pngSize(const std::vector<uint8_t>& bytes, int64_t& width, int64_t& height) {
+  static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (bytes.size() < 24 || !std::equal(signature, signature + 8, bytes.begin())) return false;
+  auto word = [&](size_t at) {
+    return (int64_t(bytes[at]) << 24) | (int64_t(bytes[at + 1]) << 16) | (int64_t(bytes[at + 2]) << 8) | bytes[at + 3];
+  };
+  width = word(16);
+  height = word(20);
+  return true;
 }
 
 double settingNumber(const std::string& key) {
@@ -175,12 +110,37 @@ std::string scriptFolder() {
 ModchartState::ModchartState() = default;
 
 int64_t ModchartState::heapBytes() {
-  if (!lua) return 0;
-  return int64_t(lua_gc(lua, LUA_GCCOUNT, 0)) * 1024 + lua_gc(lua, LUA_GCCOUNTB, 0);
+  if (!lua || !openHost || !openHost->budget_) return 0;
+  return openHost->budget_->heapBytes();
 }
 
 ModchartState::~ModchartState() {
   if (openHost == this) die();
+}
+
+template <class Body>
+int ModchartState::protect(const std::string& what, Body&& body) {
+  if (!lua) return LUA_ERRRUN;
+  using Held = std::remove_reference_t<Body>;
+  lua_CFunction run = [](lua_State* L) -> int {
+    auto* held = static_cast<Held*>(lua_touserdata(L, 1));
+    lua_settop(L, 0);
+    return luaCall(L, [&] {
+      (*held)(L);
+      return 0;
+    });
+  };
+  budget_->enter();
+  const int status = lua_cpcall(lua, run, &body);
+  // A script that filled its heap has garbage the collector has not yet
+  // reached; without a collection now every later call would fail too.
+  if (status == LUA_ERRMEM) lua_gc(lua, LUA_GCCOLLECT, 0);
+  overran_ = budget_->leave(status == LUA_ERRMEM);
+  if (status != 0) {
+    reportError(what, luaText(lua, -1, kKeptErrorBytes));
+    lua_pop(lua, 1);
+  }
+  return status;
 }
 
 std::shared_ptr<ModchartState> ModchartState::createModchartState(bool) {
@@ -204,31 +164,38 @@ std::shared_ptr<ModchartState> ModchartState::createModchartState(bool) {
 bool ModchartState::open() {
   // One state at a time: a host left open by an earlier screen goes first.
   if (openHost) openHost->die();
+  // Whatever way the program ends, the open host closes before the game's
+  // statics that its objects refer to are destroyed: a handler registered
+  // now runs before the destructors of everything made before it.
+  static const bool closesAtExit = std::atexit(closeAll) == 0;
+  (void)closesAtExit;
   lua = luaL_newstate();
   if (!lua) return false;
   openHost = this;
+  lua_atpanic(lua, panic);
   // Compiled traces skip the instruction count, so scripts run interpreted.
   luaJIT_setmode(lua, 0, LUAJIT_MODE_ENGINE | LUAJIT_MODE_OFF);
-  openSandbox(lua);
-  lua_sethook(lua, countHook, LUA_MASKCOUNT, kHookEvery);
+  budget_ = std::make_unique<ScriptBudget>(lua);
+  if (protect("opening the libraries", [](lua_State* L) { openSandbox(L); }) != 0) {
+    die();
+    return false;
+  }
   return true;
 }
 
 bool ModchartState::runScript(const std::string& path) {
   auto text = kit::Assets::getText(path);
-  int status = LUA_ERRFILE;
-  if (!text)
-    lua_pushstring(lua, ("cannot open " + path).c_str());
-  else
-    status = loadText(lua, *text, "@" + path);
-  if (status == 0) status = protectedCall(0, LUA_MULTRET, "the main chunk");
-  if (status == 0) {
-    lua_settop(lua, 0);
-    return true;
+  std::string message = "cannot open " + path;
+  if (text) {
+    const int status = protect("the main chunk", [&](lua_State* L) {
+      if (loadText(L, text->data(), text->size(), "@" + path) != 0) lua_error(L);
+      lua_call(L, 0, 0);
+    });
+    if (status == 0) return true;
+    message = lastError_;
   }
-  const std::string message = luaText(lua, -1);
   kit::alert(kAlertTitle, "LUA COMPILE ERROR:\n" + message);
-  kit::logError("Song script " + path + " did not load: " + message);
+  kit::logError("Song script " + path + " did not load: " + message.substr(0, kLoggedErrorBytes));
   die();
   leaveForMainMenu();
   return false;
@@ -276,22 +243,40 @@ void ModchartState::publishGlobals() {
 
 void ModchartState::addCallback(const std::string& name, Callback callback) {
   callbacks_[name] = std::move(callback);
-  lua_pushlstring(lua, name.data(), name.size());
-  lua_pushlightuserdata(lua, this);
-  lua_pushcclosure(lua, callbackHandler, 2);
-  setRawGlobal(lua, name.c_str());
+  protect("registering " + name, [&](lua_State* L) {
+    lua_pushlstring(L, name.data(), name.size());
+    lua_pushlightuserdata(L, this);
+    lua_pushcclosure(L, callbackHandler, 2);
+    setRawGlobal(L, name);
+  });
 }
 
 int ModchartState::callbackHandler(lua_State* L) {
+  ScriptBudget::checkNow(L);
   return luaCall(L, [L]() -> int {
     auto* host = static_cast<ModchartState*>(lua_touserdata(L, lua_upvalueindex(2)));
-    auto found = host->callbacks_.find(luaText(L, lua_upvalueindex(1)));
+    const std::string name = luaText(L, lua_upvalueindex(1));
+    auto found = host->callbacks_.find(name);
     if (found == host->callbacks_.end()) return 0;
     const int count = lua_gettop(L);
     if (count > 5) throw LuaError("> 5 arguments is not supported");
     std::vector<kit::Value> args;
-    for (int i = 1; i <= count; ++i) args.push_back(luaToValue(L, i));
-    kit::Value result = found->second(args);
+    for (int i = 1; i <= count; ++i) {
+      args.push_back(luaToValue(L, i, kArgumentLimits));
+      if (args.back().isFloat() && !std::isfinite(args.back().asFloat()))
+        throw LuaError(name + ": argument #" + std::to_string(i) + " is not a finite number");
+    }
+    lua_State* outer = std::exchange(host->callingThread_, L);
+    struct Restore {
+      ModchartState* host;
+      lua_State* outer;
+      ~Restore() { host->callingThread_ = outer; }
+    } restore{host, outer};
+    kit::Value result;
+    {
+      ScriptBudget::GameWork work;
+      result = found->second(args);
+    }
     return result.isNull() ? 0 : pushValue(L, result);
   });
 }
@@ -319,6 +304,7 @@ void ModchartState::registerFunctions() {
   addCallback("setNoteWiggle", cameraWiggle(&PlayState::camNotes));
   addCallback("setSustainWiggle", cameraWiggle(&PlayState::camSustains));
   addCallback("createWiggle", [this](const std::vector<kit::Value>& a) {
+    budget_->chargeWiggle();
     auto effect = std::make_shared<WiggleEffect>();
     effect->set_waveAmplitude(numberOf(argAt(a, 1)));
     effect->set_waveSpeed(numberOf(argAt(a, 2)));
@@ -349,9 +335,18 @@ void ModchartState::registerFunctions() {
 }
 
 std::string ModchartState::makeLuaSprite(const std::string& spritePath, const std::string& name, bool drawBehind) {
+  if (budget_) {
+    budget_->checkName("makeSprite: the sprite's name", name);
+    budget_->checkName("makeSprite: the picture's name", spritePath);
+  }
   const std::string id = scriptFolder() + spritePath + ".png";
   auto bytes = kit::Assets::getBytes(id);
-  auto picture = bytes ? kit::BitmapData::fromBytes(bytes->data(), bytes->size(), id) : nullptr;
+  int64_t fileWidth = 0, fileHeight = 0;
+  if (!bytes || !pngSize(*bytes, fileWidth, fileHeight)) throw LuaError("makeSprite: cannot read the picture " + id);
+  // The size is checked before the picture is decoded.
+  if (budget_) budget_->checkPicture(fileWidth, fileHeight);
+  auto picture = kit::BitmapData::fromBytes(bytes->data(), bytes->size(), id);
+  bytes.reset();
   if (!picture || picture->width() <= 0 || picture->height() <= 0)
     throw LuaError("makeSprite: cannot read the picture " + id);
 
@@ -361,6 +356,7 @@ std::string ModchartState::makeLuaSprite(const std::string& spritePath, const st
   // A sliver of a picture keeps at least one pixel each way.
   const int width = std::max(1, static_cast<int>(picture->width() * scale));
   const int height = std::max(1, static_cast<int>(picture->height() * scale));
+  if (budget_) budget_->chargeSprite(width, height);
   sprite->makeGraphic(width, height, 0, true);
   auto pixels = sprite->pixels() ? sprite->pixels()->clone() : std::make_shared<kit::BitmapData>(width, height, true, 0);
   pixels->fillRect(pixels->rect(), 0);
@@ -390,7 +386,13 @@ std::string ModchartState::makeLuaSprite(const std::string& spritePath, const st
 void ModchartState::registerObject(const std::shared_ptr<LuaClass>& object) {
   if (!lua || !object) return;
   objects_.push_back(object);
-  object->Register(lua);
+  // From a game function the script called: on the script's own thread,
+  // inside its protected call.
+  if (callingThread_) {
+    object->Register(callingThread_);
+    return;
+  }
+  protect("registering " + object->className, [&](lua_State* L) { object->Register(L); });
 }
 
 void ModchartState::registerScreenObjects(const PlayState& screen) {
@@ -409,33 +411,24 @@ void ModchartState::updateWiggles(double elapsed) {
     if (effect) effect->update(elapsed);
 }
 
-void ModchartState::countHook(lua_State* L, lua_Debug*) {
-  if (!openHost || (openHost->budgetLeft_ -= kHookEvery) > 0) return;
-  openHost->overran_ = true;
-  // From now on every instruction fails, so a script that catches the error
-  // with pcall cannot carry on: the first instruction outside its pcall
-  // ends the call.
-  lua_sethook(L, countHook, LUA_MASKCOUNT, 1);
-  luaL_error(L, "the script ran past its budget of %d instructions and was stopped",
-             static_cast<int>(std::min<int64_t>(instructionBudget, 2147483647)));
+void ModchartState::endFrame() {
+  if (lua && budget_) budget_->endFrame();
 }
 
-int ModchartState::protectedCall(int arguments, int results, const std::string& what) {
-  budgetLeft_ = instructionBudget;
-  overran_ = false;
-  lua_sethook(lua, countHook, LUA_MASKCOUNT, kHookEvery);
-  const int status = lua_pcall(lua, arguments, results, 0);
-  if (status != 0) reportError(what, luaText(lua, -1));
-  return status;
-}
+bool ModchartState::stopped() const { return budget_ && budget_->stopped(); }
 
 void ModchartState::reportError(const std::string& what, const std::string& text) {
+  ++errors_;
   lastError_ = text;
-  // Each distinct fault is logged once: a hook that fails every frame must
-  // not flood the log.
-  const std::string line = what + ": " + text;
-  if (std::find(reported_.begin(), reported_.end(), line) != reported_.end()) return;
-  if (reported_.size() < 64) reported_.push_back(line);
+  // The first few faults are logged, each once and cut short: a script that
+  // fails every frame, with a new megabyte of text each time, must not
+  // flood the log. The rest are counted when the script closes.
+  std::string line = what + ": " + text;
+  if (line.size() > kLoggedErrorBytes) line = line.substr(0, kLoggedErrorBytes) + "...";
+  if (reported_.size() >= size_t(kLoggedErrors) ||
+      std::find(reported_.begin(), reported_.end(), line) != reported_.end())
+    return;
+  reported_.push_back(line);
   kit::logWarning("Song script error in " + line);
 }
 
@@ -445,43 +438,58 @@ kit::Value ModchartState::executeState(const std::string& name, const std::vecto
 
 kit::Value ModchartState::callLua(const std::string& name, const std::vector<kit::Value>& args,
                                   const std::string& type) {
-  if (!lua || std::find(runaways_.begin(), runaways_.end(), name) != runaways_.end()) return {};
-  lua_settop(lua, 0);
-  pushRawGlobal(lua, name);
-  if (lua_isnil(lua, -1)) {
-    lua_pop(lua, 1);
-    return convert(kit::Value(LUA_ERRRUN), type);
-  }
-  int pushed = 0;
-  for (const auto& arg : args) pushed += pushValue(lua, arg);
-  const int status = protectedCall(pushed, 1, "the hook " + name);
-  lua_settop(lua, 0);
-  if (overran_) {
+  if (!lua || stopped() || std::find(runaways_.begin(), runaways_.end(), name) != runaways_.end()) return {};
+  bool defined = true;
+  const int status = protect("the hook " + name, [&](lua_State* L) {
+    pushRawGlobal(L, name);
+    if (lua_isnil(L, -1)) {
+      defined = false;
+      return;
+    }
+    int pushed = 0;
+    for (const auto& arg : args) pushed += pushValue(L, arg);
+    lua_call(L, pushed, 0);
+  });
+  if (!defined) return convert(kit::Value(LUA_ERRRUN), type);
+  if (overran_ && !stopped()) {
     runaways_.push_back(name);
     kit::logWarning("Song script: the hook " + name + " ran past its budget and is not called again this song");
   }
   return convert(kit::Value(status), type);
 }
 
-kit::Value ModchartState::getVar(const std::string& name, const std::string& type) const {
+kit::Value ModchartState::getVar(const std::string& name, const std::string& type) {
   if (!lua) return {};
-  pushRawGlobal(lua, name);
+  // Read as a flag or a number, a table or a long text means nothing: it is
+  // not converted (every frame) at all.
+  const bool scalar = type == "bool" || type == "float" || type == "int";
   kit::Value value;
-  switch (lua_type(lua, -1)) {
-    case LUA_TBOOLEAN:
-    case LUA_TNUMBER:
-    case LUA_TSTRING:
-    case LUA_TTABLE: value = luaToValue(lua, -1); break;
-    default: break;
-  }
-  lua_pop(lua, 1);
-  return convert(value, type);
+  protect("reading the global " + name, [&](lua_State* L) {
+    pushRawGlobal(L, name);
+    switch (lua_type(L, -1)) {
+      case LUA_TBOOLEAN:
+      case LUA_TNUMBER: value = luaToValue(L, -1); break;
+      case LUA_TSTRING:
+        if (!scalar || lua_objlen(L, -1) <= 64) value = luaToValue(L, -1);
+        break;
+      case LUA_TTABLE:
+        if (!scalar) value = luaToValue(L, -1);
+        break;
+      default: break;
+    }
+  });
+  value = convert(value, type);
+  if (scalar && value.isFloat() && !std::isfinite(value.asFloat())) return {};
+  return value;
 }
 
 void ModchartState::setVar(const std::string& name, const kit::Value& value) {
   if (!lua) return;
-  lua_pushnumber(lua, value.asFloat(0));
-  setRawGlobal(lua, name.c_str());
+  const double number = value.asFloat(0);
+  protect("setting the global " + name, [&](lua_State* L) {
+    lua_pushnumber(L, number);
+    setRawGlobal(L, name);
+  });
 }
 
 kit::Value ModchartState::convert(const kit::Value& value, const std::string& type) {
@@ -497,24 +505,39 @@ kit::Value ModchartState::convert(const kit::Value& value, const std::string& ty
 }
 
 void ModchartState::die() {
-  objects_.clear();
-  luaWiggles.clear();
+  // Everything the host lets go of is taken out first and destroyed last:
+  // a script object may hold the last reference to a play screen, whose
+  // destruction closes its script again.
+  auto objects = std::exchange(objects_, {});
+  auto wiggles = std::exchange(luaWiggles, {});
   // The shared state and lists belong to the open host alone.
   if (openHost && openHost != this) return;
+  if (errors_ > int(reported_.size()))
+    kit::logWarning("Song script: " + std::to_string(errors_ - int(reported_.size())) +
+                    " more errors were not logged");
+  errors_ = static_cast<int>(reported_.size());
+  // No finalizer of the script's exists (no newproxy), so closing runs no
+  // script code; the allocator's budget goes once the state is gone.
   if (lua) lua_close(lua);
   lua = nullptr;
+  budget_.reset();
   openHost = nullptr;
-  luaSprites.clear();
+  auto sprites = std::exchange(luaSprites, {});
+  auto characters = std::exchange(LuaCharacter::ListOfCharacters, {});
+  auto spriteObjects = std::exchange(LuaSprite::ListOfSprites, {});
   LuaStorage::clear();
-  LuaCharacter::ListOfCharacters.clear();
-  LuaSprite::ListOfSprites.clear();
 }
 
 void ModchartState::closeWith(const PlayState* screen) {
-  auto& host = PlayState::luaModchart;
-  if (!host || host->owner_ != screen) return;
+  auto& held = PlayState::luaModchart;
+  if (!held || held->owner_ != screen) return;
+  auto host = std::exchange(held, nullptr);
   host->die();
-  host = nullptr;
+}
+
+void ModchartState::closeAll() {
+  auto host = std::exchange(PlayState::luaModchart, nullptr);
+  if (openHost) openHost->die();
 }
 
 }  // namespace game

@@ -19,6 +19,7 @@ namespace game {
 
 class LuaClass;
 class PlayState;
+class ScriptBudget;
 class WiggleEffect;
 
 // The host of a song's Lua script ("modchart.lua" in the song's data
@@ -30,10 +31,14 @@ class WiggleEffect;
 //
 // Scripts come with songs, so they are not trusted: the state has only the
 // base, table, string, math and bit libraries and an `os` that tells the
-// time; text chunks only; and every call into the script has an instruction
-// budget, past which it stops with an error. Errors inside hooks end that
-// hook and the song goes on; a script that fails to load or to run its main
-// chunk shows an alert and leaves for the main menu.
+// time (see LuaSandbox); text chunks only; every call from the host into the
+// state is protected, and every call into the script has the budget of
+// ScriptBudget (heap, instructions, time, C stack, game objects). Errors
+// inside hooks end that hook and the song goes on; a hook stopped by the
+// budget is not called again, and a script stopped by it again and again,
+// or slow frame after frame, is stopped for the rest of the song. A script
+// that fails to load or to run its main chunk shows an alert and leaves for
+// the main menu.
 class ModchartState : public kit::Object {
   KIT_CLASS(ModchartState)
   ModchartState();
@@ -43,11 +48,9 @@ class ModchartState : public kit::Object {
   static inline lua_State* lua = nullptr;
   // Sprites made by the script's makeSprite, by the name it gave them.
   static inline std::map<std::string, std::shared_ptr<pxe::PxSprite>> luaSprites;
-  // Instructions a single call into the script may run (tens of
-  // milliseconds). A hook that runs past it is stopped with an error and is
-  // not called again for the rest of the song: a hook stuck in a loop would
-  // otherwise stall every frame.
-  static inline int64_t instructionBudget = 20'000'000;
+  // Script errors logged in full per song; later ones are counted, and the
+  // count is logged when the script closes.
+  static constexpr int kLoggedErrors = 5;
 
   // Wiggle effects made by the script's createWiggle, by id.
   std::map<std::string, std::shared_ptr<WiggleEffect>> luaWiggles;
@@ -63,7 +66,9 @@ class ModchartState : public kit::Object {
   kit::Value callLua(const std::string& name, const std::vector<kit::Value>& args, const std::string& type = "");
   // The global `name` (Bool, Float, String, or an array or map for a
   // table), through `convert`; null for nil and other types.
-  kit::Value getVar(const std::string& name, const std::string& type) const;
+  // Read as "bool", "float" or "int", only booleans, numbers and short
+  // strings count, and a number that is not finite reads as null.
+  kit::Value getVar(const std::string& name, const std::string& type);
   // Sets the global `name` to the value as a number (true 1, false 0).
   void setVar(const std::string& name, const kit::Value& value);
   // Strings read back as "float", "int" or "bool"; everything else as it is.
@@ -74,17 +79,32 @@ class ModchartState : public kit::Object {
   void registerScreenObjects(const PlayState& screen);
   // Advances every wiggle effect of the script by a frame.
   void updateWiggles(double elapsed);
+  // Closes a frame's accounting of the script's time; the play screen calls
+  // it every frame while the host is open.
+  void endFrame();
+  // The script ran past its budget too often: no hook is called any more;
+  // the globals keep their last values.
+  bool stopped() const;
+  // The budget of the open script; null once closed.
+  const ScriptBudget* budget() const { return budget_.get(); }
 
   // Closes the state and lets go of every script object.
   void die();
   // Closes the host of the play screen that is going away, and forgets it.
   static void closeWith(const PlayState* screen);
+  // Closes whatever host is open and forgets the play screen's: run at the
+  // program's end, before the objects the host refers to are gone.
+  static void closeAll();
 
   // Bytes the open script's state takes; 0 when none is open.
   static int64_t heapBytes();
 
-  // The text of the last error raised inside the script; empty when none.
+  // The text of the last error raised inside the script (cut to a few
+  // kilobytes); empty when none.
   const std::string& lastError() const { return lastError_; }
+  // Errors raised in the script so far, and lines written to the log.
+  int errorCount() const { return errors_; }
+  int loggedErrorCount() const { return static_cast<int>(reported_.size()); }
 
   // The body of the script's makeSprite: the picture "<spritePath>.png" of
   // the song's data folder as a sprite named `name`, added to the play
@@ -104,16 +124,23 @@ class ModchartState : public kit::Object {
   void registerFunctions();
   void addCallback(const std::string& name, Callback callback);
   static int callbackHandler(lua_State* L);
-  static void countHook(lua_State* L, lua_Debug* ar);
-  int protectedCall(int arguments, int results, const std::string& what);
+  // Runs body(L) inside a protected call on the state, within the budget;
+  // an error in it (Lua's or a C++ exception) is reported as `what`.
+  // Lua's status (0 when it ran through).
+  template <class Body>
+  int protect(const std::string& what, Body&& body);
   void reportError(const std::string& what, const std::string& text);
   WiggleEffect& wiggle(const kit::Value& id);
 
   std::map<std::string, Callback> callbacks_;
   std::vector<std::shared_ptr<LuaClass>> objects_;
+  std::unique_ptr<ScriptBudget> budget_;
   const PlayState* owner_ = nullptr;
-  int64_t budgetLeft_ = 0;
+  // The thread of the script function running a game callback; objects
+  // made there are registered on it.
+  lua_State* callingThread_ = nullptr;
   std::string lastError_;
+  int errors_ = 0;
   std::vector<std::string> reported_;
   std::vector<std::string> runaways_;
   bool overran_ = false;

@@ -208,7 +208,10 @@ PlayState::PlayState(std::shared_ptr<pxe::TransitionData> transIn, std::shared_p
       previousRate(songMultiplier),
       wiggleShit(std::make_shared<WiggleEffect>()) {}
 
-PlayState::~PlayState() = default;
+// A screen dropped without destroy (the game ending over the game-over
+// screen) still closes its script while the objects the script refers to
+// are alive.
+PlayState::~PlayState() { ModchartState::closeWith(this); }
 
 std::string PlayState::judgeNote(double strumTime) { return Ratings::judgeNote(strumTime, songMultiplier); }
 

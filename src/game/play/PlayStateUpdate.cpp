@@ -124,6 +124,7 @@ void PlayState::update(double elapsed) {
   }
 
   if (executeModchart && luaModchart && songStarted) exchangeWithScript(elapsed);
+  if (luaModchart) luaModchart->endFrame();
 
   countNotesPerSecond();
 

@@ -102,8 +102,12 @@ TEST_F(LuaObjectsTest, TheWindowMovesResizesAndSlides) {
   EXPECT_EQ(kit::Window::main()->x(), 100);
   EXPECT_EQ(kit::Window::main()->y(), 40);
   EXPECT_EQ(eval("Window.width").asFloat(), 800);
-  EXPECT_EQ(run("Window.x = 0/0"), "");
-  EXPECT_EQ(kit::Window::main()->x(), 0);
+  // Numbers that are not finite, or a window of absurd size, are refused.
+  EXPECT_EQ(run("Window.x = 0/0"), "x must be a finite number within 1000000000 either way, not NaN");
+  EXPECT_EQ(run("Window.width = 1e6"), "width takes numbers from 1 to 16384");
+  EXPECT_EQ(run("Window:tweenPos(1/0, 0, 1)"), "a tween's x must be a finite number within 1000000000 either way, not Infinity");
+  EXPECT_EQ(kit::Window::main()->x(), 100);
+  EXPECT_EQ(eval("Window.width").asFloat(), 800);
   EXPECT_EQ(run("Window.x = 'left'"), "invalid argument #3 (number expected, got string)");
   EXPECT_EQ(run("Window.tweenPos = 1"), "tweenPos is read-only.");
 

@@ -137,9 +137,19 @@ TEST_F(ModchartStateTest, TablesComeBackAsArraysOnlyForKeysOneToN) {
     ASSERT_EQ(run(std::string("value = ") + c.lua), "");
     EXPECT_EQ(host->getVar("value", "").toJsonText(), c.json) << c.lua;
   }
-  // A table that holds itself comes back without running away.
-  ASSERT_EQ(run("value = {}; value.self = value"), "");
-  EXPECT_TRUE(host->getVar("value", "").isMap());
+  // A table that holds itself, nests too deep or is too large reads as
+  // null, and the refusal is reported.
+  const std::pair<const char*, const char*> refused[] = {
+      {"value = {}; value.self = value", "holds itself"},
+      {"value = {}; local t = value for i = 1, 40 do t[1] = {} t = t[1] end", "nested too deeply"},
+      {"value = {} for i = 1, 200000 do value[i] = i end", "too large"},
+      {"value = {} local s = string.rep('x', 1e6) for i = 1, 20 do value[i] = s end", "too large"},
+  };
+  for (const auto& [lua, why] : refused) {
+    ASSERT_EQ(run(lua), "");
+    EXPECT_TRUE(host->getVar("value", "").isNull()) << lua;
+    EXPECT_NE(host->lastError().find(why), std::string::npos) << lua << ": " << host->lastError();
+  }
 }
 
 TEST_F(ModchartStateTest, AScriptThatFailsToLoadShowsTheAlertAndLeavesForTheMenu) {
@@ -238,8 +248,8 @@ TEST_F(ModchartStateTest, ForbiddenLibrariesAndFunctionsAreAbsent) {
 }
 
 TEST_F(ModchartStateTest, AHookThatRunsForeverIsStoppedAndNotCalledAgain) {
-  const int64_t budget = ModchartState::instructionBudget;
-  ModchartState::instructionBudget = 2'000'000;
+  const ScriptLimits limits = ScriptBudget::limits;
+  ScriptBudget::limits.instructions = 2'000'000;
   start(R"(
     function update() updates = (updates or 0) + 1 while true do end end
     function beatHit() while true do pcall(function() while true do end end) end end
@@ -254,15 +264,15 @@ TEST_F(ModchartStateTest, AHookThatRunsForeverIsStoppedAndNotCalledAgain) {
   // The runaway hook is left alone from then on.
   host->executeState("update", {kit::Value(0.1)});
   EXPECT_EQ(host->getVar("updates", "").asInt(), 1);
-  ModchartState::instructionBudget = budget;
+  ScriptBudget::limits = limits;
 }
 
 TEST_F(ModchartStateTest, AMainChunkThatRunsForeverFailsToLoad) {
-  const int64_t budget = ModchartState::instructionBudget;
-  ModchartState::instructionBudget = 2'000'000;
+  const ScriptLimits limits = ScriptBudget::limits;
+  ScriptBudget::limits.instructions = 2'000'000;
   writeFile(songFolder() / "modchart.lua", "while true do end");
   host = ModchartState::createModchartState(false);
-  ModchartState::instructionBudget = budget;
+  ScriptBudget::limits = limits;
   ASSERT_EQ(alerts.size(), 1u);
   EXPECT_NE(alerts[0].message.find("budget"), std::string::npos);
   EXPECT_EQ(ModchartState::lua, nullptr);
@@ -326,6 +336,77 @@ TEST_F(ModchartStateTest, ANewSongOpensAFreshStateAndItsObjectsWin) {
   EXPECT_EQ(PlayState::dad->x(), 321);
   EXPECT_NE(firstDad->x(), 321);
   EXPECT_EQ(LuaCharacter::ListOfCharacters.size(), 3u);
+}
+
+// Each hostile line ends in a Lua error in its hook (never a signal, a hang
+// or an exit), and the script runs normally on the next call.
+TEST_F(ModchartStateTest, HostileLinesEndInALuaErrorAndTheScriptRunsOn) {
+  const ScriptLimits limits = ScriptBudget::limits;
+  ScriptBudget::limits.heapBytes = 64 << 20;
+  // Each line is a fault of its own here; the script is not stopped for
+  // the number of them.
+  ScriptBudget::limits.overrunsToStop = 1000;
+  ScriptBudget::limits.liveTweens = 100;
+  start("function ok() okCalls = (okCalls or 0) + 1 end");
+  struct Case {
+    const char* lua;
+    const char* error;
+  };
+  const Case cases[] = {
+      // Recursion through C functions.
+      {"local function f(s) return (s:gsub('.', f)) end f('ab')", "C stack overflow"},
+      {"local function f() return coroutine.wrap(f)() end f()", "C stack overflow"},
+      {"local function f() local c = coroutine.create(f) local ok, e = coroutine.resume(c) error(e, 0) end f()",
+       "C stack overflow"},
+      {"local t t = setmetatable({}, {__tostring = function() print(t) return '' end}) print(t)", "C stack overflow"},
+      {"local function c(a, b) table.sort({1, 2}, c) return a < b end table.sort({1, 2}, c)", "C stack overflow"},
+      {"local t t = setmetatable({}, {__index = function() return receptor_0.tweenAlpha(t, 1, 1) end}) "
+       "receptor_0.tweenAlpha(t, 1, 1)",
+       "C stack overflow"},
+      {"local function r() return loadstring(r) end loadstring(r)", "C stack overflow"},
+      // Finalizers are not to be had.
+      {"assert(newproxy == nil) newproxy(true)", "attempt to call global 'newproxy'"},
+      // Endless work where hooks are off or where C does it.
+      {"xpcall(error, function() while true do end end)", "budget"},
+      {"local a = ('a'):rep(18) a:find(('a*'):rep(18) .. 'b')", "budget"},
+      {"local a = ('a'):rep(5000) a:gsub('a-a-a-a-b', '')", "budget"},
+      {"local s = ('a'):rep(1e6) local n = ('a'):rep(5e5) .. 'b' s:find(n, 1, true)", "budget"},
+      {"while true do pcall(error) end", "budget"},
+      {"local s = ('x'):rep(4e6) for i = 1, 1e6 do local u = s:upper() end", "budget"},
+      // Memory.
+      {"local s = string.rep('x', 2^30)", "not enough memory"},
+      {"local t = {} for i = 1, 1e8 do t[i] = {} end", ""},
+      {"local s = 'x' while true do s = s .. s end", "not enough memory"},
+      // Values the game would misbehave with.
+      {"Game.health = 0/0", "health must be a finite number"},
+      {"receptor_0.x = 1/0", "x must be a finite number"},
+      {"receptor_0:tweenPos(0/0, 1, 1)", "a tween's x must be a finite number"},
+      {"receptor_0:tweenAlpha(1, -1)", "a tween's time must be a finite number"},
+      {"setStrumlineY(0/0)", "setStrumlineY: argument #1 is not a finite number"},
+      // What scripts make the game allocate.
+      {"for i = 1, 200000 do receptor_0:tweenAlpha(1, 10) end", "tweens at once"},
+      {"for i = 1, 200000 do createWiggle(1, 1, 1) end", "wiggle effects"},
+      {"makeSprite(string.rep('x', 1e6), 'big', false)", "bytes long"},
+      {"makeSprite('logo', string.rep('x', 1e6), false)", "bytes long"},
+      {"local t = {} t[1] = t makeSprite(t, 'a', false)", "holds itself"},
+      {"makeSprite(string.rep('x', 2e6), 'a', false)", "too large"},
+  };
+  int line = 0;
+  for (const auto& c : cases) {
+    // A hook stopped by the budget is not called again: each line runs in a
+    // hook of its own.
+    const std::string hook = "line" + std::to_string(++line);
+    host->endFrame();
+    ASSERT_EQ(run(hook + " = run"), "");
+    EXPECT_NE(host->callLua(hook, {kit::Value(c.lua)}).asInt(), 0) << c.lua;
+    const std::string error = host->lastError();
+    EXPECT_NE(error.find(c.error), std::string::npos) << c.lua << ": " << error;
+    EXPECT_LE(ModchartState::heapBytes(), ScriptBudget::limits.heapBytes);
+    EXPECT_EQ(host->callLua("ok", {}).asInt(-1), 0) << "after " << c.lua << ": " << host->lastError();
+    EXPECT_FALSE(host->stopped()) << c.lua;
+  }
+  EXPECT_LE(host->budget()->peakHeapBytes(), ScriptBudget::limits.heapBytes);
+  ScriptBudget::limits = limits;
 }
 
 }  // namespace

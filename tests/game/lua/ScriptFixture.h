@@ -111,9 +111,11 @@ class ScriptTest : public PlayTest {
     return host;
   }
 
-  // Runs `code` in a hook: the error text without Lua's place prefix
+  // Runs `code` in a hook, in a frame of its own: the error text without Lua's place prefix
   // ([string "..."]:1:), empty when it ran through.
   std::string run(const std::string& code) {
+    // Each chunk is a frame of its own, with the frame's time.
+    host->endFrame();
     kit::Value status = host->callLua("run", {kit::Value(code)});
     if (status.asInt(-1) == 0) return {};
     std::string error = host->lastError();

@@ -1,0 +1,247 @@
+#include <gtest/gtest.h>
+
+#include <stb_image_write.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "ScriptedSongFixture.h"
+#include "game/lua/LuaClass.h"
+#include "game/lua/ScriptBudget.h"
+#include "game/menus/GameOverSubstate.h"
+
+namespace game::test {
+namespace {
+
+// A hostile song script: `update` runs `body` on the first frame of the
+// song, or on every frame. The script must end in a Lua error whose text
+// holds `expect` (one of its texts between "|"; read back after the song, so
+// an error of the exchange counts too), or be stopped for the song.
+struct Hostile {
+  const char* name;
+  const char* body;
+  bool everyFrame;
+  const char* expect;
+};
+
+const Hostile kRows[] = {
+    // Recursion through C functions.
+    {"gsub callback calling gsub", "local function f(s) return (s:gsub('.', f)) end f('ab')", false,
+     "C stack overflow"},
+    {"coroutine.wrap calling itself", "local function f() return coroutine.wrap(f)() end f()", false,
+     "C stack overflow"},
+    {"coroutine.resume nested",
+     "local function f() local ok, e = coroutine.resume(coroutine.create(f)) error(e, 0) end f()", false,
+     "C stack overflow"},
+    {"__tostring printing itself", "local t t = setmetatable({}, {__tostring = function() print(t) end}) print(t)",
+     false, "C stack overflow"},
+    {"sort comparator sorting", "local function c(a, b) table.sort({1, 2}, c) return a < b end table.sort({1, 2}, c)",
+     false, "C stack overflow"},
+    {"load reader loading", "local function r() return load(r) end load(r)", false, "C stack overflow"},
+    {"game object read through __index",
+     "local t t = setmetatable({}, {__index = function() return receptor_4.tweenAlpha(t, 1, 1) end}) "
+     "receptor_4.tweenAlpha(t, 1, 1)",
+     false, "C stack overflow"},
+    // Finalizers.
+    {"finalizer raising an error",
+     "local p = newproxy(true) getmetatable(p).__gc = function() error('gc') end p = nil collectgarbage()", false,
+     "newproxy"},
+    {"endless finalizer", "local p = newproxy(true) getmetatable(p).__gc = function() while true do end end", false,
+     "newproxy"},
+    // Values crossing into the game.
+    {"NaN position then a tween", "receptor_4.x = 0/0 receptor_4:tweenPos(0/0, 50, 1)", false, "finite"},
+    {"tween of a NaN time", "receptor_4:tweenPos(10, 50, 0/0)", false, "finite"},
+    {"global that holds itself",
+     "local t = {} t[1] = t downscroll = t cameraAngle = t showOnlyStrums = t mine = t", true, "holds itself"},
+    {"global nested without end", "local t = {} mine = t for i = 1, 1e5 do t[1] = {} t = t[1] end", false,
+     "nested too deeply"},
+    {"health set to NaN", "Game.health = 0/0", false, "health must be a finite number"},
+    {"window of a billion pixels", "Window.width = 1e9", false, "width takes numbers"},
+    {"camera angle of infinity", "cameraAngle = 1/0 camHudAngle = 0/0 followXOffset = 0/0", true, nullptr},
+    // Time where hooks are off or where C does the work.
+    {"endless xpcall handler", "xpcall(error, function() while true do end end)", false, "budget"},
+    {"backtracking pattern", "local a = ('a'):rep(18) a:find(('a*'):rep(18) .. 'b')", false, "budget"},
+    {"backtracking gsub", "local a = ('a'):rep(4000) a:gsub('a-a-a-a-b', '')", false, "budget"},
+    {"quadratic plain find", "local s = ('a'):rep(2e6) s:find(('a'):rep(1e6) .. 'b', 1, true)", false, "budget"},
+    {"endless loop catching its stop", "while true do pcall(function() while true do end end) end", false, "budget"},
+    {"a hundred megabytes copied in a loop", "local s = ('x'):rep(1e8) for i = 1, 1e6 do local u = s:upper() end", false,
+     "budget"},
+    {"inserts at the front of a long table",
+     "local t = {} for i = 1, 2e6 do t[i] = i end for i = 1, 1e6 do table.insert(t, 1, i) end", false, "budget"},
+    {"every hook just under the budget", "local t = os.clock() while os.clock() - t < 0.08 do end", true, "stopped"},
+    // Memory.
+    {"string.rep of a gigabyte", "local s = string.rep('x', 2^30)", false, "not enough memory"},
+    {"string doubling", "local s = 'x' while true do s = s .. s end", false, "not enough memory"},
+    {"table growth every frame", "big = big or {} for i = 1, 1e5 do big[#big + 1] = {i} end", true,
+     "not enough memory"},
+    {"coroutines by the ten thousand",
+     "cos = cos or {} for i = 1, 1e4 do cos[#cos + 1] = coroutine.create(print) end", true, "not enough memory"},
+    {"200k tweens per hook", "for i = 1, 200000 do receptor_4:tweenAlpha(1, 10) end", true, "tweens at once"},
+    {"200k wiggles per hook", "for i = 1, 200000 do createWiggle(1, 1, 1) end", true, "wiggle effects|budget"},
+    {"five wiggles every frame", "for i = 1, 5 do createWiggle(1, 1, 1) end", true, "wiggle effects"},
+    {"huge sprite name", "makeSprite('logo', string.rep('n', 1e6), false)", false, "bytes long"},
+    {"huge picture name", "makeSprite(string.rep('p', 1e6), 'p', false)", false, "bytes long"},
+    {"twenty sprites every frame",
+     "made = made or 0 for i = 1, 20 do made = made + 1 makeSprite('logo', 's' .. made, false) end", true, "sprites"},
+    {"a picture of 20000 x 20000", "makeSprite('huge', 'huge', false)", false, "more than a script may load"},
+    // The log.
+    {"a new megabyte of error text every frame", "error(string.rep('e', 1e6) .. math.random())", true, "eeee"},
+    {"a megabyte printed every frame", "print(string.rep('p', 1e6), math.random())", true, nullptr},
+};
+
+// What one row measured, printed for the record (never asserted: a busy
+// machine would break any figure).
+struct Figures {
+  double longestFrameMs = 0;
+  double longestAfterFirstStallMs = 0;
+  double longestScriptFrameMs = 0;
+  double peakHeapMb = 0;
+  int logLines = 0;
+  size_t logBytes = 0;
+};
+
+class HostileScriptTest : public ScriptedSongFixture, public ::testing::WithParamInterface<Hostile> {
+ protected:
+  void SetUp() override {
+    ScriptedSongFixture::SetUp();
+    if (IsSkipped()) return;
+    const auto folder = root.path / "assets/data/tovel";
+    std::vector<uint8_t> rgba(16 * 16 * 4, 255);
+    ASSERT_NE(stbi_write_png((folder / "logo.png").string().c_str(), 16, 16, 4, rgba.data(), 16 * 4), 0);
+    // A picture whose header claims 20000 x 20000 pixels.
+    const uint8_t header[] = {0x89, 'P',  'N',  'G',  '\r', '\n', 0x1A, '\n', 0,    0,    0,    13,   'I',
+                              'H',  'D',  'R',  0,    0,    0x4E, 0x20, 0,    0,    0x4E, 0x20, 8,    6,
+                              0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0};
+    std::ofstream(folder / "huge.png", std::ios::binary).write(reinterpret_cast<const char*>(header), sizeof header);
+  }
+
+  void writeScript(const Hostile& row) {
+    std::string script = "function update(elapsed)\n";
+    if (!row.everyFrame) script += "  if fired then return end\n  fired = true\n";
+    script += std::string("  ") + row.body + "\nend\n";
+    std::ofstream(root.path / "assets/data/tovel/modchart.lua", std::ios::trunc) << script;
+  }
+
+  // Frames until the song reaches `ms`; the wall time of each frame.
+  std::vector<double> timedRunTo(const std::shared_ptr<PlayState>& screen, double ms) {
+    std::vector<double> frames;
+    for (int i = 0; i < 100000 && Conductor::songPosition < ms && !ended(); ++i) {
+      const auto start = std::chrono::steady_clock::now();
+      tick(20);
+      frames.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    (void)screen;
+    return frames;
+  }
+
+  static Figures measure(const std::vector<double>& frames) {
+    Figures f;
+    bool stalled = false;
+    for (double ms : frames) {
+      if (stalled) f.longestAfterFirstStallMs = std::max(f.longestAfterFirstStallMs, ms);
+      if (ms > 50) stalled = true;
+      f.longestFrameMs = std::max(f.longestFrameMs, ms);
+    }
+    return f;
+  }
+};
+
+TEST_P(HostileScriptTest, TheScriptGetsItsErrorOrIsStoppedAndTheNextSongPlays) {
+  const Hostile& row = GetParam();
+  writeScript(row);
+  const size_t logBefore = slots.logged.size();
+
+  auto screen = open("tovel");
+  ASSERT_TRUE(PlayState::luaModchart) << "the script did not load";
+  const std::shared_ptr<ModchartState> host = PlayState::luaModchart;
+  const std::vector<double> frames = timedRunTo(screen, 2000);
+  // The game plays on: the song went on to its position on this screen.
+  EXPECT_GE(Conductor::songPosition, 2000) << row.name;
+  EXPECT_EQ(pxe::PxG::state(), screen) << row.name;
+  EXPECT_TRUE(std::isfinite(screen->health)) << row.name;
+  EXPECT_TRUE(std::isfinite(pxe::PxG::camera->angle())) << row.name;
+
+  // Read back as a test would, so that a refusal of the exchange shows.
+  host->getVar("mine", "");
+  const std::string expect = row.expect ? row.expect : "";
+  if (expect == "stopped") {
+    EXPECT_TRUE(host->stopped()) << row.name << ": " << host->lastError();
+  } else if (!expect.empty()) {
+    bool found = host->stopped();
+    for (size_t at = 0; at <= expect.size();) {
+      const size_t bar = std::min(expect.find('|', at), expect.size());
+      found = found || host->lastError().find(expect.substr(at, bar - at)) != std::string::npos;
+      at = bar + 1;
+    }
+    EXPECT_TRUE(found) << row.name << ": " << host->lastError();
+  }
+  ASSERT_TRUE(host->budget());
+  Figures figures = measure(frames);
+  figures.peakHeapMb = double(host->budget()->peakHeapBytes()) / (1 << 20);
+  figures.longestScriptFrameMs = host->budget()->longestFrameSeconds() * 1000;
+  EXPECT_LE(host->budget()->peakHeapBytes(), ScriptBudget::limits.heapBytes) << row.name;
+
+  // The log holds a few short lines of the script's, however often it fails.
+  for (size_t i = logBefore; i < slots.logged.size(); ++i)
+    if (slots.logged[i].find("Song script") != std::string::npos) {
+      ++figures.logLines;
+      figures.logBytes += slots.logged[i].size();
+    }
+  EXPECT_LE(figures.logLines, ScriptBudget::limits.printedLines + ModchartState::kLoggedErrors + 3) << row.name;
+  EXPECT_LE(figures.logBytes, size_t(32) << 10) << row.name;
+
+  // A plain song next plays normally, without the script.
+  screen.reset();
+  auto plain = open("quarryclash");
+  EXPECT_EQ(PlayState::luaModchart, nullptr);
+  EXPECT_EQ(ModchartState::lua, nullptr);
+  runTo(plain, 1500);
+  EXPECT_GE(Conductor::songPosition, 1500) << row.name;
+  EXPECT_EQ(pxe::PxG::state(), plain) << row.name;
+  EXPECT_EQ(pxe::PxG::camera->angle(), 0) << row.name;
+  EXPECT_FALSE(PlayStateChangeables::useDownscroll) << row.name;
+
+  std::printf("[ figures  ] %-42s longest frame %7.1f ms, after the first stall %7.1f ms, script's longest frame "
+              "%7.1f ms, Lua heap peak %6.1f MB, %d log lines (%zu bytes)\n",
+              row.name, figures.longestFrameMs, figures.longestAfterFirstStallMs, figures.longestScriptFrameMs,
+              figures.peakHeapMb, figures.logLines, figures.logBytes);
+}
+
+std::string rowName(const ::testing::TestParamInfo<Hostile>& info) {
+  std::string name;
+  for (const char* c = info.param.name; *c; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, HostileScriptTest, ::testing::ValuesIn(kRows), rowName);
+
+// The player dies of a script's health while the song is up; the program
+// then ends with the game-over screen open. The host closes with the play
+// screen, while the cameras and characters its objects hold are alive, and
+// nothing of it is left for the program's static destructors.
+TEST_F(ScriptedSongFixture, TheProgramEndingOverTheGameOverScreenClosesTheScriptFirst) {
+  std::ofstream(root.path / "assets/data/tovel/modchart.lua", std::ios::trunc)
+      << "function update() Game.health = 'abc' end\n";
+  setSetting("InstantRespawn", false);
+  auto screen = open("tovel");
+  ASSERT_TRUE(PlayState::luaModchart);
+  for (int i = 0; i < 100000 && !screen->subState; ++i) tick(20);
+  ASSERT_TRUE(std::dynamic_pointer_cast<GameOverSubstate>(screen->subState));
+  EXPECT_TRUE(ModchartState::lua);
+  screen.reset();
+
+  // As the program's end does it.
+  harness.reset();
+  EXPECT_EQ(PlayState::luaModchart, nullptr);
+  EXPECT_EQ(ModchartState::lua, nullptr);
+  EXPECT_TRUE(LuaStorage::ListOfCameras.empty());
+  harness = std::make_unique<pxe::test::GameHarness>();
+}
+
+}  // namespace
+}  // namespace game::test
