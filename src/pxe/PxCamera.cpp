@@ -695,7 +695,9 @@ void PxCamera::drawPixels(const PxFrame* frame, const std::shared_ptr<kit::Bitma
     }
     return;
   }
-  if (!frame) return;
+  // A frame destroyed with its graphic (sprites draw the atlas's own frames)
+  // has nothing left to draw.
+  if (!frame || !frame->frame()) return;
   quadBatchFor(*frame, transform, blend, smoothing, shader).addQuad(*frame, matrix, transform);
 }
 
@@ -721,7 +723,7 @@ void PxCamera::copyPixels(const PxFrame* frame, const std::shared_ptr<kit::Bitma
     }
     return;
   }
-  if (!frame) return;
+  if (!frame || !frame->frame()) return;
   _helperMatrix.identity();
   _helperMatrix.translate(destPoint.x + frame->offset->x(), destPoint.y + frame->offset->y());
   quadBatchFor(*frame, transform, blend, smoothing, shader).addQuad(*frame, _helperMatrix, transform);

@@ -95,6 +95,9 @@ KIT_BIND(PxSprite, PxObject, "pxe.PxSprite") {
 
 struct PxSprite::OwnParts {
   PxPoint offset, origin, scale, halfSize;
+};
+
+struct PxSprite::FrameCopy {
   PxFrame frame{nullptr};
   PxRect frameRect;
   PxPoint frameOffset, frameSourceSize;
@@ -131,10 +134,13 @@ void PxSprite::initVars() {
 }
 
 std::shared_ptr<PxFrame> PxSprite::ownFrame() {
-  OwnParts& own = *spriteParts_;
-  own.frame.useResidentParts(spriteParts_, own.frameRect, own.frameOffset, own.frameSourceSize);
-  return std::shared_ptr<PxFrame>(spriteParts_, &own.frame);
+  if (!frameCopy_) frameCopy_ = std::make_shared<FrameCopy>();
+  FrameCopy& own = *frameCopy_;
+  own.frame.useResidentParts(frameCopy_, own.frameRect, own.frameOffset, own.frameSourceSize);
+  return std::shared_ptr<PxFrame>(frameCopy_, &own.frame);
 }
+
+bool PxSprite::drawsOwnCopy() const { return frameCopy_ && _frame.get() == &frameCopy_->frame; }
 
 void PxSprite::initSpriteVars() {
   animation = std::make_shared<PxAnimationController>(this);
@@ -215,7 +221,7 @@ std::shared_ptr<PxFramesCollection> PxSprite::set_frames(std::shared_ptr<PxFrame
     if (value->frames.empty()) {
       // Nothing to show: the next draw falls back to the default picture.
       frame_ = nullptr;
-      if (_frame) _frame->destroy();
+      if (drawsOwnCopy()) _frame->destroy();
       _frame = nullptr;
     } else {
       set_frame(value->frames.front());
@@ -254,9 +260,11 @@ std::shared_ptr<PxFrame> PxSprite::set_frame(std::shared_ptr<PxFrame> value) {
     _frameGraphic->destroy();
     _frameGraphic = nullptr;
   }
-  // Handed over rather than shared for the call: the copy lands back in _frame.
-  std::shared_ptr<PxFrame> into = _frame ? std::move(_frame) : ownFrame();
-  _frame = clipRect_ ? frame_->clipTo(clipRect_, std::move(into)) : frame_->copyTo(std::move(into));
+  // The atlas's frame is drawn as it is; a clip cuts a copy of the sprite's own.
+  if (clipRect_)
+    _frame = frame_->clipTo(clipRect_, ownFrame());
+  else
+    _frame = frame_;
   return frame_;
 }
 
@@ -628,7 +636,7 @@ std::shared_ptr<kit::BitmapData> PxSprite::updateFramePixels() {
     if (_frameGraphic) _frameGraphic->destroy();
     _frameGraphic = PxGraphic::fromBitmapData(framePixels, false, {}, false);
     if (_frameGraphic) {
-      if (auto image = _frameGraphic->imageFrame(); image && image->frame()) _frame = image->frame()->copyTo(_frame);
+      if (auto image = _frameGraphic->imageFrame(); image && image->frame()) _frame = image->frame()->copyTo(ownFrame());
     }
   }
   dirty = false;
@@ -715,7 +723,7 @@ void PxSprite::destroy() {
   set_blend(std::nullopt);
   set_frames(nullptr);
   set_graphic(nullptr);
-  if (_frame) _frame->destroy();
+  if (drawsOwnCopy()) _frame->destroy();
   _frame = nullptr;
   if (_frameGraphic) _frameGraphic->destroy();
   _frameGraphic = nullptr;

@@ -48,7 +48,8 @@ class PxSprite : public PxObject {
 
   // ---- data ------------------------------------------------------------------
   // Declared as PxObject's are: what a frame reads first, together.
-  // The sprite's own copy of `frame`, clipped by clipRect: what is drawn.
+  // What is drawn: `frame` itself, or the sprite's own copy of it where a
+  // clip rectangle (or painted frame pixels) needs one.
   std::shared_ptr<PxFrame> _frame;
   std::shared_ptr<PxAnimationController> animation;
   std::shared_ptr<PxPoint> origin;
@@ -221,12 +222,17 @@ class PxSprite : public PxObject {
   std::shared_ptr<PxRect> clipRect_;
 
   // What a draw reads, in one block made with the sprite (and so next to
-  // it): the sprite's points, and its copy of the current frame with the
-  // frame's rectangle and points, all handed out as resident objects.
+  // it): the sprite's points, handed out as resident objects.
   struct OwnParts;
   std::shared_ptr<OwnParts> spriteParts_;
+  // The sprite's own frame with its rectangle and points, made the first
+  // time a frame has to be copied.
+  struct FrameCopy;
+  std::shared_ptr<FrameCopy> frameCopy_;
   // The sprite's own frame object, ready to copy the current frame into.
   std::shared_ptr<PxFrame> ownFrame();
+  // Whether _frame is that own copy (rather than a frame of the atlas).
+  bool drawsOwnCopy() const;
 };
 
 }  // namespace pxe

@@ -14,6 +14,7 @@
 #include "platform/gfx/BitmapData.h"
 #include "pxe/PxCamera.h"
 #include "pxe/PxSprite.h"
+#include "pxe/animation/PxAnimationController.h"
 #include "pxe/graphics/PxGraphic.h"
 #include "pxe/math/PxPoint.h"
 #include "pxe/graphics/frames/PxFrame.h"
@@ -233,9 +234,11 @@ TEST_F(SpriteTest, ClipRectIsRoundedInPlaceAndClipsTheFrame) {
   EXPECT_EQ(rect->height, 11);
   EXPECT_EQ(s->_frame->frame()->x, 1);
   EXPECT_EQ(s->_frame->frame()->height, 11);
+  EXPECT_NE(s->_frame, s->frame()) << "a clip cuts a copy";
+  EXPECT_EQ(s->frame()->frame()->width, 100) << "and leaves the atlas's frame whole";
   s->set_clipRect(nullptr);
   EXPECT_EQ(s->_frame->frame()->width, 100);
-  EXPECT_NE(s->_frame, s->frame());
+  EXPECT_EQ(s->_frame, s->frame()) << "without a clip the frame itself is drawn";
   s->destroy();
 }
 
@@ -301,6 +304,31 @@ TEST_F(SpriteTest, SpritesShareAGraphicAndCountTheirUses) {
   two.reset();
   EXPECT_EQ(graphic->useCount(), 0);
   EXPECT_FALSE(PxG::bitmap->checkCache("shared"));
+}
+
+TEST_F(SpriteTest, SpritesDrawTheAtlasFramesThemselvesAndClipACopy) {
+  auto bitmap = std::make_shared<kit::BitmapData>(40, 20);
+  PxG::bitmap->add(bitmap, false, "sheet");
+  auto whole = std::make_shared<PxSprite>();
+  whole->loadGraphic("sheet", true, 20, 20);
+  auto clipped = std::make_shared<PxSprite>();
+  clipped->loadGraphic("sheet", true, 20, 20);
+  clipped->set_clipRect(PxRect::get(0, 0, 5, 6));
+  whole->animation->set_frameIndex(1);
+  clipped->animation->set_frameIndex(1);
+  EXPECT_EQ(whole->_frame, whole->frames()->frames[1]);
+  auto* batch = drawn(*whole);
+  ASSERT_TRUE(batch);
+  EXPECT_EQ(batch->rects(), (std::vector<double>{20, 0, 20, 20})) << "another sprite's clip leaves it whole";
+  batch = drawn(*clipped);
+  ASSERT_TRUE(batch);
+  EXPECT_EQ(batch->rects(), (std::vector<double>{20, 0, 5, 6}));
+
+  // A sprite whose graphic is destroyed under it draws nothing.
+  PxG::bitmap->removeByKey("sheet");
+  EXPECT_EQ(drawn(*whole), nullptr);
+  whole->destroy();
+  clipped->destroy();
 }
 
 TEST_F(SpriteTest, NewFramesResetSizesAndOrigin) {

@@ -2,16 +2,41 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "game/chart/Conductor.h"
 #include "game/play/PlayState.h"
 #include "game/settings/SaveSlotData.h"
 #include "game/shell/Paths.h"
 #include "pxe/animation/PxAnimationController.h"
+#include "pxe/animation/PxAnimationTable.h"
+#include "pxe/graphics/PxGraphic.h"
 #include "pxe/graphics/frames/PxAtlasFrames.h"
 #include "pxe/math/PxMath.h"
 
 namespace game {
+
+namespace {
+
+struct Skin {
+  std::weak_ptr<pxe::PxFramesCollection> frames;
+  std::shared_ptr<const pxe::PxAnimationTable> animations;
+};
+
+// The skins met since the song started, by name and level.
+std::unordered_map<std::string, Skin>& knownSkins() {
+  static std::unordered_map<std::string, Skin> skins;
+  return skins;
+}
+
+// Whether frames looked up earlier are still the ones a look-up would give:
+// their picture is neither destroyed nor out of the cache.
+bool stillCached(const pxe::PxFramesCollection& frames) {
+  const auto graphic = frames.parent();
+  return frames.type && graphic && !graphic->isDestroyed() && !graphic->key.empty();
+}
+
+}  // namespace
 
 KIT_BIND(Note, pxe::PxSprite, "game.play.Note") {
   b.field("strumTime", &Note::strumTime);
@@ -123,29 +148,57 @@ void Note::loadSkin(bool inEditor) {
   }
 }
 
-void Note::loadStandardSkin(const std::string& atlas) {
-  set_frames(Paths::getSparrowAtlas(atlas));
-  for (const auto& c : dataColor) {
-    animation->addByPrefix(c + "Scroll", c + " alone");
-    animation->addByPrefix(c + "hold", c + " hold");
-    animation->addByPrefix(c + "holdend", c + " tail");
+void Note::forgetSkins() { knownSkins().clear(); }
+
+void Note::wearSkin(const std::string& name, const std::function<std::shared_ptr<pxe::PxFramesCollection>()>& find,
+                    const std::function<void(pxe::PxAnimationTable&)>& describe) {
+  Skin& skin = knownSkins()[name + "|" + Paths::currentLevel.value_or(std::string())];
+  auto frames = skin.frames.lock();
+  if (!frames || !stillCached(*frames)) {
+    skin = {};
+    frames = find();
+    if (frames) {
+      auto table = std::make_shared<pxe::PxAnimationTable>(frames);
+      describe(*table);
+      skin = {frames, std::move(table)};
+    }
   }
+  set_frames(frames);
+  if (skin.animations) animation->addTable(skin.animations);
+}
+
+void Note::loadStandardSkin(const std::string& atlas) {
+  wearSkin(
+      atlas, [&] { return Paths::getSparrowAtlas(atlas); },
+      [this](pxe::PxAnimationTable& table) {
+        for (const auto& c : dataColor) {
+          table.addByPrefix(c + "Scroll", c + " alone");
+          table.addByPrefix(c + "hold", c + " hold");
+          table.addByPrefix(c + "holdend", c + " tail");
+        }
+      });
   setGraphicSize(static_cast<int>(width() * 0.7));
   updateHitbox();
   set_antialiasing(SaveSlotData::readBool("antialiasing"));
 }
 
 void Note::loadPixelSkin() {
-  if (isSustainNote)
-    loadGraphic(Paths::image("tamble/pixelUI/arrowEnds", "week6"), true, 7, 6);
-  else
-    loadGraphic(Paths::image("tamble/pixelUI/arrows-pixels", "week6"), true, 17, 17);
-  for (int i = 0; i < 4; ++i) {
-    const auto& c = dataColor[static_cast<size_t>(i)];
-    animation->add(c + "Scroll", {4 + i});
-    animation->add(c + "hold", {i});
-    animation->add(c + "holdend", {4 + i});
-  }
+  const char* grid = isSustainNote ? "tamble/pixelUI/arrowEnds" : "tamble/pixelUI/arrows-pixels";
+  const int cellWidth = isSustainNote ? 7 : 17, cellHeight = isSustainNote ? 6 : 17;
+  wearSkin(
+      grid,
+      [&] {
+        loadGraphic(Paths::image(grid, "week6"), true, cellWidth, cellHeight);
+        return frames();
+      },
+      [this](pxe::PxAnimationTable& table) {
+        for (int i = 0; i < 4; ++i) {
+          const auto& c = dataColor[static_cast<size_t>(i)];
+          table.add(c + "Scroll", {4 + i});
+          table.add(c + "hold", {i});
+          table.add(c + "holdend", {4 + i});
+        }
+      });
   setGraphicSize(static_cast<int>(width() * PlayState::daPixelZoom));
   updateHitbox();
 }

@@ -2,11 +2,17 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "pxe/PxSprite.h"
+
+namespace pxe {
+class PxAnimationTable;
+class PxFramesCollection;
+}  // namespace pxe
 
 namespace game {
 
@@ -82,7 +88,16 @@ class Note : public pxe::PxSprite {
   // current scroll speed.
   static double stepHeight();
 
+  // Notes share the frames and animations of their skin, looked up once and
+  // kept while the skin's picture stays cached; a new song looks them up
+  // afresh.
+  static void forgetSkins();
+
  private:
+  // Shows the skin of that name: its frames, found by `find` when not known
+  // yet, and the animations `describe` gives them.
+  void wearSkin(const std::string& name, const std::function<std::shared_ptr<pxe::PxFramesCollection>()>& find,
+                const std::function<void(pxe::PxAnimationTable&)>& describe);
   void loadSkin(bool inEditor);
   void loadStandardSkin(const std::string& atlas);
   void loadPixelSkin();

@@ -153,6 +153,8 @@ void PlayState::readSongOffset() {
 }
 
 void PlayState::buildNotes() {
+  // The note skins are looked up afresh for each song, once.
+  Note::forgetSkins();
   const double globalOffset = SaveSlotData::readFloat("offset");
   const double halfWidth = pxe::PxG::width * 0.5;
   for (const SectionData& section : SONG.sections()) {

@@ -209,6 +209,13 @@ void GLBackend::deleteTarget(Target& t) {
 
 void GLBackend::ensureFrameTarget(int width, int height) {
   Target& f = targets_[0];
+  if (toWindow_) {
+    // The window's own buffer: an offscreen picture left from earlier goes.
+    if (f.framebuffer) deleteTarget(f);
+    f.width = width, f.height = height;
+    f.inUse = true;
+    return;
+  }
   if (f.framebuffer && f.width == width && f.height == height) return;
   deleteTarget(f);
   createTarget(f, width, height);
@@ -247,6 +254,7 @@ void GLBackend::beginFrame(int width, int height, uint32_t background) {
     Target& t = targets_[i];
     if (t.framebuffer && !t.inUse && ++t.idleFrames > 120) deleteTarget(t);
   }
+  toWindow_ = !keepFrames_;
   ensureFrameTarget(std::max(1, width), std::max(1, height));
   stack_.assign(1, 0);
   bindTarget(0);
@@ -258,6 +266,7 @@ void GLBackend::beginFrame(int width, int height, uint32_t background) {
 
 void GLBackend::present() {
   const Target& f = targets_[0];
+  if (toWindow_) return;
   setScissor(std::nullopt);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, f.framebuffer);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
@@ -267,17 +276,23 @@ void GLBackend::present() {
 }
 
 std::vector<uint32_t> GLBackend::readFramePixels(int x, int y, int width, int height) {
+  // Somebody reads frames: from the next one on they are kept offscreen.
+  keepFrames_ = true;
   std::vector<uint32_t> out(size_t(std::max(0, width)) * size_t(std::max(0, height)), 0);
   const Target& f = targets_[0];
-  if (!f.framebuffer || out.empty()) return out;
+  if ((!f.framebuffer && !toWindow_) || out.empty()) return out;
   int x0 = std::max(x, 0), y0 = std::max(y, 0);
   int x1 = std::min(x + width, f.width), y1 = std::min(y + height, f.height);
   if (x0 >= x1 || y0 >= y1) return out;
   std::vector<uint32_t> rows(size_t(x1 - x0) * size_t(y1 - y0));
   glBindFramebuffer(GL_READ_FRAMEBUFFER, f.framebuffer);
-  glReadPixels(x0, y0, x1 - x0, y1 - y0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, rows.data());
-  for (int row = y0; row < y1; ++row)
-    std::copy_n(&rows[size_t(row - y0) * (x1 - x0)], x1 - x0, &out[size_t(row - y) * width + (x0 - x)]);
+  // The window's rows run from the bottom.
+  glReadPixels(x0, toWindow_ ? f.height - y1 : y0, x1 - x0, y1 - y0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+               rows.data());
+  for (int row = y0; row < y1; ++row) {
+    const int stored = toWindow_ ? y1 - 1 - row : row - y0;
+    std::copy_n(&rows[size_t(stored) * (x1 - x0)], x1 - x0, &out[size_t(row - y) * width + (x0 - x)]);
+  }
   return out;
 }
 
@@ -472,14 +487,17 @@ void GLBackend::ensureQuadIndices(size_t quads) {
 }
 
 void GLBackend::setScissor(const std::optional<PixelRect>& clip) {
-  if (clip == scissorSet_) return;
+  const bool inWindow = drawingToWindow();
+  if (clip == scissorSet_ && (!clip || inWindow == scissorInWindow_)) return;
   if (clip) {
     if (!scissorSet_) glEnable(GL_SCISSOR_TEST);
-    glScissor(clip->x0, clip->y0, clip->x1 - clip->x0, clip->y1 - clip->y0);
+    const int bottom = inWindow ? targets_[0].height - clip->y1 : clip->y0;
+    glScissor(clip->x0, bottom, clip->x1 - clip->x0, clip->y1 - clip->y0);
   } else {
     glDisable(GL_SCISSOR_TEST);
   }
   scissorSet_ = clip;
+  scissorInWindow_ = inWindow;
 }
 
 void GLBackend::setBlend(BlendMode mode) {
@@ -504,11 +522,12 @@ void GLBackend::setBlend(BlendMode mode) {
 
 void GLBackend::setUniforms(const Shader& shader, Shader::ProgramSlot& slot, const DrawBatch& b) {
   // Target pixels to clip space, the first row at the bottom of GL's picture
-  // (so that every target's memory starts with its top row).
-  int tw = targetWidth(), th = targetHeight();
+  // (so that every target's memory starts with its top row); in the window,
+  // the first row at its top. A window's height is sent negative.
+  int tw = targetWidth(), th = drawingToWindow() ? -targetHeight() : targetHeight();
   if (slot.kit[kMatrix] >= 0 && (slot.sentTarget[0] != tw || slot.sentTarget[1] != th)) {
     float w = float(tw), h = float(th);
-    const float projection[16] = {2 / w, 0, 0, 0, 0, 2 / h, 0, 0, 0, 0, -1, 0, -1, -1, 0, 1};
+    const float projection[16] = {2 / w, 0, 0, 0, 0, 2 / h, 0, 0, 0, 0, -1, 0, -1, h < 0 ? 1.f : -1.f, 0, 1};
     glUniformMatrix4fv(slot.kit[kMatrix], 1, GL_FALSE, projection);
     slot.sentTarget[0] = tw, slot.sentTarget[1] = th;
   }

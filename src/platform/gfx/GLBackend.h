@@ -15,8 +15,13 @@ namespace kit {
 // The one place that talks to OpenGL (3.3 core, through libepoxy): textures
 // of bitmaps, shader programs, render targets and the draw calls of batches.
 // Made and used on the frame-loop thread with the window's GL context
-// current. A frame is drawn into an offscreen picture of the window's size,
-// which present() copies to the window and readFramePixels() reads back.
+// current. A frame is drawn straight into the window until somebody reads
+// frames back: from the first readFramePixels() on, frames are drawn into an
+// offscreen picture of the window's size, which present() copies to the
+// window and reads come from. The first read takes the window's own buffer,
+// which holds the last frame where the window keeps its pixels after a swap
+// (offscreen windows); a window that drops them gives undefined pixels to
+// that one read.
 //
 // Bitmaps and shaders may die on any thread: their GL objects are released
 // at once on the frame-loop thread, otherwise at the start of the next frame.
@@ -30,7 +35,8 @@ class GLBackend : public RenderBackend {
   // Starts a frame of width x height pixels, cleared to `background`
   // (0xAARRGGBB).
   void beginFrame(int width, int height, uint32_t background);
-  // Copies the frame to the window's back buffer (the caller swaps).
+  // Copies a frame drawn offscreen to the window's back buffer (the caller
+  // swaps); nothing for a frame drawn straight into the window.
   void present();
   // Pixels of the last frame as 0xAARRGGBB, rows from the top; pixels
   // outside the frame read as 0.
@@ -65,6 +71,8 @@ class GLBackend : public RenderBackend {
   static void releaseProgram(Shader::ProgramSlot& slot);
 
  private:
+  // Target 0 is the frame: the window's framebuffer (framebuffer 0) while
+  // frames go straight to the window, an offscreen picture otherwise.
   struct Target {
     unsigned framebuffer = 0, texture = 0;
     int width = 0, height = 0;
@@ -88,6 +96,9 @@ class GLBackend : public RenderBackend {
   void useTexture(int unit, unsigned id);
   void forgetTextures();
   void bindTarget(int id);
+  // Whether draws land in the window now: GL's rows then run from the
+  // bottom, where every other target's run from the top.
+  bool drawingToWindow() const { return toWindow_ && !stack_.empty() && stack_.back() == 0; }
   void setBlend(BlendMode mode);
   void setScissor(const std::optional<PixelRect>& clip);
   void setUniforms(const Shader& shader, Shader::ProgramSlot& slot, const DrawBatch& batch);
@@ -123,6 +134,10 @@ class GLBackend : public RenderBackend {
   unsigned boundProgram_ = 0;
   int blendSet_ = -1;
   std::optional<PixelRect> scissorSet_;
+  bool scissorInWindow_ = false;
+  // Frames go to the window until a read asks for them to be kept.
+  bool keepFrames_ = false;
+  bool toWindow_ = false;  // the frame being drawn (or last drawn) is in the window
   // Scratch of the draws, kept with its room.
   std::vector<size_t> attributeOffsets_;
   std::vector<float> floats_;

@@ -120,13 +120,38 @@ int PxAnimationController::frames() const { return _sprite ? _sprite->numFrames 
 
 std::shared_ptr<PxAnimation> PxAnimationController::getByName(const std::string& name) const {
   auto it = _animations.find(name);
-  return it == _animations.end() ? nullptr : it->second;
+  if (it != _animations.end()) return it->second;
+  return _table ? fromTable(name) : nullptr;
+}
+
+std::shared_ptr<PxAnimation> PxAnimationController::fromTable(const std::string& name) const {
+  const PxAnimationTable::Entry* entry = _table->find(name);
+  if (!entry) return nullptr;
+  // Made on behalf of the set, which owns it from now on; the frame list is
+  // the animation's own, as it would be had it been added by hand.
+  auto made = std::make_shared<PxAnimation>(const_cast<PxAnimationController*>(this), entry->name,
+                                            std::make_shared<std::vector<int>>(*entry->frames), entry->frameRate,
+                                            entry->looped, entry->flipX, entry->flipY);
+  _animations.emplace(entry->name, made);
+  return made;
+}
+
+const PxAnimationController::AnimationMap& PxAnimationController::animations() const {
+  if (_table)
+    for (const auto& entry : _table->entries())
+      if (!_animations.count(entry.name)) fromTable(entry.name);
+  return _animations;
 }
 
 std::vector<std::string> PxAnimationController::getNameList() const {
   std::vector<std::string> names;
-  names.reserve(_animations.size());
+  names.reserve(_animations.size() + (_table ? _table->entries().size() : 0));
   for (const auto& entry : _animations) names.push_back(entry.first);
+  if (_table) {
+    for (const auto& entry : _table->entries())
+      if (!_animations.count(entry.name)) names.push_back(entry.name);
+    std::sort(names.begin(), names.end());
+  }
   return names;
 }
 
@@ -167,20 +192,12 @@ void PxAnimationController::add(const std::string& name, const std::vector<int>&
   add(name, std::make_shared<std::vector<int>>(frames), frameRate, looped, flipX, flipY);
 }
 
-std::vector<int> PxAnimationController::indicesByPrefix(const std::string& prefix) const {
-  std::vector<int> indices;
-  std::vector<std::shared_ptr<PxFrame>> animFrames;
-  findByPrefix(animFrames, prefix);
-  if (!animFrames.empty()) byPrefixHelper(indices, animFrames, prefix);
-  return indices;
-}
-
 void PxAnimationController::addByPrefix(const std::string& name, const std::string& prefix, int frameRate,
                                         bool looped, bool flipX, bool flipY) {
   if (!_sprite || !_sprite->frames()) return;
-  auto indices = indicesByPrefix(prefix);
-  if (indices.empty()) return;
-  store(name, std::make_shared<std::vector<int>>(std::move(indices)), frameRate, looped, flipX, flipY);
+  auto indices = _sprite->frames()->indicesByPrefix(prefix);
+  if (indices->empty()) return;
+  store(name, std::make_shared<std::vector<int>>(*indices), frameRate, looped, flipX, flipY);
 }
 
 void PxAnimationController::addByIndices(const std::string& name, const std::string& prefix,
@@ -196,28 +213,21 @@ void PxAnimationController::addByIndices(const std::string& name, const std::str
 void PxAnimationController::appendByPrefix(const std::string& name, const std::string& prefix) {
   auto animation = getByName(name);
   if (!animation || !animation->frames || !_sprite || !_sprite->frames()) return;
-  auto indices = indicesByPrefix(prefix);
-  animation->frames->insert(animation->frames->end(), indices.begin(), indices.end());
+  auto indices = _sprite->frames()->indicesByPrefix(prefix);
+  animation->frames->insert(animation->frames->end(), indices->begin(), indices->end());
 }
 
-void PxAnimationController::findByPrefix(std::vector<std::shared_ptr<PxFrame>>& animFrames,
-                                         const std::string& prefix) const {
-  if (!_sprite || !_sprite->frames()) return;
-  for (const auto& frame : _sprite->frames()->frames)
-    if (frame && frame->name && frame->name->starts_with(prefix)) animFrames.push_back(frame);
-}
-
-void PxAnimationController::byPrefixHelper(std::vector<int>& addTo, std::vector<std::shared_ptr<PxFrame>>& animFrames,
-                                           const std::string& prefix) const {
-  if (animFrames.empty() || !_sprite || !_sprite->frames()) return;
-  // Names such as "walk0001.png": everything from the first dot after the
-  // prefix is the postfix, and the first matched name decides it for all.
-  const std::string& first = animFrames.front()->name.value_or(std::string());
-  const size_t dot = first.find('.', prefix.size());
-  const size_t postfixLength = dot == std::string::npos ? 0 : first.size() - dot;
-  PxFrame::sort(animFrames, static_cast<int>(prefix.size()), static_cast<int>(postfixLength));
-  const auto& collection = *_sprite->frames();
-  for (const auto& frame : animFrames) addTo.push_back(collection.getFrameIndex(frame));
+void PxAnimationController::addTable(std::shared_ptr<const PxAnimationTable> table) {
+  if (!table) return;
+  // Shared only where nothing is there to be replaced and the table's
+  // indices are this sprite's: otherwise each animation is added now.
+  if (_animations.empty() && !_table && _sprite && table->describes(_sprite->frames().get())) {
+    _table = std::move(table);
+    return;
+  }
+  for (const auto& entry : table->entries())
+    add(entry.name, std::make_shared<std::vector<int>>(*entry.frames), entry.frameRate, entry.looped, entry.flipX,
+        entry.flipY);
 }
 
 void PxAnimationController::byIndicesHelper(std::vector<int>& addTo, const std::string& prefix,
@@ -291,6 +301,7 @@ void PxAnimationController::clearAnimations() {
   // half-cleared set.
   AnimationMap old;
   old.swap(_animations);
+  _table = nullptr;
   // A current animation replaced in the set is not destroyed, only let go.
   auto current = std::exchange(_curAnim, nullptr);
   if (current) current->parent = nullptr;
@@ -320,7 +331,7 @@ void PxAnimationController::createPrerotated(PxAnimationController* controller) 
 PxAnimationController& PxAnimationController::copyFrom(const PxAnimationController& other) {
   if (&other == this) return *this;
   destroyAnimations();
-  for (const auto& [name, animation] : other._animations)
+  for (const auto& [name, animation] : other.animations())
     add(name, animation->frames, animation->frameRate(), animation->looped, animation->flipX, animation->flipY);
   if (other._prerotated) createPrerotated();
   if (other._curAnim) play(other._curAnim->name);

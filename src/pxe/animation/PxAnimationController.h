@@ -10,6 +10,7 @@
 
 #include "platform/core/Object.h"
 #include "pxe/animation/PxAnimation.h"
+#include "pxe/animation/PxAnimationTable.h"
 #include "pxe/animation/PxPrerotatedAnimation.h"
 #include "pxe/util/IPxDestroyable.h"
 
@@ -68,9 +69,10 @@ class PxAnimationController : public kit::Object, public IPxDestroyable {
   int frames() const;
 
   // ---- the set ---------------------------------------------------------------
-  const AnimationMap& animations() const { return _animations; }
+  // Every animation, the ones of a shared table made first.
+  const AnimationMap& animations() const;
   std::shared_ptr<PxAnimation> getByName(const std::string& name) const;
-  bool exists(const std::string& name) const { return _animations.count(name) != 0; }
+  bool exists(const std::string& name) const { return _animations.count(name) != 0 || (_table && _table->find(name)); }
   std::vector<std::string> getNameList() const;
   const std::shared_ptr<PxPrerotatedAnimation>& prerotated() const { return _prerotated; }
 
@@ -97,12 +99,12 @@ class PxAnimationController : public kit::Object, public IPxDestroyable {
                     bool flipY = false);
   // Appends the frames found by prefix to an existing animation's own list.
   void appendByPrefix(const std::string& name, const std::string& prefix);
+  // Every animation of a table built for the sprite's frames, as if added
+  // one by one in its order; each is made when first asked for (played,
+  // looked up, listed). A table of other frames is added at once.
+  void addTable(std::shared_ptr<const PxAnimationTable> table);
 
   // Helpers of the builders.
-  void findByPrefix(std::vector<std::shared_ptr<PxFrame>>& animFrames, const std::string& prefix) const;
-  // `animFrames` must not be empty: its first name decides the postfix.
-  void byPrefixHelper(std::vector<int>& addTo, std::vector<std::shared_ptr<PxFrame>>& animFrames,
-                      const std::string& prefix) const;
   void byIndicesHelper(std::vector<int>& addTo, const std::string& prefix, const std::vector<int>& indices,
                        const std::string& postfix) const;
   // The first frame position named prefix + number + postfix with that
@@ -149,13 +151,19 @@ class PxAnimationController : public kit::Object, public IPxDestroyable {
              bool flipY);
   // Clears the back-pointer of an animation that no longer belongs here.
   void detachIfOrphan(const std::shared_ptr<PxAnimation>& animation);
-  // The sprite's frames sorted by prefix, as indices; empty when none match.
-  std::vector<int> indicesByPrefix(const std::string& prefix) const;
+  // Makes the table's animation of that name unless one is made already;
+  // null when neither has it.
+  std::shared_ptr<PxAnimation> fromTable(const std::string& name) const;
 
   PxSprite* _sprite;
   int frameIndex_ = -1;
   std::shared_ptr<PxAnimation> _curAnim;
-  AnimationMap _animations;
+  // The animations made so far: built by hand, or taken from the table when
+  // first asked for (hence mutable: looking one up may make it).
+  mutable AnimationMap _animations;
+  // Shared animations not all made yet; an entry of _animations of the same
+  // name stands in for the table's.
+  std::shared_ptr<const PxAnimationTable> _table;
   std::shared_ptr<PxPrerotatedAnimation> _prerotated;
 };
 

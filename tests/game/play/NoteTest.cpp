@@ -6,6 +6,8 @@
 #include "game/play/Note.h"
 #include "pxe/animation/PxAnimationController.h"
 #include "pxe/graphics/PxGraphic.h"
+#include "pxe/graphics/frames/PxFramesCollection.h"
+#include "pxe/system/frontEnds/BitmapFrontEnd.h"
 
 namespace game::test {
 namespace {
@@ -169,6 +171,31 @@ TEST_F(NoteTest, HoldPiecesJoinWithoutGaps) {
     // The head stays a head.
     EXPECT_EQ(current(*head), "blueScroll");
   }
+}
+
+TEST_F(NoteTest, NotesOfASkinShareItsFramesAndFindThemAgainWhenThePictureGoes) {
+  auto first = std::make_shared<Note>(0, 0);
+  auto second = std::make_shared<Note>(100, 0);
+  ASSERT_TRUE(first->frames());
+  EXPECT_EQ(first->frames(), second->frames());
+  // Each note has animations of its own, made alike.
+  auto scroll = first->animation->getByName("purpleScroll");
+  ASSERT_TRUE(scroll);
+  EXPECT_NE(scroll, second->animation->getByName("purpleScroll"));
+  EXPECT_EQ(*scroll->frames, *second->animation->getByName("purpleScroll")->frames);
+  EXPECT_EQ(first->animation->getNameList().size(), 12u);
+
+  // Once the picture has left the cache, a new note finds it again, even
+  // while a note of the old one is still around.
+  const std::string key = sheetOf(*first);
+  second->destroy();
+  pxe::PxG::bitmap->removeByKey(key);
+  auto later = std::make_shared<Note>(0, 1);
+  ASSERT_TRUE(later->graphic());
+  EXPECT_FALSE(later->graphic()->isDestroyed());
+  EXPECT_EQ(later->graphic(), pxe::PxG::bitmap->get(key));
+  EXPECT_EQ(current(*later), "blueScroll");
+  EXPECT_EQ(later->frame(), later->frames()->frames[later->animation->curAnim()->curIndex()]);
 }
 
 TEST_F(NoteTest, PieceWithoutPreviousStretchesItself) {

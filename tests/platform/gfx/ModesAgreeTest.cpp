@@ -11,6 +11,7 @@
 #include "platform/display/Shape.h"
 #include "platform/gfx/BitmapData.h"
 #include "platform/gfx/Graphics.h"
+#include "platform/gfx/ShaderFilter.h"
 
 namespace kit::test {
 namespace {
@@ -118,6 +119,40 @@ TEST(ModesAgree, SameSceneSamePicture) {
     EXPECT_LE(differing(gl, sw, 3), int(gl.size()) / 50) << "seed " << seed;
     EXPECT_LE(differing(gl, sw, 48), int(gl.size()) / 200) << "seed " << seed;
   }
+}
+
+// GL draws frames straight into the window until one is read back, and
+// offscreen from then on: both frames of one scene are the same picture,
+// clipped, filtered and top-down alike.
+TEST(ModesAgree, FramesInTheWindowAndOffscreenAgree) {
+  WindowConfig config;
+  config.hidden = true;
+  config.width = config.height = 64;
+  config.resizable = false;
+  if (!Application::init(config) || Application::renderContextType() != "opengl") {
+    Application::shutdown();
+    GTEST_SKIP() << "no OpenGL context here";
+  }
+  Stage& stage = Application::stage();
+  buildScene(stage, 4);
+  // A filtered layer, drawn into a target of its own and back, clipped.
+  auto layer = std::make_shared<Sprite>();
+  layer->graphics().beginFill(0x00FF00, 1);
+  layer->graphics().drawRect(0, 0, 30, 10);
+  layer->x = 30, layer->y = 2;
+  layer->scrollRect = Rectangle{0, 0, 20, 6};
+  layer->filters = {std::make_shared<ShaderFilter>(makeQuadShader())};
+  stage.addChild(layer);
+  Application::frame();
+  const std::vector<uint32_t> inWindow = readPixels(0, 0, 64, 64);
+  Application::frame();
+  const std::vector<uint32_t> kept = readPixels(0, 0, 64, 64);
+  // The clipped layer: green from (30, 2) to (50, 8), nothing below it.
+  EXPECT_EQ(kept[2 * 64 + 31] & 0xFFFFFF, 0x00FF00u);
+  EXPECT_NE(kept[9 * 64 + 31] & 0xFFFFFF, 0x00FF00u);
+  EXPECT_NE(kept[2 * 64 + 51] & 0xFFFFFF, 0x00FF00u);
+  EXPECT_EQ(differing(inWindow, kept, 0), 0);
+  Application::shutdown();
 }
 
 // One quad list on a black stage, made by a case from the quad shader (or

@@ -86,6 +86,7 @@ std::shared_ptr<PxFrame> PxFramesCollection::pushFrame(std::shared_ptr<PxFrame> 
     if (it != framesHash.end()) return it->second;
   }
   frames.push_back(frame);
+  byPrefix_.clear();
   frame->cacheFrameMatrix();
   if (frame->name) framesHash[*frame->name] = frame;
   return frame;
@@ -106,7 +107,31 @@ int PxFramesCollection::getFrameIndex(const std::shared_ptr<PxFrame>& frame) con
   return it == frames.end() ? -1 : static_cast<int>(it - frames.begin());
 }
 
+std::shared_ptr<const std::vector<int>> PxFramesCollection::indicesByPrefix(const std::string& prefix) const {
+  auto [it, added] = byPrefix_.try_emplace(prefix);
+  if (added) it->second = std::make_shared<const std::vector<int>>(sortedByPrefix(prefix));
+  return it->second;
+}
+
+std::vector<int> PxFramesCollection::sortedByPrefix(const std::string& prefix) const {
+  std::vector<int> indices;
+  for (size_t i = 0; i < frames.size(); ++i)
+    if (frames[i] && frames[i]->name && frames[i]->name->starts_with(prefix)) indices.push_back(static_cast<int>(i));
+  if (indices.empty()) return indices;
+  // Names such as "walk0001.png": everything from the first dot after the
+  // prefix is the postfix, and the first matched name decides it for all.
+  const std::string& first = *frames[indices.front()]->name;
+  const size_t dot = first.find('.', prefix.size());
+  const int prefixLength = static_cast<int>(prefix.size());
+  const int postfixLength = dot == std::string::npos ? 0 : static_cast<int>(first.size() - dot);
+  std::stable_sort(indices.begin(), indices.end(), [&](int a, int b) {
+    return PxFrame::sortByName(*frames[a], *frames[b], prefixLength, postfixLength) < 0;
+  });
+  return indices;
+}
+
 void PxFramesCollection::destroy() {
+  byPrefix_.clear();
   PxDestroyUtil::destroyArray(frames);
   border = PxDestroyUtil::put(border);
   framesHash.clear();

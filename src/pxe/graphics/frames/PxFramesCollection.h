@@ -81,6 +81,12 @@ class PxFramesCollection : public kit::Object, public IPxDestroyable {
   std::shared_ptr<PxFrame> getByIndex(int index) const;
   // The index of this very frame object, or -1.
   int getFrameIndex(const std::shared_ptr<PxFrame>& frame) const;
+  // The indices of the frames whose names start with `prefix`, ordered by
+  // the number after it (stable for equal numbers; everything from the first
+  // dot after the prefix of the first match is its postfix); empty when none
+  // match. Worked out once per prefix: every sprite of these frames that
+  // builds the same animation shares the answer.
+  std::shared_ptr<const std::vector<int>> indicesByPrefix(const std::string& prefix) const;
 
   // Destroys every frame and lets go of the graphic; the collection must not
   // be used afterwards.
@@ -96,8 +102,11 @@ class PxFramesCollection : public kit::Object, public IPxDestroyable {
 
  private:
   void registerOn(PxGraphic& graphic);
+  std::vector<int> sortedByPrefix(const std::string& prefix) const;
 
   std::weak_ptr<PxGraphic> parent_;
+  // Answers of indicesByPrefix; emptied whenever a frame is added.
+  mutable std::unordered_map<std::string, std::shared_ptr<const std::vector<int>>> byPrefix_;
 };
 
 }  // namespace pxe
