@@ -28,9 +28,11 @@ set(test_env "SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null;PXE_SOURCE_DIR=${CMA
 # Shards of the test programs that play songs: under the sanitizers, on a
 # machine busy with other work, each shard should take well under half of
 # its time limit.
-set(test_shards_game/play 8)
+set(test_shards_game/play 12)
 set(test_shards_game/menus 5)
-set(test_shards_game/editor 2)
+set(test_shards_game/editor 3)
+set(test_shards_game/settings 2)
+set(test_shards_tools 2)
 
 foreach(d ${test_dirs})
   file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/tests ${d})

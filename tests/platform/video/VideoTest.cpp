@@ -151,20 +151,18 @@ TEST_P(VideoRenderTest, TheWindowShowsEachNewFrameOverTheWholeStage) {
   video->play(clip.string());
   std::set<std::vector<uint32_t>> pictures;
   uint64_t checked = 0;
-  const bool twoShown = videotest::pumpUntil(
-      [&] {
-        drawFrame();  // runs the posted polls, then draws
-        std::shared_ptr<BitmapData> frame = video->bitmapData();
-        if (frame && frame->version() != checked) {
-          checked = frame->version();
-          // Twice the frame's size: each frame pixel covers two by two.
-          for (auto [x, y] : {std::pair{0, 0}, {5, 5}, {40, 21}, {63, 63}})
-            EXPECT_TRUE(test::nearColor(pixelAt(x, y), frame->getPixel32(x / 2, y / 2))) << x << "," << y;
-          pictures.insert(readPixels(0, 0, kSize, kSize));
-        }
-        return failed || pictures.size() >= 2;
-      },
-      60);
+  const bool twoShown = videotest::pumpUntil([&] {
+    drawFrame();  // runs the posted polls, then draws
+    std::shared_ptr<BitmapData> frame = video->bitmapData();
+    if (frame && frame->version() != checked) {
+      checked = frame->version();
+      // Twice the frame's size: each frame pixel covers two by two.
+      for (auto [x, y] : {std::pair{0, 0}, {5, 5}, {40, 21}, {63, 63}})
+        EXPECT_TRUE(test::nearColor(pixelAt(x, y), frame->getPixel32(x / 2, y / 2))) << x << "," << y;
+      pictures.insert(readPixels(0, 0, kSize, kSize));
+    }
+    return failed || pictures.size() >= 2;
+  });
   EXPECT_FALSE(failed) << video->errorText();
   EXPECT_TRUE(twoShown) << "later frames reach the window too (" << pictures.size() << " shown)";
   video->dispose();
