@@ -14,8 +14,18 @@ set_target_properties(soak PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DI
 
 # A scripted song and the story week with its cut-scenes, the window drawn
 # every 20th frame to keep the run short.
-add_test(NAME soak_short COMMAND soak 4 --draw-every 20 WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+# It plays in a copy of the tree, made before and removed after: the game
+# writes into its asset folder (the StepMania charts it converts), and the
+# generated tree is left as it was.
+set(soak_tree ${CMAKE_BINARY_DIR}/soak-tree)
+add_test(NAME soak_tree_copy
+  COMMAND sh -c "rm -rf \"$1\" && if [ -d \"$0\" ]; then cp -a \"$0\" \"$1\"; fi" ${PXE_ASSET_ROOT} ${soak_tree})
+add_test(NAME soak_tree_removal COMMAND ${CMAKE_COMMAND} -E rm -rf ${soak_tree})
+set_tests_properties(soak_tree_copy PROPERTIES FIXTURES_SETUP soak_tree)
+set_tests_properties(soak_tree_removal PROPERTIES FIXTURES_CLEANUP soak_tree)
+add_test(NAME soak_short COMMAND soak 4 --draw-every 20 --tree ${soak_tree} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
 set_tests_properties(soak_short PROPERTIES
   ENVIRONMENT "${test_env}"
+  FIXTURES_REQUIRED soak_tree
   SKIP_RETURN_CODE 77
   TIMEOUT 600)

@@ -26,10 +26,15 @@ target_link_libraries(test_support PUBLIC game dep::stb)
 # (for the generated assets), the leak checker's suppressions.
 set(test_env "SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null;PXE_SOURCE_DIR=${CMAKE_SOURCE_DIR};LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan.supp:print_suppressions=0")
 
-set(test_shards_game/play 4)
-set(test_shards_game/menus 3)
-set(test_shards_game/editor 2)
+# Shards of the test programs that play songs: under the sanitizers, on a
+# machine busy with other work, each shard should take well under half of
+# its time limit.
+set(test_shards_game/play 12)
+set(test_shards_game/menus 5)
+set(test_shards_game/editor 3)
 set(test_shards_game/lua 4)
+set(test_shards_game/settings 2)
+set(test_shards_tools 2)
 
 foreach(d ${test_dirs})
   file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/tests ${d})

@@ -35,9 +35,10 @@ struct SaveFolder {
   SaveFolder& operator=(const SaveFolder&) = delete;
 
   // Runs the frame loop's posted work while a save is still under way; false
-  // when it never ended.
+  // when it never ended within a minute, however busy the machine.
   static bool waitWhile(const std::function<bool()>& saving) {
-    for (int i = 0; i < 10000 && saving(); ++i) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (saving() && std::chrono::steady_clock::now() < end) {
       runMainThreadTasks();
       if (saving()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

@@ -238,6 +238,9 @@ void Generator::run() {
   runJobs(std::move(jobs));
   for (const auto& [path, text] : LibraryManifests::build(manifest_, outputs_)) sink_.write(path, text);
   removeStaleFiles();
+  // The folder the game writes its replays in is part of the tree, so that a
+  // game started in the tree finds it there and changes nothing.
+  std::filesystem::create_directories(sink_.pathOf("assets/replays"), ec);
   sink_.write(kStampFile, stamp() + "\n");
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <utility>
 
 #include "game/chart/Conductor.h"
 #include "game/settings/SaveSlotData.h"
@@ -36,10 +37,32 @@ std::string Replay::timestampText(int64_t timeMs) {
   return buf;
 }
 
-std::filesystem::path Replay::folder() { return kit::Assets::resolve(Paths::replays()).value_or(""); }
+namespace {
+
+std::filesystem::path& chosenFolder() {
+  static std::filesystem::path folder;
+  return folder;
+}
+
+}  // namespace
+
+std::filesystem::path Replay::folder() {
+  if (!chosenFolder().empty()) return chosenFolder();
+  return kit::Assets::resolve(Paths::replays()).value_or("");
+}
+
+std::filesystem::path Replay::setFolder(std::filesystem::path folder) {
+  return std::exchange(chosenFolder(), std::move(folder));
+}
 
 std::optional<std::filesystem::path> Replay::file(const std::string& name) {
-  return kit::Assets::resolve(Paths::replays() + "/" + name);
+  if (chosenFolder().empty()) return kit::Assets::resolve(Paths::replays() + "/" + name);
+  const std::filesystem::path plain(name);
+  if (name.empty() || name == "." || name == ".." || plain.has_parent_path() || plain.has_root_path()) {
+    kit::logWarning("The replay name \"" + name + "\" leads outside the replay folder");
+    return std::nullopt;
+  }
+  return chosenFolder() / plain;
 }
 
 namespace {

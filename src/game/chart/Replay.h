@@ -45,10 +45,14 @@ class Replay {
   // A replay read from its file; null (logged) when it cannot be read.
   static std::shared_ptr<Replay> LoadReplay(const std::string& fileName);
 
-  // The asset tree's replay folder (Paths::replays).
+  // The replay folder: the asset tree's (Paths::replays) unless another
+  // folder was set.
   static std::filesystem::path folder();
-  // A replay's file in that folder; nothing (logged) when the asset store
-  // refuses the name because it leads outside the asset tree.
+  // Puts the replay folder elsewhere (tests give each run its own); the
+  // empty path means the asset tree's again. Returns the folder set before.
+  static std::filesystem::path setFolder(std::filesystem::path folder);
+  // A replay's file in that folder; nothing (logged) when the name leads
+  // outside it.
   static std::optional<std::filesystem::path> file(const std::string& name);
   // The file name for a song at a time. Characters that no file name may
   // hold become "_"; capitals and blanks stay. A name longer than a save

@@ -4,6 +4,7 @@
 
 #include "game/chart/Conductor.h"
 #include "game/chart/Highscore.h"
+#include "game/chart/Replay.h"
 #include "game/menus/Alphabet.h"
 #include "game/menus/Eased.h"
 #include "game/menus/IpState.h"
@@ -124,7 +125,7 @@ std::vector<std::string> TitleState::pictures() {
 void TitleState::create() {
   pxe::PxG::bitmap->addAll(pictures());
   std::error_code ec;
-  std::filesystem::create_directories(std::filesystem::current_path(ec) / "assets" / "replays", ec);
+  if (const auto replays = Replay::folder(); !replays.empty()) std::filesystem::create_directories(replays, ec);
   CachedFrames::loadEverything();
   Highscore::load();
   MusicBeatState::create();

@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 constexpr int64_t kTime = 1700000000123;
 
 // Replays live in the asset tree, which is the working directory unless set
-// otherwise: each test gets its own.
+// otherwise: each test gets its own, and the replay folder is the tree's.
 class ReplayTest : public ChartFixture {
  protected:
   void SetUp() override {
@@ -27,10 +27,12 @@ class ReplayTest : public ChartFixture {
     previousRoot_ = kit::Assets::root();
     fs::current_path(dir_.path);
     kit::Assets::setRoot(dir_.path);
+    previousReplays_ = Replay::setFolder({});
     Replay::clock = [] { return kTime; };
   }
   void TearDown() override {
     Replay::clock = nullptr;
+    Replay::setFolder(previousReplays_);
     fs::current_path(previousDir_);
     kit::Assets::setRoot(previousRoot_);
     ChartFixture::TearDown();
@@ -53,6 +55,7 @@ class ReplayTest : public ChartFixture {
  private:
   fs::path previousDir_;
   fs::path previousRoot_;
+  fs::path previousReplays_;
 };
 
 TEST_F(ReplayTest, NewRecordStartsEmptyAtTheCurrentSafeFrames) {
@@ -134,6 +137,35 @@ TEST_F(ReplayTest, ANameLeadingOutOfTheAssetTreeReadsNothing) {
   const size_t before = logged().size();
   EXPECT_EQ(Replay::LoadReplay(name), nullptr);
   EXPECT_GT(logged().size(), before);
+}
+
+// A replay folder set elsewhere (as every test run sets its own) takes the
+// writes and reads; the asset tree's stays untouched, and a name that leads
+// out of the set folder reads nothing.
+TEST_F(ReplayTest, ASetFolderTakesTheReplaysInsteadOfTheAssetTree) {
+  ScratchFolder elsewhere;
+  Replay::setFolder(elsewhere.path);
+  EXPECT_EQ(Replay::folder(), elsewhere.path);
+  Replay rep("na");
+  ASSERT_TRUE(rep.SaveReplay({{1000, 0, 1, 4.5}}, {"sick"}, {}, calvorne()));
+  EXPECT_TRUE(fs::exists(elsewhere.path / rep.path));
+  EXPECT_FALSE(fs::exists(dir_.path / "assets" / "replays"));
+  auto loaded = Replay::LoadReplay(rep.path);
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(loaded->replay, rep.replay);
+
+  writeFile(dir_.path / "outside.brelReplay", R"({"songName": "Elsewhere"})");
+  const std::string outside = fs::relative(dir_.path / "outside.brelReplay", elsewhere.path).generic_string();
+  for (const std::string& name : {outside, (dir_.path / "outside.brelReplay").string(), std::string(".."),
+                                  std::string("")}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(Replay::file(name));
+    EXPECT_EQ(Replay::LoadReplay(name), nullptr);
+  }
+
+  // Back to the asset tree's folder.
+  Replay::setFolder({});
+  EXPECT_EQ(Replay::folder(), kit::Assets::root() / "assets" / "replays");
 }
 
 TEST_F(ReplayTest, NoteSpeedIsTheSavedScrollSpeedOnlyAboveOne) {

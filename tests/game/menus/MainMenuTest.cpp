@@ -7,6 +7,7 @@
 #include "pxe/animation/PxAnimationController.h"
 #include "pxe/input/PxMouse.h"
 #include "pxe/text/PxText.h"
+#include "support/TempFolder.h"
 
 namespace game::test {
 namespace {
@@ -169,16 +170,12 @@ TEST_F(MainMenuTest, AStoryWeekGoesFromItsCutsceneThroughItsFirstSongToTheNext) 
 }
 
 TEST_F(MainMenuTest, AMissingWeekVideoStillStartsTheWeek) {
-  const fs::path empty = fs::temp_directory_path() / "menus-no-video";
-  fs::create_directories(empty);
-  {
-    WorkingDirectory cwd(empty);
-    openSongRows();
-    tap(PxKey::ENTER);
-    ASSERT_TRUE(until([this] { return !plays.empty(); }, 3000, true));
-    EXPECT_TRUE(menu->inCutscene);
-  }
-  fs::remove_all(empty);
+  const support::TempFolder empty("menus-no-video");
+  WorkingDirectory cwd(empty.path());
+  openSongRows();
+  tap(PxKey::ENTER);
+  ASSERT_TRUE(until([this] { return !plays.empty(); }, 3000, true));
+  EXPECT_TRUE(menu->inCutscene);
 }
 
 // A frame longer than a picture of the burn carries it past the pictures

@@ -119,10 +119,13 @@ class MenuTest : public ::testing::Test {
   std::shared_ptr<S> current() const {
     return std::dynamic_pointer_cast<S>(pxe::PxG::state());
   }
-  // Engine updates (with posted work and a little real time for loader
-  // threads) until the condition holds; false when it never does.
+  // Engine updates (with posted work) until the condition holds; false when
+  // it never does. With `sleep` the condition waits on other threads (loaders,
+  // videos): each update leaves them a little real time, and the bound is a
+  // minute of real time, however busy the machine, not a number of updates.
   bool until(const std::function<bool()>& condition, int maxUpdates = 3000, bool sleep = false) {
-    for (int i = 0; i < maxUpdates; ++i) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    for (int i = 0; sleep ? std::chrono::steady_clock::now() < end : i < maxUpdates; ++i) {
       if (condition()) return true;
       h.update();
       kit::runMainThreadTasks();

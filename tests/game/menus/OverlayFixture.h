@@ -8,6 +8,7 @@
 #include <string>
 
 #include "../play/PlayFlowFixture.h"
+#include "game/chart/Replay.h"
 #include "platform/app/Alert.h"
 #include "platform/assets/AssetLibraries.h"
 #include "platform/assets/Assets.h"
@@ -87,6 +88,8 @@ class MirroredTreeTest : public OverlayTest {
   }
   void SetUp() override {
     OverlayTest::SetUp();
+    // Replays go to the copy's replay folder, not to the test run's own.
+    previousReplays = Replay::setFolder({});
     if (mirror.empty()) return;
     root = mirror / "game";
     fs::remove_all(root / "assets" / "replays");
@@ -97,6 +100,7 @@ class MirroredTreeTest : public OverlayTest {
   void TearDown() override {
     kit::setAlertHandler(previousAlert);
     OverlayTest::TearDown();
+    Replay::setFolder(previousReplays);
   }
   bool useMirroredTree() {
     if (root.empty()) return false;
@@ -126,6 +130,7 @@ class MirroredTreeTest : public OverlayTest {
   fs::path root;
   std::vector<std::string> alerts;
   kit::AlertHandler previousAlert;
+  fs::path previousReplays;
 };
 
 #define SKIP_WITHOUT_MIRRORED_TREE()                                                  \

@@ -48,8 +48,9 @@ class EditorChartPlayTest : public BotPlayTest {
 
 TEST_F(EditorChartPlayTest, ANoteChartMadeInTheEditorPlaysToItsEnd) {
   SKIP_WITHOUT_GENERATED_TREE();
-  // The editor opened on a song of the tree with its notes cleared.
-  PlayState::SONG = Song::loadFromJson("drellwinter-hard", "drellwinter");
+  // The editor opened on a song of the tree with its notes cleared: one of
+  // the shortest, as the whole song is played after.
+  PlayState::SONG = Song::loadFromJson("gastrel-hard", "gastrel");
   ASSERT_TRUE(PlayState::SONG);
   PlayState::storyDifficulty = 2;
   auto editor = std::make_shared<ChartingState>();
@@ -61,7 +62,7 @@ TEST_F(EditorChartPlayTest, ANoteChartMadeInTheEditorPlaysToItsEnd) {
   editor->pasteNotesFromArray({{800, 0, 0}, {1200, 5, 0}, {2000, 2, 400}, {3200, 6, 0}, {4000, 1, 0}}, false);
   editor->saveLevel();
   ASSERT_TRUE(kit::test::SaveFolder::waitWhile([&] { return editor->_file != nullptr; }));
-  std::ifstream in(saves->path / "drellwinter-hard.json");
+  std::ifstream in(saves->path / "gastrel-hard.json");
   std::stringstream text;
   text << in.rdbuf();
   ASSERT_FALSE(text.str().empty());

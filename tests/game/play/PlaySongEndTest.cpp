@@ -44,6 +44,7 @@ class PlaySongEndTest : public PlayClockTest {
     fs::remove_all(root);
     fs::create_directories(root / "assets" / "replays");
     kit::Assets::setRoot(root);
+    previousReplays = Replay::setFolder({});
     Replay::clock = [] { return int64_t{1700000000123}; };
     Highscore::songScores.clear();
     Highscore::songCombos.clear();
@@ -56,6 +57,7 @@ class PlaySongEndTest : public PlayClockTest {
     PlayState::unlockNextWeek = nullptr;
     PlayState::resultsScreenClass = "ResultsScreen";
     Replay::clock = nullptr;
+    Replay::setFolder(previousReplays);
     PlayClockTest::TearDown();
     fs::remove_all(root);
   }
@@ -83,6 +85,7 @@ class PlaySongEndTest : public PlayClockTest {
   }
 
   fs::path root;
+  fs::path previousReplays;
   std::vector<std::string> logged;
   kit::LogSink previousSink;
 };
@@ -202,6 +205,8 @@ class PlayStoryEndTest : public PlaySongEndTest {
   void SetUp() override {
     PlaySongEndTest::SetUp();
     if (!useGeneratedTree()) GTEST_SKIP() << "the generated asset tree is not built";
+    // The replays of these songs stay in the scratch folder, out of the tree.
+    Replay::setFolder(root / "assets" / "replays");
     previousDir = fs::current_path();
     // Videos are found from the working directory, as the game runs.
     fs::current_path(kit::Assets::root());

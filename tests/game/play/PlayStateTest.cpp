@@ -779,7 +779,24 @@ TEST_F(PlayStateTest, TheCountdownSaysThreeTwoOneGo) {
   }
 }
 
-TEST_F(PlayStateTest, TheSongStartsWhereTheRestartAsksWithoutMisses) {
+// The play screen with its sounds on the audio layer's stepped clock: the
+// music stands where the test puts it, however long the machine takes over
+// the frames (on the real clock a busy machine lets it run ahead, and the
+// screen follows it past the notes).
+class PlayStateSteppedTest : public PlayStateTest {
+ protected:
+  void SetUp() override {
+    kit::Audio::useManualTime(true);
+    PlayStateTest::SetUp();
+  }
+  void TearDown() override {
+    PlayStateTest::TearDown();
+    kit::runMainThreadTasks();
+    kit::Audio::useManualTime(false);
+  }
+};
+
+TEST_F(PlayStateSteppedTest, TheSongStartsWhereTheRestartAsksWithoutMisses) {
   SKIP_WITHOUT_GENERATED_TREE();
   json notes = json::array();
   for (double t = 1000; t <= 13000; t += 500) notes.push_back({t, 0, 0});

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -98,61 +100,84 @@ const std::map<std::string, Cues>& expectedCues() {
   return cues;
 }
 
-// Every song of the generated tree, opened as a menu opens it and played by
-// the game itself from the countdown to its end, on the engine's hand-set
-// clock and the audio layer's stepped clock: a few minutes of music run in
-// seconds.
-using PlayWholeSongTest = BotPlayTest;
-
-TEST_F(PlayWholeSongTest, EverySongOfTheTreePlaysByBotToItsEnd) {
-  SKIP_WITHOUT_GENERATED_TREE();
+// The songs of the generated tree (the folders of its charts that hold a
+// hard chart), sorted; none when the tree is not built.
+std::vector<std::string> treeSongs() {
   std::vector<std::string> folders;
-  for (const auto& entry : std::filesystem::directory_iterator(kit::Assets::root() / "assets/data"))
+  const auto tree = generatedTree();
+  if (!tree) return folders;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(*tree / "assets/data", ec))
     if (entry.is_directory() && std::filesystem::exists(entry.path() / (entry.path().filename().string() + "-hard.json")))
       folders.push_back(entry.path().filename().string());
   std::sort(folders.begin(), folders.end());
-  ASSERT_FALSE(folders.empty());
-
-  for (const std::string& folder : folders) {
-    SCOPED_TRACE(folder);
-    PlayState::SONG = Song::loadFromJson(folder + "-hard", folder);
-    ASSERT_TRUE(PlayState::SONG);
-    PlayState::storyDifficulty = 2;
-    PlayState::returnState = [] { return std::make_shared<AfterTheSong>(); };
-    Cues cues;
-    PlayState::cueObserver = [&cues](const std::string& block, int32_t at) { cues[block].push_back(at); };
-    auto screen = openHidden(std::make_shared<CountingPlayState>());
-
-    // The countdown, the song and a margin, in the engine's longest frames.
-    const double limitMs = 5000 + screen->songLength * 1000 + 10000;
-    int32_t playerNotes = 0;
-    for (const auto& n : screen->unspawnNotes) playerNotes += n->mustPress && !n->isSustainNote && n->noteType != 2;
-    for (int i = 0; i < screen->notes->length; ++i)
-      if (auto n = screen->notes->at(i)) playerNotes += n->mustPress && !n->isSustainNote && n->noteType != 2;
-    double elapsed = 0;
-    while (!std::dynamic_pointer_cast<AfterTheSong>(pxe::PxG::state()) && elapsed < limitMs) {
-      tick(100);
-      elapsed += 100;
-    }
-    EXPECT_TRUE(std::dynamic_pointer_cast<AfterTheSong>(pxe::PxG::state())) << "the song did not end";
-    EXPECT_TRUE(screen->songStarted);
-    EXPECT_EQ(PlayState::misses, 0);
-    EXPECT_EQ(PlayState::sicks + PlayState::goods + PlayState::bads + PlayState::shits, playerNotes);
-    EXPECT_GT(screen->health, 0);
-    EXPECT_FALSE(screen->listening());
-
-    // Every step after the first and every beat is handled once, in order,
-    // however many of them one 100 ms frame passes.
-    ASSERT_FALSE(screen->steps.empty());
-    EXPECT_EQ(screen->steps, range(1, screen->steps.back()));
-    EXPECT_EQ(screen->beats, range(1, screen->steps.back() / 4));
-
-    auto expected = expectedCues().find(folder);
-    EXPECT_EQ(cues, expected == expectedCues().end() ? Cues{} : expected->second);
-    PlayState::cueObserver = nullptr;
-    screen.reset();
-  }
+  return folders;
 }
+
+TEST(PlayWholeSongsTest, TheTreeHasSongsToPlay) {
+  if (!generatedTree()) GTEST_SKIP() << "the generated asset tree is not built";
+  EXPECT_FALSE(treeSongs().empty());
+}
+
+// Every song of the generated tree, opened as a menu opens it and played by
+// the game itself from the countdown to its end, on the engine's hand-set
+// clock and the audio layer's stepped clock: a few minutes of music run in
+// seconds. One test a song, so that the test program's shards share them.
+class PlayWholeSongTest : public BotPlayTest, public ::testing::WithParamInterface<std::string> {
+ protected:
+  void TearDown() override {
+    PlayState::cueObserver = nullptr;
+    BotPlayTest::TearDown();
+  }
+};
+
+TEST_P(PlayWholeSongTest, PlaysByBotToItsEnd) {
+  SKIP_WITHOUT_GENERATED_TREE();
+  const std::string& folder = GetParam();
+  PlayState::SONG = Song::loadFromJson(folder + "-hard", folder);
+  ASSERT_TRUE(PlayState::SONG);
+  PlayState::storyDifficulty = 2;
+  PlayState::returnState = [] { return std::make_shared<AfterTheSong>(); };
+  Cues cues;
+  PlayState::cueObserver = [&cues](const std::string& block, int32_t at) { cues[block].push_back(at); };
+  auto screen = openHidden(std::make_shared<CountingPlayState>());
+
+  // The countdown, the song and a margin, in the engine's longest frames.
+  const double limitMs = 5000 + screen->songLength * 1000 + 10000;
+  int32_t playerNotes = 0;
+  for (const auto& n : screen->unspawnNotes) playerNotes += n->mustPress && !n->isSustainNote && n->noteType != 2;
+  for (int i = 0; i < screen->notes->length; ++i)
+    if (auto n = screen->notes->at(i)) playerNotes += n->mustPress && !n->isSustainNote && n->noteType != 2;
+  double elapsed = 0;
+  while (!std::dynamic_pointer_cast<AfterTheSong>(pxe::PxG::state()) && elapsed < limitMs) {
+    tick(100);
+    elapsed += 100;
+  }
+  EXPECT_TRUE(std::dynamic_pointer_cast<AfterTheSong>(pxe::PxG::state())) << "the song did not end";
+  EXPECT_TRUE(screen->songStarted);
+  EXPECT_EQ(PlayState::misses, 0);
+  EXPECT_EQ(PlayState::sicks + PlayState::goods + PlayState::bads + PlayState::shits, playerNotes);
+  EXPECT_GT(screen->health, 0);
+  EXPECT_FALSE(screen->listening());
+
+  // Every step after the first and every beat is handled once, in order,
+  // however many of them one 100 ms frame passes.
+  ASSERT_FALSE(screen->steps.empty());
+  EXPECT_EQ(screen->steps, range(1, screen->steps.back()));
+  EXPECT_EQ(screen->beats, range(1, screen->steps.back() / 4));
+
+  auto expected = expectedCues().find(folder);
+  EXPECT_EQ(cues, expected == expectedCues().end() ? Cues{} : expected->second);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tree, PlayWholeSongTest, ::testing::ValuesIn(treeSongs()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                           std::string name = info.param;
+                           for (char& c : name)
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           return name;
+                         });
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(PlayWholeSongTest);
 
 // A song as the game plays it, every thread at work: the music and vocals
 // stream on the audio thread and end the song from there, the presence

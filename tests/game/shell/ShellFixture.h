@@ -122,10 +122,12 @@ class ShellTest : public ::testing::Test {
     for (int i = 0; i < updates; ++i) harness->frame(i % 3 == 2 ? 9 : 8);
   }
 
-  // Platform frames of `ms` until the condition holds (true) or a generous
-  // number of frames has passed with real time for the loader threads.
-  bool runUntil(const std::function<bool()>& condition, int32_t ms = 16, int maxFrames = 3000) {
-    for (int i = 0; i < maxFrames; ++i) {
+  // Platform frames of `ms`, with real time for the loader threads between
+  // them, until the condition holds (true) or a minute of real time has
+  // passed, however busy the machine.
+  bool runUntil(const std::function<bool()>& condition, int32_t ms = 16) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (std::chrono::steady_clock::now() < end) {
       if (condition()) return true;
       harness->frame(ms);
       std::this_thread::sleep_for(std::chrono::milliseconds(2));

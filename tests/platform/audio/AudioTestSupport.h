@@ -95,8 +95,9 @@ inline std::vector<uint8_t> encodeOgg(const std::vector<int16_t>& samples, int c
 }
 
 // Runs the frame loop's posted tasks until `done` holds or the deadline
-// passes (generous: these tests check order and counts, not speed).
-inline bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds deadline = std::chrono::seconds(5)) {
+// passes (generous, only a fault reaches it on however busy a machine: these
+// tests check order and counts, not speed).
+inline bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds deadline = std::chrono::seconds(60)) {
   auto end = std::chrono::steady_clock::now() + deadline;
   for (;;) {
     kit::runMainThreadTasks();

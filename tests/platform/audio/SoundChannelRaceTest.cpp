@@ -30,7 +30,7 @@ class StallOnce {
   explicit StallOnce(Checkpoint at) : state_(std::make_shared<State>()) {
     SoundChannel::setCheckpointHook([s = state_, at](Checkpoint reached, uint32_t source) {
       if (reached != at || !s->armed.exchange(false)) return;
-      auto deadline = std::chrono::steady_clock::now() + 5s;
+      auto deadline = std::chrono::steady_clock::now() + 60s;
       while (AudioDevice::isPlaying(source) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(1ms);
       s->sourceStopped = !AudioDevice::isPlaying(source);

@@ -68,9 +68,9 @@ class SoundChannelTest : public ::testing::TestWithParam<Output> {
 
 TEST_P(SoundChannelTest, ToneAdvancesThenCompletesExactlyOnce) {
   // Long enough for positions to be seen inside it when the test thread is
-  // scheduled late.
-  auto sound = toneSound(600);
-  EXPECT_DOUBLE_EQ(sound->length(), 600);
+  // scheduled late on a busy machine.
+  auto sound = toneSound(2000);
+  EXPECT_DOUBLE_EQ(sound->length(), 2000);
   auto channel = sound->play();
   ASSERT_TRUE(channel);
   EXPECT_TRUE(channel->playing());
@@ -81,8 +81,8 @@ TEST_P(SoundChannelTest, ToneAdvancesThenCompletesExactlyOnce) {
     return done.count() > 0;
   }));
   EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
-  EXPECT_GE(audiotest::distinctBetween(seen, 0, 600), 2u) << "the position moves while the tone plays";
-  EXPECT_DOUBLE_EQ(channel->position(), 600);
+  EXPECT_GE(audiotest::distinctBetween(seen, 0, 2000), 2u) << "the position moves while the tone plays";
+  EXPECT_DOUBLE_EQ(channel->position(), 2000);
   EXPECT_FALSE(channel->playing());
   ASSERT_TRUE(audiotest::settleChannels());
   EXPECT_EQ(done.count(), 1);
@@ -92,7 +92,8 @@ TEST_P(SoundChannelTest, ToneAdvancesThenCompletesExactlyOnce) {
 // Measured against a second channel of the same mixer (or clock) rather than
 // the wall clock, so that late scheduling cannot skew it.
 TEST_P(SoundChannelTest, PitchTwoAdvancesTwiceAsFast) {
-  auto sound = toneSound(2000);
+  // Far longer than the readings take, however late they come.
+  auto sound = toneSound(20000);
   auto normal = sound->play();
   auto doubled = sound->play();
   doubled->set_pitch(2);
@@ -102,7 +103,7 @@ TEST_P(SoundChannelTest, PitchTwoAdvancesTwiceAsFast) {
   std::optional<audiotest::PositionPair> first, later;
   ASSERT_TRUE(runUntil([&] { return (first = read()).has_value(); }));
   ASSERT_TRUE(runUntil([&] { return (later = read()) && later->b - first->b >= 150; }));
-  ASSERT_LT(later->a, 2000) << "still playing at the second reading";
+  ASSERT_LT(later->a, 20000) << "still playing at the second reading";
   EXPECT_NEAR((later->a - first->a) / (later->b - first->b), 2, 0.02);
   normal->stop();
   doubled->stop();
@@ -143,15 +144,17 @@ TEST_P(SoundChannelTest, TransformRoundTripsAndIsClamped) {
 }
 
 TEST_P(SoundChannelTest, StopPreventsCompletionAndFreezesThePosition) {
-  auto channel = toneSound(400)->play();
+  // Long enough to be stopped inside it when the test thread is scheduled
+  // late on a busy machine.
+  auto channel = toneSound(1500)->play();
   Completions done(*channel);
   ASSERT_TRUE(runUntil([&] { return channel->position() > 20; }));
   channel->stop();
   double at = channel->position();
-  EXPECT_LT(at, 400);
+  EXPECT_LT(at, 1500);
   EXPECT_FALSE(channel->playing());
   // Past the time the tone would have ended.
-  runFor(500ms);
+  runFor(1600ms);
   EXPECT_EQ(done.count(), 0);
   EXPECT_DOUBLE_EQ(channel->position(), at);
   channel->stop();
@@ -163,7 +166,7 @@ TEST_P(SoundChannelTest, StopBetweenTheEndAndItsDeliveryStillPreventsCompletion)
   Completions done(*channel);
   // The end is noticed off the frame loop; it is only delivered by it, which
   // does not run until the stop.
-  auto deadline = Clock::now() + 5s;
+  auto deadline = Clock::now() + 60s;
   while (channel->playing() && Clock::now() < deadline) std::this_thread::sleep_for(2ms);
   ASSERT_FALSE(channel->playing());
   channel->stop();
@@ -172,9 +175,9 @@ TEST_P(SoundChannelTest, StopBetweenTheEndAndItsDeliveryStillPreventsCompletion)
 }
 
 TEST_P(SoundChannelTest, LoopsReplayFromTheStartTimeAndCompleteOnce) {
-  // Passes of 200 ms: a restart is seen even when the test thread is
-  // scheduled late.
-  auto channel = toneSound(220)->play(20, 2);
+  // Passes of 800 ms: a restart is seen even when the test thread is
+  // scheduled late on a busy machine.
+  auto channel = toneSound(820)->play(20, 2);
   Completions done(*channel);
   std::vector<double> seen;
   ASSERT_TRUE(runUntil([&] {
@@ -183,7 +186,7 @@ TEST_P(SoundChannelTest, LoopsReplayFromTheStartTimeAndCompleteOnce) {
   }));
   EXPECT_GE(seen.front(), 20);
   EXPECT_EQ(audiotest::countWraps(seen), 2);
-  EXPECT_DOUBLE_EQ(channel->position(), 220);
+  EXPECT_DOUBLE_EQ(channel->position(), 820);
   ASSERT_TRUE(audiotest::settleChannels());
   EXPECT_EQ(done.count(), 1);
 }

@@ -17,8 +17,8 @@ namespace videotest {
 class Clips {
  public:
   Clips() {
-    char pattern[] = "/tmp/pxe-video-XXXXXX";
-    if (char* made = mkdtemp(pattern)) dir_ = made;
+    std::string pattern = (std::filesystem::temp_directory_path() / "pxe-video-XXXXXX").string();
+    if (mkdtemp(pattern.data())) dir_ = pattern;
   }
   ~Clips() {
     std::error_code ec;
@@ -64,9 +64,9 @@ class Clips {
   std::filesystem::path dir_;
 };
 
-// Runs the frame loop's posted tasks until `done` or `seconds` of waiting;
-// true when `done` came.
-inline bool pumpUntil(const std::function<bool()>& done, double seconds = 20) {
+// Runs the frame loop's posted tasks until `done` or `seconds` of waiting (a
+// bound only a fault reaches, on however busy a machine); true when `done` came.
+inline bool pumpUntil(const std::function<bool()>& done, double seconds = 60) {
   auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   for (;;) {
     kit::runMainThreadTasks();

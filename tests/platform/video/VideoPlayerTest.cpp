@@ -188,7 +188,9 @@ TEST_F(VideoPlayerTest, StopEndsThePlayingWithoutFurtherEventsAndKeepsTheLastFra
 }
 
 TEST_F(VideoPlayerTest, RepeatGoesBackToTheStartAndEndsOnce) {
-  auto clip = clips.pattern("second.mp4", 64, 48, 10, 1);
+  // Passes of four seconds: the second is seen even when a busy machine
+  // leaves the test thread waiting for most of a second.
+  auto clip = clips.pattern("second.mp4", 64, 48, 10, 4);
   ASSERT_FALSE(clip.empty());
   Recorder r;
   auto& player = r.player;

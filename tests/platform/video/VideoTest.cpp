@@ -139,17 +139,19 @@ class VideoRenderTest : public test::RenderTest {};
 TEST_P(VideoRenderTest, TheWindowShowsEachNewFrameOverTheWholeStage) {
   if (!videotest::Clips::haveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
   videotest::Clips clips;
-  auto clip = clips.pattern("render.mp4", 32, 32, 10, 0.6);
+  // Long enough that a machine busy with other work still draws two of its
+  // frames; the test ends as soon as it has.
+  auto clip = clips.pattern("render.mp4", 32, 32, 10, 30);
   ASSERT_FALSE(clip.empty());
   auto video = std::make_shared<Video>();
   video->smoothing = false;
   stage().addChild(video);
-  bool done = false;
-  video->onComplete = [&] { done = true; };
+  bool failed = false;
+  video->onError = [&] { failed = true; };
   video->play(clip.string());
   std::set<std::vector<uint32_t>> pictures;
   uint64_t checked = 0;
-  ASSERT_TRUE(videotest::pumpUntil([&] {
+  const bool twoShown = videotest::pumpUntil([&] {
     drawFrame();  // runs the posted polls, then draws
     std::shared_ptr<BitmapData> frame = video->bitmapData();
     if (frame && frame->version() != checked) {
@@ -159,9 +161,11 @@ TEST_P(VideoRenderTest, TheWindowShowsEachNewFrameOverTheWholeStage) {
         EXPECT_TRUE(test::nearColor(pixelAt(x, y), frame->getPixel32(x / 2, y / 2))) << x << "," << y;
       pictures.insert(readPixels(0, 0, kSize, kSize));
     }
-    return done;
-  }));
-  EXPECT_GE(pictures.size(), 2u) << "later frames reach the window too";
+    return failed || pictures.size() >= 2;
+  });
+  EXPECT_FALSE(failed) << video->errorText();
+  EXPECT_TRUE(twoShown) << "later frames reach the window too (" << pictures.size() << " shown)";
+  video->dispose();
   stage().removeChild(video);
 }
 

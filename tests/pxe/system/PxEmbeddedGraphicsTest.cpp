@@ -11,6 +11,7 @@
 #include "pxe/graphics/frames/PxFrame.h"
 #include "pxe/math/PxRect.h"
 #include "pxe/system/PxEmbeddedGraphics.h"
+#include "support/TempFolder.h"
 
 namespace pxe::test {
 namespace {
@@ -71,9 +72,8 @@ TEST(VirtualPad, RegionsCutThePictureAsLaidOut) {
 }
 
 TEST(VirtualPad, MissingFilesReadAsNothing) {
-  const fs::path empty = fs::temp_directory_path() / "pxe-no-virtual-pad";
-  fs::create_directories(empty);
-  AssetRoot root(empty);
+  const support::TempFolder empty("pxe-no-virtual-pad");
+  AssetRoot root(empty.path());
   EXPECT_TRUE(VirtualInputData::create().empty());
   const auto picture = GraphicVirtualInput::create();
   ASSERT_TRUE(picture);
