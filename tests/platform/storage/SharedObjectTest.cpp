@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -162,8 +163,12 @@ TEST(SharedObject, OpeningASlotRemovesTemporariesOfDeadWriters) {
   };
   for (const std::string& f : files) tmp.write(tmp.file(f), "partial");
   auto slot = SharedObject::getLocal("pxe");
-  EXPECT_EQ(tmp.listing(), (std::vector<std::string>{"notes.tmp-x-1", "pxe.json.tmp-" + alive + "-3",
-                                                     "pxe.json.tmp-" + dead, "sub/pxe.json.tmp-" + dead + "-0"}));
+  // The listing is sorted by name, so where the two process numbers fall
+  // depends on their digits.
+  std::vector<std::string> kept = {"notes.tmp-x-1", "pxe.json.tmp-" + alive + "-3", "pxe.json.tmp-" + dead,
+                                   "sub/pxe.json.tmp-" + dead + "-0"};
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(tmp.listing(), kept);
   EXPECT_TRUE(tmp.logged.empty());
 }
 
