@@ -12,9 +12,10 @@ endif()
 target_compile_definitions(soak PRIVATE SOAK_DEFAULT_TREE="${PXE_ASSET_ROOT}")
 set_target_properties(soak PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 
-# A scripted song and the story week with its cut-scenes, the window drawn
-# every 20th frame to keep the run short.
-add_test(NAME soak_short COMMAND soak 4 --draw-every 20 WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+# The short cycle (a scripted song on the stepped clock, a short song on the
+# real one) three times, the live heap compared like for like between the
+# second and the third; the window drawn every 20th frame to keep it short.
+add_test(NAME soak_short COMMAND soak 7 --short --draw-every 20 WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
 set_tests_properties(soak_short PROPERTIES
   ENVIRONMENT "${test_env}"
   SKIP_RETURN_CODE 77

@@ -77,7 +77,30 @@ SoakGame::~SoakGame() {
   std::filesystem::current_path(previousDir_);
 }
 
+void SoakGame::useRealClock(bool on) {
+  if (on == realClock_) return;
+  realClock_ = on;
+  kit::Audio::useManualTime(!on, true);
+  lastFrame_ = std::chrono::steady_clock::now();
+}
+
 void SoakGame::frame() {
+  if (realClock_) {
+    // Frames of a few milliseconds at least: a frame loop that spins
+    // faster only takes the processor from the audio thread.
+    constexpr auto kShortest = std::chrono::milliseconds(4);
+    auto now = std::chrono::steady_clock::now();
+    if (now - lastFrame_ < kShortest) {
+      std::this_thread::sleep_for(kShortest - (now - lastFrame_));
+      now = std::chrono::steady_clock::now();
+    }
+    const auto whole = std::chrono::duration_cast<std::chrono::milliseconds>(now - lastFrame_);
+    clockMs_ += whole.count();
+    lastFrame_ += whole;
+    ++frames_;
+    kit::Application::frame();
+    return;
+  }
   // Under the fixed time step of the menus the engine runs at most two
   // updates a frame however long the frame was (a slow frame is slow
   // motion), so frames there last one update. The play screen runs one

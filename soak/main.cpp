@@ -1,20 +1,32 @@
 // The soak run: the whole game, song after song through its menus with bot
-// play, under the sanitizers; the resident memory after each song, and a
-// failure when a song does not come back to the menu or memory keeps
-// growing.
+// play, under the sanitizers; the live heap and the resident memory after
+// each song, and a failure when a song does not come back to the menu,
+// judges another number of notes than its chart holds, logs an error or
+// raises an alert it is not known for, or when memory keeps growing.
 //
-//   soak [SONGS] [--frame-ms MS] [--draw-every N] [--heap-profile] [--tree DIR]
+//   soak [SONGS] [--short] [--frame-ms MS] [--draw-every N] [--heap-profile] [--graphics] [--tree DIR]
 //
-// SONGS (100): songs to play. MS (100): game time of a frame while the
-// engine runs on a variable time step (from the first song on; the menus
-// before it run one fixed update a frame). N (1): the window is drawn every
-// N frames, never for 0. --heap-profile: after each song, the places that
-// allocated most of the live heap (sanitizer build).
+// SONGS (100): songs to play, round a cycle of launches: every song of the
+// game at every difficulty, or with --short a short song on the real clock
+// once, then a scripted song and the short song again over and over (see
+// Plan). Most songs run on a stepped clock, faster than real time; the real
+// clock runs the sound on its audio thread, on the output device. MS (100): game time of a stepped frame
+// while the engine runs on a variable time step (from the first song on; the
+// menus before it run one fixed update a frame). N (1): the window is drawn
+// every N frames, never for 0. --heap-profile: after each song, the places
+// that allocated most of the live heap (sanitizer build). --graphics: after
+// each song, the records of the graphic cache.
+//
+// Memory is judged like for like: a song played again later, the same song
+// at the same place of the cycle, after the first pass of the cycle has
+// filled the caches, must not hold more than a few dozen kB more live heap
+// per song played in between (nor, in a run of 20 songs or more, more than
+// a few hundred kB more resident memory); and the resident memory after the
+// last song may exceed that after song 10 by at most 5 %.
 //
 // Exit status: 0 passed, 1 failed, 2 bad arguments, 77 nothing to run on
 // (no asset tree or no window), 130 interrupted.
-#include <malloc.h>
-
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -33,12 +45,13 @@
 #include "platform/core/Log.h"
 #include "platform/gfx/GLBackend.h"
 #include "pxe/PxG.h"
+#include "pxe/graphics/PxGraphic.h"
+#include "platform/gfx/BitmapData.h"
 #include "pxe/system/frontEnds/BitmapFrontEnd.h"
+#include "support/LiveHeap.h"
 
 #if defined(__SANITIZE_ADDRESS__)
-// The sanitizer's allocator counts what is live (its header does not come
-// with every compiler).
-extern "C" size_t __sanitizer_get_current_allocated_bytes();
+// The sanitizer's header does not come with every compiler.
 extern "C" void __sanitizer_print_memory_profile(size_t top_percent, size_t max_number_of_contexts);
 extern "C" void __sanitizer_purge_allocator();
 #endif
@@ -51,12 +64,21 @@ constexpr int kSkip = 77;
 constexpr int kBaselineSong = 10;
 constexpr double kMaxGrowth = 0.05;
 constexpr int kMinSongsForGrowth = 20;
+// Like for like, per song played between two plays of the same song: the
+// live heap may grow by this much, and in runs of kMinSongsForGrowth songs
+// or more the resident memory by that much.
+constexpr double kMaxHeapKbPerSong = 48;
+constexpr double kMaxRssKbPerSong = 256;
+// Songs known to log errors or raise alerts as they play (none so far).
+const std::set<std::string> kLogsErrors = {};
 
 struct Options {
   int songs = 100;
   int frameMs = 100;
   int drawEvery = 1;
   bool heapProfile = false;
+  bool graphics = false;
+  bool shortPlan = false;
   std::filesystem::path tree = SOAK_DEFAULT_TREE;
 };
 
@@ -71,6 +93,10 @@ std::optional<Options> parse(int argc, char** argv) {
       o.drawEvery = std::atoi(argv[++i]);
     else if (arg == "--heap-profile")
       o.heapProfile = true;
+    else if (arg == "--graphics")
+      o.graphics = true;
+    else if (arg == "--short")
+      o.shortPlan = true;
     else if (arg == "--tree" && valued)
       o.tree = argv[++i];
     else if (!arg.empty() && arg[0] != '-')
@@ -99,13 +125,7 @@ long residentKb() {
 }
 
 // Bytes the program holds on the heap right now.
-double heapMb() {
-#if defined(__SANITIZE_ADDRESS__)
-  return static_cast<double>(__sanitizer_get_current_allocated_bytes()) / (1024.0 * 1024.0);
-#else
-  return static_cast<double>(mallinfo2().uordblks) / (1024.0 * 1024.0);
-#endif
-}
+double heapMb() { return static_cast<double>(heapCount::liveBytes()) / (1024.0 * 1024.0); }
 
 // The places that allocated most of what is live, to stderr.
 void printHeapProfile() {
@@ -114,6 +134,22 @@ void printHeapProfile() {
 #else
   std::cerr << "soak: --heap-profile needs the sanitizer build\n";
 #endif
+}
+
+// The cached graphics, largest first: key, size, users, whether persistent
+// and whether the pixels are held (besides the texture), to stderr.
+void printGraphics() {
+  if (!pxe::PxG::bitmap) return;
+  std::vector<std::shared_ptr<pxe::PxGraphic>> graphics;
+  for (const std::string& key : pxe::PxG::bitmap->keys())
+    if (auto graphic = pxe::PxG::bitmap->get(key)) graphics.push_back(graphic);
+  std::sort(graphics.begin(), graphics.end(),
+            [](const auto& a, const auto& b) { return int64_t{a->width} * a->height > int64_t{b->width} * b->height; });
+  for (const auto& g : graphics) {
+    const bool pixels = g->bitmap() && !g->bitmap()->pixelsReleased();
+    std::fprintf(stderr, "soak: graphic %5d x %-5d users %2d%s%s  %s\n", g->width, g->height, g->useCount(),
+                 g->persist ? "  persistent" : "", pixels ? "  pixels" : "", g->key.c_str());
+  }
 }
 
 const char* difficultyName(int d) {
@@ -143,8 +179,10 @@ void countReports() {
   });
 }
 
-// The state of the process after one song.
+// The state of the process after one song; `place` is the song's place in
+// the cycle (launch and song of the launch), the same each time it comes.
 struct Sample {
+  size_t place = 0;
   long rssKb = residentKb();
   double heapMb = ::heapMb();
   size_t sources = kit::AudioDevice::liveSources();
@@ -156,44 +194,69 @@ struct Sample {
 // Plays songs until the count is reached or one fails; a sample per song.
 class Run {
  public:
-  Run(SoakGame& game, const Options& options) : game_(game), options_(options), flow_(game) {
-    flow_.settleOnMenu = options.songs >= kMinSongsForGrowth;
-  }
+  Run(SoakGame& game, const Options& options) : game_(game), options_(options), flow_(game) {}
 
   bool play() {
-    const std::vector<Launch> cycle = songCycle();
-    for (size_t next = 0; static_cast<int>(samples.size()) < options_.songs && !failed && !game_.interrupted();
-         ++next) {
-      const Launch& launch = cycle[next % cycle.size()];
+    const Plan plan = options_.shortPlan ? shortPlan() : wholeGame();
+    if (plan.cycle.empty()) {
+      std::printf("soak: the asset tree has no songs to play\n");
+      return false;
+    }
+    warmUp = Plan::songs(plan.prelude) + std::min(kBaselineSong, Plan::songs(plan.cycle));
+    for (size_t place = 0; static_cast<int>(samples.size()) < options_.songs && !failed && !game_.interrupted();
+         ++place) {
+      const Launch& launch = plan.at(place);
       // A week that would run past the count gives its place to the next launch.
       if (samples.size() + launch.songs.size() > static_cast<size_t>(options_.songs)) continue;
-      flow_.play(launch, [&](const std::string& song, const SongOutcome& outcome) { record(launch, song, outcome); });
+      // A launch plays the same each time it comes round.
+      const size_t inCycle =
+          place < plan.prelude.size() ? place : plan.prelude.size() + (place - plan.prelude.size()) % plan.cycle.size();
+      flow_.seed = static_cast<int>(100003 * (1 + inCycle) % 2147483646);
+      size_t song = 0;
+      flow_.play(launch, [&](const std::string& name, const SongOutcome& outcome) {
+        record(launch, inCycle * 16 + song++, name, outcome);
+      });
     }
     return !failed;
   }
 
   std::vector<Sample> samples;
   bool failed = false;
+  // Songs before the like-for-like comparison starts: the prelude and the
+  // first pass of the cycle (at most its first ten songs) fill caches.
+  int warmUp = 0;
 
  private:
-  void record(const Launch& launch, const std::string& song, const SongOutcome& outcome) {
+  void record(const Launch& launch, size_t place, const std::string& song, const SongOutcome& outcome) {
     if (game_.interrupted()) return;  // cut short, not failed
-    const Sample s;
+    Sample s;
+    s.place = place;
     samples.push_back(s);
+    std::string failure = outcome.failure;
+    if (outcome.ok && outcome.chartNotes == 0)
+      failure = "the chart holds no notes for the player";
+    else if (outcome.ok && outcome.judged != outcome.chartNotes)
+      failure = "notes judged differ from the chart's";
+    else if (outcome.ok && errors > 0 && !kLogsErrors.contains(song))
+      failure = "errors were logged or alerts raised";
+    const bool ok = failure.empty();
     std::printf(
-        "song %3zu/%d  %-12s %-6s %-10s %-4s  RSS %8ld kB  heap %7.1f MB  sources/buffers %zu/%zu  textures %d  "
-        "graphics %zu  game %6.1f s  frames %5lld  wall %6.1f s  misses %d  warnings %d  errors %d%s%s\n",
+        "song %3zu/%d  %-12s %-6s %-10s %-7s %-4s  RSS %8ld kB  heap %8.2f MB  sources/buffers %zu/%zu  "
+        "textures %d  graphics %zu  game %6.1f s  frames %5lld  wall %6.1f s  notes %d/%d  misses %d  "
+        "warnings %d  errors %d%s%s\n",
         samples.size(), options_.songs, song.c_str(), difficultyName(launch.difficulty), wayName(launch.way),
-        outcome.ok ? "ok" : "FAIL", s.rssKb, s.heapMb, s.sources, s.buffers, s.textures, s.graphics,
-        (game_.clockMs() - songClock_) / 1000.0, static_cast<long long>(game_.frames() - songFrames_),
-        secondsSince(songStart_), outcome.misses, warnings, errors, outcome.ok ? "" : ": ", outcome.failure.c_str());
+        launch.realClock ? "real" : "stepped", ok ? "ok" : "FAIL", s.rssKb, s.heapMb, s.sources, s.buffers,
+        s.textures, s.graphics, (game_.clockMs() - songClock_) / 1000.0,
+        static_cast<long long>(game_.frames() - songFrames_), secondsSince(songStart_), outcome.judged,
+        outcome.chartNotes, outcome.misses, warnings, errors, ok ? "" : ": ", failure.c_str());
     std::fflush(stdout);
     songStart_ = std::chrono::steady_clock::now();
     songClock_ = game_.clockMs();
     songFrames_ = game_.frames();
     warnings = errors = 0;
-    if (!outcome.ok) failed = true;
+    if (!ok) failed = true;
     if (options_.heapProfile) printHeapProfile();
+    if (options_.graphics) printGraphics();
   }
 
   SoakGame& game_;
@@ -204,21 +267,74 @@ class Run {
   int64_t songFrames_ = game_.frames();
 };
 
-// The memory after chosen songs and the growth from song 10 to the last;
-// false when it grew too much.
-bool summarize(const std::vector<Sample>& samples) {
+// Growth per song played in between, like for like: for every place of the
+// cycle played twice or more after the warm-up, from its first play there
+// to its last; the sum of the growths over the sum of the songs between.
+struct LikeForLike {
+  int pairs = 0;
+  int songs = 0;
+  double heapKbPerSong = 0;
+  double rssKbPerSong = 0;
+};
+
+LikeForLike likeForLike(const std::vector<Sample>& samples, int warmUp) {
+  LikeForLike result;
+  double heapKb = 0;
+  double rssKb = 0;
+  std::vector<bool> used(samples.size(), false);
+  for (size_t first = static_cast<size_t>(warmUp); first < samples.size(); ++first) {
+    if (used[first]) continue;
+    size_t last = first;
+    for (size_t later = first + 1; later < samples.size(); ++later)
+      if (samples[later].place == samples[first].place) used[later] = true, last = later;
+    if (last == first) continue;
+    ++result.pairs;
+    result.songs += static_cast<int>(last - first);
+    heapKb += (samples[last].heapMb - samples[first].heapMb) * 1024;
+    rssKb += static_cast<double>(samples[last].rssKb - samples[first].rssKb);
+  }
+  if (result.songs > 0) {
+    result.heapKbPerSong = heapKb / result.songs;
+    result.rssKbPerSong = rssKb / result.songs;
+  }
+  return result;
+}
+
+// The memory curve (every tenth song) and the judgements of growth; false
+// when memory grew too much.
+bool summarize(const std::vector<Sample>& samples, int warmUp) {
   const int n = static_cast<int>(samples.size());
-  for (int song : std::set<int>{1, kBaselineSong, 50, 100, n})
-    if (song <= n)
-      std::printf("soak: after song %3d: RSS %8ld kB, heap %7.1f MB\n", song, samples[song - 1].rssKb,
-                  samples[song - 1].heapMb);
-  if (n < kMinSongsForGrowth) return true;
+  std::printf("soak: song   RSS kB        heap MB\n");
+  for (int song = 1; song <= n; ++song)
+    if (song == 1 || song % 10 == 0 || song == n)
+      std::printf("soak: %4d  %9ld  %9.1f\n", song, samples[song - 1].rssKb, samples[song - 1].heapMb);
+  bool passed = true;
+  const LikeForLike like = likeForLike(samples, warmUp);
+  if (like.pairs == 0) {
+    std::printf("soak: no song played twice after the first %d: memory not compared like for like\n", warmUp);
+  } else {
+    const bool judgeRss = n >= kMinSongsForGrowth;
+    std::printf(
+        "soak: like for like (%d songs played again, %d songs in between): heap %+.1f kB per song (limit %.0f), "
+        "RSS %+.1f kB per song (limit %s)\n",
+        like.pairs, like.songs, like.heapKbPerSong, kMaxHeapKbPerSong, like.rssKbPerSong,
+        judgeRss ? std::to_string(static_cast<int>(kMaxRssKbPerSong)).c_str() : "none in a short run");
+    if (like.heapKbPerSong > kMaxHeapKbPerSong) {
+      std::printf("soak: the live heap grows from one play of a song to the next\n");
+      passed = false;
+    }
+    if (judgeRss && like.rssKbPerSong > kMaxRssKbPerSong) {
+      std::printf("soak: resident memory grows from one play of a song to the next\n");
+      passed = false;
+    }
+  }
+  if (n < kMinSongsForGrowth) return passed;
   const Sample& base = samples[kBaselineSong - 1];
   const Sample& last = samples.back();
   const double growth = static_cast<double>(last.rssKb - base.rssKb) / static_cast<double>(base.rssKb);
   std::printf("soak: RSS growth from song %d to song %d: %+.2f %% (limit %.0f %%); heap %+.1f MB\n", kBaselineSong,
               n, growth * 100, kMaxGrowth * 100, last.heapMb - base.heapMb);
-  if (growth <= kMaxGrowth) return true;
+  if (growth <= kMaxGrowth) return passed;
   std::printf("soak: resident memory grew by more than %.0f %%\n", kMaxGrowth * 100);
   return false;
 }
@@ -228,7 +344,8 @@ bool summarize(const std::vector<Sample>& samples) {
 int main(int argc, char** argv) {
   const std::optional<Options> options = parse(argc, argv);
   if (!options) {
-    std::cerr << "usage: soak [SONGS>=1] [--frame-ms 1..100] [--draw-every N>=0] [--heap-profile] [--tree DIR]\n";
+    std::cerr << "usage: soak [SONGS>=1] [--short] [--frame-ms 1..100] [--draw-every N>=0] [--heap-profile] "
+                 "[--graphics] [--tree DIR]\n";
     return 2;
   }
   if (!std::filesystem::exists(options->tree / "manifest/default.json")) {
@@ -238,6 +355,7 @@ int main(int argc, char** argv) {
   countReports();
   const auto start = std::chrono::steady_clock::now();
   std::vector<Sample> samples;
+  int warmUp = 0;
   bool passed = false;
   {
     SoakGame game(options->tree, options->frameMs, options->drawEvery);
@@ -254,6 +372,7 @@ int main(int argc, char** argv) {
     Run run(game, *options);
     passed = run.play();
     samples = std::move(run.samples);
+    warmUp = run.warmUp;
     if (game.interrupted()) {
       std::printf("soak: interrupted after %zu songs\n", samples.size());
       return 130;
@@ -262,7 +381,7 @@ int main(int argc, char** argv) {
                 static_cast<long long>(game.frames()));
   }
   std::printf("soak: %zu songs in %.1f s wall time\n", samples.size(), secondsSince(start));
-  passed = summarize(samples) && passed;
+  passed = summarize(samples, warmUp) && passed;
   std::printf("soak: %s\n", passed ? "passed" : "FAILED");
   return passed ? 0 : 1;
 }
