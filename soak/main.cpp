@@ -4,7 +4,8 @@
 // judges another number of notes than its chart holds, logs an error or
 // raises an alert it is not known for, or when memory keeps growing.
 //
-//   soak [SONGS] [--short] [--frame-ms MS] [--draw-every N] [--heap-profile] [--graphics] [--tree DIR]
+//   soak [SONGS] [--short] [--frame-ms MS] [--draw-every N] [--heap-profile] [--graphics]
+//        [--maps] [--from N] [--tree DIR]
 //
 // SONGS (100): songs to play, round a cycle of launches: every song of the
 // game at every difficulty, or with --short a short song on the real clock
@@ -15,7 +16,9 @@
 // menus before it run one fixed update a frame). N (1): the window is drawn
 // every N frames, never for 0. --heap-profile: after each song, the places
 // that allocated most of the live heap (sanitizer build). --graphics: after
-// each song, the records of the graphic cache.
+// each song, the records of the graphic cache. --maps: after each song, the
+// resident memory by kind of mapping. --from N: the run starts at the Nth
+// launch of the plan (0 the first).
 //
 // Memory is judged like for like: a song played again later, the same song
 // at the same place of the cycle, after the first pass of the cycle has
@@ -27,12 +30,14 @@
 // Exit status: 0 passed, 1 failed, 2 bad arguments, 77 nothing to run on
 // (no asset tree or no window), 130 interrupted.
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 #include <optional>
 #include <set>
 #include <string>
@@ -42,6 +47,7 @@
 #include "SoakGame.h"
 #include "platform/app/Alert.h"
 #include "platform/audio/AudioDevice.h"
+#include "platform/core/HeldBytes.h"
 #include "platform/core/Log.h"
 #include "platform/gfx/GLBackend.h"
 #include "pxe/PxG.h"
@@ -78,6 +84,8 @@ struct Options {
   int drawEvery = 1;
   bool heapProfile = false;
   bool graphics = false;
+  bool maps = false;
+  int from = 0;
   bool shortPlan = false;
   std::filesystem::path tree = SOAK_DEFAULT_TREE;
 };
@@ -95,6 +103,10 @@ std::optional<Options> parse(int argc, char** argv) {
       o.heapProfile = true;
     else if (arg == "--graphics")
       o.graphics = true;
+    else if (arg == "--maps")
+      o.maps = true;
+    else if (arg == "--from" && valued)
+      o.from = std::atoi(argv[++i]);
     else if (arg == "--short")
       o.shortPlan = true;
     else if (arg == "--tree" && valued)
@@ -105,7 +117,7 @@ std::optional<Options> parse(int argc, char** argv) {
       return std::nullopt;
   }
   // Longer frames than the engine's longest update would slow the game down.
-  if (o.songs < 1 || o.frameMs < 1 || o.frameMs > 100 || o.drawEvery < 0) return std::nullopt;
+  if (o.songs < 1 || o.from < 0 || o.frameMs < 1 || o.frameMs > 100 || o.drawEvery < 0) return std::nullopt;
   return o;
 }
 
@@ -152,6 +164,44 @@ void printGraphics() {
   }
 }
 
+// The resident memory by kind of mapping, from /proc/self/smaps, to stderr:
+// the sanitizer allocator's space and its shadow (x86-64 layout), other
+// anonymous memory (large blocks, thread stacks, the graphics driver's) and
+// files.
+void printMaps() {
+  std::ifstream smaps("/proc/self/smaps");
+  std::string line;
+  unsigned long long start = 0;
+  std::string file;
+  long heap = 0, shadow = 0, anonymous = 0, files = 0;
+  while (std::getline(smaps, line)) {
+    if (line.empty()) continue;
+    if (std::isxdigit(static_cast<unsigned char>(line[0])) && line.find('-') != std::string::npos &&
+        line.find(':') > line.find(' ')) {
+      start = std::stoull(line.substr(0, line.find('-')), nullptr, 16);
+      // The sixth field, when there is one, names the file.
+      std::istringstream fields(line);
+      std::string field;
+      for (int i = 0; i < 5; ++i) fields >> field;
+      file.clear();
+      fields >> file;
+      continue;
+    }
+    if (line.rfind("Rss:", 0) != 0) continue;
+    const long kb = std::strtol(line.c_str() + 4, nullptr, 10);
+    if (start >= 0x600000000000ULL && start < 0x640000000000ULL)
+      heap += kb;
+    else if (start >= 0x7fff8000ULL && start < 0x10007fff8000ULL)
+      shadow += kb;
+    else if (file.empty() || file[0] == '[')
+      anonymous += kb;
+    else
+      files += kb;
+  }
+  std::fprintf(stderr, "soak: RSS kB: allocator %ld, shadow %ld, other anonymous %ld, files %ld\n", heap, shadow,
+               anonymous, files);
+}
+
 const char* difficultyName(int d) {
   static const char* names[] = {"easy", "normal", "hard", "hell"};
   return d >= 0 && d <= 3 ? names[d] : "-";
@@ -189,6 +239,8 @@ struct Sample {
   size_t buffers = kit::AudioDevice::liveBuffers();
   int textures = kit::GLBackend::bitmapTextureCount();
   size_t graphics = pxe::PxG::bitmap ? pxe::PxG::bitmap->size() : 0;
+  double pixelsMb = static_cast<double>(kit::HeldBytes::get(kit::Held::Pixels)) / (1024.0 * 1024.0);
+  double textureMb = static_cast<double>(kit::HeldBytes::get(kit::Held::Textures)) / (1024.0 * 1024.0);
 };
 
 // Plays songs until the count is reached or one fails; a sample per song.
@@ -203,7 +255,7 @@ class Run {
       return false;
     }
     warmUp = Plan::songs(plan.prelude) + std::min(kBaselineSong, Plan::songs(plan.cycle));
-    for (size_t place = 0; static_cast<int>(samples.size()) < options_.songs && !failed && !game_.interrupted();
+    for (size_t place = static_cast<size_t>(options_.from); static_cast<int>(samples.size()) < options_.songs && !failed && !game_.interrupted();
          ++place) {
       const Launch& launch = plan.at(place);
       // A week that would run past the count gives its place to the next launch.
@@ -241,11 +293,12 @@ class Run {
       failure = "errors were logged or alerts raised";
     const bool ok = failure.empty();
     std::printf(
-        "song %3zu/%d  %-12s %-6s %-10s %-7s %-4s  RSS %8ld kB  heap %8.2f MB  sources/buffers %zu/%zu  "
-        "textures %d  graphics %zu  game %6.1f s  frames %5lld  wall %6.1f s  notes %d/%d  misses %d  "
+        "song %3zu/%d  %-12s %-6s %-10s %-7s %-4s  RSS %8ld kB  heap %8.2f MB  pixels %6.1f MB  "
+        "textures %6.1f MB  sources/buffers %zu/%zu  GL textures %d  graphics %zu  game %6.1f s  frames %5lld  wall %6.1f s  notes %d/%d  misses %d  "
         "warnings %d  errors %d%s%s\n",
         samples.size(), options_.songs, song.c_str(), difficultyName(launch.difficulty), wayName(launch.way),
-        launch.realClock ? "real" : "stepped", ok ? "ok" : "FAIL", s.rssKb, s.heapMb, s.sources, s.buffers,
+        launch.realClock ? "real" : "stepped", ok ? "ok" : "FAIL", s.rssKb, s.heapMb, s.pixelsMb, s.textureMb,
+        s.sources, s.buffers,
         s.textures, s.graphics, (game_.clockMs() - songClock_) / 1000.0,
         static_cast<long long>(game_.frames() - songFrames_), secondsSince(songStart_), outcome.judged,
         outcome.chartNotes, outcome.misses, warnings, errors, ok ? "" : ": ", failure.c_str());
@@ -257,6 +310,7 @@ class Run {
     if (!ok) failed = true;
     if (options_.heapProfile) printHeapProfile();
     if (options_.graphics) printGraphics();
+    if (options_.maps) printMaps();
   }
 
   SoakGame& game_;
@@ -345,7 +399,7 @@ int main(int argc, char** argv) {
   const std::optional<Options> options = parse(argc, argv);
   if (!options) {
     std::cerr << "usage: soak [SONGS>=1] [--short] [--frame-ms 1..100] [--draw-every N>=0] [--heap-profile] "
-                 "[--graphics] [--tree DIR]\n";
+                 "[--graphics] [--maps] [--from N] [--tree DIR]\n";
     return 2;
   }
   if (!std::filesystem::exists(options->tree / "manifest/default.json")) {
