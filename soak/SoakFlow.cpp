@@ -237,8 +237,7 @@ SongOutcome SoakFlow::playSong(bool lastOfLaunch) {
     outcome.failure = "the song ended without its results (" + game_.where() + ")";
     return outcome;
   }
-  // A second after they open; on the real clock, slow frames (the results'
-  // first) count less than their wall time.
+  // A second after they open.
   if (!game_.until([] { return PlayState::inResults; }, 10)) {
     outcome.failure = "the results did not take keys";
     return outcome;

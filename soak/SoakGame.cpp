@@ -134,6 +134,10 @@ void SoakGame::seconds(double s) {
 bool SoakGame::interrupted() const { return kit::Application::quitRequested(); }
 
 bool SoakGame::until(const std::function<bool()>& condition, double seconds, bool realTime) {
+  // On the real clock the game's time runs slower than the wall's when a
+  // busy machine makes frames longer than the engine's longest update: a
+  // wait there is a minute at least.
+  if (realClock_) seconds = std::max(seconds, 60.0);
   const int64_t end = clockMs_ + static_cast<int64_t>(seconds * 1000);
   const auto wallEnd = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   while (!condition()) {

@@ -42,7 +42,8 @@ class SoakGame {
   bool realClock() const { return realClock_; }
   void tap(int key);
   void seconds(double s);
-  // Frames until the condition holds, for at most `seconds` of game time;
+  // Frames until the condition holds, for at most `seconds` of game time
+  // (on the real clock, a minute at least);
   // with `realTime`, of wall time, each frame also waiting a little for what
   // runs on real time beside the game (video players, picture loaders).
   bool until(const std::function<bool()>& condition, double seconds, bool realTime = false);
