@@ -24,8 +24,10 @@
 // at the same place of the cycle, after the first pass of the cycle has
 // filled the caches, must not hold more than a few dozen kB more live heap
 // per song played in between (nor, in a run of 20 songs or more, more than
-// a few hundred kB more resident memory); and the resident memory after the
-// last song may exceed that after song 10 by at most 5 %.
+// a few hundred kB more anonymous resident memory); and the anonymous
+// resident memory after the last song may exceed that after song 10 by at
+// most 5 %. Resident pages of files are left out of both: they come and go
+// with the machine's other work.
 //
 // Exit status: 0 passed, 1 failed, 2 bad arguments, 77 nothing to run on
 // (no asset tree or no window), 130 interrupted.
@@ -121,19 +123,29 @@ std::optional<Options> parse(int argc, char** argv) {
   return o;
 }
 
-// Resident set size in kB (VmRSS of /proc/self/status).
-long residentKb() {
+// The resident set in kB: all of it (VmRSS of /proc/self/status) and its
+// anonymous part (RssAnon), without the pages of files (libraries, mapped
+// assets), which come and go as the machine's other work needs memory.
+struct Resident {
+  long totalKb = 0;
+  long anonymousKb = 0;
+};
+
+Resident resident() {
 #if defined(__SANITIZE_ADDRESS__)
-  // Freed memory waits in the sanitizer's quarantine (up to 256 MB) and its
-  // allocator's caches, filled to a different level at any moment: emptied
-  // first, the figure is what the program holds.
+  // Freed memory waits in the sanitizer's quarantine and its allocator's
+  // caches, filled to a different level at any moment: emptied first, the
+  // figure is what the program holds.
   __sanitizer_purge_allocator();
 #endif
+  Resident r;
   std::ifstream status("/proc/self/status");
   std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmRSS:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
-  return 0;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmRSS:", 0) == 0) r.totalKb = std::strtol(line.c_str() + 6, nullptr, 10);
+    if (line.rfind("RssAnon:", 0) == 0) r.anonymousKb = std::strtol(line.c_str() + 8, nullptr, 10);
+  }
+  return r;
 }
 
 // Bytes the program holds on the heap right now.
@@ -233,7 +245,7 @@ void countReports() {
 // the cycle (launch and song of the launch), the same each time it comes.
 struct Sample {
   size_t place = 0;
-  long rssKb = residentKb();
+  Resident rss = resident();
   double heapMb = ::heapMb();
   size_t sources = kit::AudioDevice::liveSources();
   size_t buffers = kit::AudioDevice::liveBuffers();
@@ -293,11 +305,11 @@ class Run {
       failure = "errors were logged or alerts raised";
     const bool ok = failure.empty();
     std::printf(
-        "song %3zu/%d  %-12s %-6s %-10s %-7s %-4s  RSS %8ld kB  heap %8.2f MB  pixels %6.1f MB  "
+        "song %3zu/%d  %-12s %-6s %-10s %-7s %-4s  RSS %8ld kB (anonymous %8ld kB)  heap %8.2f MB  pixels %6.1f MB  "
         "textures %6.1f MB  sources/buffers %zu/%zu  GL textures %d  graphics %zu  game %6.1f s  frames %5lld  wall %6.1f s  notes %d/%d  misses %d  "
         "warnings %d  errors %d%s%s\n",
         samples.size(), options_.songs, song.c_str(), difficultyName(launch.difficulty), wayName(launch.way),
-        launch.realClock ? "real" : "stepped", ok ? "ok" : "FAIL", s.rssKb, s.heapMb, s.pixelsMb, s.textureMb,
+        launch.realClock ? "real" : "stepped", ok ? "ok" : "FAIL", s.rss.totalKb, s.rss.anonymousKb, s.heapMb, s.pixelsMb, s.textureMb,
         s.sources, s.buffers,
         s.textures, s.graphics, (game_.clockMs() - songClock_) / 1000.0,
         static_cast<long long>(game_.frames() - songFrames_), secondsSince(songStart_), outcome.judged,
@@ -345,7 +357,7 @@ LikeForLike likeForLike(const std::vector<Sample>& samples, int warmUp) {
     ++result.pairs;
     result.songs += static_cast<int>(last - first);
     heapKb += (samples[last].heapMb - samples[first].heapMb) * 1024;
-    rssKb += static_cast<double>(samples[last].rssKb - samples[first].rssKb);
+    rssKb += static_cast<double>(samples[last].rss.anonymousKb - samples[first].rss.anonymousKb);
   }
   if (result.songs > 0) {
     result.heapKbPerSong = heapKb / result.songs;
@@ -358,10 +370,12 @@ LikeForLike likeForLike(const std::vector<Sample>& samples, int warmUp) {
 // when memory grew too much.
 bool summarize(const std::vector<Sample>& samples, int warmUp) {
   const int n = static_cast<int>(samples.size());
-  std::printf("soak: song   RSS kB        heap MB\n");
+  std::printf("soak: song     RSS kB   anonymous kB   heap MB\n");
   for (int song = 1; song <= n; ++song)
-    if (song == 1 || song % 10 == 0 || song == n)
-      std::printf("soak: %4d  %9ld  %9.1f\n", song, samples[song - 1].rssKb, samples[song - 1].heapMb);
+    if (song == 1 || song % 10 == 0 || song == n) {
+      const Sample& s = samples[song - 1];
+      std::printf("soak: %4d  %9ld  %13ld  %8.2f\n", song, s.rss.totalKb, s.rss.anonymousKb, s.heapMb);
+    }
   bool passed = true;
   const LikeForLike like = likeForLike(samples, warmUp);
   if (like.pairs == 0) {
@@ -370,7 +384,7 @@ bool summarize(const std::vector<Sample>& samples, int warmUp) {
     const bool judgeRss = n >= kMinSongsForGrowth;
     std::printf(
         "soak: like for like (%d songs played again, %d songs in between): heap %+.1f kB per song (limit %.0f), "
-        "RSS %+.1f kB per song (limit %s)\n",
+        "anonymous RSS %+.1f kB per song (limit %s)\n",
         like.pairs, like.songs, like.heapKbPerSong, kMaxHeapKbPerSong, like.rssKbPerSong,
         judgeRss ? std::to_string(static_cast<int>(kMaxRssKbPerSong)).c_str() : "none in a short run");
     if (like.heapKbPerSong > kMaxHeapKbPerSong) {
@@ -385,9 +399,10 @@ bool summarize(const std::vector<Sample>& samples, int warmUp) {
   if (n < kMinSongsForGrowth) return passed;
   const Sample& base = samples[kBaselineSong - 1];
   const Sample& last = samples.back();
-  const double growth = static_cast<double>(last.rssKb - base.rssKb) / static_cast<double>(base.rssKb);
-  std::printf("soak: RSS growth from song %d to song %d: %+.2f %% (limit %.0f %%); heap %+.1f MB\n", kBaselineSong,
-              n, growth * 100, kMaxGrowth * 100, last.heapMb - base.heapMb);
+  const double growth = static_cast<double>(last.rss.anonymousKb - base.rss.anonymousKb) /
+                        static_cast<double>(base.rss.anonymousKb);
+  std::printf("soak: anonymous RSS growth from song %d to song %d: %+.2f %% (limit %.0f %%); heap %+.1f MB\n",
+              kBaselineSong, n, growth * 100, kMaxGrowth * 100, last.heapMb - base.heapMb);
   if (growth <= kMaxGrowth) return passed;
   std::printf("soak: resident memory grew by more than %.0f %%\n", kMaxGrowth * 100);
   return false;
@@ -422,7 +437,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     std::printf("soak: %d songs, frames of %d ms on a variable time step, drawn every %d; start-up %.1f s, RSS %ld kB\n",
-                options->songs, options->frameMs, options->drawEvery, secondsSince(start), residentKb());
+                options->songs, options->frameMs, options->drawEvery, secondsSince(start), resident().totalKb);
     Run run(game, *options);
     passed = run.play();
     samples = std::move(run.samples);
