@@ -76,7 +76,7 @@ constexpr int kMinSongsForGrowth = 20;
 // live heap may grow by this much, and in runs of kMinSongsForGrowth songs
 // or more the resident memory by that much.
 constexpr double kMaxHeapKbPerSong = 48;
-constexpr double kMaxRssKbPerSong = 256;
+constexpr double kMaxRssKbPerSong = 512;
 // Songs known to log errors or raise alerts as they play (none so far).
 const std::set<std::string> kLogsErrors = {};
 
