@@ -1,11 +1,12 @@
 #include "SoakGame.h"
 
+#include <cxxabi.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <cxxabi.h>
-#include <typeinfo>
 #include <thread>
+#include <typeinfo>
 
 #include "game/shell/ApplicationMain.h"
 #include "game/shell/CachedFrames.h"

@@ -39,9 +39,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <sstream>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -51,10 +51,10 @@
 #include "platform/audio/AudioDevice.h"
 #include "platform/core/HeldBytes.h"
 #include "platform/core/Log.h"
+#include "platform/gfx/BitmapData.h"
 #include "platform/gfx/GLBackend.h"
 #include "pxe/PxG.h"
 #include "pxe/graphics/PxGraphic.h"
-#include "platform/gfx/BitmapData.h"
 #include "pxe/system/frontEnds/BitmapFrontEnd.h"
 #include "support/LiveHeap.h"
 
@@ -267,8 +267,8 @@ class Run {
       return false;
     }
     warmUp = Plan::songs(plan.prelude) + std::min(kBaselineSong, Plan::songs(plan.cycle));
-    for (size_t place = static_cast<size_t>(options_.from); static_cast<int>(samples.size()) < options_.songs && !failed && !game_.interrupted();
-         ++place) {
+    for (size_t place = static_cast<size_t>(options_.from);
+         static_cast<int>(samples.size()) < options_.songs && !failed && !game_.interrupted(); ++place) {
       const Launch& launch = plan.at(place);
       // A week that would run past the count gives its place to the next launch.
       if (samples.size() + launch.songs.size() > static_cast<size_t>(options_.songs)) continue;
@@ -276,7 +276,7 @@ class Run {
       const size_t inCycle =
           place < plan.prelude.size() ? place : plan.prelude.size() + (place - plan.prelude.size()) % plan.cycle.size();
       flow_.seed = static_cast<int>(100003 * (1 + inCycle) % 2147483646);
-      size_t song = 0;
+      size_t song = 0;  // of the launch, which plays fewer than 16
       flow_.play(launch, [&](const std::string& name, const SongOutcome& outcome) {
         record(launch, inCycle * 16 + song++, name, outcome);
       });
@@ -306,12 +306,12 @@ class Run {
     const bool ok = failure.empty();
     std::printf(
         "song %3zu/%d  %-12s %-6s %-10s %-7s %-4s  RSS %8ld kB (anonymous %8ld kB)  heap %8.2f MB  pixels %6.1f MB  "
-        "textures %6.1f MB  sources/buffers %zu/%zu  GL textures %d  graphics %zu  game %6.1f s  frames %5lld  wall %6.1f s  notes %d/%d  misses %d  "
+        "textures %6.1f MB  sources/buffers %zu/%zu  GL textures %d  graphics %zu  game %6.1f s  frames %5lld  wall "
+        "%6.1f s  notes %d/%d  misses %d  "
         "warnings %d  errors %d%s%s\n",
         samples.size(), options_.songs, song.c_str(), difficultyName(launch.difficulty), wayName(launch.way),
-        launch.realClock ? "real" : "stepped", ok ? "ok" : "FAIL", s.rss.totalKb, s.rss.anonymousKb, s.heapMb, s.pixelsMb, s.textureMb,
-        s.sources, s.buffers,
-        s.textures, s.graphics, (game_.clockMs() - songClock_) / 1000.0,
+        launch.realClock ? "real" : "stepped", ok ? "ok" : "FAIL", s.rss.totalKb, s.rss.anonymousKb, s.heapMb,
+        s.pixelsMb, s.textureMb, s.sources, s.buffers, s.textures, s.graphics, (game_.clockMs() - songClock_) / 1000.0,
         static_cast<long long>(game_.frames() - songFrames_), secondsSince(songStart_), outcome.judged,
         outcome.chartNotes, outcome.misses, warnings, errors, ok ? "" : ": ", failure.c_str());
     std::fflush(stdout);
@@ -399,8 +399,8 @@ bool summarize(const std::vector<Sample>& samples, int warmUp) {
   if (n < kMinSongsForGrowth) return passed;
   const Sample& base = samples[kBaselineSong - 1];
   const Sample& last = samples.back();
-  const double growth = static_cast<double>(last.rss.anonymousKb - base.rss.anonymousKb) /
-                        static_cast<double>(base.rss.anonymousKb);
+  const double growth =
+      static_cast<double>(last.rss.anonymousKb - base.rss.anonymousKb) / static_cast<double>(base.rss.anonymousKb);
   std::printf("soak: anonymous RSS growth from song %d to song %d: %+.2f %% (limit %.0f %%); heap %+.1f MB\n",
               kBaselineSong, n, growth * 100, kMaxGrowth * 100, last.heapMb - base.heapMb);
   if (growth <= kMaxGrowth) return passed;
@@ -436,8 +436,9 @@ int main(int argc, char** argv) {
       std::cout << "soak: the main menu did not come after the start (" << game.where() << ")\n";
       return 1;
     }
-    std::printf("soak: %d songs, frames of %d ms on a variable time step, drawn every %d; start-up %.1f s, RSS %ld kB\n",
-                options->songs, options->frameMs, options->drawEvery, secondsSince(start), resident().totalKb);
+    std::printf(
+        "soak: %d songs, frames of %d ms on a variable time step, drawn every %d; start-up %.1f s, RSS %ld kB\n",
+        options->songs, options->frameMs, options->drawEvery, secondsSince(start), resident().totalKb);
     Run run(game, *options);
     passed = run.play();
     samples = std::move(run.samples);
