@@ -135,6 +135,11 @@ bool SoakFlow::reachMainMenu() {
   if (!game_.until([this] { return game_.current<game::TitleState>() != nullptr; }, 300, true)) return false;
   if (!toMainMenu()) return false;
   for (const char* key : {"botplay", "scoreScreen", "yorvaneUnlocked"}) game::SaveSlotData::set(key, true);
+  // The progress the songs of the run make anyway: with it saved from the
+  // start, the menus after a song look the same in every pass of the cycle
+  // (the hidden week's opponent, once beaten, stands on the main menu).
+  for (const char* key : {"drellwinterUnlocked", "calvorneUnlocked", "ostrandUnlocked", "week2", "reriBeaten"})
+    game::SaveSlotData::set(key, true);
   game::SaveSlotData::set("missSounds", false);
   return true;
 }

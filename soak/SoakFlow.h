@@ -59,7 +59,7 @@ class SoakFlow {
 
   // From the preloading screen through the title to the main menu; then
   // the player's settings for the run: bot play, the results screen, no
-  // miss sounds, the hidden week unlocked.
+  // miss sounds, the hidden week unlocked, and the progress its songs make.
   bool reachMainMenu();
   // Plays a launch from the main menu and back to it; `done` is called
   // after each song with its outcome (mid-week: once the next song's
