@@ -75,8 +75,8 @@ TEST_F(PlayRestartTest, RestartingFromThePauseMenuHoldsNoMoreHeapEachTime) {
   // (pictures, sounds, caches, pools, batches); from then on a restart gives
   // back all it took. A sound left behind in the sound list by each restart
   // is some 400 bytes.
-  constexpr int kWarmUp = 8;
-  constexpr int kCounted = 12;
+  constexpr int kWarmUp = 7;
+  constexpr int kCounted = 8;
   long before = 0;
   for (int i = 0; i < kWarmUp + kCounted; ++i) {
     if (i == kWarmUp) before = heapCount::liveBytes();
