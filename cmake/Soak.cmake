@@ -12,8 +12,6 @@ endif()
 target_compile_definitions(soak PRIVATE SOAK_DEFAULT_TREE="${PXE_ASSET_ROOT}")
 set_target_properties(soak PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 
-# A scripted song and the story week with its cut-scenes, the window drawn
-# every 20th frame to keep the run short.
 # It plays in a copy of the tree, made before and removed after: the game
 # writes into its asset folder (the StepMania charts it converts), and the
 # generated tree is left as it was.
@@ -23,7 +21,10 @@ add_test(NAME soak_tree_copy
 add_test(NAME soak_tree_removal COMMAND ${CMAKE_COMMAND} -E rm -rf ${soak_tree})
 set_tests_properties(soak_tree_copy PROPERTIES FIXTURES_SETUP soak_tree)
 set_tests_properties(soak_tree_removal PROPERTIES FIXTURES_CLEANUP soak_tree)
-add_test(NAME soak_short COMMAND soak 4 --draw-every 20 --tree ${soak_tree} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+# The short cycle (a scripted song on the stepped clock, a short song on the
+# real one) three times, the live heap compared like for like between the
+# second and the third; the window drawn every 20th frame to keep it short.
+add_test(NAME soak_short COMMAND soak 7 --short --draw-every 20 --tree ${soak_tree} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
 set_tests_properties(soak_short PROPERTIES
   ENVIRONMENT "${test_env}"
   FIXTURES_REQUIRED soak_tree

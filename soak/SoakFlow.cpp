@@ -1,6 +1,7 @@
 #include "SoakFlow.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 
 #include "game/menus/FreeplayState.h"
@@ -12,7 +13,9 @@
 #include "game/play/PlayState.h"
 #include "game/settings/SaveSlotData.h"
 #include "game/shell/CoolUtil.h"
+#include "game/shell/Paths.h"
 #include "pxe/input/keyboard/PxKey.h"
+#include "pxe/math/PxRandom.h"
 
 using game::FreeplayState;
 using game::MainMenuState;
@@ -27,8 +30,25 @@ bool scripted(const std::string& song) {
                                  "modchart.lua");
 }
 
+// The size of the song's music, which goes with its length.
+uintmax_t musicBytes(const std::string& song) {
+  std::error_code error;
+  const auto bytes = std::filesystem::file_size(
+      std::filesystem::path("assets/songs") / game::Paths::songFolder(song) / "Inst.ogg", error);
+  return error ? UINTMAX_MAX : bytes;
+}
+
+// The shortest song of the launches plays on the real clock.
+void shortestOnRealClock(std::vector<Launch>& launches) {
+  auto shortest = std::min_element(launches.begin(), launches.end(), [](const Launch& a, const Launch& b) {
+    return musicBytes(a.songs.front()) < musicBytes(b.songs.front());
+  });
+  if (shortest != launches.end()) shortest->realClock = true;
+}
+
 // The free-play rows at one difficulty, those with or without a script;
 // the StepMania row, which has one chart for all, in the hard round only.
+// Of those without a script, the shortest plays on the real clock.
 std::vector<Launch> freePlayRound(int difficulty, bool withScript) {
   std::vector<Launch> round;
   const auto name = game::CoolUtil::difficultyFromInt(difficulty);
@@ -40,24 +60,59 @@ std::vector<Launch> freePlayRound(int difficulty, bool withScript) {
     if (meta.diffs.empty() ? difficulty != 2 : !listed) continue;
     round.push_back({Way::FreePlay, {meta.songName}, meta.diffs.empty() ? -1 : difficulty, static_cast<int>(row)});
   }
+  if (!withScript) shortestOnRealClock(round);
   return round;
+}
+
+// The notes of the chart the player is to hit: those of the player's side
+// of each section, less the notes not to be hit (type 2).
+int playerNotes(const game::SongData& song) {
+  int count = 0;
+  for (const game::SectionData& section : song.sections())
+    for (const game::NoteEntry& entry : section.sectionNotes()) {
+      const bool player = section.mustHitSection() ? entry.lane() <= 3 : entry.lane() > 3;
+      if (player && entry.noteType() != 2) ++count;
+    }
+  return count;
 }
 
 }  // namespace
 
-std::vector<Launch> songCycle() {
+int Plan::songs(const std::vector<Launch>& launches) {
+  int count = 0;
+  for (const Launch& launch : launches) count += static_cast<int>(launch.songs.size());
+  return count;
+}
+
+Plan wholeGame() {
   FreeplayState::buildSongList();
-  std::vector<Launch> cycle;
-  auto add = [&](const std::vector<Launch>& launches) { cycle.insert(cycle.end(), launches.begin(), launches.end()); };
+  Plan plan;
+  auto add = [&](const std::vector<Launch>& launches) {
+    plan.cycle.insert(plan.cycle.end(), launches.begin(), launches.end());
+  };
   add(freePlayRound(2, true));
-  cycle.push_back({Way::Week, MainMenuState::storyPlaylist(1), MainMenuState::curDifficulty});
+  plan.cycle.push_back({Way::Week, MainMenuState::storyPlaylist(1), MainMenuState::curDifficulty});
   add(freePlayRound(2, false));
-  cycle.push_back({Way::TitleKeys, {"yorvane"}, 3});
+  plan.cycle.push_back({Way::TitleKeys, {"yorvane"}, 3});
   for (int difficulty : {0, 1}) {
     add(freePlayRound(difficulty, true));
     add(freePlayRound(difficulty, false));
   }
-  return cycle;
+  return plan;
+}
+
+Plan shortPlan() {
+  FreeplayState::buildSongList();
+  Plan plan;
+  const std::vector<Launch> scripted = freePlayRound(2, true);
+  const std::vector<Launch> plain = freePlayRound(2, false);
+  auto shortest = std::find_if(plain.begin(), plain.end(), [](const Launch& l) { return l.realClock; });
+  if (shortest == plain.end()) return plan;
+  plan.prelude.push_back(*shortest);
+  if (!scripted.empty()) plan.cycle.push_back(scripted.front());
+  plan.cycle.push_back(*shortest);
+  plan.cycle.back().realClock = false;
+  return plan;
 }
 
 bool SoakFlow::toMainMenu() {
@@ -80,6 +135,11 @@ bool SoakFlow::reachMainMenu() {
   if (!game_.until([this] { return game_.current<game::TitleState>() != nullptr; }, 300, true)) return false;
   if (!toMainMenu()) return false;
   for (const char* key : {"botplay", "scoreScreen", "yorvaneUnlocked"}) game::SaveSlotData::set(key, true);
+  // The progress the songs of the run make anyway: with it saved from the
+  // start, the menus after a song look the same in every pass of the cycle
+  // (the hidden week's opponent, once beaten, stands on the main menu).
+  for (const char* key : {"drellwinterUnlocked", "calvorneUnlocked", "ostrandUnlocked", "week2", "reriBeaten"})
+    game::SaveSlotData::set(key, true);
   game::SaveSlotData::set("missSounds", false);
   return true;
 }
@@ -88,7 +148,7 @@ bool SoakFlow::openFreePlay(const Launch& launch, std::string& failure) {
   // No screen of the game leads to the free-play list; it opens over the
   // main menu as a screen would.
   pxe::PxG::switchState(std::make_shared<FreeplayState>());
-  if (!game_.until([this] { return game_.current<FreeplayState>() != nullptr; }, 5)) {
+  if (!game_.until([this] { return game_.current<FreeplayState>() != nullptr; }, 10)) {
     failure = "the free-play list did not open";
     return false;
   }
@@ -143,12 +203,23 @@ bool SoakFlow::openTitleKeys(std::string& failure) {
 SongOutcome SoakFlow::playSong(bool lastOfLaunch) {
   SongOutcome outcome;
   auto screen = game_.current<PlayState>();
+  outcome.chartNotes = playerNotes(PlayState::SONG);
   auto results = [&] { return std::dynamic_pointer_cast<game::ResultsScreen>(screen->subState) != nullptr; };
+  // The counts start from zero with each song and go back to zero at the
+  // end of a story song: the most seen while the song plays is its count.
+  auto count = [&] {
+    if (game_.current<PlayState>() != screen) return;
+    outcome.judged = std::max(outcome.judged, PlayState::sicks + PlayState::goods + PlayState::bads + PlayState::shits);
+    outcome.misses = std::max(outcome.misses, PlayState::misses);
+  };
   // The longest song of the tree is under five minutes; the countdown, the
   // cut-scenes and the end add seconds.
   const bool ended = game_.until(
-      [&] { return results() || game_.current<PlayState>() != screen || game_.current<MainMenuState>(); }, 600);
-  outcome.misses = PlayState::misses;
+      [&] {
+        count();
+        return results() || game_.current<PlayState>() != screen || game_.current<MainMenuState>();
+      },
+      600);
   if (!ended) {
     outcome.failure = "the song did not end (" + game_.where() + ")";
     return outcome;
@@ -171,12 +242,14 @@ SongOutcome SoakFlow::playSong(bool lastOfLaunch) {
     outcome.failure = "the song ended without its results (" + game_.where() + ")";
     return outcome;
   }
-  if (!game_.until([] { return PlayState::inResults; }, 3)) {
+  // A second after they open.
+  if (!game_.until([] { return PlayState::inResults; }, 10)) {
     outcome.failure = "the results did not take keys";
     return outcome;
   }
+  pxe::PxG::random->set_initialSeed(seed);
   game_.tap(PxKey::ENTER);
-  if (!game_.until([this] { return game_.current<MainMenuState>() != nullptr; }, 5)) {
+  if (!game_.until([this] { return game_.current<MainMenuState>() != nullptr; }, 10)) {
     outcome.failure = "the menu did not come back after the results (" + game_.where() + ")";
     return outcome;
   }
@@ -190,9 +263,11 @@ SongOutcome SoakFlow::playSong(bool lastOfLaunch) {
 void SoakFlow::play(const Launch& launch,
                     const std::function<void(const std::string& song, const SongOutcome&)>& done) {
   auto failAll = [&](size_t from, const std::string& why) {
-    for (size_t i = from; i < launch.songs.size(); ++i) done(launch.songs[i], {false, why, 0});
+    for (size_t i = from; i < launch.songs.size(); ++i) done(launch.songs[i], {.failure = why});
   };
   if (!toMainMenu()) return failAll(0, "the main menu did not come (" + game_.where() + ")");
+  game_.useRealClock(launch.realClock);
+  pxe::PxG::random->set_initialSeed(seed);
   std::string failure;
   const bool opened = launch.way == Way::FreePlay ? openFreePlay(launch, failure)
                       : launch.way == Way::Week   ? openWeek(failure)

@@ -12,25 +12,44 @@ enum class Way {
   TitleKeys  // the hidden key sequence on the title that starts the hidden week
 };
 
-// One launch: the songs it plays in order, at one difficulty.
+// One launch: the songs it plays in order, at one difficulty, on the
+// stepped clock or the real one.
 struct Launch {
   Way way;
   std::vector<std::string> songs;
   int difficulty;
   int row = -1;  // the free-play row
+  bool realClock = false;
 };
 
-// The launches that together play every song of the free-play list at
-// every difficulty it has, the first story week and the hidden week: a
-// scripted song and the week with cut-scenes come first, so that a short
-// run has both.
-std::vector<Launch> songCycle();
+// What a run plays: the prelude once, then the cycle over and over.
+struct Plan {
+  std::vector<Launch> prelude;
+  std::vector<Launch> cycle;
+  // The launch at a place of the run (0 the first).
+  const Launch& at(size_t place) const {
+    return place < prelude.size() ? prelude[place] : cycle[(place - prelude.size()) % cycle.size()];
+  }
+  static int songs(const std::vector<Launch>& launches);
+};
 
-// What one song came to.
+// No prelude; a cycle of launches that together play every song of the
+// free-play list at every difficulty it has, the first story week and the
+// hidden week: a scripted song and the week with cut-scenes come first. The
+// shortest of each difficulty's unscripted songs plays on the real clock.
+Plan wholeGame();
+// The shortest unscripted song on the real clock; then a cycle of a
+// scripted song and the shortest song again, both on the stepped clock.
+Plan shortPlan();
+
+// What one song came to: the player's notes of its chart (those to be hit)
+// and the notes judged, which bot play makes equal.
 struct SongOutcome {
   bool ok = false;
   std::string failure;
   int misses = 0;
+  int chartNotes = 0;
+  int judged = 0;
 };
 
 // Plays launches through the menus, bot play on, results accepted.
@@ -40,7 +59,7 @@ class SoakFlow {
 
   // From the preloading screen through the title to the main menu; then
   // the player's settings for the run: bot play, the results screen, no
-  // miss sounds, the hidden week unlocked.
+  // miss sounds, the hidden week unlocked, and the progress its songs make.
   bool reachMainMenu();
   // Plays a launch from the main menu and back to it; `done` is called
   // after each song with its outcome (mid-week: once the next song's
@@ -50,6 +69,11 @@ class SoakFlow {
   // Back on the menu after a song, frames until the play screen's drawing
   // layers are gone, so that memory readings after different songs compare.
   bool settleOnMenu = true;
+  // The game's random numbers start from this seed as a launch opens and
+  // again as its results are left, so that a launch plays the same way each
+  // time (the main menu it comes back to rolls the same sword character,
+  // which the memory after the song includes).
+  int seed = 1;
 
  private:
   bool toMainMenu();

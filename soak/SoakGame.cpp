@@ -1,11 +1,12 @@
 #include "SoakGame.h"
 
+#include <cxxabi.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <cxxabi.h>
-#include <typeinfo>
 #include <thread>
+#include <typeinfo>
 
 #include "game/shell/ApplicationMain.h"
 #include "game/shell/CachedFrames.h"
@@ -77,7 +78,30 @@ SoakGame::~SoakGame() {
   std::filesystem::current_path(previousDir_);
 }
 
+void SoakGame::useRealClock(bool on) {
+  if (on == realClock_) return;
+  realClock_ = on;
+  kit::Audio::useManualTime(!on, true);
+  lastFrame_ = std::chrono::steady_clock::now();
+}
+
 void SoakGame::frame() {
+  if (realClock_) {
+    // Frames of a few milliseconds at least: a frame loop that spins
+    // faster only takes the processor from the audio thread.
+    constexpr auto kShortest = std::chrono::milliseconds(4);
+    auto now = std::chrono::steady_clock::now();
+    if (now - lastFrame_ < kShortest) {
+      std::this_thread::sleep_for(kShortest - (now - lastFrame_));
+      now = std::chrono::steady_clock::now();
+    }
+    const auto whole = std::chrono::duration_cast<std::chrono::milliseconds>(now - lastFrame_);
+    clockMs_ += whole.count();
+    lastFrame_ += whole;
+    ++frames_;
+    kit::Application::frame();
+    return;
+  }
   // Under the fixed time step of the menus the engine runs at most two
   // updates a frame however long the frame was (a slow frame is slow
   // motion), so frames there last one update. The play screen runs one
@@ -111,6 +135,10 @@ void SoakGame::seconds(double s) {
 bool SoakGame::interrupted() const { return kit::Application::quitRequested(); }
 
 bool SoakGame::until(const std::function<bool()>& condition, double seconds, bool realTime) {
+  // On the real clock the game's time runs slower than the wall's when a
+  // busy machine makes frames longer than the engine's longest update: a
+  // wait there is a minute at least.
+  if (realClock_) seconds = std::max(seconds, 60.0);
   const int64_t end = clockMs_ + static_cast<int64_t>(seconds * 1000);
   const auto wallEnd = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   while (!condition()) {

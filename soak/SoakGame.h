@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -11,10 +12,12 @@
 
 // The whole game as the program starts it (window, asset libraries, the
 // document root with the preloading screen), in a hidden window, driven one
-// platform frame at a time on hand-set clocks: every frame moves the engine's
-// timer and the sound clock on by the same step, runs the posted work,
-// updates, draws and presents. Keys are fed to the stage as the window's
-// keyboard events are.
+// platform frame at a time: every frame moves the engine's timer on, runs
+// the posted work, updates, draws and presents. On the stepped clock (the
+// default) each frame moves the timer and the sound clock on by the same
+// hand-set step; on the real clock the timer follows the wall clock and the
+// sound plays on its own audio thread, on the output device (a null device
+// in a soak). Keys are fed to the stage as the window's keyboard events are.
 class SoakGame {
  public:
   // `tree`: the generated asset tree, which becomes the working folder (the
@@ -28,12 +31,19 @@ class SoakGame {
   // False when no window could be made.
   bool started() const { return started_; }
 
-  // One platform frame: one engine update in the menus, `frameMs` on the
-  // play screen.
+  // One platform frame: on the stepped clock one engine update in the
+  // menus, `frameMs` on the play screen; on the real clock the wall time
+  // since the last frame (at least a few milliseconds).
   void frame();
+  // Switches between the stepped clock and the real one; the sound system
+  // starts anew (what plays stops). The engine's timer runs on from where it
+  // was either way.
+  void useRealClock(bool on);
+  bool realClock() const { return realClock_; }
   void tap(int key);
   void seconds(double s);
-  // Frames until the condition holds, for at most `seconds` of game time;
+  // Frames until the condition holds, for at most `seconds` of game time
+  // (on the real clock, a minute at least);
   // with `realTime`, of wall time, each frame also waiting a little for what
   // runs on real time beside the game (video players, picture loaders).
   bool until(const std::function<bool()>& condition, double seconds, bool realTime = false);
@@ -51,7 +61,7 @@ class SoakGame {
     return std::dynamic_pointer_cast<S>(pxe::PxG::state());
   }
 
-  // Milliseconds of game time since the start.
+  // Milliseconds of game time since the start (on the real clock, wall time).
   int64_t clockMs() const { return clockMs_; }
   int64_t frames() const { return frames_; }
 
@@ -65,4 +75,6 @@ class SoakGame {
   int64_t frames_ = 0;
   int32_t timerBase_ = 0;
   bool started_ = false;
+  bool realClock_ = false;
+  std::chrono::steady_clock::time_point lastFrame_;
 };

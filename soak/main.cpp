@@ -1,20 +1,38 @@
 // The soak run: the whole game, song after song through its menus with bot
-// play, under the sanitizers; the resident memory after each song, and a
-// failure when a song does not come back to the menu or memory keeps
-// growing.
+// play, under the sanitizers; the live heap and the resident memory after
+// each song, and a failure when a song does not come back to the menu,
+// judges another number of notes than its chart holds, logs an error or
+// raises an alert it is not known for, or when memory keeps growing.
 //
-//   soak [SONGS] [--frame-ms MS] [--draw-every N] [--heap-profile] [--tree DIR]
+//   soak [SONGS] [--short] [--frame-ms MS] [--draw-every N] [--heap-profile] [--graphics]
+//        [--maps] [--from N] [--tree DIR]
 //
-// SONGS (100): songs to play. MS (100): game time of a frame while the
-// engine runs on a variable time step (from the first song on; the menus
-// before it run one fixed update a frame). N (1): the window is drawn every
-// N frames, never for 0. --heap-profile: after each song, the places that
-// allocated most of the live heap (sanitizer build).
+// SONGS (100): songs to play, round a cycle of launches: every song of the
+// game at every difficulty, or with --short a short song on the real clock
+// once, then a scripted song and the short song again over and over (see
+// Plan). Most songs run on a stepped clock, faster than real time; the real
+// clock runs the sound on its audio thread, on the output device. MS (100): game time of a stepped frame
+// while the engine runs on a variable time step (from the first song on; the
+// menus before it run one fixed update a frame). N (1): the window is drawn
+// every N frames, never for 0. --heap-profile: after each song, the places
+// that allocated most of the live heap (sanitizer build). --graphics: after
+// each song, the records of the graphic cache. --maps: after each song, the
+// resident memory by kind of mapping. --from N: the run starts at the Nth
+// launch of the plan (0 the first).
+//
+// Memory is judged like for like: a song played again later, the same song
+// at the same place of the cycle, after the first pass of the cycle has
+// filled the caches, must not hold more than a few dozen kB more live heap
+// per song played in between (nor, in a run of 20 songs or more, more than
+// a few hundred kB more anonymous resident memory); and the anonymous
+// resident memory after the last song may exceed that after song 10 by at
+// most 5 %. Resident pages of files are left out of both: they come and go
+// with the machine's other work.
 //
 // Exit status: 0 passed, 1 failed, 2 bad arguments, 77 nothing to run on
 // (no asset tree or no window), 130 interrupted.
-#include <malloc.h>
-
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +41,7 @@
 #include <iostream>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -30,15 +49,17 @@
 #include "SoakGame.h"
 #include "platform/app/Alert.h"
 #include "platform/audio/AudioDevice.h"
+#include "platform/core/HeldBytes.h"
 #include "platform/core/Log.h"
+#include "platform/gfx/BitmapData.h"
 #include "platform/gfx/GLBackend.h"
 #include "pxe/PxG.h"
+#include "pxe/graphics/PxGraphic.h"
 #include "pxe/system/frontEnds/BitmapFrontEnd.h"
+#include "support/LiveHeap.h"
 
 #if defined(__SANITIZE_ADDRESS__)
-// The sanitizer's allocator counts what is live (its header does not come
-// with every compiler).
-extern "C" size_t __sanitizer_get_current_allocated_bytes();
+// The sanitizer's header does not come with every compiler.
 extern "C" void __sanitizer_print_memory_profile(size_t top_percent, size_t max_number_of_contexts);
 extern "C" void __sanitizer_purge_allocator();
 #endif
@@ -51,12 +72,23 @@ constexpr int kSkip = 77;
 constexpr int kBaselineSong = 10;
 constexpr double kMaxGrowth = 0.05;
 constexpr int kMinSongsForGrowth = 20;
+// Like for like, per song played between two plays of the same song: the
+// live heap may grow by this much, and in runs of kMinSongsForGrowth songs
+// or more the resident memory by that much.
+constexpr double kMaxHeapKbPerSong = 48;
+constexpr double kMaxRssKbPerSong = 512;
+// Songs known to log errors or raise alerts as they play (none so far).
+const std::set<std::string> kLogsErrors = {};
 
 struct Options {
   int songs = 100;
   int frameMs = 100;
   int drawEvery = 1;
   bool heapProfile = false;
+  bool graphics = false;
+  bool maps = false;
+  int from = 0;
+  bool shortPlan = false;
   std::filesystem::path tree = SOAK_DEFAULT_TREE;
 };
 
@@ -71,6 +103,14 @@ std::optional<Options> parse(int argc, char** argv) {
       o.drawEvery = std::atoi(argv[++i]);
     else if (arg == "--heap-profile")
       o.heapProfile = true;
+    else if (arg == "--graphics")
+      o.graphics = true;
+    else if (arg == "--maps")
+      o.maps = true;
+    else if (arg == "--from" && valued)
+      o.from = std::atoi(argv[++i]);
+    else if (arg == "--short")
+      o.shortPlan = true;
     else if (arg == "--tree" && valued)
       o.tree = argv[++i];
     else if (!arg.empty() && arg[0] != '-')
@@ -79,33 +119,37 @@ std::optional<Options> parse(int argc, char** argv) {
       return std::nullopt;
   }
   // Longer frames than the engine's longest update would slow the game down.
-  if (o.songs < 1 || o.frameMs < 1 || o.frameMs > 100 || o.drawEvery < 0) return std::nullopt;
+  if (o.songs < 1 || o.from < 0 || o.frameMs < 1 || o.frameMs > 100 || o.drawEvery < 0) return std::nullopt;
   return o;
 }
 
-// Resident set size in kB (VmRSS of /proc/self/status).
-long residentKb() {
+// The resident set in kB: all of it (VmRSS of /proc/self/status) and its
+// anonymous part (RssAnon), without the pages of files (libraries, mapped
+// assets), which come and go as the machine's other work needs memory.
+struct Resident {
+  long totalKb = 0;
+  long anonymousKb = 0;
+};
+
+Resident resident() {
 #if defined(__SANITIZE_ADDRESS__)
-  // Freed memory waits in the sanitizer's quarantine (up to 256 MB) and its
-  // allocator's caches, filled to a different level at any moment: emptied
-  // first, the figure is what the program holds.
+  // Freed memory waits in the sanitizer's quarantine and its allocator's
+  // caches, filled to a different level at any moment: emptied first, the
+  // figure is what the program holds.
   __sanitizer_purge_allocator();
 #endif
+  Resident r;
   std::ifstream status("/proc/self/status");
   std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmRSS:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
-  return 0;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmRSS:", 0) == 0) r.totalKb = std::strtol(line.c_str() + 6, nullptr, 10);
+    if (line.rfind("RssAnon:", 0) == 0) r.anonymousKb = std::strtol(line.c_str() + 8, nullptr, 10);
+  }
+  return r;
 }
 
 // Bytes the program holds on the heap right now.
-double heapMb() {
-#if defined(__SANITIZE_ADDRESS__)
-  return static_cast<double>(__sanitizer_get_current_allocated_bytes()) / (1024.0 * 1024.0);
-#else
-  return static_cast<double>(mallinfo2().uordblks) / (1024.0 * 1024.0);
-#endif
-}
+double heapMb() { return static_cast<double>(heapCount::liveBytes()) / (1024.0 * 1024.0); }
 
 // The places that allocated most of what is live, to stderr.
 void printHeapProfile() {
@@ -114,6 +158,60 @@ void printHeapProfile() {
 #else
   std::cerr << "soak: --heap-profile needs the sanitizer build\n";
 #endif
+}
+
+// The cached graphics, largest first: key, size, users, whether persistent
+// and whether the pixels are held (besides the texture), to stderr.
+void printGraphics() {
+  if (!pxe::PxG::bitmap) return;
+  std::vector<std::shared_ptr<pxe::PxGraphic>> graphics;
+  for (const std::string& key : pxe::PxG::bitmap->keys())
+    if (auto graphic = pxe::PxG::bitmap->get(key)) graphics.push_back(graphic);
+  std::sort(graphics.begin(), graphics.end(),
+            [](const auto& a, const auto& b) { return int64_t{a->width} * a->height > int64_t{b->width} * b->height; });
+  for (const auto& g : graphics) {
+    const bool pixels = g->bitmap() && !g->bitmap()->pixelsReleased();
+    std::fprintf(stderr, "soak: graphic %5d x %-5d users %2d%s%s  %s\n", g->width, g->height, g->useCount(),
+                 g->persist ? "  persistent" : "", pixels ? "  pixels" : "", g->key.c_str());
+  }
+}
+
+// The resident memory by kind of mapping, from /proc/self/smaps, to stderr:
+// the sanitizer allocator's space and its shadow (x86-64 layout), other
+// anonymous memory (large blocks, thread stacks, the graphics driver's) and
+// files.
+void printMaps() {
+  std::ifstream smaps("/proc/self/smaps");
+  std::string line;
+  unsigned long long start = 0;
+  std::string file;
+  long heap = 0, shadow = 0, anonymous = 0, files = 0;
+  while (std::getline(smaps, line)) {
+    if (line.empty()) continue;
+    if (std::isxdigit(static_cast<unsigned char>(line[0])) && line.find('-') != std::string::npos &&
+        line.find(':') > line.find(' ')) {
+      start = std::stoull(line.substr(0, line.find('-')), nullptr, 16);
+      // The sixth field, when there is one, names the file.
+      std::istringstream fields(line);
+      std::string field;
+      for (int i = 0; i < 5; ++i) fields >> field;
+      file.clear();
+      fields >> file;
+      continue;
+    }
+    if (line.rfind("Rss:", 0) != 0) continue;
+    const long kb = std::strtol(line.c_str() + 4, nullptr, 10);
+    if (start >= 0x600000000000ULL && start < 0x640000000000ULL)
+      heap += kb;
+    else if (start >= 0x7fff8000ULL && start < 0x10007fff8000ULL)
+      shadow += kb;
+    else if (file.empty() || file[0] == '[')
+      anonymous += kb;
+    else
+      files += kb;
+  }
+  std::fprintf(stderr, "soak: RSS kB: allocator %ld, shadow %ld, other anonymous %ld, files %ld\n", heap, shadow,
+               anonymous, files);
 }
 
 const char* difficultyName(int d) {
@@ -143,57 +241,88 @@ void countReports() {
   });
 }
 
-// The state of the process after one song.
+// The state of the process after one song; `place` is the song's place in
+// the cycle (launch and song of the launch), the same each time it comes.
 struct Sample {
-  long rssKb = residentKb();
+  size_t place = 0;
+  Resident rss = resident();
   double heapMb = ::heapMb();
   size_t sources = kit::AudioDevice::liveSources();
   size_t buffers = kit::AudioDevice::liveBuffers();
   int textures = kit::GLBackend::bitmapTextureCount();
   size_t graphics = pxe::PxG::bitmap ? pxe::PxG::bitmap->size() : 0;
+  double pixelsMb = static_cast<double>(kit::HeldBytes::get(kit::Held::Pixels)) / (1024.0 * 1024.0);
+  double textureMb = static_cast<double>(kit::HeldBytes::get(kit::Held::Textures)) / (1024.0 * 1024.0);
 };
 
 // Plays songs until the count is reached or one fails; a sample per song.
 class Run {
  public:
-  Run(SoakGame& game, const Options& options) : game_(game), options_(options), flow_(game) {
-    flow_.settleOnMenu = options.songs >= kMinSongsForGrowth;
-  }
+  Run(SoakGame& game, const Options& options) : game_(game), options_(options), flow_(game) {}
 
   bool play() {
-    const std::vector<Launch> cycle = songCycle();
-    for (size_t next = 0; static_cast<int>(samples.size()) < options_.songs && !failed && !game_.interrupted();
-         ++next) {
-      const Launch& launch = cycle[next % cycle.size()];
+    const Plan plan = options_.shortPlan ? shortPlan() : wholeGame();
+    if (plan.cycle.empty()) {
+      std::printf("soak: the asset tree has no songs to play\n");
+      return false;
+    }
+    warmUp = Plan::songs(plan.prelude) + std::min(kBaselineSong, Plan::songs(plan.cycle));
+    for (size_t place = static_cast<size_t>(options_.from);
+         static_cast<int>(samples.size()) < options_.songs && !failed && !game_.interrupted(); ++place) {
+      const Launch& launch = plan.at(place);
       // A week that would run past the count gives its place to the next launch.
       if (samples.size() + launch.songs.size() > static_cast<size_t>(options_.songs)) continue;
-      flow_.play(launch, [&](const std::string& song, const SongOutcome& outcome) { record(launch, song, outcome); });
+      // A launch plays the same each time it comes round.
+      const size_t inCycle =
+          place < plan.prelude.size() ? place : plan.prelude.size() + (place - plan.prelude.size()) % plan.cycle.size();
+      flow_.seed = static_cast<int>(100003 * (1 + inCycle) % 2147483646);
+      size_t song = 0;  // of the launch, which plays fewer than 16
+      flow_.play(launch, [&](const std::string& name, const SongOutcome& outcome) {
+        record(launch, inCycle * 16 + song++, name, outcome);
+      });
     }
     return !failed;
   }
 
   std::vector<Sample> samples;
   bool failed = false;
+  // Songs before the like-for-like comparison starts: the prelude and the
+  // first pass of the cycle (at most its first ten songs) fill caches.
+  int warmUp = 0;
 
  private:
-  void record(const Launch& launch, const std::string& song, const SongOutcome& outcome) {
+  void record(const Launch& launch, size_t place, const std::string& song, const SongOutcome& outcome) {
     if (game_.interrupted()) return;  // cut short, not failed
-    const Sample s;
+    Sample s;
+    s.place = place;
     samples.push_back(s);
+    std::string failure = outcome.failure;
+    if (outcome.ok && outcome.chartNotes == 0)
+      failure = "the chart holds no notes for the player";
+    else if (outcome.ok && outcome.judged != outcome.chartNotes)
+      failure = "notes judged differ from the chart's";
+    else if (outcome.ok && errors > 0 && !kLogsErrors.contains(song))
+      failure = "errors were logged or alerts raised";
+    const bool ok = failure.empty();
     std::printf(
-        "song %3zu/%d  %-12s %-6s %-10s %-4s  RSS %8ld kB  heap %7.1f MB  sources/buffers %zu/%zu  textures %d  "
-        "graphics %zu  game %6.1f s  frames %5lld  wall %6.1f s  misses %d  warnings %d  errors %d%s%s\n",
+        "song %3zu/%d  %-12s %-6s %-10s %-7s %-4s  RSS %8ld kB (anonymous %8ld kB)  heap %8.2f MB  pixels %6.1f MB  "
+        "textures %6.1f MB  sources/buffers %zu/%zu  GL textures %d  graphics %zu  game %6.1f s  frames %5lld  wall "
+        "%6.1f s  notes %d/%d  misses %d  "
+        "warnings %d  errors %d%s%s\n",
         samples.size(), options_.songs, song.c_str(), difficultyName(launch.difficulty), wayName(launch.way),
-        outcome.ok ? "ok" : "FAIL", s.rssKb, s.heapMb, s.sources, s.buffers, s.textures, s.graphics,
-        (game_.clockMs() - songClock_) / 1000.0, static_cast<long long>(game_.frames() - songFrames_),
-        secondsSince(songStart_), outcome.misses, warnings, errors, outcome.ok ? "" : ": ", outcome.failure.c_str());
+        launch.realClock ? "real" : "stepped", ok ? "ok" : "FAIL", s.rss.totalKb, s.rss.anonymousKb, s.heapMb,
+        s.pixelsMb, s.textureMb, s.sources, s.buffers, s.textures, s.graphics, (game_.clockMs() - songClock_) / 1000.0,
+        static_cast<long long>(game_.frames() - songFrames_), secondsSince(songStart_), outcome.judged,
+        outcome.chartNotes, outcome.misses, warnings, errors, ok ? "" : ": ", failure.c_str());
     std::fflush(stdout);
     songStart_ = std::chrono::steady_clock::now();
     songClock_ = game_.clockMs();
     songFrames_ = game_.frames();
     warnings = errors = 0;
-    if (!outcome.ok) failed = true;
+    if (!ok) failed = true;
     if (options_.heapProfile) printHeapProfile();
+    if (options_.graphics) printGraphics();
+    if (options_.maps) printMaps();
   }
 
   SoakGame& game_;
@@ -204,21 +333,77 @@ class Run {
   int64_t songFrames_ = game_.frames();
 };
 
-// The memory after chosen songs and the growth from song 10 to the last;
-// false when it grew too much.
-bool summarize(const std::vector<Sample>& samples) {
+// Growth per song played in between, like for like: for every place of the
+// cycle played twice or more after the warm-up, from its first play there
+// to its last; the sum of the growths over the sum of the songs between.
+struct LikeForLike {
+  int pairs = 0;
+  int songs = 0;
+  double heapKbPerSong = 0;
+  double rssKbPerSong = 0;
+};
+
+LikeForLike likeForLike(const std::vector<Sample>& samples, int warmUp) {
+  LikeForLike result;
+  double heapKb = 0;
+  double rssKb = 0;
+  std::vector<bool> used(samples.size(), false);
+  for (size_t first = static_cast<size_t>(warmUp); first < samples.size(); ++first) {
+    if (used[first]) continue;
+    size_t last = first;
+    for (size_t later = first + 1; later < samples.size(); ++later)
+      if (samples[later].place == samples[first].place) used[later] = true, last = later;
+    if (last == first) continue;
+    ++result.pairs;
+    result.songs += static_cast<int>(last - first);
+    heapKb += (samples[last].heapMb - samples[first].heapMb) * 1024;
+    rssKb += static_cast<double>(samples[last].rss.anonymousKb - samples[first].rss.anonymousKb);
+  }
+  if (result.songs > 0) {
+    result.heapKbPerSong = heapKb / result.songs;
+    result.rssKbPerSong = rssKb / result.songs;
+  }
+  return result;
+}
+
+// The memory curve (every tenth song) and the judgements of growth; false
+// when memory grew too much.
+bool summarize(const std::vector<Sample>& samples, int warmUp) {
   const int n = static_cast<int>(samples.size());
-  for (int song : std::set<int>{1, kBaselineSong, 50, 100, n})
-    if (song <= n)
-      std::printf("soak: after song %3d: RSS %8ld kB, heap %7.1f MB\n", song, samples[song - 1].rssKb,
-                  samples[song - 1].heapMb);
-  if (n < kMinSongsForGrowth) return true;
+  std::printf("soak: song     RSS kB   anonymous kB   heap MB\n");
+  for (int song = 1; song <= n; ++song)
+    if (song == 1 || song % 10 == 0 || song == n) {
+      const Sample& s = samples[song - 1];
+      std::printf("soak: %4d  %9ld  %13ld  %8.2f\n", song, s.rss.totalKb, s.rss.anonymousKb, s.heapMb);
+    }
+  bool passed = true;
+  const LikeForLike like = likeForLike(samples, warmUp);
+  if (like.pairs == 0) {
+    std::printf("soak: no song played twice after the first %d: memory not compared like for like\n", warmUp);
+  } else {
+    const bool judgeRss = n >= kMinSongsForGrowth;
+    std::printf(
+        "soak: like for like (%d songs played again, %d songs in between): heap %+.1f kB per song (limit %.0f), "
+        "anonymous RSS %+.1f kB per song (limit %s)\n",
+        like.pairs, like.songs, like.heapKbPerSong, kMaxHeapKbPerSong, like.rssKbPerSong,
+        judgeRss ? std::to_string(static_cast<int>(kMaxRssKbPerSong)).c_str() : "none in a short run");
+    if (like.heapKbPerSong > kMaxHeapKbPerSong) {
+      std::printf("soak: the live heap grows from one play of a song to the next\n");
+      passed = false;
+    }
+    if (judgeRss && like.rssKbPerSong > kMaxRssKbPerSong) {
+      std::printf("soak: resident memory grows from one play of a song to the next\n");
+      passed = false;
+    }
+  }
+  if (n < kMinSongsForGrowth) return passed;
   const Sample& base = samples[kBaselineSong - 1];
   const Sample& last = samples.back();
-  const double growth = static_cast<double>(last.rssKb - base.rssKb) / static_cast<double>(base.rssKb);
-  std::printf("soak: RSS growth from song %d to song %d: %+.2f %% (limit %.0f %%); heap %+.1f MB\n", kBaselineSong,
-              n, growth * 100, kMaxGrowth * 100, last.heapMb - base.heapMb);
-  if (growth <= kMaxGrowth) return true;
+  const double growth =
+      static_cast<double>(last.rss.anonymousKb - base.rss.anonymousKb) / static_cast<double>(base.rss.anonymousKb);
+  std::printf("soak: anonymous RSS growth from song %d to song %d: %+.2f %% (limit %.0f %%); heap %+.1f MB\n",
+              kBaselineSong, n, growth * 100, kMaxGrowth * 100, last.heapMb - base.heapMb);
+  if (growth <= kMaxGrowth) return passed;
   std::printf("soak: resident memory grew by more than %.0f %%\n", kMaxGrowth * 100);
   return false;
 }
@@ -228,7 +413,8 @@ bool summarize(const std::vector<Sample>& samples) {
 int main(int argc, char** argv) {
   const std::optional<Options> options = parse(argc, argv);
   if (!options) {
-    std::cerr << "usage: soak [SONGS>=1] [--frame-ms 1..100] [--draw-every N>=0] [--heap-profile] [--tree DIR]\n";
+    std::cerr << "usage: soak [SONGS>=1] [--short] [--frame-ms 1..100] [--draw-every N>=0] [--heap-profile] "
+                 "[--graphics] [--maps] [--from N] [--tree DIR]\n";
     return 2;
   }
   if (!std::filesystem::exists(options->tree / "manifest/default.json")) {
@@ -238,6 +424,7 @@ int main(int argc, char** argv) {
   countReports();
   const auto start = std::chrono::steady_clock::now();
   std::vector<Sample> samples;
+  int warmUp = 0;
   bool passed = false;
   {
     SoakGame game(options->tree, options->frameMs, options->drawEvery);
@@ -249,11 +436,13 @@ int main(int argc, char** argv) {
       std::cout << "soak: the main menu did not come after the start (" << game.where() << ")\n";
       return 1;
     }
-    std::printf("soak: %d songs, frames of %d ms on a variable time step, drawn every %d; start-up %.1f s, RSS %ld kB\n",
-                options->songs, options->frameMs, options->drawEvery, secondsSince(start), residentKb());
+    std::printf(
+        "soak: %d songs, frames of %d ms on a variable time step, drawn every %d; start-up %.1f s, RSS %ld kB\n",
+        options->songs, options->frameMs, options->drawEvery, secondsSince(start), resident().totalKb);
     Run run(game, *options);
     passed = run.play();
     samples = std::move(run.samples);
+    warmUp = run.warmUp;
     if (game.interrupted()) {
       std::printf("soak: interrupted after %zu songs\n", samples.size());
       return 130;
@@ -262,7 +451,7 @@ int main(int argc, char** argv) {
                 static_cast<long long>(game.frames()));
   }
   std::printf("soak: %zu songs in %.1f s wall time\n", samples.size(), secondsSince(start));
-  passed = summarize(samples) && passed;
+  passed = summarize(samples, warmUp) && passed;
   std::printf("soak: %s\n", passed ? "passed" : "FAILED");
   return passed ? 0 : 1;
 }

@@ -189,6 +189,8 @@ void PauseSubState::choose(const std::string& item) {
 }
 
 void PauseSubState::destroy() {
+  // The loop leaves the sound list with the menu: each pause makes a new one.
+  if (pauseMusic && PxG::sound) PxG::sound->list->remove(pauseMusic, true);
   if (pauseMusic) pauseMusic->destroy();
   pauseMusic = nullptr;
   MusicBeatSubstate::destroy();

@@ -443,6 +443,9 @@ void PlayState::destroy() {
   ModchartState::closeWith(this);
   // The window's focus events must not call a screen that is gone.
   if (useVideo) removeVideoFocusListeners();
+  // The vocals leave the sound list with the screen: each song (and each
+  // restart) makes new ones.
+  if (vocals && pxe::PxG::sound) pxe::PxG::sound->list->remove(vocals, true);
   MusicBeatState::destroy();
 }
 

@@ -11,6 +11,8 @@
 #include "game/chart/Conductor.h"
 #include "game/chart/Replay.h"
 #include "game/chart/TimingStruct.h"
+#include "game/chart/smTools/SMFile.h"
+#include "game/chart/smTools/SMHeader.h"
 #include "game/play/Note.h"
 #include "game/settings/SaveSlotData.h"
 #include "game/shell/Paths.h"
@@ -88,7 +90,9 @@ void PlayState::generateSong(const std::string&) {
 
   if (!paused) {
     if (isSM && !isStoryMode)
-      pxe::PxG::sound->playMusic(pathToSm + "/" + SONG.text("music"));
+      // The file's own music: the chart converted from it names none.
+      pxe::PxG::sound->playMusic(pathToSm + "/" + (sm && sm->header ? sm->header->MUSIC : SONG.text("music")), 1,
+                                 false);
     else
       pxe::PxG::sound->playMusic(Paths::inst(SONG.song()), 1, false);
   }

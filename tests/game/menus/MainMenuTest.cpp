@@ -3,6 +3,8 @@
 
 #include "MenuFixture.h"
 #include "game/shell/MP4Handler.h"
+#include "platform/core/HeldBytes.h"
+#include "pxe/system/frontEnds/BitmapFrontEnd.h"
 #include "pxe/PxSprite.h"
 #include "pxe/animation/PxAnimationController.h"
 #include "pxe/input/PxMouse.h"
@@ -321,6 +323,33 @@ TEST_F(MainMenuTest, TheSwordAppearsAtPicture29OfItsIntroAndNeverWithoutOne) {
     seconds(1);
     EXPECT_FALSE(menu->stopspamming) << "the sword takes no click";
   }
+}
+
+TEST_F(MainMenuTest, LeavingTheMenuGivesBackItsPictures) {
+  // The heaviest menu: the sword's intro sheet, loaded and put away unseen
+  // while the sword breaks; the break sheet; the opponent of the hidden
+  // week, who stands beside the sword once she is beaten.
+  SaveSlotData::set("yorvaneUnlocked", true);
+  SaveSlotData::set("reriBeaten", true);
+  auto menuPictures = [] {
+    std::vector<std::string> found;
+    for (const std::string& key : pxe::PxG::bitmap->keys())
+      if (key.find("images/menuu/") != std::string::npos || key.find("characters/mevk") != std::string::npos)
+        found.push_back(key);
+    return found;
+  };
+  const int64_t before = kit::HeldBytes::get(kit::Held::Pixels);
+  open();
+  seconds(1);
+  EXPECT_EQ(menu->show, "yorvane");
+  EXPECT_FALSE(menuPictures().empty());
+  EXPECT_GT(kit::HeldBytes::get(kit::Held::Pixels) - before, 50 << 20) << "the sheets are in memory";
+
+  menu.reset();
+  pxe::PxG::switchState(std::make_shared<pxe::PxState>());
+  seconds(0.1);
+  EXPECT_EQ(menuPictures(), std::vector<std::string>{});
+  EXPECT_LE(kit::HeldBytes::get(kit::Held::Pixels), before);
 }
 
 TEST_F(MainMenuTest, BeforeItsUnlockTheSwordIgnoresTheMouse) {

@@ -56,6 +56,7 @@ inline void resetPlayStatics() {
   PlayState::songOffset = 0;
   PlayState::isSM = false;
   PlayState::pathToSm.clear();
+  PlayState::sm.reset();
   PlayState::loadRep = false;
   PlayState::rep.reset();
   PlayState::offsetTesting = false;

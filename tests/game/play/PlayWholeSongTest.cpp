@@ -13,6 +13,7 @@
 #include "PlayFixture.h"
 #include "game/chart/Song.h"
 #include "game/chart/TimingStruct.h"
+#include "game/chart/smTools/SMFile.h"
 #include "game/play/Note.h"
 #include "game/settings/BrelEngineData.h"
 #include "game/settings/KeyBinds.h"
@@ -178,6 +179,33 @@ INSTANTIATE_TEST_SUITE_P(Tree, PlayWholeSongTest, ::testing::ValuesIn(treeSongs(
                            return name;
                          });
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(PlayWholeSongTest);
+
+// A StepMania song plays the music its file names (the chart converted from
+// it names none) and ends when that music does, every note judged.
+using StepManiaSongTest = BotPlayTest;
+
+TEST_F(StepManiaSongTest, AStepManiaSongPlaysItsFilesMusicToTheEnd) {
+  SKIP_WITHOUT_GENERATED_TREE();
+  const std::string folder = "assets/sm/smsample";
+  auto file = SMFile::loadFile((kit::Assets::root() / folder / "smsample.sm").string());
+  ASSERT_TRUE(file && file->header);
+  const auto converted = file->convertToQVX(slots.file("converted.json").string());
+  ASSERT_TRUE(converted);
+  PlayState::SONG = Song::loadFromJsonRAW(*converted);
+  ASSERT_TRUE(PlayState::SONG);
+  PlayState::isSM = true;
+  PlayState::sm = file;
+  PlayState::pathToSm = folder;
+  PlayState::returnState = [] { return std::make_shared<AfterTheSong>(); };
+  auto screen = openHidden(std::make_shared<PlayState>());
+
+  EXPECT_NEAR(screen->songLength, 8, 0.1) << "the file's eight seconds of music";
+  for (int ms = 0; ms < 60000 && !std::dynamic_pointer_cast<AfterTheSong>(pxe::PxG::state()); ms += 100) tick(100);
+  ASSERT_TRUE(std::dynamic_pointer_cast<AfterTheSong>(pxe::PxG::state())) << "the song did not end";
+  EXPECT_GE(Conductor::songPosition, 7000);
+  EXPECT_EQ(PlayState::sicks + PlayState::goods + PlayState::bads + PlayState::shits, 6);
+  EXPECT_EQ(PlayState::misses, 0);
+}
 
 // A song as the game plays it, every thread at work: the music and vocals
 // stream on the audio thread and end the song from there, the presence
