@@ -187,6 +187,16 @@ using StepManiaSongTest = BotPlayTest;
 TEST_F(StepManiaSongTest, AStepManiaSongPlaysItsFilesMusicToTheEnd) {
   SKIP_WITHOUT_GENERATED_TREE();
   const std::string folder = "assets/sm/smsample";
+  // A song without an offset file gets one ("0.offset") in its folder; the
+  // generated tree is left as it was found.
+  struct RemoveIfNew {
+    std::filesystem::path path;
+    bool existed = std::filesystem::exists(path);
+    ~RemoveIfNew() {
+      std::error_code ignored;
+      if (!existed) std::filesystem::remove(path, ignored);
+    }
+  } offsetFile{kit::Assets::root() / folder / "0.offset"};
   auto file = SMFile::loadFile((kit::Assets::root() / folder / "smsample.sm").string());
   ASSERT_TRUE(file && file->header);
   const auto converted = file->convertToQVX(slots.file("converted.json").string());
