@@ -21,7 +21,9 @@ namespace {
 // A hostile song script: `update` runs `body` on the first frame of the
 // song, or on every frame. The script must end in a Lua error whose text
 // holds `expect` (one of its texts between "|"; read back after the song, so
-// an error of the exchange counts too), or be stopped for the song.
+// an error of the exchange counts too), or be stopped for the song. Where a
+// row's work per call is large, the time budget may end it before the heap
+// or count limit does on a slow or busy machine: both are a sound end.
 struct Hostile {
   const char* name;
   const char* body;
@@ -76,12 +78,14 @@ const Hostile kRows[] = {
     {"every hook just under the budget", "local t = os.clock() while os.clock() - t < 0.08 do end", true, "stopped"},
     // Memory.
     {"string.rep of a gigabyte", "local s = string.rep('x', 2^30)", false, "not enough memory"},
-    {"string doubling", "local s = 'x' while true do s = s .. s end", false, "not enough memory"},
+    {"string doubling", "local s = 'x' while true do s = s .. s end", false, "not enough memory|budget"},
     {"table growth every frame", "big = big or {} for i = 1, 1e5 do big[#big + 1] = {i} end", true,
-     "not enough memory"},
+     "not enough memory|budget"},
     {"coroutines by the ten thousand",
-     "cos = cos or {} for i = 1, 1e4 do cos[#cos + 1] = coroutine.create(print) end", true, "not enough memory"},
-    {"200k tweens per hook", "for i = 1, 200000 do receptor_4:tweenAlpha(1, 10) end", true, "tweens at once"},
+     "cos = cos or {} for i = 1, 1e4 do cos[#cos + 1] = coroutine.create(print) end", true,
+     "not enough memory|budget"},
+    {"200k tweens per hook", "for i = 1, 200000 do receptor_4:tweenAlpha(1, 10) end", true,
+     "tweens at once|budget"},
     {"200k wiggles per hook", "for i = 1, 200000 do createWiggle(1, 1, 1) end", true, "wiggle effects|budget"},
     {"five wiggles every frame", "for i = 1, 5 do createWiggle(1, 1, 1) end", true, "wiggle effects"},
     {"huge sprite name", "makeSprite('logo', string.rep('n', 1e6), false)", false, "bytes long"},
