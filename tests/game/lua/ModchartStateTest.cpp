@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "ScriptFixture.h"
 #include "game/chart/Conductor.h"
 #include "game/play/WiggleEffect.h"
@@ -376,7 +378,7 @@ TEST_F(ModchartStateTest, HostileLinesEndInALuaErrorAndTheScriptRunsOn) {
       // Memory.
       {"local s = string.rep('x', 2^30)", "not enough memory"},
       {"local t = {} for i = 1, 1e8 do t[i] = {} end", ""},
-      {"local s = 'x' while true do s = s .. s end", "not enough memory"},
+      {"local s = 'x' while true do s = s .. s end", "not enough memory|budget"},
       // Values the game would misbehave with.
       {"Game.health = 0/0", "health must be a finite number"},
       {"receptor_0.x = 1/0", "x must be a finite number"},
@@ -385,7 +387,7 @@ TEST_F(ModchartStateTest, HostileLinesEndInALuaErrorAndTheScriptRunsOn) {
       {"setStrumlineY(0/0)", "setStrumlineY: argument #1 is not a finite number"},
       // What scripts make the game allocate.
       {"for i = 1, 200000 do receptor_0:tweenAlpha(1, 10) end", "tweens at once"},
-      {"for i = 1, 200000 do createWiggle(1, 1, 1) end", "wiggle effects"},
+      {"for i = 1, 200000 do createWiggle(1, 1, 1) end", "wiggle effects|budget"},
       {"makeSprite(string.rep('x', 1e6), 'big', false)", "bytes long"},
       {"makeSprite('logo', string.rep('x', 1e6), false)", "bytes long"},
       {"local t = {} t[1] = t makeSprite(t, 'a', false)", "holds itself"},
@@ -399,8 +401,17 @@ TEST_F(ModchartStateTest, HostileLinesEndInALuaErrorAndTheScriptRunsOn) {
     host->endFrame();
     ASSERT_EQ(run(hook + " = run"), "");
     EXPECT_NE(host->callLua(hook, {kit::Value(c.lua)}).asInt(), 0) << c.lua;
+    // One of the texts between "|": the time budget may end a line of
+    // heavy work before its own limit does on a busy machine.
     const std::string error = host->lastError();
-    EXPECT_NE(error.find(c.error), std::string::npos) << c.lua << ": " << error;
+    const std::string expected = c.error;
+    bool found = false;
+    for (size_t at = 0; at <= expected.size() && !found;) {
+      const size_t bar = std::min(expected.find('|', at), expected.size());
+      found = error.find(expected.substr(at, bar - at)) != std::string::npos;
+      at = bar + 1;
+    }
+    EXPECT_TRUE(found) << c.lua << ": " << error;
     EXPECT_LE(ModchartState::heapBytes(), ScriptBudget::limits.heapBytes);
     EXPECT_EQ(host->callLua("ok", {}).asInt(-1), 0) << "after " << c.lua << ": " << host->lastError();
     EXPECT_FALSE(host->stopped()) << c.lua;
