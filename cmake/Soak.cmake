@@ -12,20 +12,30 @@ endif()
 target_compile_definitions(soak PRIVATE SOAK_DEFAULT_TREE="${PXE_ASSET_ROOT}")
 set_target_properties(soak PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 
-# It plays in a copy of the tree, made before and removed after: the game
-# writes into its asset folder (the StepMania charts it converts), and the
-# generated tree is left as it was.
+# Each short run plays in a copy of the tree of its own, made before and
+# removed after: the game writes into its asset folder (the StepMania charts
+# it converts), and the generated tree is left as it was.
 set(soak_tree ${CMAKE_BINARY_DIR}/soak-tree)
+set(soak_tree_real ${CMAKE_BINARY_DIR}/soak-tree-real)
 add_test(NAME soak_tree_copy
-  COMMAND sh -c "rm -rf \"$1\" && if [ -d \"$0\" ]; then cp -a \"$0\" \"$1\"; fi" ${PXE_ASSET_ROOT} ${soak_tree})
-add_test(NAME soak_tree_removal COMMAND ${CMAKE_COMMAND} -E rm -rf ${soak_tree})
+  COMMAND sh -c "rm -rf \"$1\" \"$2\" && if [ -d \"$0\" ]; then cp -a \"$0\" \"$1\" && cp -a \"$0\" \"$2\"; fi"
+    ${PXE_ASSET_ROOT} ${soak_tree} ${soak_tree_real})
+add_test(NAME soak_tree_removal COMMAND ${CMAKE_COMMAND} -E rm -rf ${soak_tree} ${soak_tree_real})
 set_tests_properties(soak_tree_copy PROPERTIES FIXTURES_SETUP soak_tree)
 set_tests_properties(soak_tree_removal PROPERTIES FIXTURES_CLEANUP soak_tree)
-# The short cycle (a scripted song on the stepped clock, a short song on the
-# real one) three times, the live heap compared like for like between the
-# second and the third; the window drawn every 20th frame to keep it short.
-add_test(NAME soak_short COMMAND soak 7 --short --draw-every 20 --tree ${soak_tree} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
-set_tests_properties(soak_short PROPERTIES
+# The short form in two runs side by side: the short song once on the real
+# clock, its sound on the audio thread, the window drawn every 20th frame;
+# and the short cycle (a scripted song and the short song, both on the
+# stepped clock) three times, the live heap compared like for like between
+# the second pass and the third. The cycle draws nothing: the software GL's
+# own allocations (texture storage it lets go of when it gets round to it)
+# move the live heap by megabytes from one reading to the next, where the
+# game's own allocations alone read the same within a few kB.
+add_test(NAME soak_short_real COMMAND soak 1 --short --draw-every 20 --tree ${soak_tree_real}
+  WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+add_test(NAME soak_short COMMAND soak 6 --short --from 1 --draw-every 0 --tree ${soak_tree}
+  WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+set_tests_properties(soak_short soak_short_real PROPERTIES
   ENVIRONMENT "${test_env}"
   FIXTURES_REQUIRED soak_tree
   SKIP_RETURN_CODE 77

@@ -266,7 +266,9 @@ class Run {
       std::printf("soak: the asset tree has no songs to play\n");
       return false;
     }
-    warmUp = Plan::songs(plan.prelude) + std::min(kBaselineSong, Plan::songs(plan.cycle));
+    // A run that starts past the prelude does not play it.
+    const auto from = plan.prelude.begin() + std::min(static_cast<size_t>(options_.from), plan.prelude.size());
+    warmUp = Plan::songs(std::vector<Launch>(from, plan.prelude.end())) + std::min(kBaselineSong, Plan::songs(plan.cycle));
     for (size_t place = static_cast<size_t>(options_.from);
          static_cast<int>(samples.size()) < options_.songs && !failed && !game_.interrupted(); ++place) {
       const Launch& launch = plan.at(place);

@@ -38,7 +38,7 @@ std::string lower(std::string s) {
 
 bool fires(const std::shared_ptr<pxe::PxActionDigital>& action) { return action && action->check(); }
 
-std::string animName(const pxe::PxSprite& sprite) {
+std::string currentAnimName(const pxe::PxSprite& sprite) {
   if (!sprite.animation || !sprite.animation->curAnim()) return "";
   return sprite.animation->curAnim()->name;
 }
@@ -162,7 +162,7 @@ void PlayState::keyShit() {
 
   if (boyfriend && boyfriend->holdTimer > Conductor::stepCrochet * 4 * 0.001 &&
       (!anyHeld || PlayStateChangeables::botPlay)) {
-    const std::string name = animName(*boyfriend);
+    const std::string name = currentAnimName(*boyfriend);
     const auto& cur = boyfriend->animation ? boyfriend->animation->curAnim() : nullptr;
     if (name.rfind("sing", 0) == 0 && name.rfind("dodge", 0) != 0 &&
         !(name.size() >= 4 && name.compare(name.size() - 4, 4, "miss") == 0) && cur &&
@@ -174,7 +174,7 @@ void PlayState::keyShit() {
     playerStrums->forEach([this](const std::shared_ptr<StaticArrow>& spr) {
       const int32_t lane = spr->ID;
       if (lane < 0 || lane > 3) return;
-      const std::string name = animName(*spr);
+      const std::string name = currentAnimName(*spr);
       if (keys[lane] && name != "confirm" && name != "pressed" && name.rfind("dirCon", 0) != 0)
         spr->playAnim("pressed");
       if (!keys[lane]) spr->playAnim("static");

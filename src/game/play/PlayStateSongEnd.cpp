@@ -48,7 +48,7 @@ void stopSound(const std::shared_ptr<pxe::PxSound>& sound) {
   if (sound) sound->stop();
 }
 
-std::shared_ptr<pxe::PxSound> music() { return pxe::PxG::sound ? pxe::PxG::sound->music : nullptr; }
+std::shared_ptr<pxe::PxSound> songMusic() { return pxe::PxG::sound ? pxe::PxG::sound->music : nullptr; }
 
 // The name the high scores are kept under.
 std::string highscoreName(const std::string& song) {
@@ -158,9 +158,9 @@ void PlayState::endSong() {
   }
 
   canPause = false;
-  if (auto m = music()) m->set_volume(0);
+  if (auto m = songMusic()) m->set_volume(0);
   if (vocals) vocals->set_volume(0);
-  stopSound(music());
+  stopSound(songMusic());
   stopSound(vocals);
 
   if (SONG.validScore()) {
@@ -179,7 +179,7 @@ void PlayState::endSong() {
 
   if (!isStoryMode) {
     paused = true;
-    stopSound(music());
+    stopSound(songMusic());
     stopSound(vocals);
     if (SaveSlotData::readBool("scoreScreen") && openResults()) return;
     if (auto menu = mainMenuState()) pxe::PxG::switchState(menu);
@@ -204,7 +204,7 @@ void PlayState::endSong() {
     std::string error;
     SONG = Song::conversionChecks(
         Song::loadFromJson(CoolUtil::lowerCase(next) + difficultySuffix(storyDifficulty), next, &error));
-    stopSound(music());
+    stopSound(songMusic());
     if (!SONG) {
       // A week whose next chart cannot be read ends here, with what it won.
       kit::logError("The next song of the week, " + next + ", cannot be read (" + error + "); back to the menu.");
@@ -232,7 +232,7 @@ void PlayState::endSong() {
   transIn = pxe::PxTransitionableState::defaultTransIn;
   transOut = pxe::PxTransitionableState::defaultTransOut;
   paused = true;
-  stopSound(music());
+  stopSound(songMusic());
   stopSound(vocals);
   if (SaveSlotData::readBool("scoreScreen") && openResults()) {
   } else if (curSong == "ostrand") {

@@ -6,7 +6,7 @@
 
 namespace kit {
 namespace {
-URLHandler& handler() {
+URLHandler& urlHandler() {
   static URLHandler h;
   return h;
 }
@@ -14,8 +14,8 @@ URLHandler& handler() {
 
 void openURL(const std::string& url, const std::string& target) {
   logInfo("open URL: " + url);
-  if (handler()) {
-    handler()(url, target);
+  if (urlHandler()) {
+    urlHandler()(url, target);
     return;
   }
   const char* driver = SDL_GetCurrentVideoDriver();
@@ -24,8 +24,8 @@ void openURL(const std::string& url, const std::string& target) {
 }
 
 URLHandler setURLHandler(URLHandler h) {
-  URLHandler old = std::move(handler());
-  handler() = std::move(h);
+  URLHandler old = std::move(urlHandler());
+  urlHandler() = std::move(h);
   return old;
 }
 

@@ -24,7 +24,7 @@ constexpr uint32_t kMaxPayload = 64 * 1024;
 constexpr int kSocketSlots = 10;
 
 // What was read, to be handed to the handlers outside the lock.
-struct Event {
+struct PresenceEvent {
   enum Kind { Ready, Error, Disconnected } kind;
   int code = 0;
   std::string message;
@@ -46,7 +46,7 @@ struct State {
   // The latest presence not yet sent.
   std::optional<PresenceRecord> pending;
   int64_t nonce = 0;
-  std::vector<Event> events;
+  std::vector<PresenceEvent> events;
 };
 
 State& state() {
@@ -78,7 +78,7 @@ void drop(State& s, int code, const std::string& message) {
   s.ready = false;
   s.inbox.clear();
   s.outbox.clear();
-  s.events.push_back({Event::Disconnected, code, message});
+  s.events.push_back({PresenceEvent::Disconnected, code, message});
 }
 
 // The first slot with a chat client listening; -1 when none is (no message:
@@ -136,12 +136,12 @@ void handleFrame(State& s, uint32_t opcode, const std::string& payload) {
       const json data = message.value("data", json::object());
       if (event == "READY") {
         s.ready = true;
-        s.events.push_back({Event::Ready});
+        s.events.push_back({PresenceEvent::Ready});
       } else if (event == "ERROR") {
         const json code = data.is_object() ? data.value("code", json()) : json();
         const json text = data.is_object() ? data.value("message", json()) : json();
         s.events.push_back(
-            {Event::Error, code.is_number_integer() ? code.get<int>() : 0, text.is_string() ? text.get<std::string>() : ""});
+            {PresenceEvent::Error, code.is_number_integer() ? code.get<int>() : 0, text.is_string() ? text.get<std::string>() : ""});
       }
       return;
     }
@@ -242,7 +242,7 @@ void Presence::start(const std::string& applicationId, PresenceHandlers handlers
 }
 
 void Presence::runCallbacks() {
-  std::vector<Event> events;
+  std::vector<PresenceEvent> events;
   PresenceHandlers handlers;
   {
     std::lock_guard lock(state().mutex);
@@ -261,10 +261,10 @@ void Presence::runCallbacks() {
     handlers = s.handlers;
   }
   // Outside the lock: the ready handler sends a presence.
-  for (const Event& e : events) {
-    if (e.kind == Event::Ready && handlers.onReady) handlers.onReady();
-    if (e.kind == Event::Error && handlers.onError) handlers.onError(e.code, e.message);
-    if (e.kind == Event::Disconnected && handlers.onDisconnected) handlers.onDisconnected(e.code, e.message);
+  for (const PresenceEvent& e : events) {
+    if (e.kind == PresenceEvent::Ready && handlers.onReady) handlers.onReady();
+    if (e.kind == PresenceEvent::Error && handlers.onError) handlers.onError(e.code, e.message);
+    if (e.kind == PresenceEvent::Disconnected && handlers.onDisconnected) handlers.onDisconnected(e.code, e.message);
   }
 }
 

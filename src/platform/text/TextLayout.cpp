@@ -30,7 +30,7 @@ TextStyle TextStyle::from(const TextFormat& format) {
 
 namespace {
 
-bool isBreak(char32_t c) { return c == U'\n' || c == U'\r'; }
+bool isLineBreak(char32_t c) { return c == U'\n' || c == U'\r'; }
 
 }  // namespace
 
@@ -56,7 +56,7 @@ class TextLayout::Builder {
     int pb = 0;
     while (true) {
       int pe = pb;
-      while (pe < n_ && !isBreak(text_[pe])) ++pe;
+      while (pe < n_ && !isLineBreak(text_[pe])) ++pe;
       int after = pe;
       if (after < n_) after += (text_[after] == U'\r' && after + 1 < n_ && text_[after + 1] == U'\n') ? 2 : 1;
       breakParagraph(pb, pe, after, avail, wrap);
@@ -119,7 +119,7 @@ class TextLayout::Builder {
   double advanceAt(int i, int prev) const {
     char32_t c = text_[i];
     const TextStyle& s = styleAt(i);
-    if (!s.font || isBreak(c) || (c < 0x20 && c != U'\t')) return 0;
+    if (!s.font || isLineBreak(c) || (c < 0x20 && c != U'\t')) return 0;
     double adv = s.font->advance(c == U'\t' ? U' ' : c, s.size, s.bold) + s.letterSpacing;
     if (prev >= 0 && s.kerning) {
       const TextStyle& p = styleAt(prev);

@@ -32,8 +32,8 @@ struct FakePad {
   }
 };
 
-constexpr int JR = PxInputState::JUST_RELEASED, R = PxInputState::RELEASED, P = PxInputState::PRESSED,
-              JP = PxInputState::JUST_PRESSED;
+constexpr int kJR = PxInputState::JUST_RELEASED, kR = PxInputState::RELEASED, kP = PxInputState::PRESSED,
+              kJP = PxInputState::JUST_PRESSED;
 
 TEST(PxGamepad, DeadZoneBoundaries) {
   // A control exactly on the dead zone keeps the state it had.
@@ -41,8 +41,8 @@ TEST(PxGamepad, DeadZoneBoundaries) {
     double value;
     int expected;
   };
-  const Step steps[] = {{0.15, R},   {0.1500001, JP}, {0.15, P},     {0.1499999, JR}, {0.15, R},
-                        {-0.16, JP}, {-0.15, P},      {-0.1499, JR}, {0.0, R}};
+  const Step steps[] = {{0.15, kR},   {0.1500001, kJP}, {0.15, kP},     {0.1499999, kJR}, {0.15, kR},
+                        {-0.16, kJP}, {-0.15, kP},      {-0.1499, kJR}, {0.0, kR}};
   FakePad f;
   for (const auto& step : steps) {
     f.frame({{kit::GamepadRaw::LEFT_TRIGGER, std::abs(step.value)}, {kit::GamepadRaw::LEFT_X, step.value}});
@@ -55,10 +55,10 @@ TEST(PxGamepad, GlobalDeadZoneReplacesTheGamepadsOwn) {
   FakePad f;
   EXPECT_EQ(f.pad.deadZone(), 0.15);
   f.frame({{kit::GamepadRaw::RIGHT_TRIGGER, 0.3}});
-  EXPECT_EQ(f.state(kit::GamepadRaw::RIGHT_TRIGGER), JP);
+  EXPECT_EQ(f.state(kit::GamepadRaw::RIGHT_TRIGGER), kJP);
   f.pad._deadZone = 0.5;
   f.frame();
-  EXPECT_EQ(f.state(kit::GamepadRaw::RIGHT_TRIGGER), JR);
+  EXPECT_EQ(f.state(kit::GamepadRaw::RIGHT_TRIGGER), kJR);
 }
 
 TEST(PxGamepad, StickCrossingsPressDirections) {
@@ -69,12 +69,12 @@ TEST(PxGamepad, StickCrossingsPressDirections) {
   };
   const Step steps[] = {
       {0.4, -99, -99},                 // below the threshold: nothing made yet
-      {0.6, JP, -99},                  // crosses outward: right pressed
-      {0.6, P, -99},                   // stays: only the state step
-      {0.5, JR, -99},                  // 0.5 is not above the threshold: released
-      {0.5, R, -99},   {-0.7, R, JP},  // left
-      {0.7, JP, JR},                   // swung across in one frame: right pressed, left released
-      {0.7, P, R},
+      {0.6, kJP, -99},                  // crosses outward: right pressed
+      {0.6, kP, -99},                   // stays: only the state step
+      {0.5, kJR, -99},                  // 0.5 is not above the threshold: released
+      {0.5, kR, -99},   {-0.7, kR, kJP},  // left
+      {0.7, kJP, kJR},                   // swung across in one frame: right pressed, left released
+      {0.7, kP, kR},
   };
   FakePad f;
   for (const auto& step : steps) {
@@ -119,7 +119,7 @@ TEST(PxGamepad, NoDeviceNoStep) {
   PxGamepad pad(0, nullptr);
   pad.getButton(6)->press();
   pad.update();
-  EXPECT_EQ(pad.buttonAt(6)->current, JP);
+  EXPECT_EQ(pad.buttonAt(6)->current, kJP);
 }
 
 TEST(PxGamepad, ButtonsAreMadeOnDemand) {
@@ -152,9 +152,9 @@ TEST(PxGamepad, ListsAnswerByLogicalId) {
   EXPECT_FALSE(f.pad.justPressed->START());
   EXPECT_FALSE(f.pad.pressed->LEFT_TRIGGER_BUTTON());  // not mapped on XInput
   EXPECT_FALSE(f.pad.released->LEFT_TRIGGER_BUTTON());
-  EXPECT_TRUE(f.pad.checkButtonArrayState({ID::A, ID::START}, P));
-  EXPECT_TRUE(f.pad.checkButtonArrayState({ID::NONE}, JP));
-  EXPECT_FALSE(f.pad.checkButtonArrayState({}, P));
+  EXPECT_TRUE(f.pad.checkButtonArrayState({ID::A, ID::START}, kP));
+  EXPECT_TRUE(f.pad.checkButtonArrayState({ID::NONE}, kJP));
+  EXPECT_FALSE(f.pad.checkButtonArrayState({}, kP));
   EXPECT_TRUE(f.pad.anyInput());
 }
 
@@ -188,14 +188,14 @@ TEST(PxGamepad, ResetKeepsValuesAndHeldButtonsComeBack) {
   FakePad f;
   f.frame({{kit::GamepadRaw::A, 1}, {kit::GamepadRaw::LEFT_X, 0.8}});
   f.frame();
-  ASSERT_EQ(f.state(kit::GamepadRaw::A), P);
+  ASSERT_EQ(f.state(kit::GamepadRaw::A), kP);
   f.pad.reset();
-  EXPECT_EQ(f.state(kit::GamepadRaw::A), R);
+  EXPECT_EQ(f.state(kit::GamepadRaw::A), kR);
   EXPECT_EQ(f.pad.buttonAt(kit::GamepadRaw::LEFT_X)->value, 0.8);
   f.frame();
-  EXPECT_EQ(f.state(kit::GamepadRaw::A), JP);
+  EXPECT_EQ(f.state(kit::GamepadRaw::A), kJP);
   // The stick did not cross its threshold again, so its direction stays released.
-  EXPECT_EQ(f.state(24), R);
+  EXPECT_EQ(f.state(24), kR);
 }
 
 TEST(PxGamepad, ModelChoosesTheMapping) {

@@ -32,7 +32,7 @@ size_t count(const std::string& text, const std::string& part) {
   return n;
 }
 
-std::string lowerCase(std::string s) {
+std::string lowerCased(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
   return s;
 }
@@ -107,7 +107,7 @@ void SMFile::read() {
     reject("The chart must only have 1 difficulty, this one has " + std::to_string(notes));
     return;
   }
-  if (!contains(lowerCase(header->MUSIC), "ogg")) {
+  if (!contains(lowerCased(header->MUSIC), "ogg")) {
     reject("The music MUST be an OGG File, make sure the sm file has the right music property.");
     return;
   }

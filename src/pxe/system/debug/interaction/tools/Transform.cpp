@@ -15,7 +15,7 @@
 namespace pxe {
 
 namespace {
-constexpr double kLineThickness = 0.9;
+constexpr double kMarkerLineThickness = 0.9;
 constexpr uint32_t kMarkerColor = 0xFFFF00FF;
 constexpr double kCircleRadius = 2.7;
 constexpr double kSquareSize = 3;
@@ -88,14 +88,14 @@ void Transform::draw() {
 }
 
 void Transform::drawTargetAreaOutline(kit::Graphics& gfx) {
-  gfx.lineStyle(kLineThickness, kMarkerColor & 0xFFFFFF, 1);
+  gfx.lineStyle(kMarkerLineThickness, kMarkerColor & 0xFFFFFF, 1);
   gfx.moveTo(_markers[0]->x(), _markers[0]->y());
   for (const auto& m : _markers) gfx.lineTo(m->x(), m->y());
   gfx.lineTo(_markers[0]->x(), _markers[0]->y());
 }
 
 void Transform::drawMarkers(kit::Graphics& gfx) {
-  gfx.lineStyle(kLineThickness, kMarkerColor & 0xFFFFFF, 1);
+  gfx.lineStyle(kMarkerLineThickness, kMarkerColor & 0xFFFFFF, 1);
   gfx.beginFill(kMarkerColor & 0xFFFFFF, 1);
   for (size_t i = 0; i < _markers.size(); ++i) {
     const double x = _markers[i]->x(), y = _markers[i]->y();
