@@ -5,10 +5,12 @@
 // a hook that loops for ever holds the frame before it is stopped.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "game/lua/ModchartState.h"
 #include "game/play/PlayState.h"
@@ -20,10 +22,16 @@ namespace {
 namespace fs = std::filesystem;
 
 // A play screen with its eight receptors and the script `text` started on it.
+// Each benchmark iteration is a frame: the frame's accounting of the
+// script's time is closed as the play screen does, so that the hook is not
+// stopped for the time of many frames taken together, and the benchmark
+// checks that the hook ran on every frame (a stopped hook would be measured
+// as an empty call).
 struct ScriptedScreen {
   fs::path root = fs::temp_directory_path() / ("bench-lua-" + std::to_string(::getpid()));
   std::shared_ptr<game::PlayState> screen = std::make_shared<game::PlayState>();
   std::shared_ptr<game::ModchartState> host;
+  std::vector<std::shared_ptr<game::StaticArrow>> receptors;
 
   explicit ScriptedScreen(const std::string& text) {
     fs::create_directories(root / "assets/data/bench");
@@ -32,7 +40,10 @@ struct ScriptedScreen {
     game::PlayState::SONG = game::SongData(kit::Value(kit::ValueMap{{"song", "bench"}, {"speed", 1}}));
     game::PlayState::instance = screen;
     game::PlayState::strumLineNotes = std::make_shared<game::StrumGroup>();
-    for (int i = 0; i < 8; ++i) game::PlayState::strumLineNotes->add(std::make_shared<game::StaticArrow>(112 * i, 50));
+    for (int i = 0; i < 8; ++i) {
+      receptors.push_back(std::make_shared<game::StaticArrow>(112 * i, 50));
+      game::PlayState::strumLineNotes->add(receptors.back());
+    }
     host = game::ModchartState::createModchartState(false);
     host->executeState("start", {kit::Value("bench")});
   }
@@ -52,6 +63,7 @@ void BM_FrameExchange(benchmark::State& state) {
       receptor_4.angle = curBeat * 10
       if Game.health > 2 then Game.health = 2 end
     end)");
+  const double startX = s.receptors[4]->x();
   double position = 0;
   for (auto _ : state) {
     auto& lua = *s.host;
@@ -63,7 +75,11 @@ void BM_FrameExchange(benchmark::State& state) {
     for (const char* name : {"downscroll", "showOnlyStrums", "strumLine1Visible", "strumLine2Visible"})
       benchmark::DoNotOptimize(lua.getVar(name, "bool"));
     for (const char* name : {"cameraAngle", "camHudAngle"}) benchmark::DoNotOptimize(lua.getVar(name, "float"));
+    lua.endFrame();
   }
+  const double moved = s.receptors[4]->x() - startX;
+  if (std::abs(moved - double(state.iterations()) / 120) > 1e-6 * double(state.iterations()))
+    state.SkipWithError("the hook did not run on every frame");
 }
 BENCHMARK(BM_FrameExchange);
 
@@ -73,7 +89,13 @@ void BM_PropertyAccess(benchmark::State& state) {
     function update()
       for i = 1, 500 do receptor_2.x = receptor_2.x + 1 end
     end)");
-  for (auto _ : state) s.host->executeState("update", {});
+  const double startX = s.receptors[2]->x();
+  for (auto _ : state) {
+    s.host->executeState("update", {});
+    s.host->endFrame();
+  }
+  if (s.receptors[2]->x() - startX != 500.0 * double(state.iterations()))
+    return state.SkipWithError("the hook did not run on every frame");
   state.SetItemsProcessed(state.iterations() * 1000);
 }
 BENCHMARK(BM_PropertyAccess);

@@ -22,8 +22,10 @@ namespace {
 // song, or on every frame. The script must end in a Lua error whose text
 // holds `expect` (one of its texts between "|"; read back after the song, so
 // an error of the exchange counts too), or be stopped for the song. Where a
-// row's work per call is large, the time budget may end it before the heap
-// or count limit does on a slow or busy machine: both are a sound end.
+// row's work per call is large, the time budget may end it before the heap,
+// C stack or count limit does on a slow or busy machine: both are a sound
+// end (the unit tests of the song scripts give such rows the time to reach
+// their own limit).
 struct Hostile {
   const char* name;
   const char* body;
@@ -36,10 +38,10 @@ const Hostile kRows[] = {
     {"gsub callback calling gsub", "local function f(s) return (s:gsub('.', f)) end f('ab')", false,
      "C stack overflow"},
     {"coroutine.wrap calling itself", "local function f() return coroutine.wrap(f)() end f()", false,
-     "C stack overflow"},
+     "C stack overflow|budget"},
     {"coroutine.resume nested",
      "local function f() local ok, e = coroutine.resume(coroutine.create(f)) error(e, 0) end f()", false,
-     "C stack overflow"},
+     "C stack overflow|budget"},
     {"__tostring printing itself", "local t t = setmetatable({}, {__tostring = function() print(t) end}) print(t)",
      false, "C stack overflow"},
     {"sort comparator sorting", "local function c(a, b) table.sort({1, 2}, c) return a < b end table.sort({1, 2}, c)",

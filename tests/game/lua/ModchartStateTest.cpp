@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <string>
+#include <vector>
 
 #include "ScriptFixture.h"
 #include "game/chart/Conductor.h"
@@ -13,7 +14,41 @@
 namespace game::test {
 namespace {
 
-using ModchartStateTest = ScriptTest;
+struct HostileLine {
+  const char* lua;
+  const char* error;
+};
+
+class ModchartStateTest : public ScriptTest {
+ protected:
+  // Runs each line in a hook of its own, on a script opened with `limits`
+  // (a smaller heap, and no stop for the number of faults: each line is a
+  // fault of its own), and expects it to end in a Lua error holding the
+  // line's words, the script running on after it.
+  void expectEachEndsInItsError(ScriptLimits limits, const std::vector<HostileLine>& lines) {
+    const ScriptLimits saved = ScriptBudget::limits;
+    limits.heapBytes = 64 << 20;
+    limits.overrunsToStop = 1000;
+    limits.liveTweens = 100;
+    ScriptBudget::limits = limits;
+    start("function ok() okCalls = (okCalls or 0) + 1 end");
+    ScriptBudget::limits = saved;
+    int count = 0;
+    for (const auto& line : lines) {
+      // A hook stopped by the budget is not called again.
+      const std::string hook = "line" + std::to_string(++count);
+      host->endFrame();
+      ASSERT_EQ(run(hook + " = run"), "");
+      EXPECT_NE(host->callLua(hook, {kit::Value(line.lua)}).asInt(), 0) << line.lua;
+      const std::string error = host->lastError();
+      EXPECT_NE(error.find(line.error), std::string::npos) << line.lua << ": " << error;
+      EXPECT_LE(ModchartState::heapBytes(), limits.heapBytes);
+      EXPECT_EQ(host->callLua("ok", {}).asInt(-1), 0) << "after " << line.lua << ": " << host->lastError();
+      EXPECT_FALSE(host->stopped()) << line.lua;
+    }
+    EXPECT_LE(host->budget()->peakHeapBytes(), limits.heapBytes);
+  }
+};
 
 TEST_F(ModchartStateTest, PublishesTheGameValuesAsNumbersAfterTheMainChunk) {
   setSetting("scrollSpeed", 1);
@@ -341,83 +376,65 @@ TEST_F(ModchartStateTest, ANewSongOpensAFreshStateAndItsObjectsWin) {
 }
 
 // Each hostile line ends in a Lua error in its hook (never a signal, a hang
-// or an exit), and the script runs normally on the next call.
-TEST_F(ModchartStateTest, HostileLinesEndInALuaErrorAndTheScriptRunsOn) {
-  const ScriptLimits limits = ScriptBudget::limits;
-  ScriptBudget::limits.heapBytes = 64 << 20;
-  // Each line is a fault of its own here; the script is not stopped for
-  // the number of them.
-  ScriptBudget::limits.overrunsToStop = 1000;
-  ScriptBudget::limits.liveTweens = 100;
-  start("function ok() okCalls = (okCalls or 0) + 1 end");
-  struct Case {
-    const char* lua;
-    const char* error;
-  };
-  const Case cases[] = {
-      // Recursion through C functions.
-      {"local function f(s) return (s:gsub('.', f)) end f('ab')", "C stack overflow"},
-      {"local function f() return coroutine.wrap(f)() end f()", "C stack overflow"},
-      {"local function f() local c = coroutine.create(f) local ok, e = coroutine.resume(c) error(e, 0) end f()",
-       "C stack overflow"},
-      {"local t t = setmetatable({}, {__tostring = function() print(t) return '' end}) print(t)", "C stack overflow"},
-      {"local function c(a, b) table.sort({1, 2}, c) return a < b end table.sort({1, 2}, c)", "C stack overflow"},
-      {"local t t = setmetatable({}, {__index = function() return receptor_0.tweenAlpha(t, 1, 1) end}) "
-       "receptor_0.tweenAlpha(t, 1, 1)",
-       "C stack overflow"},
-      {"local function r() return loadstring(r) end loadstring(r)", "C stack overflow"},
-      // Finalizers are not to be had.
-      {"assert(newproxy == nil) newproxy(true)", "attempt to call global 'newproxy'"},
-      // Endless work where hooks are off or where C does it.
-      {"xpcall(error, function() while true do end end)", "budget"},
-      {"local a = ('a'):rep(18) a:find(('a*'):rep(18) .. 'b')", "budget"},
-      {"local a = ('a'):rep(5000) a:gsub('a-a-a-a-b', '')", "budget"},
-      {"local s = ('a'):rep(1e6) local n = ('a'):rep(5e5) .. 'b' s:find(n, 1, true)", "budget"},
-      {"while true do pcall(error) end", "budget"},
-      {"local s = ('x'):rep(4e6) for i = 1, 1e6 do local u = s:upper() end", "budget"},
-      // Memory.
-      {"local s = string.rep('x', 2^30)", "not enough memory"},
-      {"local t = {} for i = 1, 1e8 do t[i] = {} end", ""},
-      {"local s = 'x' while true do s = s .. s end", "not enough memory|budget"},
-      // Values the game would misbehave with.
-      {"Game.health = 0/0", "health must be a finite number"},
-      {"receptor_0.x = 1/0", "x must be a finite number"},
-      {"receptor_0:tweenPos(0/0, 1, 1)", "a tween's x must be a finite number"},
-      {"receptor_0:tweenAlpha(1, -1)", "a tween's time must be a finite number"},
-      {"setStrumlineY(0/0)", "setStrumlineY: argument #1 is not a finite number"},
-      // What scripts make the game allocate.
-      {"for i = 1, 200000 do receptor_0:tweenAlpha(1, 10) end", "tweens at once"},
-      {"for i = 1, 200000 do createWiggle(1, 1, 1) end", "wiggle effects|budget"},
-      {"makeSprite(string.rep('x', 1e6), 'big', false)", "bytes long"},
-      {"makeSprite('logo', string.rep('x', 1e6), false)", "bytes long"},
-      {"local t = {} t[1] = t makeSprite(t, 'a', false)", "holds itself"},
-      {"makeSprite(string.rep('x', 2e6), 'a', false)", "too large"},
-  };
-  int line = 0;
-  for (const auto& c : cases) {
-    // A hook stopped by the budget is not called again: each line runs in a
-    // hook of its own.
-    const std::string hook = "line" + std::to_string(++line);
-    host->endFrame();
-    ASSERT_EQ(run(hook + " = run"), "");
-    EXPECT_NE(host->callLua(hook, {kit::Value(c.lua)}).asInt(), 0) << c.lua;
-    // One of the texts between "|": the time budget may end a line of
-    // heavy work before its own limit does on a busy machine.
-    const std::string error = host->lastError();
-    const std::string expected = c.error;
-    bool found = false;
-    for (size_t at = 0; at <= expected.size() && !found;) {
-      const size_t bar = std::min(expected.find('|', at), expected.size());
-      found = error.find(expected.substr(at, bar - at)) != std::string::npos;
-      at = bar + 1;
-    }
-    EXPECT_TRUE(found) << c.lua << ": " << error;
-    EXPECT_LE(ModchartState::heapBytes(), ScriptBudget::limits.heapBytes);
-    EXPECT_EQ(host->callLua("ok", {}).asInt(-1), 0) << "after " << c.lua << ": " << host->lastError();
-    EXPECT_FALSE(host->stopped()) << c.lua;
-  }
-  EXPECT_LE(host->budget()->peakHeapBytes(), ScriptBudget::limits.heapBytes);
-  ScriptBudget::limits = limits;
+// or an exit) whose text holds its own words, and the script runs normally
+// on the next call.
+TEST_F(ModchartStateTest, EndlessWorkEndsOnTheTimeBudgetAndTheScriptRunsOn) {
+  // Work where hooks are off or where C does it: only the clock ends these.
+  expectEachEndsInItsError(
+      ScriptBudget::limits,
+      {
+          {"xpcall(error, function() while true do end end)", "budget"},
+          {"local a = ('a'):rep(18) a:find(('a*'):rep(18) .. 'b')", "budget"},
+          {"local a = ('a'):rep(5000) a:gsub('a-a-a-a-b', '')", "budget"},
+          {"local s = ('a'):rep(1e6) local n = ('a'):rep(5e5) .. 'b' s:find(n, 1, true)", "budget"},
+          {"while true do pcall(error) end", "budget"},
+          {"local s = ('x'):rep(4e6) for i = 1, 1e6 do local u = s:upper() end", "budget"},
+      });
+}
+
+TEST_F(ModchartStateTest, HostileLinesEndInTheirOwnErrorAndTheScriptRunsOn) {
+  // Time enough that the limit each line is about ends it, however slow or
+  // busy the machine: the C stack, the heap, the instruction count and the
+  // caps on what scripts make do not depend on its speed.
+  ScriptLimits limits = ScriptBudget::limits;
+  limits.callSeconds = limits.frameSeconds = 20;
+  expectEachEndsInItsError(
+      limits,
+      {
+          // Recursion through C functions.
+          {"local function f(s) return (s:gsub('.', f)) end f('ab')", "C stack overflow"},
+          {"local function f() return coroutine.wrap(f)() end f()", "C stack overflow"},
+          {"local function f() local c = coroutine.create(f) local ok, e = coroutine.resume(c) error(e, 0) end f()",
+           "C stack overflow"},
+          {"local t t = setmetatable({}, {__tostring = function() print(t) return '' end}) print(t)",
+           "C stack overflow"},
+          {"local function c(a, b) table.sort({1, 2}, c) return a < b end table.sort({1, 2}, c)", "C stack overflow"},
+          {"local t t = setmetatable({}, {__index = function() return receptor_0.tweenAlpha(t, 1, 1) end}) "
+           "receptor_0.tweenAlpha(t, 1, 1)",
+           "C stack overflow"},
+          {"local function r() return loadstring(r) end loadstring(r)", "C stack overflow"},
+          // Finalizers are not to be had.
+          {"assert(newproxy == nil) newproxy(true)", "attempt to call global 'newproxy'"},
+          // Endless work the instruction count ends.
+          {"while true do end", "budget"},
+          // Memory.
+          {"local s = string.rep('x', 2^30)", "not enough memory"},
+          {"local t = {} for i = 1, 1e8 do t[i] = {} end", "not enough memory"},
+          {"local s = 'x' while true do s = s .. s end", "not enough memory"},
+          // Values the game would misbehave with.
+          {"Game.health = 0/0", "health must be a finite number"},
+          {"receptor_0.x = 1/0", "x must be a finite number"},
+          {"receptor_0:tweenPos(0/0, 1, 1)", "a tween's x must be a finite number"},
+          {"receptor_0:tweenAlpha(1, -1)", "a tween's time must be a finite number"},
+          {"setStrumlineY(0/0)", "setStrumlineY: argument #1 is not a finite number"},
+          // What scripts make the game allocate.
+          {"for i = 1, 200000 do receptor_0:tweenAlpha(1, 10) end", "tweens at once"},
+          {"for i = 1, 200000 do createWiggle(1, 1, 1) end", "wiggle effects"},
+          {"makeSprite(string.rep('x', 1e6), 'big', false)", "bytes long"},
+          {"makeSprite('logo', string.rep('x', 1e6), false)", "bytes long"},
+          {"local t = {} t[1] = t makeSprite(t, 'a', false)", "holds itself"},
+          {"makeSprite(string.rep('x', 2e6), 'a', false)", "too large"},
+      });
 }
 
 }  // namespace
