@@ -262,6 +262,10 @@ TEST_F(ChartEditorTest, CopyPasteDeleteAndOneStepOfUndo) {
 
 TEST_F(ChartEditorTest, LaneKeysAddAtThePlaybackLineAndRemoveWhatSitsThere) {
   open(chartWith({}));
+  // The playback line at the start, wherever the music stopped on opening
+  // (a busy machine lets it run a few milliseconds).
+  pxe::PxG::sound->music->set_time(0);
+  h.update();
   h.tap(PxKey::TWO);
   auto notes = allNotes();
   ASSERT_EQ(notes.size(), 1u);
