@@ -15,27 +15,34 @@ set_target_properties(soak PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DI
 # Each short run plays in a copy of the tree of its own, made before and
 # removed after: the game writes into its asset folder (the StepMania charts
 # it converts), and the generated tree is left as it was.
-set(soak_tree ${CMAKE_BINARY_DIR}/soak-tree)
-set(soak_tree_real ${CMAKE_BINARY_DIR}/soak-tree-real)
+set(soak_runs real scripted plain)
+set(soak_trees)
+foreach(run ${soak_runs})
+  list(APPEND soak_trees ${CMAKE_BINARY_DIR}/soak-tree-${run})
+endforeach()
 add_test(NAME soak_tree_copy
-  COMMAND sh -c "rm -rf \"$1\" \"$2\" && if [ -d \"$0\" ]; then cp -a \"$0\" \"$1\" && cp -a \"$0\" \"$2\"; fi"
-    ${PXE_ASSET_ROOT} ${soak_tree} ${soak_tree_real})
-add_test(NAME soak_tree_removal COMMAND ${CMAKE_COMMAND} -E rm -rf ${soak_tree} ${soak_tree_real})
+  COMMAND sh -c "from=\"$0\"; for to in \"$@\"; do rm -rf \"$to\" && if [ -d \"$from\" ]; then cp -a \"$from\" \"$to\"; fi || exit 1; done"
+    ${PXE_ASSET_ROOT} ${soak_trees})
+add_test(NAME soak_tree_removal COMMAND ${CMAKE_COMMAND} -E rm -rf ${soak_trees})
 set_tests_properties(soak_tree_copy PROPERTIES FIXTURES_SETUP soak_tree)
 set_tests_properties(soak_tree_removal PROPERTIES FIXTURES_CLEANUP soak_tree)
-# The short form in two runs side by side: the short song once on the real
-# clock, its sound on the audio thread, the window drawn every 20th frame;
-# and the short cycle (a scripted song and the short song, both on the
-# stepped clock) three times, the live heap compared like for like between
-# the second pass and the third. The cycle draws nothing: the software GL's
-# own allocations (texture storage it lets go of when it gets round to it)
-# move the live heap by megabytes from one reading to the next, where the
-# game's own allocations alone read the same within a few kB.
-add_test(NAME soak_short_real COMMAND soak 1 --short --draw-every 20 --tree ${soak_tree_real}
+# The short form in three runs side by side: the short song once on the
+# real clock, its sound on the audio thread, the window drawn every 20th
+# frame; and each song of the short cycle (a scripted song, the short song)
+# three times over on the stepped clock, the live heap compared like for
+# like between the second play and the third. Those draw nothing: the
+# software GL's own allocations (texture storage it lets go of when it gets
+# round to it) move the live heap by megabytes from one reading to the next,
+# where the game's own allocations alone read the same within a few kB.
+add_test(NAME soak_short_real COMMAND soak 1 --short --draw-every 20 --tree ${CMAKE_BINARY_DIR}/soak-tree-real
   WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
-add_test(NAME soak_short COMMAND soak 6 --short --from 1 --draw-every 0 --tree ${soak_tree}
+add_test(NAME soak_short_scripted
+  COMMAND soak 3 --short --from 1 --cycle-only 0 --draw-every 0 --tree ${CMAKE_BINARY_DIR}/soak-tree-scripted
   WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
-set_tests_properties(soak_short soak_short_real PROPERTIES
+add_test(NAME soak_short_plain
+  COMMAND soak 3 --short --from 1 --cycle-only 1 --draw-every 0 --tree ${CMAKE_BINARY_DIR}/soak-tree-plain
+  WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+set_tests_properties(soak_short_real soak_short_scripted soak_short_plain PROPERTIES
   ENVIRONMENT "${test_env}"
   FIXTURES_REQUIRED soak_tree
   SKIP_RETURN_CODE 77

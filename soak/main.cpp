@@ -5,7 +5,7 @@
 // raises an alert it is not known for, or when memory keeps growing.
 //
 //   soak [SONGS] [--short] [--frame-ms MS] [--draw-every N] [--heap-profile] [--graphics]
-//        [--maps] [--from N] [--tree DIR]
+//        [--maps] [--from N] [--cycle-only K] [--tree DIR]
 //
 // SONGS (100): songs to play, round a cycle of launches: every song of the
 // game at every difficulty, or with --short a short song on the real clock
@@ -18,7 +18,8 @@
 // that allocated most of the live heap (sanitizer build). --graphics: after
 // each song, the records of the graphic cache. --maps: after each song, the
 // resident memory by kind of mapping. --from N: the run starts at the Nth
-// launch of the plan (0 the first).
+// launch of the plan (0 the first). --cycle-only K: the cycle keeps only its
+// Kth launch (0 the first), played over and over.
 //
 // Memory is judged like for like: a song played again later, the same song
 // at the same place of the cycle, after the first pass of the cycle has
@@ -88,6 +89,7 @@ struct Options {
   bool graphics = false;
   bool maps = false;
   int from = 0;
+  int cycleOnly = -1;
   bool shortPlan = false;
   std::filesystem::path tree = SOAK_DEFAULT_TREE;
 };
@@ -109,6 +111,8 @@ std::optional<Options> parse(int argc, char** argv) {
       o.maps = true;
     else if (arg == "--from" && valued)
       o.from = std::atoi(argv[++i]);
+    else if (arg == "--cycle-only" && valued)
+      o.cycleOnly = std::max(0, std::atoi(argv[++i]));
     else if (arg == "--short")
       o.shortPlan = true;
     else if (arg == "--tree" && valued)
@@ -261,7 +265,14 @@ class Run {
   Run(SoakGame& game, const Options& options) : game_(game), options_(options), flow_(game) {}
 
   bool play() {
-    const Plan plan = options_.shortPlan ? shortPlan() : wholeGame();
+    Plan plan = options_.shortPlan ? shortPlan() : wholeGame();
+    if (options_.cycleOnly >= 0) {
+      if (static_cast<size_t>(options_.cycleOnly) >= plan.cycle.size()) {
+        std::printf("soak: the cycle has %zu launches, none at %d\n", plan.cycle.size(), options_.cycleOnly);
+        return false;
+      }
+      plan.cycle = {plan.cycle[static_cast<size_t>(options_.cycleOnly)]};
+    }
     if (plan.cycle.empty()) {
       std::printf("soak: the asset tree has no songs to play\n");
       return false;
@@ -416,7 +427,7 @@ int main(int argc, char** argv) {
   const std::optional<Options> options = parse(argc, argv);
   if (!options) {
     std::cerr << "usage: soak [SONGS>=1] [--short] [--frame-ms 1..100] [--draw-every N>=0] [--heap-profile] "
-                 "[--graphics] [--maps] [--from N] [--tree DIR]\n";
+                 "[--graphics] [--maps] [--from N] [--cycle-only K] [--tree DIR]\n";
     return 2;
   }
   if (!std::filesystem::exists(options->tree / "manifest/default.json")) {
