@@ -31,10 +31,10 @@ set(test_env "SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null;PXE_SOURCE_DIR=${CMA
 # its time limit.
 set(test_shards_game/play 12)
 set(test_shards_game/menus 5)
-set(test_shards_game/editor 3)
+set(test_shards_game/editor 5)
 set(test_shards_game/lua 4)
 set(test_shards_game/settings 2)
-set(test_shards_tools 2)
+set(test_shards_tools 4)
 
 foreach(d ${test_dirs})
   file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/tests ${d})
