@@ -60,7 +60,7 @@ ResultsScreen::~ResultsScreen() = default;
 
 void ResultsScreen::create() {
   background = std::make_shared<pxe::PxSprite>();
-  background->makeGraphic(PxG::width * 9, PxG::height * 9, 0xFF000000);
+  background->makeSolid(PxG::width * 9, PxG::height * 9, 0xFF000000);
   background->screenCenter();
   add(background);
 
