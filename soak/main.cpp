@@ -4,8 +4,8 @@
 // judges another number of notes than its chart holds, logs an error or
 // raises an alert it is not known for, or when memory keeps growing.
 //
-//   soak [SONGS] [--short] [--frame-ms MS] [--draw-every N] [--heap-profile] [--graphics]
-//        [--maps] [--from N] [--cycle-only K] [--tree DIR]
+//   soak [SONGS] [--short] [--frame-ms MS] [--draw-every N] [--heap-profile] [--heap-profile-all]
+//        [--graphics] [--maps] [--from N] [--cycle-only K] [--tree DIR]
 //
 // SONGS (100): songs to play, round a cycle of launches: every song of the
 // game at every difficulty, or with --short a short song on the real clock
@@ -15,7 +15,8 @@
 // while the engine runs on a variable time step (from the first song on; the
 // menus before it run one fixed update a frame). N (1): the window is drawn
 // every N frames, never for 0. --heap-profile: after each song, the places
-// that allocated most of the live heap (sanitizer build). --graphics: after
+// that allocated most of the live heap (sanitizer build); --heap-profile-all:
+// every place, to compare two songs' profiles. --graphics: after
 // each song, the records of the graphic cache. --maps: after each song, the
 // resident memory by kind of mapping. --from N: the run starts at the Nth
 // launch of the plan (0 the first). --cycle-only K: the cycle keeps only its
@@ -86,6 +87,7 @@ struct Options {
   int frameMs = 100;
   int drawEvery = 1;
   bool heapProfile = false;
+  bool heapProfileAll = false;
   bool graphics = false;
   bool maps = false;
   int from = 0;
@@ -105,6 +107,8 @@ std::optional<Options> parse(int argc, char** argv) {
       o.drawEvery = std::atoi(argv[++i]);
     else if (arg == "--heap-profile")
       o.heapProfile = true;
+    else if (arg == "--heap-profile-all")
+      o.heapProfile = o.heapProfileAll = true;
     else if (arg == "--graphics")
       o.graphics = true;
     else if (arg == "--maps")
@@ -136,6 +140,9 @@ struct Resident {
 };
 
 Resident resident() {
+  // The frames the driver still has queued hold memory of their own, more
+  // or less of it as the machine's load lets the driver keep up.
+  kit::GLBackend::finishDrawing();
 #if defined(__SANITIZE_ADDRESS__)
   // Freed memory waits in the sanitizer's quarantine and its allocator's
   // caches, filled to a different level at any moment: emptied first, the
@@ -156,10 +163,13 @@ Resident resident() {
 double heapMb() { return static_cast<double>(heapCount::liveBytes()) / (1024.0 * 1024.0); }
 
 // The places that allocated most of what is live, to stderr.
-void printHeapProfile() {
+// With `all`, every place, so that two songs' profiles can be compared for
+// what grows by a few hundred bytes.
+void printHeapProfile(bool all) {
 #if defined(__SANITIZE_ADDRESS__)
-  __sanitizer_print_memory_profile(90, 12);
+  __sanitizer_print_memory_profile(all ? 100 : 90, all ? 1000000 : 12);
 #else
+  (void)all;
   std::cerr << "soak: --heap-profile needs the sanitizer build\n";
 #endif
 }
@@ -254,9 +264,11 @@ struct Sample {
   size_t sources = kit::AudioDevice::liveSources();
   size_t buffers = kit::AudioDevice::liveBuffers();
   int textures = kit::GLBackend::bitmapTextureCount();
+  int programs = kit::GLBackend::programCount();
   size_t graphics = pxe::PxG::bitmap ? pxe::PxG::bitmap->size() : 0;
   double pixelsMb = static_cast<double>(kit::HeldBytes::get(kit::Held::Pixels)) / (1024.0 * 1024.0);
   double textureMb = static_cast<double>(kit::HeldBytes::get(kit::Held::Textures)) / (1024.0 * 1024.0);
+  double bufferMb = static_cast<double>(kit::HeldBytes::get(kit::Held::GLBuffers)) / (1024.0 * 1024.0);
 };
 
 // Plays songs until the count is reached or one fails; a sample per song.
@@ -319,21 +331,21 @@ class Run {
     const bool ok = failure.empty();
     std::printf(
         "song %3zu/%d  %-12s %-6s %-10s %-7s %-4s  RSS %8ld kB (anonymous %8ld kB)  heap %8.2f MB  pixels %6.1f MB  "
-        "textures %6.1f MB  sources/buffers %zu/%zu  GL textures %d  graphics %zu  game %6.1f s  frames %5lld  wall "
-        "%6.1f s  notes %d/%d  misses %d  "
-        "warnings %d  errors %d%s%s\n",
+        "textures %6.1f MB  GL buffers %5.1f MB  sources/buffers %zu/%zu  GL textures %d  GL programs %d  "
+        "graphics %zu  game %6.1f s  frames %5lld  wall %6.1f s  notes %d/%d  misses %d  warnings %d  errors %d%s%s\n",
         samples.size(), options_.songs, song.c_str(), difficultyName(launch.difficulty), wayName(launch.way),
         launch.realClock ? "real" : "stepped", ok ? "ok" : "FAIL", s.rss.totalKb, s.rss.anonymousKb, s.heapMb,
-        s.pixelsMb, s.textureMb, s.sources, s.buffers, s.textures, s.graphics, (game_.clockMs() - songClock_) / 1000.0,
-        static_cast<long long>(game_.frames() - songFrames_), secondsSince(songStart_), outcome.judged,
-        outcome.chartNotes, outcome.misses, warnings, errors, ok ? "" : ": ", failure.c_str());
+        s.pixelsMb, s.textureMb, s.bufferMb, s.sources, s.buffers, s.textures, s.programs, s.graphics,
+        (game_.clockMs() - songClock_) / 1000.0, static_cast<long long>(game_.frames() - songFrames_),
+        secondsSince(songStart_), outcome.judged, outcome.chartNotes, outcome.misses, warnings, errors,
+        ok ? "" : ": ", failure.c_str());
     std::fflush(stdout);
     songStart_ = std::chrono::steady_clock::now();
     songClock_ = game_.clockMs();
     songFrames_ = game_.frames();
     warnings = errors = 0;
     if (!ok) failed = true;
-    if (options_.heapProfile) printHeapProfile();
+    if (options_.heapProfile) printHeapProfile(options_.heapProfileAll);
     if (options_.graphics) printGraphics();
     if (options_.maps) printMaps();
   }
@@ -427,7 +439,7 @@ int main(int argc, char** argv) {
   const std::optional<Options> options = parse(argc, argv);
   if (!options) {
     std::cerr << "usage: soak [SONGS>=1] [--short] [--frame-ms 1..100] [--draw-every N>=0] [--heap-profile] "
-                 "[--graphics] [--maps] [--from N] [--cycle-only K] [--tree DIR]\n";
+                 "[--heap-profile-all] [--graphics] [--maps] [--from N] [--cycle-only K] [--tree DIR]\n";
     return 2;
   }
   if (!std::filesystem::exists(options->tree / "manifest/default.json")) {

@@ -205,6 +205,13 @@ PxSprite& PxSprite::makeGraphic(int width, int height, uint32_t color, bool uniq
   return *this;
 }
 
+PxSprite& PxSprite::makeSolid(int width, int height, uint32_t color) {
+  makeGraphic(1, 1, color);
+  setGraphicSize(std::max(1, width), std::max(1, height));
+  updateHitbox();
+  return *this;
+}
+
 std::shared_ptr<PxGraphic> PxSprite::set_graphic(std::shared_ptr<PxGraphic> value) {
   auto old = graphic_;
   if (value && value != old) value->set_useCount(value->useCount() + 1);

@@ -130,6 +130,11 @@ class PxSprite : public PxObject {
                                 int frameHeight = 0, bool unique = false, const std::string& key = {});
   // Another sprite's frames, animations, smoothing and clip rectangle.
   virtual PxSprite& loadGraphicFromSprite(PxSprite& sprite);
+  // One pixel of the colour stretched to width x height, hitbox and all: on
+  // screen the same as makeGraphic's, without a picture of that size (a
+  // backdrop nine screens wide would be some 300 MB of pixels and as much
+  // of texture).
+  PxSprite& makeSolid(int width, int height, uint32_t color);
   // A graphic of the size filled with the colour.
   virtual PxSprite& makeGraphic(int width, int height, uint32_t color = 0xFFFFFFFF, bool unique = false,
                                 const std::string& key = {});

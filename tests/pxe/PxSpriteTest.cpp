@@ -10,6 +10,7 @@
 
 #include "GameHarness.h"
 #include "platform/assets/Assets.h"
+#include "platform/core/HeldBytes.h"
 #include "platform/display/Bitmap.h"
 #include "platform/gfx/BitmapData.h"
 #include "pxe/PxCamera.h"
@@ -262,6 +263,30 @@ TEST_F(SpriteTest, GraphicSizeAndHitbox) {
   s->setGraphicSize(0, 25);
   EXPECT_EQ(s->scale->x(), 0.5);
   EXPECT_EQ(s->scale->y(), 0.5);
+  s->destroy();
+}
+
+// A backdrop screens wide is one pixel stretched: the size, hitbox and
+// drawn corners of a picture that big, with a picture of one pixel.
+TEST_F(SpriteTest, ASolidCoversItsSizeFromOnePixel) {
+  const int64_t pixelsBefore = kit::HeldBytes::get(kit::Held::Pixels);
+  auto s = std::make_shared<PxSprite>();
+  s->makeSolid(PxG::width * 9, PxG::height * 9, 0xFF000000);
+  ASSERT_TRUE(s->graphic());
+  EXPECT_EQ(s->graphic()->width, 1);
+  EXPECT_LT(kit::HeldBytes::get(kit::Held::Pixels) - pixelsBefore, 64);
+  EXPECT_EQ(s->width(), PxG::width * 9);
+  EXPECT_EQ(s->height(), PxG::height * 9);
+  s->screenCenter();
+  EXPECT_EQ(s->x(), -PxG::width * 4);
+  auto* batch = drawn(*s);
+  ASSERT_TRUE(batch);
+  const kit::Point topLeft = apply(batch->transforms(), 0, 0);
+  const kit::Point bottomRight = apply(batch->transforms(), 1, 1);
+  EXPECT_NEAR(topLeft.x, -PxG::width * 4, 1e-6);
+  EXPECT_NEAR(topLeft.y, -PxG::height * 4, 1e-6);
+  EXPECT_NEAR(bottomRight.x, PxG::width * 5, 1e-6);
+  EXPECT_NEAR(bottomRight.y, PxG::height * 5, 1e-6);
   s->destroy();
 }
 

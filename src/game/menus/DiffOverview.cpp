@@ -77,7 +77,7 @@ void DiffOverview::create() {
   strumLine->scrollFactor->set(0, 0);
 
   blackBox = std::make_shared<pxe::PxSprite>();
-  blackBox->makeGraphic(PxG::width * 9, PxG::height * 9, 0xFF000000);
+  blackBox->makeSolid(PxG::width * 9, PxG::height * 9, 0xFF000000);
   blackBox->set_alpha(0);
   add(blackBox);
 

@@ -52,7 +52,7 @@ GameOverSubstate::GameOverSubstate(double x, double y) {
 
   if (second) {
     blackBox = std::make_shared<pxe::PxSprite>();
-    blackBox->makeGraphic(PxG::width * 5, PxG::height * 5, 0xFFFFFFFF);
+    blackBox->makeSolid(PxG::width * 5, PxG::height * 5, 0xFFFFFFFF);
     blackBox->screenCenter();
     blackBox->set_alpha(0.1);
     add(blackBox);

@@ -117,7 +117,7 @@ void MainMenuState::startCutscene() {
   inCutscene = true;
   if (pxe::PxG::sound && pxe::PxG::sound->music) pxe::PxG::sound->music->stop();
   blackBox = std::make_shared<pxe::PxSprite>();
-  blackBox->makeGraphic(pxe::PxG::width * 9, pxe::PxG::height * 9, 0xFF000000);
+  blackBox->makeSolid(pxe::PxG::width * 9, pxe::PxG::height * 9, 0xFF000000);
   blackBox->screenCenter();
   add(blackBox);
   cutscene = MP4Handler::create();

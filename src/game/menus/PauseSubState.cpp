@@ -63,7 +63,7 @@ PauseSubState::PauseSubState(double x, double y) : x(x), y(y) {
   pauseMusic = overlay::startMenuLoop(overlay::kOwnSoundID);
 
   auto bg = std::make_shared<pxe::PxSprite>();
-  bg->makeGraphic(PxG::width * 9, PxG::height * 9, 0xFF000000);
+  bg->makeSolid(PxG::width * 9, PxG::height * 9, 0xFF000000);
   bg->set_alpha(0);
   bg->scrollFactor->set(0, 0);
   add(bg);

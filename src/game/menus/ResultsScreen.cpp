@@ -23,6 +23,7 @@
 #include "pxe/input/keyboard/PxKey.h"
 #include "pxe/input/keyboard/PxKeyList.h"
 #include "pxe/system/PxSound.h"
+#include "pxe/system/frontEnds/SoundFrontEnd.h"
 #include "pxe/text/PxText.h"
 #include "pxe/tweens/PxEase.h"
 #include "pxe/tweens/PxTween.h"
@@ -59,7 +60,7 @@ ResultsScreen::~ResultsScreen() = default;
 
 void ResultsScreen::create() {
   background = std::make_shared<pxe::PxSprite>();
-  background->makeGraphic(PxG::width * 9, PxG::height * 9, 0xFF000000);
+  background->makeSolid(PxG::width * 9, PxG::height * 9, 0xFF000000);
   background->screenCenter();
   add(background);
 
@@ -166,6 +167,15 @@ void ResultsScreen::create() {
 
   overlay::drawOnTopCamera(*this);
   pxe::PxSubState::create();
+}
+
+void ResultsScreen::destroy() {
+  // The loop leaves the sound list with the screen: each song's results
+  // make a new one.
+  if (music && PxG::sound) PxG::sound->list->remove(music, true);
+  if (music) music->destroy();
+  music = nullptr;
+  pxe::PxSubState::destroy();
 }
 
 void ResultsScreen::fadeMusic() {

@@ -37,6 +37,7 @@ class ResultsScreen : public pxe::PxSubState {
 
   void create() override;
   void update(double elapsed) override;
+  void destroy() override;
 
  private:
   void saveResult();

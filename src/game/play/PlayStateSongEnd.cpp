@@ -123,7 +123,7 @@ void PlayState::showBlackCover(bool tweenFirst) {
   };
   if (tweenFirst) fadeHud();
   blackBox = std::make_shared<pxe::PxSprite>(0, 0);
-  blackBox->makeGraphic(pxe::PxG::width * 9, pxe::PxG::height * 9, 0xFF000000);
+  blackBox->makeSolid(pxe::PxG::width * 9, pxe::PxG::height * 9, 0xFF000000);
   blackBox->screenCenter();
   add(blackBox);
   if (!tweenFirst) fadeHud();

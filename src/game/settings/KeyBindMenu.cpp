@@ -76,7 +76,7 @@ void KeyBindMenu::create() {
 
   // Far larger than the screen, so that no camera zoom shows its edge.
   blackBox = std::make_shared<pxe::PxSprite>(0, 0);
-  blackBox->makeGraphic(pxe::PxG::width * 9, pxe::PxG::height * 9, 0xFF000000);
+  blackBox->makeSolid(pxe::PxG::width * 9, pxe::PxG::height * 9, 0xFF000000);
   add(blackBox);
 
   infoText = std::make_shared<pxe::PxText>(-10, 580, 1280, helpLine(false));

@@ -19,7 +19,7 @@
 namespace kit {
 namespace {
 
-// Indices of the platform's inputs in ProgramSlot::kit.
+// Indices of the platform's inputs in Shader::Program::kit.
 enum Kit { kPosition, kTextureCoord, kAlpha, kColorMultiplier, kColorOffset, kMatrix, kHasColorTransform, kTextureSize };
 const char* const kKitNames[] = {"kit_Position",        "kit_TextureCoord", "kit_Alpha",
                                  "kit_ColorMultiplier", "kit_ColorOffset",  "kit_Matrix",
@@ -34,6 +34,7 @@ struct Registry {
   std::thread::id thread;
   std::vector<unsigned> textures, programs;
   std::atomic<int> bitmapTextures{0};
+  std::atomic<int> programCount{0};
   // What those textures hold, as counted in HeldBytes.
   std::atomic<int64_t> bitmapTextureBytes{0};
 };
@@ -165,6 +166,7 @@ GLBackend::~GLBackend() {
   unsigned mine = context_;
   if (registry().context.compare_exchange_strong(mine, 0)) {
     registry().bitmapTextures = 0;
+    registry().programCount = 0;
     countTextureBytes(-registry().bitmapTextureBytes.load());
   }
 }
@@ -185,16 +187,22 @@ void GLBackend::releaseTexture(BitmapData::TextureSlot& slot) {
   slot = {};
 }
 
-void GLBackend::releaseProgram(Shader::ProgramSlot& slot) {
-  if (slot.id != 0 && slot.context == registry().context.load()) {
-    if (onGLThread(slot.context)) {
-      glDeleteProgram(slot.id);
-    } else {
-      std::lock_guard lock(registry().mutex);
-      registry().programs.push_back(slot.id);
-    }
+void GLBackend::releaseProgram(unsigned id, unsigned context) {
+  if (id == 0 || context != registry().context.load()) return;
+  --registry().programCount;
+  if (onGLThread(context)) {
+    glDeleteProgram(id);
+  } else {
+    std::lock_guard lock(registry().mutex);
+    registry().programs.push_back(id);
   }
-  slot = {};
+}
+
+int GLBackend::programCount() { return registry().programCount.load(); }
+
+void GLBackend::finishDrawing() {
+  auto& r = registry();
+  if (onGLThread(r.context.load())) glFinish();
 }
 
 void GLBackend::deleteTarget(Target& t) {
@@ -333,50 +341,72 @@ void GLBackend::releaseTarget(int id) {
   if (id > 0 && size_t(id) < targets_.size()) targets_[id].inUse = false;
 }
 
-Shader::ProgramSlot* GLBackend::program(const Shader& shader) {
+Shader::Program* GLBackend::program(const Shader& shader) {
   Shader::ProgramSlot& slot = shader.programSlot();
   if (slot.context == context_ && slot.sourceVersion == shader.sourceVersion())
-    return slot.failed ? nullptr : &slot;
-  releaseProgram(slot);
-  boundProgram_ = 0;  // a new program may reuse a deleted one's name
+    return slot.failed ? nullptr : slot.program.get();
+  slot = {};
   slot.context = context_;
   slot.sourceVersion = shader.sourceVersion();
+  std::string key = shader.vertexSource();
+  key += '\0';
+  key += shader.fragmentSource();
+  auto found = programs_.find(key);
+  if (found != programs_.end()) {
+    if ((slot.program = found->second.lock())) return slot.program.get();
+    programs_.erase(found);
+  }
+  auto made = std::make_shared<Shader::Program>();
+  if (!compileProgram(shader, *made)) {
+    slot.failed = true;
+    return nullptr;
+  }
+  made->context = context_;
+  ++registry().programCount;
+  // Records of programs gone are dropped as new ones come, so that the
+  // table follows the sources in use.
+  std::erase_if(programs_, [](const auto& entry) { return entry.second.expired(); });
+  programs_.emplace(std::move(key), made);
+  slot.program = std::move(made);
+  return slot.program.get();
+}
+
+bool GLBackend::compileProgram(const Shader& shader, Shader::Program& program) {
+  boundProgram_ = 0;  // a new program may reuse a deleted one's name
   std::string log;
   unsigned vs = compile(GL_VERTEX_SHADER, withPrelude(shader.vertexSource(), true), log);
   unsigned fs = vs ? compile(GL_FRAGMENT_SHADER, withPrelude(shader.fragmentSource(), false), log) : 0;
   if (vs && fs) {
-    slot.id = glCreateProgram();
-    glAttachShader(slot.id, vs);
-    glAttachShader(slot.id, fs);
-    glLinkProgram(slot.id);
+    program.id = glCreateProgram();
+    glAttachShader(program.id, vs);
+    glAttachShader(program.id, fs);
+    glLinkProgram(program.id);
     GLint ok = 0;
-    glGetProgramiv(slot.id, GL_LINK_STATUS, &ok);
+    glGetProgramiv(program.id, GL_LINK_STATUS, &ok);
     if (!ok) {
       GLint length = 0;
-      glGetProgramiv(slot.id, GL_INFO_LOG_LENGTH, &length);
+      glGetProgramiv(program.id, GL_INFO_LOG_LENGTH, &length);
       std::string text(size_t(std::max(length, 1)), '\0');
-      glGetProgramInfoLog(slot.id, length, nullptr, text.data());
+      glGetProgramInfoLog(program.id, length, nullptr, text.data());
       log = "link: " + std::string(text.c_str());
-      glDeleteProgram(slot.id);
-      slot.id = 0;
+      glDeleteProgram(program.id);
+      program.id = 0;
     }
   }
   if (vs) glDeleteShader(vs);
   if (fs) glDeleteShader(fs);
-  if (!slot.id) {
-    slot.failed = true;
+  if (!program.id) {
     logError("shader program does not build, its fills are not drawn: " + log);
-    return nullptr;
+    return false;
   }
-  slot.locations.clear();
   for (auto& p : shader.parameters())
-    slot.locations.push_back(p->perVertex ? glGetAttribLocation(slot.id, p->name.c_str())
-                                          : glGetUniformLocation(slot.id, p->name.c_str()));
-  for (auto& in : shader.inputs()) slot.locations.push_back(glGetUniformLocation(slot.id, in->name.c_str()));
+    program.locations.push_back(p->perVertex ? glGetAttribLocation(program.id, p->name.c_str())
+                                             : glGetUniformLocation(program.id, p->name.c_str()));
+  for (auto& in : shader.inputs()) program.locations.push_back(glGetUniformLocation(program.id, in->name.c_str()));
   for (int k = 0; k < 8; ++k)
-    slot.kit[k] = k < kAttributeCount ? glGetAttribLocation(slot.id, kKitNames[k])
-                                      : glGetUniformLocation(slot.id, kKitNames[k]);
-  return &slot;
+    program.kit[k] = k < kAttributeCount ? glGetAttribLocation(program.id, kKitNames[k])
+                                         : glGetUniformLocation(program.id, kKitNames[k]);
+  return true;
 }
 
 unsigned GLBackend::textureOf(const BitmapData& bitmap, int unit) {
@@ -520,7 +550,7 @@ void GLBackend::setBlend(BlendMode mode) {
   glBlendFuncSeparate(srcColor, dstColor, srcAlpha, dstAlpha);
 }
 
-void GLBackend::setUniforms(const Shader& shader, Shader::ProgramSlot& slot, const DrawBatch& b) {
+void GLBackend::setUniforms(const Shader& shader, Shader::Program& slot, const DrawBatch& b) {
   // Target pixels to clip space, the first row at the bottom of GL's picture
   // (so that every target's memory starts with its top row); in the window,
   // the first row at its top. A window's height is sent negative.
@@ -606,7 +636,7 @@ void GLBackend::enableAttributes(uint32_t enabled) {
   enabledAttributes_ = enabled;
 }
 
-void GLBackend::setAttributes(const Shader& shader, const Shader::ProgramSlot& slot, const DrawBatch& b) {
+void GLBackend::setAttributes(const Shader& shader, const Shader::Program& slot, const DrawBatch& b) {
   const size_t vertices = b.vertices.size();
   auto& params = shader.parameters();
   // The vertices, then each per-vertex parameter's values, in one range.
@@ -655,10 +685,10 @@ void GLBackend::setAttributes(const Shader& shader, const Shader::ProgramSlot& s
   enableAttributes(enabled);
 }
 
-Shader::ProgramSlot* GLBackend::prepare(const Shader& shader, const DrawBatch& b) {
+Shader::Program* GLBackend::prepare(const Shader& shader, const DrawBatch& b) {
   if (b.texture.bitmap && !b.texture.bitmap->hasPicture()) return nullptr;  // disposed
   if (b.clip && b.clip->empty()) return nullptr;
-  Shader::ProgramSlot* slot = program(shader);
+  Shader::Program* slot = program(shader);
   if (!slot) return nullptr;
   if (boundProgram_ != slot->id) glUseProgram(boundProgram_ = slot->id);
   bindTexture(0, b.texture, b.filter, b.wrap);
@@ -678,7 +708,7 @@ bool GLBackend::fillArea(const PixelRect& area, const float (&rgb)[3]) {
 void GLBackend::draw(const DrawBatch& b) {
   if (b.vertices.empty() || b.indices.empty()) return;
   const Shader& shader = b.shader && b.shader->shader ? *b.shader->shader : *standardShader_;
-  Shader::ProgramSlot* slot = prepare(shader, b);
+  Shader::Program* slot = prepare(shader, b);
   if (!slot) return;
   setAttributes(shader, *slot, b);
   size_t offset = 0;
@@ -827,7 +857,7 @@ bool GLBackend::drawQuads(const QuadList& list) {
 
   const int count = q.count();
   if (count <= 0) return true;
-  Shader::ProgramSlot* slot = prepare(shader, b);
+  Shader::Program* slot = prepare(shader, b);
   if (!slot) return true;  // nothing can be drawn: nothing to hand back either
 
   const double tw = b.textureWidth, th = b.textureHeight;

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/gfx/BitmapData.h"
@@ -68,7 +70,14 @@ class GLBackend : public RenderBackend {
 
   // Called when a bitmap or shader lets go of its GL object.
   static void releaseTexture(BitmapData::TextureSlot& slot);
-  static void releaseProgram(Shader::ProgramSlot& slot);
+  static void releaseProgram(unsigned id, unsigned context);
+  // Shader programs alive in GL now: one per set of sources in use.
+  static int programCount();
+  // Waits until GL has drawn every frame given to it, on the frame-loop
+  // thread (nothing elsewhere). A software driver queues frames and holds
+  // their commands, buffers and the textures they use until they are drawn:
+  // after this, the memory of the process is what the program holds.
+  static void finishDrawing();
 
  private:
   // Target 0 is the frame: the window's framebuffer (framebuffer 0) while
@@ -88,9 +97,12 @@ class GLBackend : public RenderBackend {
     size_t capacity = 0, used = 0;
   };
 
-  Shader::ProgramSlot* program(const Shader& shader);
+  // The shader's program, shared with the shaders of the same sources;
+  // null when it does not build.
+  Shader::Program* program(const Shader& shader);
+  bool compileProgram(const Shader& shader, Shader::Program& program);
   // The settings every draw starts with; null when nothing can be drawn.
-  Shader::ProgramSlot* prepare(const Shader& shader, const DrawBatch& batch);
+  Shader::Program* prepare(const Shader& shader, const DrawBatch& batch);
   unsigned textureOf(const BitmapData& bitmap, int unit);
   void bindTexture(int unit, const RenderTexture& texture, TextureFilter filter, TextureWrap wrap);
   void useTexture(int unit, unsigned id);
@@ -101,8 +113,8 @@ class GLBackend : public RenderBackend {
   bool drawingToWindow() const { return toWindow_ && !stack_.empty() && stack_.back() == 0; }
   void setBlend(BlendMode mode);
   void setScissor(const std::optional<PixelRect>& clip);
-  void setUniforms(const Shader& shader, Shader::ProgramSlot& slot, const DrawBatch& batch);
-  void setAttributes(const Shader& shader, const Shader::ProgramSlot& slot, const DrawBatch& batch);
+  void setUniforms(const Shader& shader, Shader::Program& slot, const DrawBatch& batch);
+  void setAttributes(const Shader& shader, const Shader::Program& slot, const DrawBatch& batch);
   void enableAttributes(uint32_t enabled);
   void bindElements(unsigned buffer);
   // Room for `bytes` in the stream, mapped for writing (null when GL
@@ -128,6 +140,8 @@ class GLBackend : public RenderBackend {
   unsigned white_ = 0;
   std::array<unsigned, 4> samplers_{};  // by filter * 2 + wrap
   std::vector<Target> targets_;          // 0 is the frame
+  // The programs of this context by their sources (vertex, a zero, fragment).
+  std::unordered_map<std::string, std::weak_ptr<Shader::Program>> programs_;
   std::vector<int> stack_;
   uint32_t enabledAttributes_ = 0;
   // GL state as last set, so that unchanged state costs no call.

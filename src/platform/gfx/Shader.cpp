@@ -62,7 +62,9 @@ Shader::Shader(std::string vertexSource, std::string fragmentSource)
   parse();
 }
 
-Shader::~Shader() { GLBackend::releaseProgram(program_); }
+Shader::~Shader() = default;
+
+Shader::Program::~Program() { GLBackend::releaseProgram(id, context); }
 
 void Shader::setSources(std::string vertexSource, std::string fragmentSource) {
   vertexSource_ = std::move(vertexSource);

@@ -87,13 +87,14 @@ class Shader : public Object {
   // Grows whenever the sources change.
   uint64_t sourceVersion() const { return sourceVersion_; }
 
-  // The compiled program in the current GL context; only the GL renderer
-  // touches it, on the frame-loop thread.
-  struct ProgramSlot {
+  // A compiled program in one GL context. The shaders of the same sources
+  // share it (every picture carries a shader of its own, most of them the
+  // standard one): one compile and one set of driver objects for all of
+  // them. Only the GL renderer touches it, on the frame-loop thread; it goes
+  // with the last shader that holds it, on whatever thread that dies.
+  struct Program {
     unsigned id = 0;
     unsigned context = 0;
-    uint64_t sourceVersion = 0;
-    bool failed = false;
     std::vector<int> locations;  // per parameter, then per input; -1 unused
     int kit[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
     // What the program's uniforms hold now, so that a draw sends only what
@@ -105,6 +106,18 @@ class Shader : public Object {
     int sentHasColorTransform = -1;
     int sentTextureSize[2] = {-1, -1};
     bool sentUnits = false;
+
+    Program() = default;
+    ~Program();
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+  };
+  // This shader's program in the current GL context.
+  struct ProgramSlot {
+    std::shared_ptr<Program> program;
+    unsigned context = 0;
+    uint64_t sourceVersion = 0;
+    bool failed = false;
   };
   ProgramSlot& programSlot() const { return program_; }
 

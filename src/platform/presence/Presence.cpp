@@ -36,8 +36,6 @@ struct State {
   std::string applicationId;
   PresenceHandlers handlers;
   PresenceRecord current;
-  std::vector<Presence::Call> calls;
-  std::vector<PresenceRecord> updates;
 
   int fd = -1;
   bool ready = false;
@@ -234,7 +232,6 @@ std::string Presence::activityCommand(const PresenceRecord& p, int64_t processId
 void Presence::start(const std::string& applicationId, PresenceHandlers handlers) {
   std::lock_guard lock(state().mutex);
   auto& s = state();
-  s.calls.push_back(Call::Start);
   s.started = true;
   s.applicationId = applicationId;
   s.handlers = std::move(handlers);
@@ -247,7 +244,6 @@ void Presence::runCallbacks() {
   {
     std::lock_guard lock(state().mutex);
     auto& s = state();
-    s.calls.push_back(Call::RunCallbacks);
     if (!s.started) return;
     if (s.fd < 0) {
       s.fd = connectToChatClient();
@@ -271,10 +267,8 @@ void Presence::runCallbacks() {
 void Presence::update(const PresenceRecord& presence) {
   std::lock_guard lock(state().mutex);
   auto& s = state();
-  s.calls.push_back(Call::Update);
   if (!s.started) return;
   s.current = presence;
-  s.updates.push_back(presence);
   s.pending = presence;
   sendPending(s);
 }
@@ -296,7 +290,6 @@ void closeAndForget(State& s) {
 void Presence::shutdown() {
   std::lock_guard lock(state().mutex);
   auto& s = state();
-  s.calls.push_back(Call::Shutdown);
   closeAndForget(s);
 }
 
@@ -320,24 +313,12 @@ PresenceRecord Presence::current() {
   return state().current;
 }
 
-std::vector<Presence::Call> Presence::calls() {
-  std::lock_guard lock(state().mutex);
-  return state().calls;
-}
-
-std::vector<PresenceRecord> Presence::updates() {
-  std::lock_guard lock(state().mutex);
-  return state().updates;
-}
-
 void Presence::reset() {
   std::lock_guard lock(state().mutex);
   auto& s = state();
   closeAndForget(s);
   s.applicationId.clear();
   s.current = {};
-  s.calls.clear();
-  s.updates.clear();
   s.nonce = 0;
 }
 

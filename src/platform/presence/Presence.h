@@ -54,8 +54,6 @@ struct PresenceHandlers {
 // handlers run on the thread of runCallbacks, outside every lock.
 class Presence {
  public:
-  enum class Call { Start, RunCallbacks, Update, Shutdown };
-
   static void start(const std::string& applicationId, PresenceHandlers handlers);
   // Connects when not connected, reads what the chat client sent, sends
   // what is waiting, then runs the handlers for what was read.
@@ -70,8 +68,6 @@ class Presence {
   static std::string applicationId();
   // The presence last given since start; an empty record when none.
   static PresenceRecord current();
-  static std::vector<Call> calls();
-  static std::vector<PresenceRecord> updates();
   // Closes any connection and forgets everything (tests).
   static void reset();
 

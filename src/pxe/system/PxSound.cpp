@@ -318,6 +318,8 @@ void PxSound::destroy() {
   id3Listener_ = completeListener_ = 0;
   _sound = nullptr;
   onComplete = nullptr;
+  // A fade still running ends on its own; the sound no longer keeps it.
+  fadeTween = nullptr;
   PxBasic::destroy();
 }
 

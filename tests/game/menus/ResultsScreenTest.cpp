@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,8 @@
 #include "game/menus/ResultsScreen.h"
 #include "game/play/HitGraph.h"
 #include "game/shell/OFLSprite.h"
+#include "pxe/system/PxSound.h"
+#include "pxe/system/frontEnds/SoundFrontEnd.h"
 #include "pxe/text/PxText.h"
 
 namespace game::test {
@@ -152,6 +155,24 @@ TEST_F(ResultsTest, AnEmptyPlayHasAMeanOfZero) {
             (std::vector<std::string>{"RATE: 1x", "", "", "        "}));
   press(PxKey::F1);
   EXPECT_EQ(requested(), s) << "F1 does nothing during playback";
+}
+
+// Every song's results start a loop of their own: it leaves the sound list
+// with the screen, or each song played would leave one behind.
+TEST_F(ResultsTest, ItsLoopLeavesTheSoundListWithIt) {
+  SKIP_WITHOUT_GENERATED_TREE();
+  auto listed = [](const std::shared_ptr<pxe::PxSound>& sound) {
+    const auto& members = *pxe::PxG::sound->list->members;
+    return std::find(members.begin(), members.end(), sound) != members.end();
+  };
+  auto results = finish({{1000, 0, 0, 10}}, {"sick"});
+  const std::shared_ptr<pxe::PxSound> loop = results->music;
+  ASSERT_TRUE(loop);
+  EXPECT_TRUE(listed(loop));
+  s->closeSubState();
+  tick(frameMs);
+  EXPECT_FALSE(listed(loop));
+  EXPECT_EQ(results->music, nullptr);
 }
 
 TEST_F(ResultsTest, ContinueSavesTheResultAndLeaves) {

@@ -169,6 +169,36 @@ TEST_P(GLOnly, AReplacedRendererLeavesTheNewOneReleasingTextures) {
   EXPECT_EQ(GLBackend::bitmapTextureCount(), before);
 }
 
+// Every picture of the engine carries a shader of its own, nearly all of
+// the same sources: they share one program, each drawn with its own values,
+// and the program goes with the last of them.
+TEST_P(GLOnly, ShadersOfTheSameSourcesShareOneProgramEachWithItsOwnValues) {
+  drawFrame();  // the stage's own programs
+  const int before = GLBackend::programCount();
+  const std::string red =
+      "varying vec2 kit_TextureCoordv;\nuniform sampler2D bitmap;\nuniform float amount;\n"
+      "void main(void) { gl_FragColor = vec4(amount, 0.0, 0.0, texture2D(bitmap, kit_TextureCoordv).a); }";
+  auto white = std::make_shared<BitmapData>(2, 2, true, 0xFFFFFFFF);
+  const double amounts[] = {1.0, 0.5, 1.0, 0.0};
+  for (int i = 0; i < 4; ++i) {
+    auto shader = std::make_shared<GraphicsShader>("", red);
+    shader->bitmap()->input = white;
+    shader->parameter("amount")->value = {amounts[i]};
+    auto canvas = std::make_shared<Sprite>();
+    canvas->graphics().beginShaderFill(shader);
+    canvas->graphics().drawQuads(std::vector<double>{0, 0, 2, 2}, {},
+                                 std::vector<double>{8, 0, 0, 8, double(i * 16), 0});
+    stage().addChild(canvas);
+  }
+  drawFrame();
+  EXPECT_EQ(GLBackend::programCount(), before + 1);
+  const uint32_t expected[] = {0xFFFF0000, 0xFF800000, 0xFFFF0000, 0xFF000000};
+  for (int i = 0; i < 4; ++i) EXPECT_TRUE(nearColor(pixelAt(i * 16 + 8, 8), expected[i])) << "fill " << i;
+  stage().removeChildren();
+  drawFrame();
+  EXPECT_EQ(GLBackend::programCount(), before);
+}
+
 class SoftwareOnly : public RenderTest {};
 
 TEST_P(SoftwareOnly, FiltersLeaveThePictureAsItIs) {

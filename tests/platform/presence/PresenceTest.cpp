@@ -8,6 +8,7 @@
 #include "platform/core/Log.h"
 #include "platform/presence/Presence.h"
 #include "support/FakeChatServer.h"
+#include "support/LiveHeap.h"
 
 namespace {
 
@@ -143,6 +144,27 @@ TEST_F(PresenceTest, WithNoChatClientItStaysQuietAndConnectsWhenOneComes) {
   auto sent = server.read();
   ASSERT_TRUE(sent);
   EXPECT_EQ(sent->body["args"]["activity"]["details"], "Playing") << "the presence given while nobody listened";
+}
+
+// The game services the client every few seconds and gives a presence at
+// every screen for as long as it runs: neither keeps anything of the past.
+TEST_F(PresenceTest, ALongRunHoldsNoHistory) {
+  server.stopListening();
+  kit::Presence::start(kAppId, heard.handlers());
+  kit::PresenceRecord playing;
+  playing.details = "Playing a song with a long enough name to be on the heap";
+  playing.state = "Score 123456";
+  auto serve = [&](int times) {
+    for (int i = 0; i < times; ++i) {
+      kit::Presence::update(playing);
+      kit::Presence::runCallbacks();
+    }
+  };
+  serve(10);
+  const long before = heapCount::liveBytes();
+  serve(2000);
+  EXPECT_LT(heapCount::liveBytes() - before, 4096) << "bytes held after 2000 presences and servicings";
+  EXPECT_EQ(kit::Presence::current().details, playing.details);
 }
 
 TEST_F(PresenceTest, PingsAreAnsweredAndErrorsReported) {
