@@ -24,6 +24,9 @@ using pxe::PxKey;
 
 namespace {
 
+// Wall time a song or a week may take to open before the run calls it hung.
+constexpr double kOpenSeconds = 300;
+
 // A song with a script of its own (its folder holds "modchart.lua").
 bool scripted(const std::string& song) {
   return std::filesystem::exists(std::filesystem::path("assets/data") / FreeplayState::folderForm(song) /
@@ -231,7 +234,7 @@ SongOutcome SoakFlow::playSong(bool lastOfLaunch) {
               auto next = game_.current<PlayState>();
               return next && next != screen;
             },
-            60, true)) {
+            kOpenSeconds, true)) {
       outcome.failure = "the week's next song did not open (" + game_.where() + ")";
       return outcome;
     }
@@ -273,8 +276,11 @@ void SoakFlow::play(const Launch& launch,
                       : launch.way == Way::Week   ? openWeek(failure)
                                                   : openTitleKeys(failure);
   if (!opened) return failAll(0, failure);
-  // A week starts after its screen burn and cut-scene, which plays on real time.
-  if (!game_.until([this] { return game_.current<PlayState>() != nullptr; }, 60, true))
+  // A week starts after its screen burn and cut-scene, which plays on real
+  // time; a song's loading runs beside the game on real time too. The bound
+  // only ends a run that hangs: a machine busy with other work may take a
+  // minute or more to load a song under the sanitizers.
+  if (!game_.until([this] { return game_.current<PlayState>() != nullptr; }, kOpenSeconds, true))
     return failAll(0, "the play screen did not open (" + game_.where() + ")");
   for (size_t i = 0; i < launch.songs.size(); ++i) {
     SongOutcome outcome = playSong(i + 1 == launch.songs.size());
