@@ -164,7 +164,13 @@ bool SoakFlow::openFreePlay(const Launch& launch, std::string& failure) {
     failure = "the free-play list did not select the song and difficulty";
     return false;
   }
-  game_.tap(PxKey::ENTER);
+  // The list starts a song once its chart is read, which happens beside the
+  // game on real time: a run that draws nothing gets there first. ENTER
+  // again until the list gives way.
+  for (int i = 0; i < 120 && game_.current<FreeplayState>(); ++i) {
+    game_.tap(PxKey::ENTER);
+    game_.until([this] { return game_.current<FreeplayState>() == nullptr; }, 1, true);
+  }
   return true;
 }
 
