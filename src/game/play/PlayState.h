@@ -298,6 +298,8 @@ class PlayState : public MusicBeatState {
   std::shared_ptr<pxe::PxSprite> chainup;
   std::shared_ptr<pxe::PxSprite> chainright;
   int32_t generalNoteY = 0, leftNoteY = 0, downNoteY = 0, upNoteY = 0, rightNoteY = 0;
+  // The attack was told to keep the player's scroll direction.
+  bool chainKeepsSide = false;
   int32_t leftNoteX = 0, downNoteX = 0, upNoteX = 0, rightNoteX = 0, centerX = 0, quadrant = 0;
   double noteY = 0, noteX = 0, bigX = 0, bigY = 0, smallX = 0, smallY = 0, scaleFactor = 0;
   double tempChainX = 0, tempChainY = 0, chainAngle = 0;

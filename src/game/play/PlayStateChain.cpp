@@ -82,6 +82,7 @@ void PlayState::notemove(bool keepSide) {
   auto draw = [](int32_t min, int32_t max) { return PxG::random->int_(min, max); };
   loopsLeft = 4;
   generalNoteY = 0;
+  chainKeepsSide = keepSide;
   if (keepSide) {
     generalNoteY = PlayStateChangeables::useDownscroll ? draw(360, 520) : draw(80, 240);
   } else {
@@ -260,8 +261,9 @@ void PlayState::chaintime4() {
     tweenField(chains[i], "x", chainX(xs[i]), 0.15, PxEase::expoIn);
     tweenField(chains[i], "y", chainY(ys[i]), 0.15, PxEase::expoIn);
   }
-  // Receptors in the lower band scroll their notes down from now on.
-  PlayStateChangeables::useDownscroll = generalNoteY > 360;
+  // Receptors in the lower band scroll their notes down from now on. An attack that keeps the
+  // player's side leaves the direction alone: its lower band starts at 360, which would read as up.
+  if (!chainKeepsSide) PlayStateChangeables::useDownscroll = generalNoteY > 360;
   std::weak_ptr<PlayState> self = std::static_pointer_cast<PlayState>(shared_from_this());
   after(0.15, [self] {
     if (auto screen = self.lock()) screen->chaintime5();

@@ -279,11 +279,21 @@ TEST_F(PlayEffectsTest, AChainAttackDragsThePlayersReceptorsToTheirTargetsAndWit
     }
     EXPECT_EQ(PlayStateChangeables::useDownscroll, down);
   }
-  // The scroll direction follows the band once the chains withdraw.
+  // The scroll direction follows the band once the chains withdraw...
+  s->chainKeepsSide = false;
   for (const auto& [band, down] : {std::pair{360, false}, std::pair{361, true}}) {
     s->generalNoteY = band;
     s->chaintime4();
     EXPECT_EQ(PlayStateChangeables::useDownscroll, down) << band;
+  }
+  // ...unless the attack keeps the player's side: a down-scroll band drawn at its lowest row, 360,
+  // must not turn the notes round.
+  for (bool down : {false, true}) {
+    PlayStateChangeables::useDownscroll = down;
+    s->chainKeepsSide = true;
+    s->generalNoteY = 360;
+    s->chaintime4();
+    EXPECT_EQ(PlayStateChangeables::useDownscroll, down);
   }
 }
 
