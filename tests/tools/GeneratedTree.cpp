@@ -99,6 +99,14 @@ const std::filesystem::path& root() {
   static std::once_flag once;
   static std::filesystem::path tree;
   std::call_once(once, [] {
+    // Under ctest the run's tree is made once before the tool tests, which
+    // only read it.
+    if (const char* shared = std::getenv("PXE_TOOLS_TEST_TREE"); shared && *shared) {
+      tree = shared;
+      if (!std::filesystem::exists(tree / ".assetgen-stamp"))
+        throw std::runtime_error("the run's generated tree is missing: " + tree.string());
+      return;
+    }
     tree = scratchFolder("tree");
     std::string output;
     int status = runGenerator(tree, "--force", &output);

@@ -97,8 +97,8 @@ class ScriptedSongFixture : public PlayTest {
   // Frames until the song position reaches `ms`, or the song has ended; a
   // failure when the play stops on the way (a death, an overlay) or the
   // position is not reached within a bound of frames.
-  void runTo(const std::shared_ptr<PlayState>& screen, double ms) {
-    const int bound = 1000 + 4 * static_cast<int>(std::max(0.0, ms - Conductor::songPosition) / 20);
+  void runTo(const std::shared_ptr<PlayState>& screen, double ms, int frameMs = 20) {
+    const int bound = 1000 + 4 * static_cast<int>(std::max(0.0, ms - Conductor::songPosition) / frameMs);
     for (int i = 0; Conductor::songPosition < ms && !ended(); ++i) {
       const bool stopped = screen->health <= 0 || screen->subState != nullptr;
       if (stopped || i == bound) {
@@ -106,7 +106,7 @@ class ScriptedSongFixture : public PlayTest {
                       << (stopped ? ": the player died or an overlay stopped the play" : ": it took too many frames");
         return;
       }
-      tick(20);
+      tick(frameMs);
     }
   }
   static bool ended() { return std::dynamic_pointer_cast<AfterTheSong>(pxe::PxG::state()) != nullptr; }

@@ -178,8 +178,9 @@ TEST_F(ScriptedSongTest, EveryHookRunsThroughASongAndTheScriptLeavesWithIt) {
   EXPECT_EQ(calls("beatHit"), std::floor(screen->curStep / 4));
   EXPECT_EQ(host->lastError(), "");
 
-  // The song plays to its end; the script goes with the screen.
-  runTo(screen, 1e9);
+  // The song plays to its end (in longer frames: what is checked per frame
+  // is checked above); the script goes with the screen.
+  runTo(screen, 1e9, 50);
   ASSERT_TRUE(ended());
   harness->game->step();
   EXPECT_EQ(PlayState::luaModchart, nullptr);
