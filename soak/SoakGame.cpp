@@ -1,5 +1,7 @@
 #include "SoakGame.h"
 
+#include "DriverHeap.h"
+
 #include <cxxabi.h>
 
 #include <algorithm>
@@ -53,6 +55,8 @@ SoakGame::SoakGame(const std::filesystem::path& tree, int frameMs, int drawEvery
   game::ApplicationMain::applyMeta();
   if (!kit::Application::init(game::ApplicationMain::windowConfig(game::ApplicationMain::windowAttributes(config))))
     return;
+  // The GL driver is loaded now: its heap is counted apart from here on.
+  driverHeap::start();
   // The libraries load here at once rather than behind the engine's
   // preloading screen, which only shows their progress.
   for (const auto& name : game::ManifestResources::preloadLibraryNames) kit::AssetLibraries::loadLibrary(name);

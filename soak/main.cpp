@@ -29,7 +29,9 @@
 // a few hundred kB more anonymous resident memory); and the anonymous
 // resident memory after the last song may exceed that after song 10 by at
 // most 5 %. Resident pages of files are left out of both: they come and go
-// with the machine's other work.
+// with the machine's other work. So is the heap of the graphics driver's own
+// libraries (see DriverHeap.h), which a software GL fills and empties on its
+// own schedule; the textures the game keeps are judged like for like instead.
 //
 // Exit status: 0 passed, 1 failed, 2 bad arguments, 77 nothing to run on
 // (no asset tree or no window), 130 interrupted.
@@ -47,6 +49,7 @@
 #include <string>
 #include <vector>
 
+#include "DriverHeap.h"
 #include "SoakFlow.h"
 #include "SoakGame.h"
 #include "platform/app/Alert.h"
@@ -261,6 +264,8 @@ struct Sample {
   size_t place = 0;
   Resident rss = resident();
   double heapMb = ::heapMb();
+  // Of that, the graphics driver's own blocks (see DriverHeap.h).
+  double driverMb = static_cast<double>(driverHeap::liveBytes()) / (1024.0 * 1024.0);
   size_t sources = kit::AudioDevice::liveSources();
   size_t buffers = kit::AudioDevice::liveBuffers();
   int textures = kit::GLBackend::bitmapTextureCount();
@@ -269,6 +274,11 @@ struct Sample {
   double pixelsMb = static_cast<double>(kit::HeldBytes::get(kit::Held::Pixels)) / (1024.0 * 1024.0);
   double textureMb = static_cast<double>(kit::HeldBytes::get(kit::Held::Textures)) / (1024.0 * 1024.0);
   double bufferMb = static_cast<double>(kit::HeldBytes::get(kit::Held::GLBuffers)) / (1024.0 * 1024.0);
+
+  // What the game holds: the heap and the anonymous resident memory without
+  // the driver's blocks, which are resident as soon as it fills them.
+  double gameHeapMb() const { return heapMb - driverMb; }
+  double gameAnonymousKb() const { return static_cast<double>(rss.anonymousKb) - driverMb * 1024; }
 };
 
 // Plays songs until the count is reached or one fails; a sample per song.
@@ -330,11 +340,12 @@ class Run {
       failure = "errors were logged or alerts raised";
     const bool ok = failure.empty();
     std::printf(
-        "song %3zu/%d  %-12s %-6s %-10s %-7s %-4s  RSS %8ld kB (anonymous %8ld kB)  heap %8.2f MB  pixels %6.1f MB  "
+        "song %3zu/%d  %-12s %-6s %-10s %-7s %-4s  RSS %8ld kB (anonymous %8ld kB)  heap %8.2f MB (driver %7.2f MB)  "
+        "pixels %6.1f MB  "
         "textures %6.1f MB  GL buffers %5.1f MB  sources/buffers %zu/%zu  GL textures %d  GL programs %d  "
         "graphics %zu  game %6.1f s  frames %5lld  wall %6.1f s  notes %d/%d  misses %d  warnings %d  errors %d%s%s\n",
         samples.size(), options_.songs, song.c_str(), difficultyName(launch.difficulty), wayName(launch.way),
-        launch.realClock ? "real" : "stepped", ok ? "ok" : "FAIL", s.rss.totalKb, s.rss.anonymousKb, s.heapMb,
+        launch.realClock ? "real" : "stepped", ok ? "ok" : "FAIL", s.rss.totalKb, s.rss.anonymousKb, s.heapMb, s.driverMb,
         s.pixelsMb, s.textureMb, s.bufferMb, s.sources, s.buffers, s.textures, s.programs, s.graphics,
         (game_.clockMs() - songClock_) / 1000.0, static_cast<long long>(game_.frames() - songFrames_),
         secondsSince(songStart_), outcome.judged, outcome.chartNotes, outcome.misses, warnings, errors,
@@ -366,12 +377,14 @@ struct LikeForLike {
   int songs = 0;
   double heapKbPerSong = 0;
   double rssKbPerSong = 0;
+  double textureKbPerSong = 0;
 };
 
 LikeForLike likeForLike(const std::vector<Sample>& samples, int warmUp) {
   LikeForLike result;
   double heapKb = 0;
   double rssKb = 0;
+  double textureKb = 0;
   std::vector<bool> used(samples.size(), false);
   for (size_t first = static_cast<size_t>(warmUp); first < samples.size(); ++first) {
     if (used[first]) continue;
@@ -381,12 +394,14 @@ LikeForLike likeForLike(const std::vector<Sample>& samples, int warmUp) {
     if (last == first) continue;
     ++result.pairs;
     result.songs += static_cast<int>(last - first);
-    heapKb += (samples[last].heapMb - samples[first].heapMb) * 1024;
-    rssKb += static_cast<double>(samples[last].rss.anonymousKb - samples[first].rss.anonymousKb);
+    heapKb += (samples[last].gameHeapMb() - samples[first].gameHeapMb()) * 1024;
+    rssKb += samples[last].gameAnonymousKb() - samples[first].gameAnonymousKb();
+    textureKb += (samples[last].textureMb - samples[first].textureMb) * 1024;
   }
   if (result.songs > 0) {
     result.heapKbPerSong = heapKb / result.songs;
     result.rssKbPerSong = rssKb / result.songs;
+    result.textureKbPerSong = textureKb / result.songs;
   }
   return result;
 }
@@ -395,11 +410,12 @@ LikeForLike likeForLike(const std::vector<Sample>& samples, int warmUp) {
 // when memory grew too much.
 bool summarize(const std::vector<Sample>& samples, int warmUp) {
   const int n = static_cast<int>(samples.size());
-  std::printf("soak: song     RSS kB   anonymous kB   heap MB\n");
+  std::printf("soak: song     RSS kB   anonymous kB   heap MB   driver MB   game heap MB   game anonymous kB\n");
   for (int song = 1; song <= n; ++song)
     if (song == 1 || song % 10 == 0 || song == n) {
       const Sample& s = samples[song - 1];
-      std::printf("soak: %4d  %9ld  %13ld  %8.2f\n", song, s.rss.totalKb, s.rss.anonymousKb, s.heapMb);
+      std::printf("soak: %4d  %9ld  %13ld  %8.2f  %10.2f  %13.2f  %18.0f\n", song, s.rss.totalKb, s.rss.anonymousKb,
+                  s.heapMb, s.driverMb, s.gameHeapMb(), s.gameAnonymousKb());
     }
   bool passed = true;
   const LikeForLike like = likeForLike(samples, warmUp);
@@ -408,12 +424,19 @@ bool summarize(const std::vector<Sample>& samples, int warmUp) {
   } else {
     const bool judgeRss = n >= kMinSongsForGrowth;
     std::printf(
-        "soak: like for like (%d songs played again, %d songs in between): heap %+.1f kB per song (limit %.0f), "
-        "anonymous RSS %+.1f kB per song (limit %s)\n",
+        "soak: like for like (%d songs played again, %d songs in between), the driver's heap left out: heap %+.1f kB "
+        "per song (limit %.0f), anonymous RSS %+.1f kB per song (limit %s), textures %+.1f kB per song (limit %.0f)\n",
         like.pairs, like.songs, like.heapKbPerSong, kMaxHeapKbPerSong, like.rssKbPerSong,
-        judgeRss ? std::to_string(static_cast<int>(kMaxRssKbPerSong)).c_str() : "none in a short run");
+        judgeRss ? std::to_string(static_cast<int>(kMaxRssKbPerSong)).c_str() : "none in a short run",
+        like.textureKbPerSong, kMaxHeapKbPerSong);
     if (like.heapKbPerSong > kMaxHeapKbPerSong) {
       std::printf("soak: the live heap grows from one play of a song to the next\n");
+      passed = false;
+    }
+    // The driver's copies of the textures are left out of the heap above:
+    // the textures the game keeps are judged by their own count.
+    if (like.textureKbPerSong > kMaxHeapKbPerSong) {
+      std::printf("soak: the textures kept grow from one play of a song to the next\n");
       passed = false;
     }
     if (judgeRss && like.rssKbPerSong > kMaxRssKbPerSong) {
@@ -424,10 +447,12 @@ bool summarize(const std::vector<Sample>& samples, int warmUp) {
   if (n < kMinSongsForGrowth) return passed;
   const Sample& base = samples[kBaselineSong - 1];
   const Sample& last = samples.back();
-  const double growth =
-      static_cast<double>(last.rss.anonymousKb - base.rss.anonymousKb) / static_cast<double>(base.rss.anonymousKb);
-  std::printf("soak: anonymous RSS growth from song %d to song %d: %+.2f %% (limit %.0f %%); heap %+.1f MB\n",
-              kBaselineSong, n, growth * 100, kMaxGrowth * 100, last.heapMb - base.heapMb);
+  const double growth = (last.gameAnonymousKb() - base.gameAnonymousKb()) / base.gameAnonymousKb();
+  std::printf(
+      "soak: anonymous RSS growth from song %d to song %d, the driver's heap left out: %+.2f %% (limit %.0f %%); "
+      "heap %+.1f MB, the driver's %+.1f MB\n",
+      kBaselineSong, n, growth * 100, kMaxGrowth * 100, last.gameHeapMb() - base.gameHeapMb(),
+      last.driverMb - base.driverMb);
   if (growth <= kMaxGrowth) return passed;
   std::printf("soak: resident memory grew by more than %.0f %%\n", kMaxGrowth * 100);
   return false;

@@ -1,0 +1,17 @@
+#pragma once
+
+// The bytes the graphics driver holds on the heap: blocks allocated from
+// within the driver's own libraries (the GL driver, its shader compiler),
+// counted as they are allocated and freed. A software GL keeps texture
+// storage, command bins and compiled shaders of its own and lets go of them
+// on its own schedule, hundreds of MB more or less from one moment to the
+// next; the run judges what the game holds, the heap without these.
+// Counts only in the sanitizer build (elsewhere always 0).
+namespace driverHeap {
+
+// Starts counting; call once the GL context exists (the driver's libraries
+// are loaded with it). Blocks the driver allocated before are not counted.
+void start();
+long liveBytes();
+
+}  // namespace driverHeap
