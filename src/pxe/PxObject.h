@@ -82,6 +82,7 @@ class PxObject : public PxBasic {
 
   void destroy() override;
   void update(double elapsed) override;
+  void prefetch() const override;
   std::string toString() const override;
 
   // Sets the kind and the motion points; subclasses install their own.
