@@ -195,10 +195,11 @@ TEST(Group, MembersLetGoOfDuringAWalkLiveUntilItEnds) {
         g.add(std::make_shared<Probe>());
       }
       drawing ? g.draw() : g.update(0.1);
-      const bool stillHeld = g.members && g.contains(meddler.lock().get());
+      const auto survivor = meddler.lock();
+      const bool stillHeld = survivor && g.members && g.contains(survivor.get());
       // Let go of during the walk: freed once it has ended, not before.
-      EXPECT_EQ(meddler.expired(), !stillHeld);
-      if (auto m = meddler.lock()) EXPECT_EQ(m->after, 1);
+      EXPECT_EQ(!survivor, !stillHeld);
+      if (survivor) EXPECT_EQ(survivor->after, 1);
     }
   }
 }
