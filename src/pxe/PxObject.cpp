@@ -44,7 +44,6 @@ KIT_BIND(PxObject, PxBasic, "pxe.PxObject") {
 }
 
 PxObject::PxObject(double x, double y, double width, double height) : objectPoints_(std::make_shared<OwnPoints>()) {
-  _rect = PxRect::get(0, 0, 0, 0);
   _point = PxPoint::resident(objectPoints_, objectPoints_->point);
   set_x(x);
   set_y(y);
@@ -73,8 +72,6 @@ void PxObject::destroy() {
     if (*p) (*p)->put();
     *p = nullptr;
   }
-  if (_rect) _rect->put();
-  _rect = nullptr;
 }
 
 double PxObject::set_x(double value) { return x_ = value; }
