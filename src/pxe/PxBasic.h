@@ -73,8 +73,11 @@ class PxBasic : public kit::Object, public IPxDestroyable {
   // What a group's walk asks for of each member ahead of the one in hand:
   // the fields a frame reads of a sprite, the largest common member.
   static constexpr size_t kPrefetchBytes = 640;
+  // (By address: the span may run past the end of a smaller object, and a
+  // prefetch never faults.)
   void prefetchFields() const {
-    for (size_t at = 0; at < kPrefetchBytes; at += 64) __builtin_prefetch(reinterpret_cast<const char*>(this) + at);
+    const auto start = reinterpret_cast<std::uintptr_t>(this);
+    for (size_t at = 0; at < kPrefetchBytes; at += 64) __builtin_prefetch(reinterpret_cast<const void*>(start + at));
   }
 
  protected:
