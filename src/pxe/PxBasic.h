@@ -65,6 +65,21 @@ class PxBasic : public kit::Object, public IPxDestroyable {
   // The own list only (null when following the default).
   const PxCameraListPtr& ownCameras() const { return _cameras; }
 
+  // Asks memory for the blocks this object's update and draw read outside
+  // the object itself, a few members before a group's walk reaches it (the
+  // walk has asked for the object's own fields earlier still). A hint only:
+  // it changes nothing.
+  virtual void prefetch() const {}
+  // What a group's walk asks for of each member ahead of the one in hand:
+  // the fields a frame reads of a sprite, the largest common member.
+  static constexpr size_t kPrefetchBytes = 640;
+  // (By address: the span may run past the end of a smaller object, and a
+  // prefetch never faults.)
+  void prefetchFields() const {
+    const auto start = reinterpret_cast<std::uintptr_t>(this);
+    for (size_t at = 0; at < kPrefetchBytes; at += 64) __builtin_prefetch(reinterpret_cast<const void*>(start + at));
+  }
+
  protected:
   bool active_ = true;
   bool visible_ = true;

@@ -44,7 +44,6 @@ KIT_BIND(PxObject, PxBasic, "pxe.PxObject") {
 }
 
 PxObject::PxObject(double x, double y, double width, double height) : objectPoints_(std::make_shared<OwnPoints>()) {
-  _rect = PxRect::get(0, 0, 0, 0);
   _point = PxPoint::resident(objectPoints_, objectPoints_->point);
   set_x(x);
   set_y(y);
@@ -73,8 +72,6 @@ void PxObject::destroy() {
     if (*p) (*p)->put();
     *p = nullptr;
   }
-  if (_rect) _rect->put();
-  _rect = nullptr;
 }
 
 double PxObject::set_x(double value) { return x_ = value; }
@@ -88,6 +85,12 @@ bool PxObject::set_immovable(bool value) { return immovable_ = value; }
 bool PxObject::set_solid(bool value) {
   allowCollisions = value ? PX_ANY : PX_NONE;
   return value;
+}
+
+void PxObject::prefetch() const {
+  const char* block = reinterpret_cast<const char*>(objectPoints_.get());
+  if (!block) return;
+  for (size_t at = 0; at < sizeof(OwnPoints); at += 64) __builtin_prefetch(block + at);
 }
 
 void PxObject::update(double elapsed) {

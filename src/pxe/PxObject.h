@@ -82,6 +82,7 @@ class PxObject : public PxBasic {
 
   void destroy() override;
   void update(double elapsed) override;
+  void prefetch() const override;
   std::string toString() const override;
 
   // Sets the kind and the motion points; subclasses install their own.
@@ -109,7 +110,6 @@ class PxObject : public PxBasic {
   double width_ = 0, height_ = 0;
   bool immovable_ = false;
   std::shared_ptr<PxPoint> _point;
-  std::shared_ptr<PxRect> _rect;
 
   // _point as a handle that owns nothing, to hand to getScreenPosition and
   // the like: copying it costs no reference counting. Valid while this

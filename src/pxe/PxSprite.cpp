@@ -604,7 +604,9 @@ double PxSprite::set_angle(double value) {
   if (value == angle()) return PxObject::set_angle(value);
   PxObject::set_angle(value);
   _angleChanged = true;
-  if (animation) animation->update(0);
+  // Only a prerotated animation shows the angle; anything else playing
+  // steps in its own update.
+  if (animation && animation->turnsWithAngle()) animation->update(0);
   return value;
 }
 
@@ -705,6 +707,16 @@ std::shared_ptr<PxSprite> PxSprite::clone() {
 void PxSprite::update(double elapsed) {
   PxObject::update(elapsed);
   if (animation) animation->update(elapsed);
+}
+
+void PxSprite::prefetch() const {
+  PxObject::prefetch();
+  if (const char* parts = reinterpret_cast<const char*>(spriteParts_.get()))
+    for (size_t at = 0; at < sizeof(OwnParts); at += 64) __builtin_prefetch(parts + at);
+  // The controller's current animation is read through it; the controller
+  // itself is what can be asked for now.
+  if (const char* controller = reinterpret_cast<const char*>(animation.get()))
+    for (size_t at = 0; at < sizeof(PxAnimationController); at += 64) __builtin_prefetch(controller + at);
 }
 
 void PxSprite::updateAnimation(double elapsed) {

@@ -102,7 +102,11 @@ Note::Note(double time, int32_t lane, std::shared_ptr<Note> previous, bool susta
   loadSkin(inEditor);
 
   set_x(x() + swagWidth * noteData);
-  playColour(noteData, "Scroll");
+  // A hold piece shows its tail at once (joinHoldPieces, in the colour of
+  // the piece before it): where the skin has that tail, the head's arrow
+  // it would show first is left unmade.
+  const int32_t tailColour = &prev == this ? noteData : prev.originColor;
+  if (!isSustainNote || !hasColour(tailColour, "holdend")) playColour(noteData, "Scroll");
   originColor = noteData;
 
   auto screen = PlayState::instance.lock();
@@ -122,6 +126,11 @@ std::shared_ptr<Note> Note::prevNote() {
 void Note::set_prevNote(const std::shared_ptr<Note>& note) {
   prevIsSelf_ = !note || note.get() == this;
   prevNote_ = prevIsSelf_ ? std::weak_ptr<Note>() : note;
+}
+
+bool Note::hasColour(int32_t colour, const std::string& suffix) const {
+  return colour >= 0 && colour < static_cast<int32_t>(dataColor.size()) &&
+         animation->exists(dataColor[static_cast<size_t>(colour)] + suffix);
 }
 
 void Note::playColour(int32_t colour, const std::string& suffix) {
@@ -152,7 +161,10 @@ void Note::forgetSkins() { knownSkins().clear(); }
 
 void Note::wearSkin(const std::string& name, const std::function<std::shared_ptr<pxe::PxFramesCollection>()>& find,
                     const std::function<void(pxe::PxAnimationTable&)>& describe) {
-  Skin& skin = knownSkins()[name + "|" + Paths::currentLevel.value_or(std::string())];
+  // One key buffer for every note: building the key costs no allocation.
+  thread_local std::string key;
+  key.assign(name).append(1, '|').append(Paths::currentLevel ? *Paths::currentLevel : std::string_view());
+  Skin& skin = knownSkins()[key];
   auto frames = skin.frames.lock();
   if (!frames || !stillCached(*frames)) {
     skin = {};

@@ -105,6 +105,8 @@ class Note : public pxe::PxSprite {
   // Turns this piece and its previous one into a tail and a middle piece.
   void joinHoldPieces(Note& previous, bool inEditor);
   void playColour(int32_t colour, const std::string& suffix);
+  // Whether the skin has the animation playColour(colour, suffix) plays.
+  bool hasColour(int32_t colour, const std::string& suffix) const;
 
   std::weak_ptr<Note> prevNote_;
   bool prevIsSelf_ = true;

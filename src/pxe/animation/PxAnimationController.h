@@ -75,6 +75,9 @@ class PxAnimationController : public kit::Object, public IPxDestroyable {
   bool exists(const std::string& name) const { return _animations.count(name) != 0 || (_table && _table->find(name)); }
   std::vector<std::string> getNameList() const;
   const std::shared_ptr<PxPrerotatedAnimation>& prerotated() const { return _prerotated; }
+  // Whether update shows the sprite's angle: a prerotated animation with
+  // nothing else current.
+  bool turnsWithAngle() const { return !_curAnim && _prerotated && _sprite; }
 
   // An animation of frame indices; indices at or beyond the sprite's frame
   // count are dropped (negative ones stay). Nothing when none remains; the

@@ -25,6 +25,13 @@ bool PxGroup::overlaps(const OverlapCallback& callback, PxGroup* group, double x
   return false;
 }
 
+void PxGroup::releaseLetGo() {
+  // Released outside the walk's bookkeeping: a destructor may start another
+  // walk of this group.
+  std::vector<std::shared_ptr<void>> gone;
+  gone.swap(letGo_);
+}
+
 namespace {
 template <class Pred>
 void walkBasic(PxGroup& g, const std::function<void(const std::shared_ptr<PxBasic>&)>& fn, bool recurse,

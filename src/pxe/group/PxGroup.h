@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "pxe/PxBasic.h"
 #include "pxe/util/PxSignal.h"
@@ -49,8 +50,37 @@ class PxGroup : public PxBasic {
   std::shared_ptr<MemberSignal> _memberRemoved;
 
  protected:
+  // Update and draw walk the members by plain pointer, without a reference
+  // per member. While a walk is under way, whatever the group lets go of
+  // (a removed member, a cleared or destroyed members array) is held here
+  // until the outermost walk ends: a member's update may remove itself, or
+  // clear or destroy the group, and still run to its end.
+  class Walk {
+   public:
+    explicit Walk(PxGroup& group) : group_(group) { ++group_.walks_; }
+    ~Walk() {
+      if (--group_.walks_ == 0 && !group_.letGo_.empty()) group_.releaseLetGo();
+    }
+    Walk(const Walk&) = delete;
+    Walk& operator=(const Walk&) = delete;
+
+   private:
+    PxGroup& group_;
+  };
+  // Holds `gone` until the walk under way ends; nothing when none is.
+  void holdWhileWalking(std::shared_ptr<void> gone) {
+    if (walks_ > 0 && gone) letGo_.push_back(std::move(gone));
+  }
+  bool walking() const { return walks_ > 0; }
+
   int32_t maxSize_ = 0;
   int32_t _marker = 0;
+
+ private:
+  void releaseLetGo();
+
+  int32_t walks_ = 0;
+  std::vector<std::shared_ptr<void>> letGo_;
 };
 
 }  // namespace pxe

@@ -49,6 +49,7 @@ class PxTypedGroup : public PxGroup {
     if (!members || !basic) return nullptr;
     int32_t i = indexOf(basic.get());
     if (i < 0) return nullptr;
+    holdWhileWalking(basic);
     if (splice) {
       members->erase(members->begin() + i);
       length--;
@@ -120,6 +121,7 @@ class PxTypedGroup : public PxGroup {
       if (!m) continue;
       if (_memberRemoved) _memberRemoved->dispatch(m);
       m->destroy();
+      holdWhileWalking(m);
     }
     if (static_cast<int32_t>(members->size()) > maxSize_) members->resize(maxSize_);
     length = static_cast<int32_t>(members->size());
@@ -132,13 +134,19 @@ class PxTypedGroup : public PxGroup {
     if (_memberRemoved)
       for (const Member& m : *members)
         if (m) _memberRemoved->dispatch(m);
+    if (walking()) holdWhileWalking(std::make_shared<std::vector<Member>>(std::move(*members)));
     members->clear();
   }
 
+  // Update and draw go by index, reading the slot again each time (a member
+  // may add or remove members), and by plain pointer: what the group lets
+  // go of meanwhile stays alive until the walk ends (see Walk).
   void update(double elapsed) override {
     if (!members) return;
+    Walk walk(*this);
     for (int32_t i = 0; i < length; ++i) {
-      Member m = at(i);
+      prefetchAhead(i);
+      T* m = memberAt(i);
       if (m && m->exists() && m->active()) m->update(elapsed);
     }
   }
@@ -147,9 +155,13 @@ class PxTypedGroup : public PxGroup {
     if (!members) return;
     PxCameraListPtr oldDefault = PxCamera::_defaultCameras;
     if (_cameras) PxCamera::_defaultCameras = _cameras;
-    for (int32_t i = 0; i < length; ++i) {
-      Member m = at(i);
-      if (m && m->exists() && m->visible()) m->draw();
+    {
+      Walk walk(*this);
+      for (int32_t i = 0; i < length; ++i) {
+        prefetchAhead(i);
+        T* m = memberAt(i);
+        if (m && m->exists() && m->visible()) m->draw();
+      }
     }
     PxCamera::_defaultCameras = oldDefault;
   }
@@ -179,6 +191,7 @@ class PxTypedGroup : public PxGroup {
       members = nullptr;
       for (int32_t i = 0; i < length && i < static_cast<int32_t>(old->size()); ++i)
         if ((*old)[i]) (*old)[i]->destroy();
+      holdWhileWalking(std::move(old));
     }
   }
 
@@ -210,6 +223,11 @@ class PxTypedGroup : public PxGroup {
     if (!members || index < 0 || index >= static_cast<int32_t>(members->size())) return nullptr;
     return (*members)[index];
   }
+  // The same without a reference.
+  T* memberAt(int32_t index) const {
+    if (!members || index < 0 || index >= static_cast<int32_t>(members->size())) return nullptr;
+    return (*members)[index].get();
+  }
   int32_t indexOf(const PxBasic* basic) const {
     if (!members) return -1;
     for (size_t i = 0; i < members->size(); ++i)
@@ -229,6 +247,20 @@ class PxTypedGroup : public PxGroup {
   }
 
  private:
+  // Members this many places ahead have their blocks asked for, and twice as
+  // far ahead their own fields: with thousands of members, each update or
+  // draw would otherwise spend most of its time waiting on memory.
+  static constexpr int32_t kPrefetchAhead = 4;
+  void prefetchAhead(int32_t i) const {
+    if (!members) return;
+    const auto& list = *members;
+    const int32_t count = static_cast<int32_t>(list.size());
+    if (i + 2 * kPrefetchAhead < count)
+      if (const T* far = list[i + 2 * kPrefetchAhead].get()) far->prefetchFields();
+    if (i + kPrefetchAhead < count)
+      if (const T* near = list[i + kPrefetchAhead].get()) near->prefetch();
+  }
+
   template <class Pred>
   void walk(const std::function<void(const Member&)>& fn, bool recurse, Pred accept) {
     if (!members) return;

@@ -379,6 +379,26 @@ TEST_F(Controller, CopyFromWithAPrerotatedAnimationLeavesNoRegularOnes) {
   other->destroy();
 }
 
+TEST_F(Controller, TurningTheSpriteShowsItsPrerotatedFrameAtOnce) {
+  makeSprite(8);
+  sprite->bakedRotationAngle = 45;
+  anim().createPrerotated();
+  struct Case {
+    double angle;
+    int frame;
+  };
+  for (const Case& c : {Case{100, 2}, Case{-45, 7}, Case{359, 0}, Case{180, 4}}) {
+    sprite->set_angle(c.angle);
+    EXPECT_EQ(anim().frameIndex(), c.frame) << c.angle << " degrees, before any update";
+    EXPECT_EQ(sprite->frame(), sprite->frames()->frames[c.frame]) << c.angle;
+  }
+  // A regular animation playing over it is not turned.
+  anim().add("a", {5, 6}, 10);
+  anim().play("a");
+  sprite->set_angle(90);
+  EXPECT_EQ(anim().frameIndex(), 5);
+}
+
 TEST_F(Controller, DestroyDetachesEveryAnimation) {
   makeSprite(4);
   anim().add("a", {0, 1});

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <utility>
+
 #include "pxe/PxCamera.h"
 #include "pxe/PxG.h"
 #include "pxe/group/PxTypedGroup.h"
@@ -144,6 +148,60 @@ TEST(Group, UpdateDrawFlagsAndForEachOrder) {
   outer.clear();
   EXPECT_EQ(outer.length, 0);
   EXPECT_TRUE(inner->exists());
+}
+
+// A member that, in its update or draw, does something to the group that
+// lets go of members (itself among them) and then goes on using itself.
+struct Meddler : PxBasic {
+  std::function<void(Meddler&)> act;
+  int after = 0;
+  void update(double) override { meddle(); }
+  void draw() override { meddle(); }
+  void meddle() {
+    if (auto a = std::exchange(act, nullptr)) a(*this);
+    ++after;  // this member must still be alive here
+  }
+};
+
+TEST(Group, MembersLetGoOfDuringAWalkLiveUntilItEnds) {
+  struct Case {
+    const char* name;
+    std::function<void(Group&, const std::shared_ptr<PxBasic>& self)> act;
+  };
+  const Case cases[] = {
+      {"removes itself", [](Group& g, const auto& self) { g.remove(self); }},
+      {"removes itself, spliced", [](Group& g, const auto& self) { g.remove(self, true); }},
+      {"clears the group", [](Group& g, const auto&) { g.clear(); }},
+      {"destroys the group", [](Group& g, const auto&) { g.destroy(); }},
+      {"shrinks the group", [](Group& g, const auto&) { g.set_maxSize(1); }},
+      {"adds many", [](Group& g, const auto&) {
+         for (int i = 0; i < 64; ++i) g.add(std::make_shared<Probe>());
+       }},
+  };
+  for (const bool drawing : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (drawing ? " (draw)" : " (update)"));
+      Group g;
+      g.add(std::make_shared<Probe>());
+      std::weak_ptr<Meddler> meddler;
+      {
+        auto m = std::make_shared<Meddler>();
+        meddler = m;
+        Group* group = &g;
+        m->act = [group, &c](Meddler& self) {
+          c.act(*group, std::static_pointer_cast<PxBasic>(self.shared_from_this()));
+        };
+        g.add(m);
+        g.add(std::make_shared<Probe>());
+      }
+      drawing ? g.draw() : g.update(0.1);
+      const auto survivor = meddler.lock();
+      const bool stillHeld = survivor && g.members && g.contains(survivor.get());
+      // Let go of during the walk: freed once it has ended, not before.
+      EXPECT_EQ(!survivor, !stillHeld);
+      if (survivor) EXPECT_EQ(survivor->after, 1);
+    }
+  }
 }
 
 TEST(Group, OwnCamerasAreTheDefaultWhileDrawing) {
