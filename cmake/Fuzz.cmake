@@ -38,7 +38,9 @@ foreach(src ${harness_sources})
   if(PXE_BUILD_TESTS)
     add_executable(replay_${h} ${src} ${CMAKE_SOURCE_DIR}/fuzz/ReplayMain.cpp)
     target_link_libraries(replay_${h} PRIVATE game)
-    set_target_properties(replay_${h} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+    # The replay's main asks whether the harness has its optional set-up:
+    # compiled in one unit with the harness, the answer is known and warned of.
+    set_target_properties(replay_${h} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz UNITY_BUILD OFF)
     pxe_fuzz_seeds(${h} seeds)
     set(corpus ${CMAKE_SOURCE_DIR}/fuzz/corpus/${h}/)
     add_test(NAME fuzz_replay_${h}
