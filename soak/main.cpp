@@ -194,15 +194,17 @@ void printGraphics() {
 }
 
 // The resident memory by kind of mapping, from /proc/self/smaps, to stderr:
-// the sanitizer allocator's space and its shadow (x86-64 layout), other
-// anonymous memory (large blocks, thread stacks, the graphics driver's) and
-// files.
+// the sanitizer allocator's space and its shadow (x86-64 layout), anonymous
+// executable memory (code compiled at run time: the software GL's shaders),
+// other anonymous memory (large blocks, thread stacks, the graphics
+// driver's) and files.
 void printMaps() {
   std::ifstream smaps("/proc/self/smaps");
   std::string line;
   unsigned long long start = 0;
   std::string file;
-  long heap = 0, shadow = 0, anonymous = 0, files = 0;
+  bool executable = false;
+  long heap = 0, shadow = 0, code = 0, anonymous = 0, files = 0;
   while (std::getline(smaps, line)) {
     if (line.empty()) continue;
     if (std::isxdigit(static_cast<unsigned char>(line[0])) && line.find('-') != std::string::npos &&
@@ -211,7 +213,10 @@ void printMaps() {
       // The sixth field, when there is one, names the file.
       std::istringstream fields(line);
       std::string field;
-      for (int i = 0; i < 5; ++i) fields >> field;
+      for (int i = 0; i < 5; ++i) {
+        fields >> field;
+        if (i == 1) executable = field.find('x') != std::string::npos;
+      }
       file.clear();
       fields >> file;
       continue;
@@ -222,13 +227,16 @@ void printMaps() {
       heap += kb;
     else if (start >= 0x7fff8000ULL && start < 0x10007fff8000ULL)
       shadow += kb;
+    else if ((file.empty() || file[0] == '[') && executable && file != "[vdso]" && file != "[vsyscall]")
+      code += kb;
     else if (file.empty() || file[0] == '[')
       anonymous += kb;
     else
       files += kb;
   }
-  std::fprintf(stderr, "soak: RSS kB: allocator %ld, shadow %ld, other anonymous %ld, files %ld\n", heap, shadow,
-               anonymous, files);
+  std::fprintf(stderr,
+               "soak: RSS kB: allocator %ld, shadow %ld, code made at run time %ld, other anonymous %ld, files %ld\n", heap,
+               shadow, code, anonymous, files);
 }
 
 const char* difficultyName(int d) {
@@ -341,12 +349,11 @@ class Run {
     const bool ok = failure.empty();
     std::printf(
         "song %3zu/%d  %-12s %-6s %-10s %-7s %-4s  RSS %8ld kB (anonymous %8ld kB)  heap %8.2f MB (driver %7.2f MB)  "
-        "pixels %6.1f MB  "
-        "textures %6.1f MB  GL buffers %5.1f MB  sources/buffers %zu/%zu  GL textures %d  GL programs %d  "
+        "pixels %6.1f MB  textures %6.1f MB  GL buffers %5.1f MB  sources/buffers %zu/%zu  GL textures %d  GL programs %d  "
         "graphics %zu  game %6.1f s  frames %5lld  wall %6.1f s  notes %d/%d  misses %d  warnings %d  errors %d%s%s\n",
         samples.size(), options_.songs, song.c_str(), difficultyName(launch.difficulty), wayName(launch.way),
-        launch.realClock ? "real" : "stepped", ok ? "ok" : "FAIL", s.rss.totalKb, s.rss.anonymousKb, s.heapMb, s.driverMb,
-        s.pixelsMb, s.textureMb, s.bufferMb, s.sources, s.buffers, s.textures, s.programs, s.graphics,
+        launch.realClock ? "real" : "stepped", ok ? "ok" : "FAIL", s.rss.totalKb, s.rss.anonymousKb, s.heapMb,
+        s.driverMb, s.pixelsMb, s.textureMb, s.bufferMb, s.sources, s.buffers, s.textures, s.programs, s.graphics,
         (game_.clockMs() - songClock_) / 1000.0, static_cast<long long>(game_.frames() - songFrames_),
         secondsSince(songStart_), outcome.judged, outcome.chartNotes, outcome.misses, warnings, errors,
         ok ? "" : ": ", failure.c_str());
