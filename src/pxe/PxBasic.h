@@ -73,11 +73,14 @@ class PxBasic : public kit::Object, public IPxDestroyable {
   // What a group's walk asks for of each member ahead of the one in hand:
   // the fields a frame reads of a sprite, the largest common member.
   static constexpr size_t kPrefetchBytes = 640;
-  // (By address: the span may run past the end of a smaller object, and a
-  // prefetch never faults.)
-  void prefetchFields() const {
-    const auto start = reinterpret_cast<std::uintptr_t>(this);
-    for (size_t at = 0; at < kPrefetchBytes; at += 64) __builtin_prefetch(reinterpret_cast<const void*>(start + at));
+  void prefetchFields() const { prefetchBlock(this, kPrefetchBytes); }
+  // Asks memory for `bytes` from `block` on, a cache line at a time; nothing
+  // for null. (By address: the span may run past the end of a smaller
+  // object, and a prefetch never faults.)
+  static void prefetchBlock(const void* block, size_t bytes) {
+    if (!block) return;
+    const auto start = reinterpret_cast<std::uintptr_t>(block);
+    for (size_t at = 0; at < bytes; at += 64) __builtin_prefetch(reinterpret_cast<const void*>(start + at));
   }
 
  protected:

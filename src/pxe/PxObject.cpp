@@ -87,11 +87,7 @@ bool PxObject::set_solid(bool value) {
   return value;
 }
 
-void PxObject::prefetch() const {
-  const char* block = reinterpret_cast<const char*>(objectPoints_.get());
-  if (!block) return;
-  for (size_t at = 0; at < sizeof(OwnPoints); at += 64) __builtin_prefetch(block + at);
-}
+void PxObject::prefetch() const { prefetchBlock(objectPoints_.get(), sizeof(OwnPoints)); }
 
 void PxObject::update(double elapsed) {
   if (last) last->assign(x_, y_);

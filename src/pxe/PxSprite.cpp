@@ -711,12 +711,10 @@ void PxSprite::update(double elapsed) {
 
 void PxSprite::prefetch() const {
   PxObject::prefetch();
-  if (const char* parts = reinterpret_cast<const char*>(spriteParts_.get()))
-    for (size_t at = 0; at < sizeof(OwnParts); at += 64) __builtin_prefetch(parts + at);
+  prefetchBlock(spriteParts_.get(), sizeof(OwnParts));
   // The controller's current animation is read through it; the controller
   // itself is what can be asked for now.
-  if (const char* controller = reinterpret_cast<const char*>(animation.get()))
-    for (size_t at = 0; at < sizeof(PxAnimationController); at += 64) __builtin_prefetch(controller + at);
+  prefetchBlock(animation.get(), sizeof(PxAnimationController));
 }
 
 void PxSprite::updateAnimation(double elapsed) {
