@@ -21,7 +21,7 @@ namespace driverHeap {
 
 namespace {
 
-std::atomic<long> driverBytes{0};
+std::atomic<long> missed{0};
 
 #if defined(__SANITIZE_ADDRESS__)
 // The address ranges of the driver's loaded code, written once before the
@@ -63,66 +63,91 @@ bool fromDriver(const volatile void* block) {
   return false;
 }
 
-// The driver's blocks counted so far, by address, so that a block the
-// driver allocated before the count started is not taken off it when freed.
-// A fixed table (the hooks must not allocate), open addressing, guarded by
-// a spin lock: the driver allocates on its own threads too.
-constexpr size_t kSlotBits = 20;
-constexpr size_t kSlots = size_t{1} << kSlotBits;
-struct Slot {
-  uintptr_t block;
-  size_t size;
-};
-Slot slots[kSlots];
-size_t used = 0;
-std::atomic_flag lock = ATOMIC_FLAG_INIT;
-
-struct Guard {
-  Guard() {
-    while (lock.test_and_set(std::memory_order_acquire)) {
-    }
+// Blocks counted so far, by address, so that a block allocated before the
+// count started is not taken off it when freed. A fixed table (the hooks
+// must not allocate), open addressing, guarded by a spin lock: the driver
+// allocates on its own threads too.
+template <size_t kSlotBits>
+class BlockTable {
+ public:
+  // False when the table is full: the count stays short rather than wrong.
+  bool remember(uintptr_t block, size_t size) {
+    Guard guard(lock_);
+    if (used_ >= kSlots / 4 * 3) return false;
+    size_t i = home(block);
+    while (slots_[i].block) i = (i + 1) & (kSlots - 1);
+    slots_[i] = {block, size};
+    ++used_;
+    bytes_.fetch_add(static_cast<long>(size), std::memory_order_relaxed);
+    return true;
   }
-  ~Guard() { lock.clear(std::memory_order_release); }
+
+  void forget(uintptr_t block) {
+    Guard guard(lock_);
+    size_t i = home(block);
+    while (slots_[i].block && slots_[i].block != block) i = (i + 1) & (kSlots - 1);
+    if (!slots_[i].block) return;
+    bytes_.fetch_sub(static_cast<long>(slots_[i].size), std::memory_order_relaxed);
+    --used_;
+    // Backward-shift deletion keeps every later entry of the run reachable.
+    size_t hole = i;
+    for (size_t j = (i + 1) & (kSlots - 1); slots_[j].block; j = (j + 1) & (kSlots - 1)) {
+      const size_t h = home(slots_[j].block);
+      const bool movable = hole <= j ? (h <= hole || h > j) : (h <= hole && h > j);
+      if (movable) {
+        slots_[hole] = slots_[j];
+        hole = j;
+      }
+    }
+    slots_[hole] = {0, 0};
+  }
+
+  long bytes() const { return bytes_.load(std::memory_order_relaxed); }
+
+ private:
+  static constexpr size_t kSlots = size_t{1} << kSlotBits;
+  struct Slot {
+    uintptr_t block;
+    size_t size;
+  };
+  struct Guard {
+    explicit Guard(std::atomic_flag& lock) : lock(lock) {
+      while (lock.test_and_set(std::memory_order_acquire)) {
+      }
+    }
+    ~Guard() { lock.clear(std::memory_order_release); }
+    std::atomic_flag& lock;
+  };
+
+  static size_t home(uintptr_t block) {
+    return static_cast<size_t>((block >> 4) * 0x9E3779B97F4A7C15ull >> (64 - kSlotBits));
+  }
+
+  Slot slots_[kSlots] = {};
+  size_t used_ = 0;
+  std::atomic_flag lock_ = ATOMIC_FLAG_INIT;
+  std::atomic<long> bytes_{0};
 };
 
-size_t home(uintptr_t block) { return static_cast<size_t>((block >> 4) * 0x9E3779B97F4A7C15ull >> (64 - kSlotBits)); }
-
-void remember(uintptr_t block, size_t size) {
-  Guard guard;
-  if (used >= kSlots / 4 * 3) return;  // full: the count stays short rather than wrong
-  size_t i = home(block);
-  while (slots[i].block) i = (i + 1) & (kSlots - 1);
-  slots[i] = {block, size};
-  ++used;
-  driverBytes.fetch_add(static_cast<long>(size), std::memory_order_relaxed);
-}
-
-void forget(uintptr_t block) {
-  Guard guard;
-  size_t i = home(block);
-  while (slots[i].block && slots[i].block != block) i = (i + 1) & (kSlots - 1);
-  if (!slots[i].block) return;
-  driverBytes.fetch_sub(static_cast<long>(slots[i].size), std::memory_order_relaxed);
-  --used;
-  // Backward-shift deletion keeps every later entry of the run reachable.
-  size_t hole = i;
-  for (size_t j = (i + 1) & (kSlots - 1); slots[j].block; j = (j + 1) & (kSlots - 1)) {
-    const size_t h = home(slots[j].block);
-    const bool movable = hole <= j ? (h <= hole || h > j) : (h <= hole && h > j);
-    if (movable) {
-      slots[hole] = slots[j];
-      hole = j;
-    }
-  }
-  slots[hole] = {0, 0};
-}
+BlockTable<20> driverBlocks;
+// Blocks too large for the allocator's size classes, which end at 128 kB,
+// the block's red zone (2 kB at these sizes) included; each is mapped on
+// its own. A few hundred live at a time.
+constexpr size_t kLargestClassed = (size_t{1} << 17) - 2048;
+BlockTable<14> largeBlocks;
 
 void onMalloc(const volatile void* block, size_t size) {
-  if (block && fromDriver(block)) remember(reinterpret_cast<uintptr_t>(block), size);
+  if (!block) return;
+  const auto address = reinterpret_cast<uintptr_t>(block);
+  if (size > kLargestClassed && !largeBlocks.remember(address, size)) missed.fetch_add(1, std::memory_order_relaxed);
+  if (fromDriver(block) && !driverBlocks.remember(address, size)) missed.fetch_add(1, std::memory_order_relaxed);
 }
 
 void onFree(const volatile void* block) {
-  if (block) forget(reinterpret_cast<uintptr_t>(block));
+  if (!block) return;
+  const auto address = reinterpret_cast<uintptr_t>(block);
+  largeBlocks.forget(address);
+  driverBlocks.forget(address);
 }
 #endif
 
@@ -138,6 +163,22 @@ void start() {
 #endif
 }
 
-long liveBytes() { return driverBytes.load(std::memory_order_relaxed); }
+long liveBytes() {
+#if defined(__SANITIZE_ADDRESS__)
+  return driverBlocks.bytes();
+#else
+  return 0;
+#endif
+}
+
+long missedBlocks() { return missed.load(std::memory_order_relaxed); }
+
+long largeBytes() {
+#if defined(__SANITIZE_ADDRESS__)
+  return largeBlocks.bytes();
+#else
+  return 0;
+#endif
+}
 
 }  // namespace driverHeap

@@ -13,5 +13,12 @@ namespace driverHeap {
 // are loaded with it). Blocks the driver allocated before are not counted.
 void start();
 long liveBytes();
+// Blocks the tables had no room for (counted short), so far.
+long missedBlocks();
+
+// Bytes in the live blocks too large for the sanitizer allocator's size
+// classes, of the game and the driver alike: each is a mapping of its own,
+// resident outside the allocator's space. Counted from start() on.
+long largeBytes();
 
 }  // namespace driverHeap

@@ -26,12 +26,17 @@
 // at the same place of the cycle, after the first pass of the cycle has
 // filled the caches, must not hold more than a few dozen kB more live heap
 // per song played in between (nor, in a run of 20 songs or more, more than
-// a few hundred kB more anonymous resident memory); and the anonymous
-// resident memory after the last song may exceed that after song 10 by at
-// most 5 %. Resident pages of files are left out of both: they come and go
-// with the machine's other work. So is the heap of the graphics driver's own
-// libraries (see DriverHeap.h), which a software GL fills and empties on its
-// own schedule; the textures the game keeps are judged like for like instead.
+// a few hundred kB more anonymous resident memory); and what the game holds
+// after the last song may exceed what it held after song 10 by at most 5 %:
+// its live heap, its textures, and the anonymous memory outside the
+// sanitizer's allocator and shadow (see Sample::gameHeldKb). Resident pages
+// of files are left out: they come and go with the machine's other work. So
+// is the heap of the graphics driver's own libraries (see DriverHeap.h),
+// which a software GL fills and empties on its own schedule; the textures
+// the game keeps are judged like for like instead. The sanitizer's
+// allocator keeps the pages that held freed blocks, the driver's hundreds
+// of MB among them, scattered as the heap's history left them: its space is
+// judged like for like only, where the same play of the same song meets it.
 //
 // Exit status: 0 passed, 1 failed, 2 bad arguments, 77 nothing to run on
 // (no asset tree or no window), 130 interrupted.
@@ -43,6 +48,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -67,6 +73,10 @@
 // The sanitizer's header does not come with every compiler.
 extern "C" void __sanitizer_print_memory_profile(size_t top_percent, size_t max_number_of_contexts);
 extern "C" void __sanitizer_purge_allocator();
+extern "C" size_t __sanitizer_get_heap_size();
+extern "C" size_t __sanitizer_get_free_bytes();
+extern "C" size_t __sanitizer_get_unmapped_bytes();
+extern "C" void __asan_print_accumulated_stats();
 #endif
 
 namespace {
@@ -136,11 +146,36 @@ std::optional<Options> parse(int argc, char** argv) {
 
 // The resident set in kB: all of it (VmRSS of /proc/self/status) and its
 // anonymous part (RssAnon), without the pages of files (libraries, mapped
-// assets), which come and go as the machine's other work needs memory.
+// assets), which come and go as the machine's other work needs memory; and
+// of the anonymous part, the sanitizer's own: its allocator's space (which
+// keeps pages that held freed blocks, more or fewer as the heap's history
+// scattered what is live over them) and its shadow of the memory in use.
 struct Resident {
   long totalKb = 0;
   long anonymousKb = 0;
+  long sanitizerKb = 0;
 };
+
+// The sanitizer's address ranges on x86-64: the allocator's space, and the
+// shadow memory.
+bool inAllocatorSpace(unsigned long long address) { return address >= 0x600000000000ULL && address < 0x640000000000ULL; }
+bool inShadow(unsigned long long address) { return address >= 0x7fff8000ULL && address < 0x10007fff8000ULL; }
+
+// Calls `mapping(start, line)` with the start address of each mapping of
+// /proc/self/smaps and each of its lines (the header line included).
+template <typename F>
+void forEachSmapsLine(F&& mapping) {
+  std::ifstream smaps("/proc/self/smaps");
+  std::string line;
+  unsigned long long start = 0;
+  while (std::getline(smaps, line)) {
+    if (line.empty()) continue;
+    if (std::isxdigit(static_cast<unsigned char>(line[0])) && line.find('-') != std::string::npos &&
+        line.find(':') > line.find(' '))
+      start = std::stoull(line.substr(0, line.find('-')), nullptr, 16);
+    mapping(start, line);
+  }
+}
 
 Resident resident() {
   // The frames the driver still has queued hold memory of their own, more
@@ -159,6 +194,10 @@ Resident resident() {
     if (line.rfind("VmRSS:", 0) == 0) r.totalKb = std::strtol(line.c_str() + 6, nullptr, 10);
     if (line.rfind("RssAnon:", 0) == 0) r.anonymousKb = std::strtol(line.c_str() + 8, nullptr, 10);
   }
+  forEachSmapsLine([&](unsigned long long start, const std::string& field) {
+    if ((inAllocatorSpace(start) || inShadow(start)) && field.rfind("Anonymous:", 0) == 0)
+      r.sanitizerKb += std::strtol(field.c_str() + 10, nullptr, 10);
+  });
   return r;
 }
 
@@ -199,17 +238,14 @@ void printGraphics() {
 // other anonymous memory (large blocks, thread stacks, the graphics
 // driver's) and files.
 void printMaps() {
-  std::ifstream smaps("/proc/self/smaps");
-  std::string line;
-  unsigned long long start = 0;
   std::string file;
   bool executable = false;
   long heap = 0, shadow = 0, code = 0, anonymous = 0, files = 0;
-  while (std::getline(smaps, line)) {
-    if (line.empty()) continue;
-    if (std::isxdigit(static_cast<unsigned char>(line[0])) && line.find('-') != std::string::npos &&
-        line.find(':') > line.find(' ')) {
-      start = std::stoull(line.substr(0, line.find('-')), nullptr, 16);
+  // Private pages written in mappings of files (a library's data, a file
+  // mapped copy-on-write) count as anonymous memory too: by file.
+  std::map<std::string, long> written;
+  forEachSmapsLine([&](unsigned long long start, const std::string& line) {
+    if (std::isxdigit(static_cast<unsigned char>(line[0])) && line.find(':') > line.find(' ')) {
       // The sixth field, when there is one, names the file.
       std::istringstream fields(line);
       std::string field;
@@ -218,25 +254,47 @@ void printMaps() {
         if (i == 1) executable = field.find('x') != std::string::npos;
       }
       file.clear();
-      fields >> file;
-      continue;
+      std::getline(fields >> std::ws, file);
+      return;
     }
-    if (line.rfind("Rss:", 0) != 0) continue;
+    const bool named = !file.empty() && file[0] != '[';
+    if (named && line.rfind("Anonymous:", 0) == 0) {
+      if (const long kb = std::strtol(line.c_str() + 10, nullptr, 10)) written[file] += kb;
+      return;
+    }
+    if (line.rfind("Rss:", 0) != 0) return;
     const long kb = std::strtol(line.c_str() + 4, nullptr, 10);
-    if (start >= 0x600000000000ULL && start < 0x640000000000ULL)
+    if (inAllocatorSpace(start))
       heap += kb;
-    else if (start >= 0x7fff8000ULL && start < 0x10007fff8000ULL)
+    else if (inShadow(start))
       shadow += kb;
-    else if ((file.empty() || file[0] == '[') && executable && file != "[vdso]" && file != "[vsyscall]")
+    else if (!named && executable && file != "[vdso]" && file != "[vsyscall]")
       code += kb;
-    else if (file.empty() || file[0] == '[')
+    else if (!named)
       anonymous += kb;
     else
       files += kb;
-  }
+  });
+  std::vector<std::pair<long, std::string>> byFile;
+  long writtenKb = 0;
+  for (const auto& [name, kb] : written) byFile.emplace_back(kb, name), writtenKb += kb;
+  std::sort(byFile.rbegin(), byFile.rend());
   std::fprintf(stderr,
-               "soak: RSS kB: allocator %ld, shadow %ld, code made at run time %ld, other anonymous %ld, files %ld\n", heap,
-               shadow, code, anonymous, files);
+               "soak: RSS kB: allocator %ld, shadow %ld, code made at run time %ld, other anonymous %ld, files %ld "
+               "(of them written %ld)\n",
+               heap, shadow, code, anonymous, files, writtenKb);
+  for (size_t i = 0; i < std::min<size_t>(byFile.size(), 4); ++i)
+    std::fprintf(stderr, "soak:   written %ld kB in %s\n", byFile[i].first, byFile[i].second.c_str());
+#if defined(__SANITIZE_ADDRESS__)
+  // The allocator's own view: what it has mapped, what of that is free, and
+  // the blocks of the driver the count above could not keep.
+  std::fprintf(stderr, "soak: allocator kB: mapped %zu, free %zu, unmapped %zu; driver blocks not counted %ld\n",
+               __sanitizer_get_heap_size() / 1024, __sanitizer_get_free_bytes() / 1024,
+               __sanitizer_get_unmapped_bytes() / 1024, driverHeap::missedBlocks());
+  // Its bookkeeping besides: the stack depot (every distinct allocation and
+  // free stack, kept for the run) among the rest.
+  __asan_print_accumulated_stats();
+#endif
 }
 
 const char* difficultyName(int d) {
@@ -274,6 +332,8 @@ struct Sample {
   double heapMb = ::heapMb();
   // Of that, the graphics driver's own blocks (see DriverHeap.h).
   double driverMb = static_cast<double>(driverHeap::liveBytes()) / (1024.0 * 1024.0);
+  // The blocks mapped one by one, the game's and the driver's.
+  double largeMb = static_cast<double>(driverHeap::largeBytes()) / (1024.0 * 1024.0);
   size_t sources = kit::AudioDevice::liveSources();
   size_t buffers = kit::AudioDevice::liveBuffers();
   int textures = kit::GLBackend::bitmapTextureCount();
@@ -287,6 +347,19 @@ struct Sample {
   // the driver's blocks, which are resident as soon as it fills them.
   double gameHeapMb() const { return heapMb - driverMb; }
   double gameAnonymousKb() const { return static_cast<double>(rss.anonymousKb) - driverMb * 1024; }
+  // What the game holds, counted as the same wherever the sanitizer's
+  // allocator or the driver put it: its live heap, its textures (a picture
+  // the game keeps counts once, as pixels until it is first drawn, then as
+  // a texture) and the anonymous memory outside the sanitizer's allocator
+  // and shadow (thread stacks, the libraries' data, mappings of its own),
+  // less the large blocks counted in the heaps.
+  double gameHeldKb() const {
+#if defined(__SANITIZE_ADDRESS__)
+    return (gameHeapMb() + textureMb - largeMb) * 1024 + static_cast<double>(rss.anonymousKb - rss.sanitizerKb);
+#else
+    return gameAnonymousKb() + textureMb * 1024;
+#endif
+  }
 };
 
 // Plays songs until the count is reached or one fails; a sample per song.
@@ -348,12 +421,13 @@ class Run {
       failure = "errors were logged or alerts raised";
     const bool ok = failure.empty();
     std::printf(
-        "song %3zu/%d  %-12s %-6s %-10s %-7s %-4s  RSS %8ld kB (anonymous %8ld kB)  heap %8.2f MB (driver %7.2f MB)  "
+        "song %3zu/%d  %-12s %-6s %-10s %-7s %-4s  RSS %8ld kB (anonymous %8ld kB, sanitizer's %8ld kB)  heap %8.2f MB "
+        "(driver %7.2f MB, large blocks %7.2f MB)  held by the game %8.0f kB  "
         "pixels %6.1f MB  textures %6.1f MB  GL buffers %5.1f MB  sources/buffers %zu/%zu  GL textures %d  GL programs %d  "
         "graphics %zu  game %6.1f s  frames %5lld  wall %6.1f s  notes %d/%d  misses %d  warnings %d  errors %d%s%s\n",
         samples.size(), options_.songs, song.c_str(), difficultyName(launch.difficulty), wayName(launch.way),
-        launch.realClock ? "real" : "stepped", ok ? "ok" : "FAIL", s.rss.totalKb, s.rss.anonymousKb, s.heapMb,
-        s.driverMb, s.pixelsMb, s.textureMb, s.bufferMb, s.sources, s.buffers, s.textures, s.programs, s.graphics,
+        launch.realClock ? "real" : "stepped", ok ? "ok" : "FAIL", s.rss.totalKb, s.rss.anonymousKb, s.rss.sanitizerKb,
+        s.heapMb, s.driverMb, s.largeMb, s.gameHeldKb(), s.pixelsMb, s.textureMb, s.bufferMb, s.sources, s.buffers, s.textures, s.programs, s.graphics,
         (game_.clockMs() - songClock_) / 1000.0, static_cast<long long>(game_.frames() - songFrames_),
         secondsSince(songStart_), outcome.judged, outcome.chartNotes, outcome.misses, warnings, errors,
         ok ? "" : ": ", failure.c_str());
@@ -417,12 +491,15 @@ LikeForLike likeForLike(const std::vector<Sample>& samples, int warmUp) {
 // when memory grew too much.
 bool summarize(const std::vector<Sample>& samples, int warmUp) {
   const int n = static_cast<int>(samples.size());
-  std::printf("soak: song     RSS kB   anonymous kB   heap MB   driver MB   game heap MB   game anonymous kB\n");
+  std::printf(
+      "soak: song     RSS kB   anonymous kB   heap MB   driver MB   game heap MB   game anonymous kB   sanitizer kB   "
+      "textures MB   game held kB\n");
   for (int song = 1; song <= n; ++song)
     if (song == 1 || song % 10 == 0 || song == n) {
       const Sample& s = samples[song - 1];
-      std::printf("soak: %4d  %9ld  %13ld  %8.2f  %10.2f  %13.2f  %18.0f\n", song, s.rss.totalKb, s.rss.anonymousKb,
-                  s.heapMb, s.driverMb, s.gameHeapMb(), s.gameAnonymousKb());
+      std::printf("soak: %4d  %9ld  %13ld  %8.2f  %10.2f  %13.2f  %18.0f  %13ld  %12.1f  %13.0f\n", song, s.rss.totalKb,
+                  s.rss.anonymousKb, s.heapMb, s.driverMb, s.gameHeapMb(), s.gameAnonymousKb(), s.rss.sanitizerKb,
+                  s.textureMb, s.gameHeldKb());
     }
   bool passed = true;
   const LikeForLike like = likeForLike(samples, warmUp);
@@ -454,14 +531,20 @@ bool summarize(const std::vector<Sample>& samples, int warmUp) {
   if (n < kMinSongsForGrowth) return passed;
   const Sample& base = samples[kBaselineSong - 1];
   const Sample& last = samples.back();
-  const double growth = (last.gameAnonymousKb() - base.gameAnonymousKb()) / base.gameAnonymousKb();
+  const double growth = (last.gameHeldKb() - base.gameHeldKb()) / base.gameHeldKb();
   std::printf(
-      "soak: anonymous RSS growth from song %d to song %d, the driver's heap left out: %+.2f %% (limit %.0f %%); "
-      "heap %+.1f MB, the driver's %+.1f MB\n",
+      "soak: growth of what the game holds from song %d to song %d: %+.2f %% (limit %.0f %%); heap %+.1f MB, textures "
+      "%+.1f MB, anonymous memory outside the sanitizer's allocator and the large blocks %+.1f MB; besides, the "
+      "anonymous RSS without the driver's heap %+.2f %%, the sanitizer's allocator and shadow %+.1f MB, the driver's "
+      "heap %+.1f MB\n",
       kBaselineSong, n, growth * 100, kMaxGrowth * 100, last.gameHeapMb() - base.gameHeapMb(),
-      last.driverMb - base.driverMb);
+      last.textureMb - base.textureMb,
+      ((last.rss.anonymousKb - last.rss.sanitizerKb) - (base.rss.anonymousKb - base.rss.sanitizerKb)) / 1024.0 -
+          (last.largeMb - base.largeMb),
+      (last.gameAnonymousKb() - base.gameAnonymousKb()) / base.gameAnonymousKb() * 100,
+      (last.rss.sanitizerKb - base.rss.sanitizerKb) / 1024.0, last.driverMb - base.driverMb);
   if (growth <= kMaxGrowth) return passed;
-  std::printf("soak: resident memory grew by more than %.0f %%\n", kMaxGrowth * 100);
+  std::printf("soak: what the game holds grew by more than %.0f %%\n", kMaxGrowth * 100);
   return false;
 }
 
