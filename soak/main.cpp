@@ -154,6 +154,8 @@ struct Resident {
   long totalKb = 0;
   long anonymousKb = 0;
   long sanitizerKb = 0;
+  // Threads running: one left behind by each song would hold its stack.
+  int threads = 0;
 };
 
 // The sanitizer's address ranges on x86-64: the allocator's space, and the
@@ -193,6 +195,7 @@ Resident resident() {
   while (std::getline(status, line)) {
     if (line.rfind("VmRSS:", 0) == 0) r.totalKb = std::strtol(line.c_str() + 6, nullptr, 10);
     if (line.rfind("RssAnon:", 0) == 0) r.anonymousKb = std::strtol(line.c_str() + 8, nullptr, 10);
+    if (line.rfind("Threads:", 0) == 0) r.threads = std::atoi(line.c_str() + 8);
   }
   forEachSmapsLine([&](unsigned long long start, const std::string& field) {
     if ((inAllocatorSpace(start) || inShadow(start)) && field.rfind("Anonymous:", 0) == 0)
@@ -424,11 +427,12 @@ class Run {
         "song %3zu/%d  %-12s %-6s %-10s %-7s %-4s  RSS %8ld kB (anonymous %8ld kB, sanitizer's %8ld kB)  heap %8.2f MB "
         "(driver %7.2f MB, large blocks %7.2f MB)  held by the game %8.0f kB  "
         "pixels %6.1f MB  textures %6.1f MB  GL buffers %5.1f MB  sources/buffers %zu/%zu  GL textures %d  GL programs %d  "
-        "graphics %zu  game %6.1f s  frames %5lld  wall %6.1f s  notes %d/%d  misses %d  warnings %d  errors %d%s%s\n",
+        "graphics %zu  threads %d  game %6.1f s  frames %5lld  wall %6.1f s  notes %d/%d  misses %d  warnings %d  "
+        "errors %d%s%s\n",
         samples.size(), options_.songs, song.c_str(), difficultyName(launch.difficulty), wayName(launch.way),
         launch.realClock ? "real" : "stepped", ok ? "ok" : "FAIL", s.rss.totalKb, s.rss.anonymousKb, s.rss.sanitizerKb,
-        s.heapMb, s.driverMb, s.largeMb, s.gameHeldKb(), s.pixelsMb, s.textureMb, s.bufferMb, s.sources, s.buffers, s.textures, s.programs, s.graphics,
-        (game_.clockMs() - songClock_) / 1000.0, static_cast<long long>(game_.frames() - songFrames_),
+        s.heapMb, s.driverMb, s.largeMb, s.gameHeldKb(), s.pixelsMb, s.textureMb, s.bufferMb, s.sources, s.buffers,
+        s.textures, s.programs, s.graphics, s.rss.threads, (game_.clockMs() - songClock_) / 1000.0, static_cast<long long>(game_.frames() - songFrames_),
         secondsSince(songStart_), outcome.judged, outcome.chartNotes, outcome.misses, warnings, errors,
         ok ? "" : ": ", failure.c_str());
     std::fflush(stdout);
