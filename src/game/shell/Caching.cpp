@@ -121,22 +121,28 @@ void Caching::update(double elapsed) {
   showProgress();
   auto sheets = CachedFrames::cachedInstance;
   const bool sheetsLoaded = sheets && sheets->loaded.load(std::memory_order_acquire);
+  // Before the fade can begin: it counts from the next update on.
+  advanceFade(elapsed);
   if (!loaded && sheetsLoaded && toBeDone == done.load(std::memory_order_acquire)) complete();
-  advanceFade();
   MusicBeatState::update(elapsed);
 }
 
-// The fade keeps to the frame clock rather than to the count of updates, so
-// that frames slowed by the uploads (or by a busy machine) do not stretch
-// its second; a pause longer than the engine's longest step holds it, as it
-// holds the rest of the game.
-void Caching::advanceFade() {
+// The fade has gone on for the game time of its updates or for the frame
+// clock's time since it began, whichever is further: frames slowed by the
+// uploads (or by a busy machine), whose updates fall behind the clock, do not
+// stretch its second, and updates run without frames still move it. A pause
+// longer than the engine's longest step holds it, as it holds the game.
+void Caching::advanceFade(double elapsed) {
   if (nextPictures_) nextPictures_->uploadNext();
   if (!fadeTweens_) return;
   const double now = pxe::PxG::game ? static_cast<double>(pxe::PxG::game->ticks) : fadeTicks_;
-  const double elapsed = std::clamp((now - fadeTicks_) / 1000.0, 0.0, pxe::PxG::maxElapsed);
+  fadeClock_ += std::clamp((now - fadeTicks_) / 1000.0, 0.0, pxe::PxG::maxElapsed);
   fadeTicks_ = now;
-  fadeTweens_->update(elapsed);
+  fadeGameTime_ += elapsed;
+  const double reached = std::max(fadeClock_, fadeGameTime_);
+  const double step = reached - fadeShown_;
+  fadeShown_ = reached;
+  fadeTweens_->update(step);
 }
 
 void Caching::showProgress() {
@@ -160,6 +166,7 @@ void Caching::complete() {
   std::weak_ptr<Caching> self = std::static_pointer_cast<Caching>(shared_from_this());
   fadeTweens_ = std::make_shared<pxe::PxTweenManager>();
   fadeTicks_ = pxe::PxG::game ? static_cast<double>(pxe::PxG::game->ticks) : 0;
+  fadeClock_ = fadeGameTime_ = fadeShown_ = 0;
   fadeTweens_->tween(loadingDone, {{"alpha", 0}}, 1.0,
                       {.onComplete =
                            [self, sound](pxe::PxTween&) {

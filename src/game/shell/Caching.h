@@ -70,7 +70,7 @@ class Caching : public MusicBeatState {
  private:
   void showProgress();
   void complete();
-  void advanceFade();
+  void advanceFade(double elapsed);
   void stopCaching();
 
   std::thread cacheThread_;
@@ -79,6 +79,9 @@ class Caching : public MusicBeatState {
   // The closing fade's own tweens, on the frame clock (see advanceFade).
   std::shared_ptr<pxe::PxTweenManager> fadeTweens_;
   double fadeTicks_ = 0;  // the frame clock at the fade's last update
+  // Seconds since the fade began: by the clock, by the updates, and as far as
+  // the tween has been moved.
+  double fadeClock_ = 0, fadeGameTime_ = 0, fadeShown_ = 0;
 };
 
 }  // namespace game
