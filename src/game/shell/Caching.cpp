@@ -1,5 +1,8 @@
 #include "game/shell/Caching.h"
 
+#include <algorithm>
+
+#include "game/menus/TitleState.h"
 #include "game/settings/BrelEngineData.h"
 #include "game/settings/PlayerSettings.h"
 #include "game/settings/SaveSlotData.h"
@@ -14,16 +17,19 @@
 #include "platform/core/Milestones.h"
 #include "platform/core/Parse.h"
 #include "pxe/PxG.h"
+#include "pxe/PxGame.h"
 #include "pxe/PxSprite.h"
 #include "pxe/graphics/PxGraphic.h"
 #include "pxe/input/PxMouse.h"
 #include "pxe/math/PxRect.h"
 #include "pxe/system/PxSound.h"
 #include "pxe/system/frontEnds/BitmapFrontEnd.h"
+#include "pxe/system/frontEnds/BitmapPrefetch.h"
 #include "pxe/system/frontEnds/SoundFrontEnd.h"
 #include "pxe/text/PxText.h"
 #include "pxe/tweens/PxEase.h"
 #include "pxe/tweens/PxTween.h"
+#include "pxe/tweens/PxTweenManager.h"
 #include "pxe/util/PxSave.h"
 
 namespace game {
@@ -115,8 +121,28 @@ void Caching::update(double elapsed) {
   showProgress();
   auto sheets = CachedFrames::cachedInstance;
   const bool sheetsLoaded = sheets && sheets->loaded.load(std::memory_order_acquire);
+  // Before the fade can begin: it counts from the next update on.
+  advanceFade(elapsed);
   if (!loaded && sheetsLoaded && toBeDone == done.load(std::memory_order_acquire)) complete();
   MusicBeatState::update(elapsed);
+}
+
+// The fade has gone on for the game time of its updates or for the frame
+// clock's time since it began, whichever is further: frames slowed by the
+// uploads (or by a busy machine), whose updates fall behind the clock, do not
+// stretch its second, and updates run without frames still move it. A pause
+// longer than the engine's longest step holds it, as it holds the game.
+void Caching::advanceFade(double elapsed) {
+  if (nextPictures_) nextPictures_->uploadNext();
+  if (!fadeTweens_) return;
+  const double now = pxe::PxG::game ? static_cast<double>(pxe::PxG::game->ticks) : fadeTicks_;
+  fadeClock_ += std::clamp((now - fadeTicks_) / 1000.0, 0.0, pxe::PxG::maxElapsed);
+  fadeTicks_ = now;
+  fadeGameTime_ += elapsed;
+  const double reached = std::max(fadeClock_, fadeGameTime_);
+  const double step = reached - fadeShown_;
+  fadeShown_ = reached;
+  fadeTweens_->update(step);
 }
 
 void Caching::showProgress() {
@@ -136,21 +162,29 @@ void Caching::complete() {
   auto sound = std::make_shared<pxe::PxSound>();
   sound->loadEmbedded(Paths::sound("complete", "mirelok"));
   completeSound = sound;
+  nextPictures_ = std::make_shared<pxe::BitmapPrefetch>(nextPictures());
   std::weak_ptr<Caching> self = std::static_pointer_cast<Caching>(shared_from_this());
-  pxe::PxTween::tween(loadingDone, {{"alpha", 0}}, 1.0,
+  fadeTweens_ = std::make_shared<pxe::PxTweenManager>();
+  fadeTicks_ = pxe::PxG::game ? static_cast<double>(pxe::PxG::game->ticks) : 0;
+  fadeClock_ = fadeGameTime_ = fadeShown_ = 0;
+  fadeTweens_->tween(loadingDone, {{"alpha", 0}}, 1.0,
                       {.onComplete =
                            [self, sound](pxe::PxTween&) {
                              auto screen = self.lock();
                              if (!screen) return;
                              sound->play();
                              screen->loadingDone->set_alpha(0);
-                             if (auto next = screen->nextState())
+                             if (auto next = screen->nextState()) {
+                               // The pictures stay cached for the screen's create.
+                               if (screen->nextPictures_) screen->nextPictures_->keepThroughNextSwitch();
                                pxe::PxG::switchState(next);
-                             else
+                             } else
                                kit::logError("the title screen is missing; the preloading screen stays");
                            },
                        .ease = pxe::PxEase::quadInOut});
 }
+
+std::vector<std::string> Caching::nextPictures() { return TitleState::pictures(); }
 
 std::shared_ptr<pxe::PxState> Caching::nextState() {
   return std::dynamic_pointer_cast<pxe::PxState>(kit::ClassRegistry::create("TitleState"));
@@ -163,6 +197,8 @@ void Caching::stopCaching() {
 
 void Caching::destroy() {
   stopCaching();
+  nextPictures_.reset();
+  fadeTweens_.reset();
   MusicBeatState::destroy();
 }
 

@@ -11,10 +11,12 @@
 #include "game/shell/MusicBeatState.h"
 
 namespace pxe {
+class BitmapPrefetch;
 class PxGraphic;
 class PxSound;
 class PxSprite;
 class PxText;
+class PxTweenManager;
 }  // namespace pxe
 
 namespace game {
@@ -24,7 +26,9 @@ namespace game {
 // loading picture with a progress text and caches the two tracks of every
 // song folder on a thread of its own. When the songs and the sheets are
 // done, a second picture covers the first and fades out, then the
-// "complete" sound plays and the title screen takes over.
+// "complete" sound plays and the title screen takes over. While the fade
+// runs, the title's pictures decode on a thread and go up as textures, so
+// that the title's first frame follows the fade at once.
 //
 // Threads: the caching thread writes `done` and fills the platform's sound
 // cache; everything else belongs to the frame loop.
@@ -60,14 +64,24 @@ class Caching : public MusicBeatState {
  protected:
   // The screen that follows: the title screen (found by name).
   virtual std::shared_ptr<pxe::PxState> nextState();
+  // The pictures that screen decodes first (the title's), prepared during the fade.
+  virtual std::vector<std::string> nextPictures();
 
  private:
   void showProgress();
   void complete();
+  void advanceFade(double elapsed);
   void stopCaching();
 
   std::thread cacheThread_;
   std::atomic<bool> stop_{false};
+  std::shared_ptr<pxe::BitmapPrefetch> nextPictures_;
+  // The closing fade's own tweens, on the frame clock (see advanceFade).
+  std::shared_ptr<pxe::PxTweenManager> fadeTweens_;
+  double fadeTicks_ = 0;  // the frame clock at the fade's last update
+  // Seconds since the fade began: by the clock, by the updates, and as far as
+  // the tween has been moved.
+  double fadeClock_ = 0, fadeGameTime_ = 0, fadeShown_ = 0;
 };
 
 }  // namespace game

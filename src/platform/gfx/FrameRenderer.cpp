@@ -15,4 +15,8 @@ std::vector<uint32_t> readPixels(int x, int y, int width, int height) {
   return std::vector<uint32_t>(size_t(std::max(0, width)) * size_t(std::max(0, height)), 0);
 }
 
+void uploadAhead(const BitmapData& bitmap) {
+  if (auto* r = dynamic_cast<FrameRenderer*>(Application::renderer())) r->uploadAhead(bitmap);
+}
+
 }  // namespace kit

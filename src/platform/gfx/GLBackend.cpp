@@ -448,6 +448,10 @@ unsigned GLBackend::textureOf(const BitmapData& bitmap, int unit) {
   return t.id;
 }
 
+void GLBackend::uploadAhead(const BitmapData& bitmap) {
+  if (bitmap.hasPicture()) textureOf(bitmap, 0);
+}
+
 void GLBackend::bindTexture(int unit, const RenderTexture& texture, TextureFilter filter, TextureWrap wrap) {
   unsigned id = white_;
   if (texture.bitmap && texture.bitmap->hasPicture()) {

@@ -43,6 +43,9 @@ class GLBackend : public RenderBackend {
   // Pixels of the last frame as 0xAARRGGBB, rows from the top; pixels
   // outside the frame read as 0.
   std::vector<uint32_t> readFramePixels(int x, int y, int width, int height);
+  // The bitmap's texture, made or brought up to date now rather than at its
+  // first draw; a bitmap without a picture has none.
+  void uploadAhead(const BitmapData& bitmap);
 
   int targetWidth() const override;
   int targetHeight() const override;

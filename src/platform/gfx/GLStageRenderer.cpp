@@ -10,6 +10,8 @@ void GLStageRenderer::render(Stage& stage) {
   backend_.present();
 }
 
+void GLStageRenderer::uploadAhead(const BitmapData& bitmap) { backend_.uploadAhead(bitmap); }
+
 std::vector<uint32_t> GLStageRenderer::readPixels(int x, int y, int width, int height) {
   return backend_.readFramePixels(x, y, width, height);
 }

@@ -11,6 +11,7 @@ class GLStageRenderer : public FrameRenderer {
  public:
   void render(Stage& stage) override;
   std::vector<uint32_t> readPixels(int x, int y, int width, int height) override;
+  void uploadAhead(const BitmapData& bitmap) override;
   int drawCalls() const { return backend_.drawCalls(); }
 
  private:

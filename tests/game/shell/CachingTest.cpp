@@ -17,6 +17,7 @@ namespace {
 
 // The preloading screen with a stand-in for the title screen.
 struct TestCaching : Caching {
+  using Caching::nextPictures;
   int titleScreens = 0;
   std::shared_ptr<pxe::PxState> title;
   std::shared_ptr<pxe::PxState> nextState() override {
@@ -90,6 +91,25 @@ TEST_F(CachingTest, CachesEverySongOfTheGeneratedTreeThenFadesAndSwitchesOnce) {
   EXPECT_EQ(pxe::PxG::state(), caching->title);
   ASSERT_TRUE(Caching::completeSound);
   EXPECT_TRUE(Caching::completeSound->playing());
+}
+
+// The title's pictures are decoded during the closing fade, into the cache
+// the title reads them from; a screen that follows and uses none of them
+// (the stand-in here) leaves none of them cached.
+TEST_F(CachingTest, TheTitlesPicturesAreCachedDuringTheFadeAndGoWithAScreenThatDoesNotUseThem) {
+  SKIP_WITHOUT_GENERATED_TREE();
+  start();
+  ASSERT_TRUE(waitForCompletion());
+  const auto ids = caching->nextPictures();
+  ASSERT_FALSE(ids.empty());
+  auto allCached = [&ids] {
+    return std::all_of(ids.begin(), ids.end(), [](const std::string& id) { return pxe::PxG::bitmap->get(id) != nullptr; });
+  };
+  ASSERT_TRUE(runUntil(allCached, 1));
+  EXPECT_EQ(caching->titleScreens, 0);
+
+  ASSERT_TRUE(runUntil([this] { return pxe::PxG::state() == caching->title; }));
+  for (const auto& id : ids) EXPECT_FALSE(pxe::PxG::bitmap->get(id)) << id;
 }
 
 TEST_F(CachingTest, ProgressTextShowsTheSheetPercentage) {

@@ -21,13 +21,14 @@ std::shared_ptr<PxGraphic> BitmapFrontEnd::add(const PxGraphicAsset& graphic, bo
   return PxGraphic::fromAssetKey(graphic.assetId, unique, key);
 }
 
-std::vector<std::shared_ptr<PxGraphic>> BitmapFrontEnd::addAll(const std::vector<std::string>& assetIds) {
+std::vector<std::shared_ptr<PxGraphic>> BitmapFrontEnd::addAll(const std::vector<std::string>& assetIds,
+                                                               const std::function<void(PxGraphic&)>& underLock) {
   // One decode per picture: a repeated id waits for the first one's record.
   std::vector<std::string> distinct;
   for (const auto& id : assetIds)
     if (!id.empty() && std::find(distinct.begin(), distinct.end(), id) == distinct.end()) distinct.push_back(id);
   std::vector<std::shared_ptr<PxGraphic>> made(distinct.size());
-  kit::parallelFor(distinct.size(), [&](size_t i) { made[i] = PxGraphic::fromAssetKey(distinct[i]); });
+  kit::parallelFor(distinct.size(), [&](size_t i) { made[i] = PxGraphic::fromAssetKey(distinct[i], false, {}, true, underLock); });
   std::vector<std::shared_ptr<PxGraphic>> graphics;
   graphics.reserve(assetIds.size());
   for (const auto& id : assetIds) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -40,8 +41,10 @@ class BitmapFrontEnd {
   // add() for several asset ids at once: the pictures not cached yet decode
   // side by side on several threads (a screen that needs many large
   // pictures waits for the slowest, not for the sum). The graphics come back
-  // in the order of the ids, null where none can be made.
-  std::vector<std::shared_ptr<PxGraphic>> addAll(const std::vector<std::string>& assetIds);
+  // in the order of the ids, null where none can be made. `underLock` runs
+  // on each record as PxGraphic::fromAssetKey runs it.
+  std::vector<std::shared_ptr<PxGraphic>> addAll(const std::vector<std::string>& assetIds,
+                                                 const std::function<void(PxGraphic&)>& underLock = {});
   // A bitmap of the size filled with the colour (PxGraphic::fromRectangle).
   std::shared_ptr<PxGraphic> create(int width, int height, uint32_t color, bool unique = false,
                                     const std::string& key = {});
