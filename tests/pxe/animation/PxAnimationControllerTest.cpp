@@ -404,7 +404,7 @@ TEST_F(Controller, DestroyDetachesEveryAnimation) {
   anim().add("a", {0, 1});
   anim().play("a");
   auto a = anim().curAnim();
-  auto controller = sprite->animation;
+  std::shared_ptr<PxAnimationController> controller = sprite->animation;
   controller->destroy();
   EXPECT_EQ(a->parent, nullptr);
   EXPECT_EQ(a->frames, nullptr);
