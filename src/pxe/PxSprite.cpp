@@ -97,6 +97,11 @@ struct PxSprite::OwnParts {
   PxPoint offset, origin, scale, halfSize;
 };
 
+struct PxSprite::Block {
+  PxObject::OwnPoints object;
+  OwnParts sprite;
+};
+
 struct PxSprite::FrameCopy {
   PxFrame frame{nullptr};
   PxRect frameRect;
@@ -110,7 +115,11 @@ std::atomic<int64_t> liveSprites{0};
 int64_t PxSprite::liveCount() { return liveSprites.load(std::memory_order_relaxed); }
 
 PxSprite::PxSprite(double x, double y, const PxGraphicAsset& simpleGraphic)
-    : PxObject(x, y, 0, 0), spriteParts_(std::make_shared<OwnParts>()) {
+    : PxSprite(x, y, simpleGraphic, std::make_shared<Block>()) {}
+
+PxSprite::PxSprite(double x, double y, const PxGraphicAsset& simpleGraphic, const std::shared_ptr<Block>& block)
+    : PxObject(x, y, 0, 0, std::shared_ptr<OwnPoints>(block, &block->object)),
+      spriteParts_(block, &block->sprite) {
   liveSprites.fetch_add(1, std::memory_order_relaxed);
   // PxObject's constructor ran its own initVars; the sprite's part follows.
   initSpriteVars();

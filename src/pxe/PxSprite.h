@@ -274,8 +274,11 @@ class PxSprite : public PxObject {
   std::shared_ptr<PxRect> clipRect_;
 
   // What a draw reads, in one block made with the sprite (and so next to
-  // it): the sprite's points, handed out as resident objects.
+  // it): the sprite's points, handed out as resident objects. The object's
+  // own points share the block.
   struct OwnParts;
+  struct Block;
+  PxSprite(double x, double y, const PxGraphicAsset& simpleGraphic, const std::shared_ptr<Block>& block);
   std::shared_ptr<OwnParts> spriteParts_;
   // The sprite's own frame with its rectangle and points, made the first
   // time a frame has to be copied.

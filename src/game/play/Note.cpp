@@ -36,7 +36,32 @@ bool stillCached(const pxe::PxFramesCollection& frames) {
   return frames.type && graphic && !graphic->isDestroyed() && !graphic->key.empty();
 }
 
+// The snapshot notes read now; none outside a batch of notes.
+const Note::SettingsSnapshot* snapshot = nullptr;
+
+std::string chartNoteStyle() {
+  const kit::Value chartStyle = PlayState::SONG.get("noteStyle");
+  return chartStyle.isNull() ? (PlayState::storyWeek == 6 ? "pixel" : "normal") : chartStyle.asString();
+}
+
+double offsetSetting() { return snapshot ? snapshot->offset : SaveSlotData::readFloat("offset"); }
+bool antialiasingSetting() { return snapshot ? snapshot->antialiasing : SaveSlotData::readBool("antialiasing"); }
+bool stepManiaSetting() { return snapshot ? snapshot->stepMania : SaveSlotData::readBool("stepMania"); }
+bool downscrollSetting() { return snapshot ? snapshot->downscroll : SaveSlotData::readBool("downscroll"); }
+
 }  // namespace
+
+Note::SettingsSnapshot::SettingsSnapshot()
+    : offset(SaveSlotData::readFloat("offset")),
+      antialiasing(SaveSlotData::readBool("antialiasing")),
+      stepMania(SaveSlotData::readBool("stepMania")),
+      downscroll(SaveSlotData::readBool("downscroll")),
+      style(chartNoteStyle()),
+      outer_(snapshot) {
+  snapshot = this;
+}
+
+Note::SettingsSnapshot::~SettingsSnapshot() { snapshot = outer_; }
 
 KIT_BIND(Note, pxe::PxSprite, "game.play.Note") {
   b.field("strumTime", &Note::strumTime);
@@ -95,7 +120,7 @@ Note::Note(double time, int32_t lane, std::shared_ptr<Note> previous, bool susta
   strumTime = time;
   rStrumTime = time;
   if (strumTime < 0) strumTime = 0;
-  if (!inEditor) set_y(y() + SaveSlotData::readFloat("offset") + PlayState::songOffset);
+  if (!inEditor) set_y(y() + offsetSetting() + PlayState::songOffset);
   noteData = lane;
   noteType = type;
 
@@ -111,9 +136,9 @@ Note::Note(double time, int32_t lane, std::shared_ptr<Note> previous, bool susta
 
   auto screen = PlayState::instance.lock();
   const bool modchart = screen && screen->executeModchart;
-  if (SaveSlotData::readBool("stepMania") && !isSustainNote && !modchart) colourByRhythm();
+  if (stepManiaSetting() && !isSustainNote && !modchart) colourByRhythm();
 
-  if (SaveSlotData::readBool("downscroll") && isSustainNote) set_flipY(true);
+  if (downscrollSetting() && isSustainNote) set_flipY(true);
 
   if (isSustainNote) joinHoldPieces(prev, inEditor);
 }
@@ -143,10 +168,7 @@ void Note::loadSkin(bool inEditor) {
     loadStandardSkin("NOTE_assets");
     return;
   }
-  const kit::Value chartStyle = PlayState::SONG.get("noteStyle");
-  const std::string style =
-      chartStyle.isNull() ? (PlayState::storyWeek == 6 ? "pixel" : "normal") : chartStyle.asString();
-  if (style == "pixel") {
+  if ((snapshot ? snapshot->style : chartNoteStyle()) == "pixel") {
     loadPixelSkin();
   } else if (noteType == 2) {
     loadStandardSkin("HELLMRKNOTE_assets");
@@ -191,7 +213,7 @@ void Note::loadStandardSkin(const std::string& atlas) {
       });
   setGraphicSize(static_cast<int>(width() * 0.7));
   updateHitbox();
-  set_antialiasing(SaveSlotData::readBool("antialiasing"));
+  set_antialiasing(antialiasingSetting());
 }
 
 void Note::loadPixelSkin() {

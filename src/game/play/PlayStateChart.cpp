@@ -74,6 +74,17 @@ void cacheTrack(const std::string& id) {
     pxe::SoundFrontEnd::cache(id);
 }
 
+// Stably by strumTime, as sortByShit orders them, comparing the times from
+// one list of them: comparing through the notes reaches tens of thousands of
+// notes scattered in memory over and over.
+void sortByTime(std::vector<std::shared_ptr<Note>>& notes) {
+  std::vector<std::pair<double, std::shared_ptr<Note>>> keyed;
+  keyed.reserve(notes.size());
+  for (auto& note : notes) keyed.emplace_back(note->strumTime, std::move(note));
+  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (size_t i = 0; i < keyed.size(); ++i) notes[i] = std::move(keyed[i].second);
+}
+
 bool endsWith(const std::string& text, const std::string& tail) {
   return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
@@ -115,8 +126,7 @@ void PlayState::generateSong(const std::string&) {
   add(notes);
   readSongOffset();
   buildNotes();
-  std::stable_sort(unspawnNotes.begin(), unspawnNotes.end(),
-                   [](const auto& a, const auto& b) { return sortByShit(a, b) < 0; });
+  sortByTime(unspawnNotes);
   generatedMusic = true;
 }
 
@@ -159,7 +169,8 @@ void PlayState::readSongOffset() {
 void PlayState::buildNotes() {
   // The note skins are looked up afresh for each song, once.
   Note::forgetSkins();
-  const double globalOffset = SaveSlotData::readFloat("offset");
+  const Note::SettingsSnapshot settings;
+  const double globalOffset = settings.offset;
   const double halfWidth = pxe::PxG::width * 0.5;
   for (const SectionData& section : SONG.sections()) {
     const bool mustHit = section.mustHitSection();
