@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <unordered_map>
 
 #include "game/chart/Conductor.h"
@@ -131,7 +132,7 @@ Note::Note(double time, int32_t lane, std::shared_ptr<Note> previous, bool susta
   // the piece before it): where the skin has that tail, the head's arrow
   // it would show first is left unmade.
   const int32_t tailColour = &prev == this ? noteData : prev.originColor;
-  if (!isSustainNote || !hasColour(tailColour, "holdend")) playColour(noteData, "Scroll");
+  if (!isSustainNote || !hasColour(tailColour, Piece::Tail)) playColour(noteData, Piece::Arrow);
   originColor = noteData;
 
   auto screen = PlayState::instance.lock();
@@ -153,14 +154,32 @@ void Note::set_prevNote(const std::shared_ptr<Note>& note) {
   prevNote_ = prevIsSelf_ ? std::weak_ptr<Note>() : note;
 }
 
-bool Note::hasColour(int32_t colour, const std::string& suffix) const {
-  return colour >= 0 && colour < static_cast<int32_t>(dataColor.size()) &&
-         animation->exists(dataColor[static_cast<size_t>(colour)] + suffix);
+namespace {
+
+// Every colour's animation names, spelt once rather than for every note.
+const std::optional<std::string>* animationName(int32_t colour, int piece) {
+  static const auto names = [] {
+    std::array<std::array<std::optional<std::string>, 3>, 4> made;
+    for (size_t c = 0; c < made.size(); ++c) {
+      made[c][0] = Note::dataColor[c] + "Scroll";
+      made[c][1] = Note::dataColor[c] + "hold";
+      made[c][2] = Note::dataColor[c] + "holdend";
+    }
+    return made;
+  }();
+  if (colour < 0 || colour >= static_cast<int32_t>(names.size())) return nullptr;
+  return &names[static_cast<size_t>(colour)][static_cast<size_t>(piece)];
 }
 
-void Note::playColour(int32_t colour, const std::string& suffix) {
-  if (colour < 0 || colour >= static_cast<int32_t>(dataColor.size())) return;
-  animation->play(dataColor[static_cast<size_t>(colour)] + suffix);
+}  // namespace
+
+bool Note::hasColour(int32_t colour, Piece piece) const {
+  const auto* name = animationName(colour, static_cast<int>(piece));
+  return name && animation->exists(**name);
+}
+
+void Note::playColour(int32_t colour, Piece piece) {
+  if (const auto* name = animationName(colour, static_cast<int>(piece))) animation->play(*name);
 }
 
 void Note::loadSkin(bool inEditor) {
@@ -251,7 +270,7 @@ void Note::colourByRhythm() {
     col = quantityColor[6];
   else if (std::fmod(row, 8) == 0 || std::fmod(row, 6) == 0)
     col = quantityColor[4];
-  playColour(col, "Scroll");
+  playColour(col, Piece::Arrow);
   // The borrowed arrow art is turned to point along the note's own lane.
   const auto lane = static_cast<size_t>(std::clamp(noteData, 0, 3));
   localAngle = localAngle - arrowAngles[static_cast<size_t>(col)] + arrowAngles[lane];
@@ -271,7 +290,7 @@ void Note::joinHoldPieces(Note& previous, bool inEditor) {
   originColor = previous.originColor;
   originAngle = previous.originAngle;
 
-  playColour(originColor, "holdend");
+  playColour(originColor, Piece::Tail);
   updateHitbox();
   // Centres the tail on the lane.
   set_x(x() - width() / 2);
@@ -280,7 +299,7 @@ void Note::joinHoldPieces(Note& previous, bool inEditor) {
   if (!previous.isSustainNote) return;
   // The previous piece becomes a middle piece one step high, plus a pixel of
   // overlap so that the pieces never show a gap.
-  previous.playColour(previous.originColor, "hold");
+  previous.playColour(previous.originColor, Piece::Middle);
   previous.updateHitbox();
   if (previous.height() > 0) previous.scale->set_y(previous.scale->y() * (stepHeight() + 1) / previous.height());
   previous.updateHitbox();

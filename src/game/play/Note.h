@@ -126,9 +126,13 @@ class Note : public pxe::PxSprite {
   void colourByRhythm();
   // Turns this piece and its previous one into a tail and a middle piece.
   void joinHoldPieces(Note& previous, bool inEditor);
-  void playColour(int32_t colour, const std::string& suffix);
-  // Whether the skin has the animation playColour(colour, suffix) plays.
-  bool hasColour(int32_t colour, const std::string& suffix) const;
+  // The three animations of each colour: its arrow, a middle piece of a
+  // hold and the hold's tail ("Scroll", "hold" and "holdend" after the
+  // colour's name).
+  enum class Piece { Arrow, Middle, Tail };
+  void playColour(int32_t colour, Piece piece);
+  // Whether the skin has the animation playColour(colour, piece) plays.
+  bool hasColour(int32_t colour, Piece piece) const;
 
   std::weak_ptr<Note> prevNote_;
   bool prevIsSelf_ = true;
