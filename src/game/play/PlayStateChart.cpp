@@ -1,5 +1,6 @@
 #include "game/play/PlayState.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -78,11 +79,14 @@ void cacheTrack(const std::string& id) {
 // one list of them: comparing through the notes reaches tens of thousands of
 // notes scattered in memory over and over.
 void sortByTime(std::vector<std::shared_ptr<Note>>& notes) {
-  std::vector<std::pair<double, std::shared_ptr<Note>>> keyed;
+  std::vector<std::pair<double, size_t>> keyed;
   keyed.reserve(notes.size());
-  for (auto& note : notes) keyed.emplace_back(note->strumTime, std::move(note));
+  for (size_t i = 0; i < notes.size(); ++i) keyed.emplace_back(notes[i]->strumTime, i);
   std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (size_t i = 0; i < keyed.size(); ++i) notes[i] = std::move(keyed[i].second);
+  std::vector<std::shared_ptr<Note>> sorted;
+  sorted.reserve(notes.size());
+  for (const auto& key : keyed) sorted.push_back(std::move(notes[key.second]));
+  notes = std::move(sorted);
 }
 
 bool endsWith(const std::string& text, const std::string& tail) {
@@ -196,6 +200,9 @@ void PlayState::buildNotes() {
       // A length that passed through the tempo segments can come back a hair
       // short (450 ms as 449.99999999999994); it still holds its last step.
       const int32_t pieces = static_cast<int32_t>(std::floor(susLength + 1e-9));
+      // Room for the pieces at once (a damaged length asks for no more than
+      // a long hold has).
+      if (pieces > 0) head->children.reserve(static_cast<size_t>(std::min(pieces, 1024)));
       for (int32_t k = 0; k < pieces; ++k) {
         std::shared_ptr<Note> before = unspawnNotes.back();
         auto piece = std::make_shared<Note>(t + Conductor::stepCrochet * k + Conductor::stepCrochet, noteData,
