@@ -203,7 +203,9 @@ void Note::forgetSkins() { knownSkins().clear(); }
 void Note::wearSkin(const std::string& name, const std::function<std::shared_ptr<pxe::PxFramesCollection>()>& find,
                     const std::function<void(pxe::PxAnimationTable&)>& describe) {
   // One key buffer for every note: building the key costs no allocation.
-  thread_local std::string key;
+  // Reached once through the thread's storage, not at every use.
+  thread_local std::string buffer;
+  std::string& key = buffer;
   key.assign(name).append(1, '|').append(Paths::currentLevel ? *Paths::currentLevel : std::string_view());
   Skin& skin = knownSkins()[key];
   auto frames = skin.frames.lock();
