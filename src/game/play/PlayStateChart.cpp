@@ -194,7 +194,8 @@ void PlayState::buildNotes() {
       head->scrollFactor->set(0, 0);
       const double susLength = head->sustainLength / Conductor::stepCrochet;
       unspawnNotes.push_back(head);
-      head->isAlt = entry.altNote();
+      const bool alt = entry.altNote();
+      head->isAlt = alt;
       if (susLength > 0) head->isParent = true;
 
       // A length that passed through the tempo segments can come back a hair
@@ -209,7 +210,7 @@ void PlayState::buildNotes() {
                                             before, true);
         piece->scrollFactor->set(0, 0);
         unspawnNotes.push_back(piece);
-        piece->isAlt = entry.altNote();
+        piece->isAlt = alt;
         piece->mustPress = gottaHitNote;
         if (piece->mustPress) piece->set_x(piece->x() + halfWidth);
         piece->parent = head;
