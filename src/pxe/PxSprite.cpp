@@ -270,9 +270,10 @@ std::shared_ptr<PxFramesCollection> PxSprite::set_frames(std::shared_ptr<PxFrame
     if (controller) {
       controller->set_frameIndex(0);
     } else if (animation && numFrames > 0) {
-      // What the controller's set_frameIndex(0) would show, without one.
-      set_frame(value->getByIndex(0));
+      // What the controller's set_frameIndex(0) would show, without one (a
+      // controller made meanwhile starts from the frame shown).
       animation.framesShown();
+      set_frame(value->getByIndex(0));
     }
     graphicLoaded();
   } else {
