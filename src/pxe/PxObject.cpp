@@ -43,7 +43,11 @@ KIT_BIND(PxObject, PxBasic, "pxe.PxObject") {
   });
 }
 
-PxObject::PxObject(double x, double y, double width, double height) : objectPoints_(std::make_shared<OwnPoints>()) {
+PxObject::PxObject(double x, double y, double width, double height)
+    : PxObject(x, y, width, height, std::make_shared<OwnPoints>()) {}
+
+PxObject::PxObject(double x, double y, double width, double height, std::shared_ptr<OwnPoints> points)
+    : objectPoints_(std::move(points)) {
   _point = PxPoint::resident(objectPoints_, objectPoints_->point);
   set_x(x);
   set_y(y);

@@ -116,12 +116,16 @@ class PxObject : public PxBasic {
   // object keeps _point.
   std::shared_ptr<PxPoint> pointHandle() const { return std::shared_ptr<PxPoint>(std::shared_ptr<void>(), _point.get()); }
 
- private:
   // The points an update reads, in one block made with the object (and so
   // next to it), handed out as resident points.
   struct OwnPoints {
     PxPoint last, scrollFactor, velocity, acceleration, drag, maxVelocity, point;
   };
+  // For a subclass that makes the block as part of a larger one of its
+  // own: one allocation for every point of the object.
+  PxObject(double x, double y, double width, double height, std::shared_ptr<OwnPoints> points);
+
+ private:
   std::shared_ptr<OwnPoints> objectPoints_;
 };
 

@@ -97,6 +97,11 @@ struct PxSprite::OwnParts {
   PxPoint offset, origin, scale, halfSize;
 };
 
+struct PxSprite::Block {
+  PxObject::OwnPoints object;
+  OwnParts sprite;
+};
+
 struct PxSprite::FrameCopy {
   PxFrame frame{nullptr};
   PxRect frameRect;
@@ -110,7 +115,11 @@ std::atomic<int64_t> liveSprites{0};
 int64_t PxSprite::liveCount() { return liveSprites.load(std::memory_order_relaxed); }
 
 PxSprite::PxSprite(double x, double y, const PxGraphicAsset& simpleGraphic)
-    : PxObject(x, y, 0, 0), spriteParts_(std::make_shared<OwnParts>()) {
+    : PxSprite(x, y, simpleGraphic, std::make_shared<Block>()) {}
+
+PxSprite::PxSprite(double x, double y, const PxGraphicAsset& simpleGraphic, const std::shared_ptr<Block>& block)
+    : PxObject(x, y, 0, 0, std::shared_ptr<OwnPoints>(block, &block->object)),
+      spriteParts_(block, &block->sprite) {
   liveSprites.fetch_add(1, std::memory_order_relaxed);
   // PxObject's constructor ran its own initVars; the sprite's part follows.
   initSpriteVars();
@@ -142,8 +151,29 @@ std::shared_ptr<PxFrame> PxSprite::ownFrame() {
 
 bool PxSprite::drawsOwnCopy() const { return frameCopy_ && _frame.get() == &frameCopy_->frame; }
 
+PxSprite::AnimationSlot& PxSprite::AnimationSlot::operator=(std::nullptr_t) {
+  controller_ = nullptr;
+  gone_ = true;
+  return *this;
+}
+
+void PxSprite::AnimationSlot::reset() {
+  controller_ = nullptr;
+  shownIndex_ = -1;
+  gone_ = false;
+}
+
+int PxSprite::AnimationSlot::frameIndex() const {
+  if (controller_) return controller_->frameIndex();
+  return gone_ ? -1 : shownIndex_;
+}
+
+void PxSprite::AnimationSlot::make() const {
+  controller_ = std::make_shared<PxAnimationController>(sprite_, shownIndex_);
+}
+
 void PxSprite::initSpriteVars() {
-  animation = std::make_shared<PxAnimationController>(this);
+  animation.reset();
   _flashPoint = {};
   _flashRect = {};
   _flashRect2 = {};
@@ -221,7 +251,8 @@ std::shared_ptr<PxGraphic> PxSprite::set_graphic(std::shared_ptr<PxGraphic> valu
 }
 
 std::shared_ptr<PxFramesCollection> PxSprite::set_frames(std::shared_ptr<PxFramesCollection> value) {
-  if (animation) animation->destroyAnimations();
+  PxAnimationController* controller = animation.made();
+  if (controller) controller->destroyAnimations();
   if (value) {
     set_graphic(value->parent());
     frames_ = value;
@@ -236,7 +267,14 @@ std::shared_ptr<PxFramesCollection> PxSprite::set_frames(std::shared_ptr<PxFrame
     numFrames = value->numFrames();
     resetHelpers();
     bakedRotationAngle = 0;
-    if (animation) animation->set_frameIndex(0);
+    if (controller) {
+      controller->set_frameIndex(0);
+    } else if (animation && numFrames > 0) {
+      // What the controller's set_frameIndex(0) would show, without one (a
+      // controller made meanwhile starts from the frame shown).
+      animation.framesShown();
+      set_frame(value->getByIndex(0));
+    }
     graphicLoaded();
   } else {
     frames_ = nullptr;
@@ -330,12 +368,12 @@ std::shared_ptr<PxPoint> PxSprite::getGraphicMidpoint(std::shared_ptr<PxPoint> p
 // ---- drawing -----------------------------------------------------------------------
 
 bool PxSprite::requestedFlipX() const {
-  const PxAnimation* anim = animation ? animation->curAnim().get() : nullptr;
+  const PxAnimation* anim = animation.made() ? animation.made()->curAnim().get() : nullptr;
   return flipX_ != (anim && anim->flipX);
 }
 
 bool PxSprite::requestedFlipY() const {
-  const PxAnimation* anim = animation ? animation->curAnim().get() : nullptr;
+  const PxAnimation* anim = animation.made() ? animation.made()->curAnim().get() : nullptr;
   return flipY_ != (anim && anim->flipY);
 }
 
@@ -582,7 +620,7 @@ std::shared_ptr<PxRect> PxSprite::set_clipRect(std::shared_ptr<PxRect> rect) {
   }
   clipRect_ = rect;
   if (frames_) {
-    int index = animation ? animation->frameIndex() : -1;
+    const int index = animation.frameIndex();
     set_frame(index >= 0 && index < frames_->numFrames() ? frames_->frames[index] : nullptr);
   }
   return rect;
@@ -606,7 +644,7 @@ double PxSprite::set_angle(double value) {
   _angleChanged = true;
   // Only a prerotated animation shows the angle; anything else playing
   // steps in its own update.
-  if (animation && animation->turnsWithAngle()) animation->update(0);
+  if (auto* controller = animation.made(); controller && controller->turnsWithAngle()) controller->update(0);
   return value;
 }
 
@@ -706,7 +744,7 @@ std::shared_ptr<PxSprite> PxSprite::clone() {
 
 void PxSprite::update(double elapsed) {
   PxObject::update(elapsed);
-  if (animation) animation->update(elapsed);
+  if (auto* controller = animation.made()) controller->update(elapsed);
 }
 
 void PxSprite::prefetch() const {
@@ -714,16 +752,16 @@ void PxSprite::prefetch() const {
   prefetchBlock(spriteParts_.get(), sizeof(OwnParts));
   // The controller's current animation is read through it; the controller
   // itself is what can be asked for now.
-  prefetchBlock(animation.get(), sizeof(PxAnimationController));
+  prefetchBlock(animation.made(), sizeof(PxAnimationController));
 }
 
 void PxSprite::updateAnimation(double elapsed) {
-  if (animation) animation->update(elapsed);
+  if (auto* controller = animation.made()) controller->update(elapsed);
 }
 
 void PxSprite::destroy() {
   PxObject::destroy();
-  if (animation) animation->destroy();
+  if (auto* controller = animation.made()) controller->destroy();
   animation = nullptr;
   for (auto* p : {&offset, &origin, &scale, &_halfSize}) {
     if (*p) (*p)->put();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -37,6 +38,51 @@ class PxGraphicsShader;
 // run for stores by name as well.
 class PxSprite : public PxObject {
   KIT_CLASS(PxSprite)
+ public:
+  // The sprite's animation controller, made the first time it is reached:
+  // a sprite that never animates (a hold piece's backdrop, a tile of text)
+  // never pays for one. It reads as the shared pointer it stands for, null
+  // once the sprite is destroyed. A controller made late starts as the one
+  // made with the sprite would stand by then: showing frame 0 since frames
+  // were first set, nothing before.
+  class AnimationSlot {
+   public:
+    explicit AnimationSlot(PxSprite& sprite) : sprite_(&sprite) {}
+    AnimationSlot(const AnimationSlot&) = delete;
+    AnimationSlot& operator=(const AnimationSlot&) = delete;
+
+    const std::shared_ptr<PxAnimationController>& shared() const {
+      if (!controller_ && !gone_) make();
+      return controller_;
+    }
+    operator const std::shared_ptr<PxAnimationController>&() const { return shared(); }
+    PxAnimationController* get() const { return shared().get(); }
+    PxAnimationController* operator->() const { return get(); }
+    PxAnimationController& operator*() const { return *get(); }
+    // The controller if one is made; never makes one.
+    PxAnimationController* made() const { return controller_.get(); }
+    explicit operator bool() const { return !gone_; }
+    // The controller's frameIndex, or what it would be; -1 once gone.
+    int frameIndex() const;
+    friend bool operator==(const AnimationSlot& slot, std::nullptr_t) { return slot.gone_; }
+
+    // Lets the controller go; none is made again until reset.
+    AnimationSlot& operator=(std::nullptr_t);
+    // A fresh controller, made when next reached.
+    void reset();
+    // What a controller made now would have shown (PxAnimationController::
+    // set_frameIndex) when the sprite's frames were set.
+    void framesShown() { shownIndex_ = 0; }
+
+   private:
+    void make() const;
+
+    PxSprite* sprite_;
+    mutable std::shared_ptr<PxAnimationController> controller_;
+    int shownIndex_ = -1;
+    bool gone_ = false;
+  };
+
   explicit PxSprite(double x = 0, double y = 0, const PxGraphicAsset& simpleGraphic = {});
   ~PxSprite() override;
 
@@ -51,7 +97,7 @@ class PxSprite : public PxObject {
   // What is drawn: `frame` itself, or the sprite's own copy of it where a
   // clip rectangle (or painted frame pixels) needs one.
   std::shared_ptr<PxFrame> _frame;
-  std::shared_ptr<PxAnimationController> animation;
+  AnimationSlot animation{*this};
   std::shared_ptr<PxPoint> origin;
   std::shared_ptr<PxPoint> offset;
   std::shared_ptr<PxPoint> scale;
@@ -228,8 +274,11 @@ class PxSprite : public PxObject {
   std::shared_ptr<PxRect> clipRect_;
 
   // What a draw reads, in one block made with the sprite (and so next to
-  // it): the sprite's points, handed out as resident objects.
+  // it): the sprite's points, handed out as resident objects. The object's
+  // own points share the block.
   struct OwnParts;
+  struct Block;
+  PxSprite(double x, double y, const PxGraphicAsset& simpleGraphic, const std::shared_ptr<Block>& block);
   std::shared_ptr<OwnParts> spriteParts_;
   // The sprite's own frame with its rectangle and points, made the first
   // time a frame has to be copied.

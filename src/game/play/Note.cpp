@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <unordered_map>
 
 #include "game/chart/Conductor.h"
@@ -36,7 +37,32 @@ bool stillCached(const pxe::PxFramesCollection& frames) {
   return frames.type && graphic && !graphic->isDestroyed() && !graphic->key.empty();
 }
 
+// The snapshot notes read now; none outside a batch of notes.
+const Note::SettingsSnapshot* snapshot = nullptr;
+
+std::string chartNoteStyle() {
+  const kit::Value chartStyle = PlayState::SONG.get("noteStyle");
+  return chartStyle.isNull() ? (PlayState::storyWeek == 6 ? "pixel" : "normal") : chartStyle.asString();
+}
+
+double offsetSetting() { return snapshot ? snapshot->offset : SaveSlotData::readFloat("offset"); }
+bool antialiasingSetting() { return snapshot ? snapshot->antialiasing : SaveSlotData::readBool("antialiasing"); }
+bool stepManiaSetting() { return snapshot ? snapshot->stepMania : SaveSlotData::readBool("stepMania"); }
+bool downscrollSetting() { return snapshot ? snapshot->downscroll : SaveSlotData::readBool("downscroll"); }
+
 }  // namespace
+
+Note::SettingsSnapshot::SettingsSnapshot()
+    : offset(SaveSlotData::readFloat("offset")),
+      antialiasing(SaveSlotData::readBool("antialiasing")),
+      stepMania(SaveSlotData::readBool("stepMania")),
+      downscroll(SaveSlotData::readBool("downscroll")),
+      style(chartNoteStyle()),
+      outer_(snapshot) {
+  snapshot = this;
+}
+
+Note::SettingsSnapshot::~SettingsSnapshot() { snapshot = outer_; }
 
 KIT_BIND(Note, pxe::PxSprite, "game.play.Note") {
   b.field("strumTime", &Note::strumTime);
@@ -95,7 +121,7 @@ Note::Note(double time, int32_t lane, std::shared_ptr<Note> previous, bool susta
   strumTime = time;
   rStrumTime = time;
   if (strumTime < 0) strumTime = 0;
-  if (!inEditor) set_y(y() + SaveSlotData::readFloat("offset") + PlayState::songOffset);
+  if (!inEditor) set_y(y() + offsetSetting() + PlayState::songOffset);
   noteData = lane;
   noteType = type;
 
@@ -106,14 +132,14 @@ Note::Note(double time, int32_t lane, std::shared_ptr<Note> previous, bool susta
   // the piece before it): where the skin has that tail, the head's arrow
   // it would show first is left unmade.
   const int32_t tailColour = &prev == this ? noteData : prev.originColor;
-  if (!isSustainNote || !hasColour(tailColour, "holdend")) playColour(noteData, "Scroll");
+  if (!isSustainNote || !hasColour(tailColour, Piece::Tail)) playColour(noteData, Piece::Arrow);
   originColor = noteData;
 
   auto screen = PlayState::instance.lock();
   const bool modchart = screen && screen->executeModchart;
-  if (SaveSlotData::readBool("stepMania") && !isSustainNote && !modchart) colourByRhythm();
+  if (stepManiaSetting() && !isSustainNote && !modchart) colourByRhythm();
 
-  if (SaveSlotData::readBool("downscroll") && isSustainNote) set_flipY(true);
+  if (downscrollSetting() && isSustainNote) set_flipY(true);
 
   if (isSustainNote) joinHoldPieces(prev, inEditor);
 }
@@ -128,14 +154,32 @@ void Note::set_prevNote(const std::shared_ptr<Note>& note) {
   prevNote_ = prevIsSelf_ ? std::weak_ptr<Note>() : note;
 }
 
-bool Note::hasColour(int32_t colour, const std::string& suffix) const {
-  return colour >= 0 && colour < static_cast<int32_t>(dataColor.size()) &&
-         animation->exists(dataColor[static_cast<size_t>(colour)] + suffix);
+namespace {
+
+// Every colour's animation names, spelt once rather than for every note.
+const std::optional<std::string>* animationName(int32_t colour, int piece) {
+  static const auto names = [] {
+    std::array<std::array<std::optional<std::string>, 3>, 4> made;
+    for (size_t c = 0; c < made.size(); ++c) {
+      made[c][0] = Note::dataColor[c] + "Scroll";
+      made[c][1] = Note::dataColor[c] + "hold";
+      made[c][2] = Note::dataColor[c] + "holdend";
+    }
+    return made;
+  }();
+  if (colour < 0 || colour >= static_cast<int32_t>(names.size())) return nullptr;
+  return &names[static_cast<size_t>(colour)][static_cast<size_t>(piece)];
 }
 
-void Note::playColour(int32_t colour, const std::string& suffix) {
-  if (colour < 0 || colour >= static_cast<int32_t>(dataColor.size())) return;
-  animation->play(dataColor[static_cast<size_t>(colour)] + suffix);
+}  // namespace
+
+bool Note::hasColour(int32_t colour, Piece piece) const {
+  const auto* name = animationName(colour, static_cast<int>(piece));
+  return name && animation->exists(**name);
+}
+
+void Note::playColour(int32_t colour, Piece piece) {
+  if (const auto* name = animationName(colour, static_cast<int>(piece))) animation->play(*name);
 }
 
 void Note::loadSkin(bool inEditor) {
@@ -143,10 +187,7 @@ void Note::loadSkin(bool inEditor) {
     loadStandardSkin("NOTE_assets");
     return;
   }
-  const kit::Value chartStyle = PlayState::SONG.get("noteStyle");
-  const std::string style =
-      chartStyle.isNull() ? (PlayState::storyWeek == 6 ? "pixel" : "normal") : chartStyle.asString();
-  if (style == "pixel") {
+  if ((snapshot ? snapshot->style : chartNoteStyle()) == "pixel") {
     loadPixelSkin();
   } else if (noteType == 2) {
     loadStandardSkin("HELLMRKNOTE_assets");
@@ -162,7 +203,9 @@ void Note::forgetSkins() { knownSkins().clear(); }
 void Note::wearSkin(const std::string& name, const std::function<std::shared_ptr<pxe::PxFramesCollection>()>& find,
                     const std::function<void(pxe::PxAnimationTable&)>& describe) {
   // One key buffer for every note: building the key costs no allocation.
-  thread_local std::string key;
+  // Reached once through the thread's storage, not at every use.
+  thread_local std::string buffer;
+  std::string& key = buffer;
   key.assign(name).append(1, '|').append(Paths::currentLevel ? *Paths::currentLevel : std::string_view());
   Skin& skin = knownSkins()[key];
   auto frames = skin.frames.lock();
@@ -191,7 +234,7 @@ void Note::loadStandardSkin(const std::string& atlas) {
       });
   setGraphicSize(static_cast<int>(width() * 0.7));
   updateHitbox();
-  set_antialiasing(SaveSlotData::readBool("antialiasing"));
+  set_antialiasing(antialiasingSetting());
 }
 
 void Note::loadPixelSkin() {
@@ -229,7 +272,7 @@ void Note::colourByRhythm() {
     col = quantityColor[6];
   else if (std::fmod(row, 8) == 0 || std::fmod(row, 6) == 0)
     col = quantityColor[4];
-  playColour(col, "Scroll");
+  playColour(col, Piece::Arrow);
   // The borrowed arrow art is turned to point along the note's own lane.
   const auto lane = static_cast<size_t>(std::clamp(noteData, 0, 3));
   localAngle = localAngle - arrowAngles[static_cast<size_t>(col)] + arrowAngles[lane];
@@ -249,7 +292,7 @@ void Note::joinHoldPieces(Note& previous, bool inEditor) {
   originColor = previous.originColor;
   originAngle = previous.originAngle;
 
-  playColour(originColor, "holdend");
+  playColour(originColor, Piece::Tail);
   updateHitbox();
   // Centres the tail on the lane.
   set_x(x() - width() / 2);
@@ -258,7 +301,7 @@ void Note::joinHoldPieces(Note& previous, bool inEditor) {
   if (!previous.isSustainNote) return;
   // The previous piece becomes a middle piece one step high, plus a pixel of
   // overlap so that the pieces never show a gap.
-  previous.playColour(previous.originColor, "hold");
+  previous.playColour(previous.originColor, Piece::Middle);
   previous.updateHitbox();
   if (previous.height() > 0) previous.scale->set_y(previous.scale->y() * (stepHeight() + 1) / previous.height());
   previous.updateHitbox();

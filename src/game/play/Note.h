@@ -65,11 +65,12 @@ class Note : public pxe::PxSprite {
   double modAngle = 0;
   double localAngle = 0;
   double originAngle = 0;
-  std::array<std::string, 4> dataColor{"purple", "blue", "green", "red"};
+  // The same for every note: kept once, not in each of thousands of notes.
+  static inline const std::array<std::string, 4> dataColor{"purple", "blue", "green", "red"};
   // Colouring by rhythm; only the even positions are read.
-  std::array<int32_t, 8> quantityColor{RED_NOTE, 2, BLUE_NOTE, 2, PURP_NOTE, 2, GREEN_NOTE, 2};
+  static constexpr std::array<int32_t, 8> quantityColor{RED_NOTE, 2, BLUE_NOTE, 2, PURP_NOTE, 2, GREEN_NOTE, 2};
   // The direction each colour's arrow art points to, screen degrees.
-  std::array<int32_t, 4> arrowAngles{180, 90, 270, 0};
+  static constexpr std::array<int32_t, 4> arrowAngles{180, 90, 270, 0};
   bool isParent = false;
   // The head of the chain this piece belongs to.
   std::weak_ptr<Note> parent;
@@ -93,6 +94,27 @@ class Note : public pxe::PxSprite {
   // afresh.
   static void forgetSkins();
 
+  // While one lives, the notes built read the settings and the chart's note
+  // style as they stood when it was made, rather than looking each up again
+  // for every note: the play screen builds thousands at once, with nothing
+  // run in between that could change them.
+  class SettingsSnapshot {
+   public:
+    SettingsSnapshot();
+    ~SettingsSnapshot();
+    SettingsSnapshot(const SettingsSnapshot&) = delete;
+    SettingsSnapshot& operator=(const SettingsSnapshot&) = delete;
+
+    double offset = 0;
+    bool antialiasing = false;
+    bool stepMania = false;
+    bool downscroll = false;
+    std::string style;
+
+   private:
+    const SettingsSnapshot* outer_;
+  };
+
  private:
   // Shows the skin of that name: its frames, found by `find` when not known
   // yet, and the animations `describe` gives them.
@@ -104,9 +126,13 @@ class Note : public pxe::PxSprite {
   void colourByRhythm();
   // Turns this piece and its previous one into a tail and a middle piece.
   void joinHoldPieces(Note& previous, bool inEditor);
-  void playColour(int32_t colour, const std::string& suffix);
-  // Whether the skin has the animation playColour(colour, suffix) plays.
-  bool hasColour(int32_t colour, const std::string& suffix) const;
+  // The three animations of each colour: its arrow, a middle piece of a
+  // hold and the hold's tail ("Scroll", "hold" and "holdend" after the
+  // colour's name).
+  enum class Piece { Arrow, Middle, Tail };
+  void playColour(int32_t colour, Piece piece);
+  // Whether the skin has the animation playColour(colour, piece) plays.
+  bool hasColour(int32_t colour, Piece piece) const;
 
   std::weak_ptr<Note> prevNote_;
   bool prevIsSelf_ = true;

@@ -1,5 +1,6 @@
 #include "game/play/PlayState.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -74,6 +75,20 @@ void cacheTrack(const std::string& id) {
     pxe::SoundFrontEnd::cache(id);
 }
 
+// Stably by strumTime, as sortByShit orders them, comparing the times from
+// one list of them: comparing through the notes reaches tens of thousands of
+// notes scattered in memory over and over.
+void sortByTime(std::vector<std::shared_ptr<Note>>& notes) {
+  std::vector<std::pair<double, size_t>> keyed;
+  keyed.reserve(notes.size());
+  for (size_t i = 0; i < notes.size(); ++i) keyed.emplace_back(notes[i]->strumTime, i);
+  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<std::shared_ptr<Note>> sorted;
+  sorted.reserve(notes.size());
+  for (const auto& key : keyed) sorted.push_back(std::move(notes[key.second]));
+  notes = std::move(sorted);
+}
+
 bool endsWith(const std::string& text, const std::string& tail) {
   return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
@@ -115,8 +130,7 @@ void PlayState::generateSong(const std::string&) {
   add(notes);
   readSongOffset();
   buildNotes();
-  std::stable_sort(unspawnNotes.begin(), unspawnNotes.end(),
-                   [](const auto& a, const auto& b) { return sortByShit(a, b) < 0; });
+  sortByTime(unspawnNotes);
   generatedMusic = true;
 }
 
@@ -159,7 +173,8 @@ void PlayState::readSongOffset() {
 void PlayState::buildNotes() {
   // The note skins are looked up afresh for each song, once.
   Note::forgetSkins();
-  const double globalOffset = SaveSlotData::readFloat("offset");
+  const Note::SettingsSnapshot settings;
+  const double globalOffset = settings.offset;
   const double halfWidth = pxe::PxG::width * 0.5;
   for (const SectionData& section : SONG.sections()) {
     const bool mustHit = section.mustHitSection();
@@ -179,19 +194,23 @@ void PlayState::buildNotes() {
       head->scrollFactor->set(0, 0);
       const double susLength = head->sustainLength / Conductor::stepCrochet;
       unspawnNotes.push_back(head);
-      head->isAlt = entry.altNote();
+      const bool alt = entry.altNote();
+      head->isAlt = alt;
       if (susLength > 0) head->isParent = true;
 
       // A length that passed through the tempo segments can come back a hair
       // short (450 ms as 449.99999999999994); it still holds its last step.
       const int32_t pieces = static_cast<int32_t>(std::floor(susLength + 1e-9));
+      // Room for the pieces at once (a damaged length asks for no more than
+      // a long hold has).
+      if (pieces > 0) head->children.reserve(static_cast<size_t>(std::min(pieces, 1024)));
       for (int32_t k = 0; k < pieces; ++k) {
         std::shared_ptr<Note> before = unspawnNotes.back();
         auto piece = std::make_shared<Note>(t + Conductor::stepCrochet * k + Conductor::stepCrochet, noteData,
                                             before, true);
         piece->scrollFactor->set(0, 0);
         unspawnNotes.push_back(piece);
-        piece->isAlt = entry.altNote();
+        piece->isAlt = alt;
         piece->mustPress = gottaHitNote;
         if (piece->mustPress) piece->set_x(piece->x() + halfWidth);
         piece->parent = head;

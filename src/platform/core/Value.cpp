@@ -260,8 +260,14 @@ class ValueBuilder : public nlohmann::json_sax<json> {
     else if (open_.back().map)
       (*open_.back().map)[open_.back().key] = std::move(v);
     else
-      open_.back().array->push_back(std::move(v));
+      pushToArray(*open_.back().array, std::move(v));
     return true;
+  }
+  static void pushToArray(ValueArray& array, Value v) {
+    // Room for a few at once: the arrays of a chart (one for each of its
+    // thousands of notes) hold about six, and grew one step at a time.
+    if (array.capacity() == 0) array.reserve(4);
+    array.push_back(std::move(v));
   }
 
   const JsonOptions& options_;

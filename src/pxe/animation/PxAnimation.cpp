@@ -54,6 +54,21 @@ PxAnimation::PxAnimation(PxAnimationController* parent, std::string name, FrameL
   set_frameRate(frameRate);
 }
 
+std::shared_ptr<PxAnimation> PxAnimation::lent(PxAnimationController* parent, const std::string& name,
+                                               const std::shared_ptr<const std::vector<int>>& frames,
+                                               double frameRate, bool looped, bool flipX, bool flipY) {
+  auto made = std::make_shared<PxAnimation>(parent, name, std::const_pointer_cast<std::vector<int>>(frames), frameRate,
+                                            looped, flipX, flipY);
+  made->lentList_ = made->frames.get();
+  return made;
+}
+
+const PxAnimation::FrameList& PxAnimation::ownFrames() {
+  if (frames && frames.get() == lentList_) frames = std::make_shared<std::vector<int>>(*frames);
+  lentList_ = nullptr;
+  return frames;
+}
+
 double PxAnimation::set_frameRate(double value) {
   frameRate_ = value;
   // NaN fails the test as well and gives an animation that never advances.

@@ -19,13 +19,19 @@ namespace pxe {
 //
 // `frames` is shared, not copied: animations built from one list (by
 // copyFrom, or by a caller handing the same list twice) see each other's
-// appends.
+// appends. A list lent by a shared table (see PxAnimationTable) is the
+// exception: the animation takes a copy of its own before anything changes
+// it or hands it on, so that no other sprite sees the change.
 class PxAnimation : public PxBaseAnimation {
   KIT_CLASS(PxAnimation)
   using FrameList = std::shared_ptr<std::vector<int>>;
 
   PxAnimation(PxAnimationController* parent, std::string name, FrameList frames, double frameRate = 0,
               bool looped = true, bool flipX = false, bool flipY = false);
+  // An animation that shows a table's list without a copy of its own.
+  static std::shared_ptr<PxAnimation> lent(PxAnimationController* parent, const std::string& name,
+                                           const std::shared_ptr<const std::vector<int>>& frames, double frameRate,
+                                           bool looped, bool flipX, bool flipY);
 
   // What every update reads comes first, to share one cache line.
   // Seconds per frame: 1 / frameRate, or 0 when the rate is not positive.
@@ -49,6 +55,9 @@ class PxAnimation : public PxBaseAnimation {
   // past both ends); returns the argument.
   int set_curFrame(int frame);
   int numFrames() const { return frames ? static_cast<int>(frames->size()) : 0; }
+  // `frames` made this animation's own (a copy of a lent list), ready to be
+  // changed or shared with others; null after destroy.
+  const FrameList& ownFrames();
 
   // Starts from `frame` (counted from the end when reversed; negative picks
   // a random position). A running animation in the same direction only
@@ -76,6 +85,8 @@ class PxAnimation : public PxBaseAnimation {
 
   double frameRate_ = 0;
   int curFrame_ = 0;
+  // The lent list, while `frames` is still that list.
+  const std::vector<int>* lentList_ = nullptr;
 };
 
 }  // namespace pxe

@@ -68,7 +68,8 @@ KIT_BIND(PxAnimationController, kit::Object, "pxe.animation.PxAnimationControlle
   b.method("destroy", &C::destroy);
 }
 
-PxAnimationController::PxAnimationController(PxSprite* sprite) : _sprite(sprite) {}
+PxAnimationController::PxAnimationController(PxSprite* sprite, int frameIndex)
+    : _sprite(sprite), frameIndex_(frameIndex) {}
 
 PxAnimationController::~PxAnimationController() { destroy(); }
 
@@ -127,11 +128,11 @@ std::shared_ptr<PxAnimation> PxAnimationController::getByName(const std::string&
 std::shared_ptr<PxAnimation> PxAnimationController::fromTable(const std::string& name) const {
   const PxAnimationTable::Entry* entry = _table->find(name);
   if (!entry) return nullptr;
-  // Made on behalf of the set, which owns it from now on; the frame list is
-  // the animation's own, as it would be had it been added by hand.
-  auto made = std::make_shared<PxAnimation>(const_cast<PxAnimationController*>(this), entry->name,
-                                            std::make_shared<std::vector<int>>(*entry->frames), entry->frameRate,
-                                            entry->looped, entry->flipX, entry->flipY);
+  // Made on behalf of the set, which owns it from now on. The table's list
+  // is lent, not copied: the animation copies it only when it is to change
+  // or be shared, as a list of its own would be.
+  auto made = PxAnimation::lent(const_cast<PxAnimationController*>(this), entry->name, entry->frames,
+                                entry->frameRate, entry->looped, entry->flipX, entry->flipY);
   _animations.emplace(entry->name, made);
   return made;
 }
@@ -214,7 +215,8 @@ void PxAnimationController::appendByPrefix(const std::string& name, const std::s
   auto animation = getByName(name);
   if (!animation || !animation->frames || !_sprite || !_sprite->frames()) return;
   auto indices = _sprite->frames()->indicesByPrefix(prefix);
-  animation->frames->insert(animation->frames->end(), indices->begin(), indices->end());
+  const auto& frames = animation->ownFrames();
+  frames->insert(frames->end(), indices->begin(), indices->end());
 }
 
 void PxAnimationController::addTable(std::shared_ptr<const PxAnimationTable> table) {
@@ -331,8 +333,10 @@ void PxAnimationController::createPrerotated(PxAnimationController* controller) 
 PxAnimationController& PxAnimationController::copyFrom(const PxAnimationController& other) {
   if (&other == this) return *this;
   destroyAnimations();
+  // The copies share the lists of the originals, which take lists of their
+  // own first where theirs are lent by a table.
   for (const auto& [name, animation] : other.animations())
-    add(name, animation->frames, animation->frameRate(), animation->looped, animation->flipX, animation->flipY);
+    add(name, animation->ownFrames(), animation->frameRate(), animation->looped, animation->flipX, animation->flipY);
   if (other._prerotated) createPrerotated();
   if (other._curAnim) play(other._curAnim->name);
   set_frameIndex(other.frameIndex_);

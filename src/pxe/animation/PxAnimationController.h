@@ -40,7 +40,8 @@ class PxAnimationController : public kit::Object, public IPxDestroyable {
   // Ordered by name; copyFrom rebuilds in this order.
   using AnimationMap = std::map<std::string, std::shared_ptr<PxAnimation>>;
 
-  explicit PxAnimationController(PxSprite* sprite);
+  // `frameIndex` is the frame taken as shown already (-1: none yet).
+  explicit PxAnimationController(PxSprite* sprite, int frameIndex = -1);
   ~PxAnimationController() override;
   PxAnimationController(const PxAnimationController&) = delete;
   PxAnimationController& operator=(const PxAnimationController&) = delete;

@@ -13,8 +13,9 @@ class PxFramesCollection;
 // sprite that shows those frames: a controller handed the table
 // (PxAnimationController::addTable) has every animation of it, as if added
 // one by one, and makes each only when it is first asked for. The table is
-// built first and then only read; the frame lists are never changed, so a
-// sprite's animation gets a list of its own.
+// built first and then only read. Its frame lists are never changed: a
+// sprite's animation shows the table's list until it would change it or
+// share it, and takes a copy of its own then (PxAnimation::ownFrames).
 class PxAnimationTable {
  public:
   struct Entry {

@@ -253,9 +253,14 @@ std::shared_ptr<kit::GraphicsShader> PxGraphic::shader() {
 }
 
 int32_t PxGraphic::set_useCount(int32_t value) {
-  // The cache may hold the last reference: the record must outlive its own removal.
-  auto self = std::static_pointer_cast<PxGraphic>(weak_from_this().lock());
-  if (value <= 0 && destroyOnNoUse_ && !persist) removeFromCache(self);
+  // The cache may hold the last reference: the record must outlive its own
+  // removal. Taken only for a removal: every sprite given the graphic counts
+  // a use here.
+  std::shared_ptr<PxGraphic> self;
+  if (value <= 0 && destroyOnNoUse_ && !persist) {
+    self = std::static_pointer_cast<PxGraphic>(weak_from_this().lock());
+    removeFromCache(self);
+  }
   useCount_ = value;
   return value;
 }

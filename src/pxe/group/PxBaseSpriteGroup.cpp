@@ -35,7 +35,7 @@ void PxBaseSpriteGroup::initVars() {
     if (*p) (*p)->put();
     *p = nullptr;
   }
-  if (animation) animation->destroy();
+  if (auto* controller = animation.made()) controller->destroy();
   animation = nullptr;
 
   offset = std::make_shared<PxCallbackPoint>([this](PxPoint& p) { copyPointToMembers(p, &PxSprite::offset); });

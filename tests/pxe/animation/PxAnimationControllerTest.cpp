@@ -399,12 +399,47 @@ TEST_F(Controller, TurningTheSpriteShowsItsPrerotatedFrameAtOnce) {
   EXPECT_EQ(anim().frameIndex(), 5);
 }
 
+TEST_F(Controller, ASpriteMakesItsControllerOnlyWhenItIsReached) {
+  makeSprite(4);
+  auto atlas = sprite->frames();
+  struct Case {
+    const char* what;
+    bool withFrames;
+    int frameIndex;  // what the controller reached afterwards reports
+  };
+  const std::vector<Case> cases = {
+      {"frames never set", false, -1},
+      {"frames set, updated, turned and clipped", true, 0},
+  };
+  for (const auto& c : cases) {
+    // A twin whose controller is there from the start shows what the late
+    // one must start from.
+    auto late = std::make_shared<PxSprite>();
+    auto early = std::make_shared<PxSprite>();
+    early->animation->frameIndex();
+    for (const auto& s : {late, early}) {
+      if (c.withFrames) s->set_frames(atlas);
+      s->update(0.1);
+      s->set_angle(45);
+      if (c.withFrames) s->set_clipRect(PxRect::get(0, 0, 4, 4));
+    }
+    EXPECT_EQ(late->animation.made(), nullptr) << c.what;
+    EXPECT_EQ(late->frame(), early->frame()) << c.what;
+    EXPECT_EQ(late->animation->frameIndex(), c.frameIndex) << c.what;
+    EXPECT_EQ(early->animation->frameIndex(), c.frameIndex) << c.what;
+    EXPECT_EQ(late->animation->sprite(), late.get()) << c.what;
+    late->destroy();
+    early->destroy();
+    EXPECT_EQ(late->animation, nullptr) << c.what << ": none is made after destroy";
+  }
+}
+
 TEST_F(Controller, DestroyDetachesEveryAnimation) {
   makeSprite(4);
   anim().add("a", {0, 1});
   anim().play("a");
   auto a = anim().curAnim();
-  auto controller = sprite->animation;
+  std::shared_ptr<PxAnimationController> controller = sprite->animation;
   controller->destroy();
   EXPECT_EQ(a->parent, nullptr);
   EXPECT_EQ(a->frames, nullptr);

@@ -81,6 +81,44 @@ TEST_F(Table, EverySpriteGetsItsOwnAnimationsAndLists) {
   other->destroy();
 }
 
+TEST_F(Table, ALentListIsCopiedOnlyWhereItChangesOrIsShared) {
+  makeSprite(kNames);
+  auto table = tableFor(sprite->frames());
+  anim().addTable(table);
+  EXPECT_EQ(anim().getByName("idle")->frames.get(), table->find("idle")->frames.get())
+      << "a sprite that only plays the table's animations copies no list";
+
+  // A copy shares the original's lists, as it would lists added by hand: an
+  // append to either shows in both, never in the table or a third sprite.
+  auto copy = std::make_shared<PxSprite>();
+  copy->set_frames(sprite->frames());
+  copy->animation->copyFrom(anim());
+  auto third = std::make_shared<PxSprite>();
+  third->set_frames(sprite->frames());
+  third->animation->addTable(table);
+  EXPECT_NE(anim().getByName("idle")->frames.get(), table->find("idle")->frames.get());
+  EXPECT_EQ(copy->animation->getByName("idle")->frames, anim().getByName("idle")->frames);
+
+  struct Case {
+    PxAnimationController* appendTo;
+    std::vector<int> mine, copies, table, third;
+  };
+  const std::vector<Case> cases = {
+      {&anim(), {1, 0, 4}, {1, 0, 4}, {1, 0}, {1, 0}},
+      {copy->animation.get(), {1, 0, 4, 4}, {1, 0, 4, 4}, {1, 0}, {1, 0}},
+      {third->animation.get(), {1, 0, 4, 4}, {1, 0, 4, 4}, {1, 0}, {1, 0, 4}},
+  };
+  for (const auto& c : cases) {
+    c.appendTo->appendByPrefix("idle", "walk");
+    EXPECT_EQ(*anim().getByName("idle")->frames, c.mine);
+    EXPECT_EQ(*copy->animation->getByName("idle")->frames, c.copies);
+    EXPECT_EQ(*table->find("idle")->frames, c.table);
+    EXPECT_EQ(*third->animation->getByName("idle")->frames, c.third);
+  }
+  copy->destroy();
+  third->destroy();
+}
+
 TEST_F(Table, LaterAdditionsReplaceAndClearingForgetsTheTable) {
   makeSprite(kNames);
   anim().addTable(tableFor(sprite->frames()));
