@@ -29,6 +29,12 @@ struct TestCaching : Caching {
 
 class CachingTest : public ShellTest {
  protected:
+  void TearDown() override {
+    // The screen's picture thread reads the asset root: the screen goes
+    // with the game, before the root is put back.
+    caching.reset();
+    ShellTest::TearDown();
+  }
   void start() {
     startGame([this] {
       caching = std::make_shared<TestCaching>();
@@ -129,7 +135,9 @@ TEST_F(CachingTest, WithoutSongsAndWithAMissingSheetItStillCompletes) {
   EXPECT_EQ(caching->text->text(), "Loading...");
   EXPECT_EQ(CachedFrames::cachedInstance->numba.load(), 12);
   EXPECT_FALSE(CachedFrames::cachedInstance->fromSparrow("up", "characters/Mirk/Up"));
-  EXPECT_TRUE(std::any_of(slots.logged.begin(), slots.logged.end(),
+  // The title's pictures still decode on a thread of their own.
+  const std::vector<std::string> logged = slots.loggedLines();
+  EXPECT_TRUE(std::any_of(logged.begin(), logged.end(),
                           [](const std::string& line) { return line.find("\"up\"") != std::string::npos; }));
   if (generatedTree()) EXPECT_TRUE(CachedFrames::cachedInstance->fromSparrow("idle", "characters/Mirk/Idle"));
 }

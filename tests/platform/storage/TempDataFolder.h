@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,10 @@ namespace kit::test {
 // what the store logs, and removes everything afterwards.
 struct TempDataFolder {
   std::filesystem::path folder;
+  // Written as lines are logged; read it directly only where nothing logs
+  // on another thread meanwhile, else through loggedLines().
   std::vector<std::string> logged;
+  std::mutex loggedMutex;
   LogSink previousSink;
 
   TempDataFolder() {
@@ -25,7 +29,10 @@ struct TempDataFolder {
     folder = ::mkdtemp(pattern.data());
     SharedObject::closeAll();
     SharedObject::setDataFolder(folder.string());
-    previousSink = setLogSink([this](LogLevel, std::string_view line) { logged.emplace_back(line); });
+    previousSink = setLogSink([this](LogLevel, std::string_view line) {
+      std::lock_guard lock(loggedMutex);
+      logged.emplace_back(line);
+    });
   }
   ~TempDataFolder() {
     setLogSink(previousSink);
@@ -36,6 +43,12 @@ struct TempDataFolder {
   }
 
   std::filesystem::path file(const std::string& relative) const { return folder / relative; }
+
+  // The lines logged so far, while a thread of the game may still log.
+  std::vector<std::string> loggedLines() {
+    std::lock_guard lock(loggedMutex);
+    return logged;
+  }
 
   static std::string read(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
