@@ -709,9 +709,10 @@ void PxSprite::update(double elapsed) {
   if (animation) animation->update(elapsed);
 }
 
-void PxSprite::prefetch() const {
-  PxObject::prefetch();
-  prefetchBlock(spriteParts_.get(), sizeof(OwnParts));
+void PxSprite::prefetch(PrefetchFor walk) const {
+  PxObject::prefetch(walk);
+  // The points a draw reads; an update reads none of them.
+  if (walk == PrefetchFor::Draw) prefetchBlock(spriteParts_.get(), sizeof(OwnParts));
   // The controller's current animation is read through it; the controller
   // itself is what can be asked for now.
   prefetchBlock(animation.get(), sizeof(PxAnimationController));

@@ -178,7 +178,7 @@ class PxSprite : public PxObject {
   // ---- lifecycle ----------------------------------------------------------------------
   virtual std::shared_ptr<PxSprite> clone();
   void update(double elapsed) override;
-  void prefetch() const override;
+  void prefetch(PrefetchFor walk) const override;
   void updateAnimation(double elapsed);
   void initVars() override;
   void destroy() override;
