@@ -446,12 +446,12 @@ inline void PxSprite::drawQuads(const PxCameraList& cams) {
   const PxPoint& off = *offset;
   const PxPoint& factor = *scrollFactor;
   const PxPoint& pivot = *origin;
-  const kit::ColorTransform* transform = drawnColorTransform();
   const Box box = boxOnScreen();
   double x = x_, y = y_;
   if (pixelPerfectPosition) x = std::floor(x), y = std::floor(y);
   PxMatrix local;
   bool localReady = false;
+  std::optional<PxDrawQuadsItem::Look> look;
   for (const std::shared_ptr<PxCamera>& camera : cams) {
     if (!camera || !camera->visible() || !camera->exists()) continue;
     const PxPoint& scroll = *camera->scroll;
@@ -466,7 +466,8 @@ inline void PxSprite::drawQuads(const PxCameraList& cams) {
     // getScreenPosition, less the offset, plus the origin.
     placeMatrix(*camera, x - scroll.x() * factor.x() - off.x() + pivot.x(),
                 y - scroll.y() * factor.y() - off.y() + pivot.y());
-    camera->drawPixels(_frame.get(), framePixels, _matrix, transform, blend_, antialiasing_, shader);
+    if (!look) look.emplace(drawnColorTransform(), blend_, antialiasing_, shader);
+    camera->drawQuad(*_frame, _matrix, *look);
   }
 }
 
