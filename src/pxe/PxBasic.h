@@ -74,6 +74,9 @@ class PxBasic : public kit::Object, public IPxDestroyable {
   // walk has asked for the object's own fields earlier still). A hint only:
   // it changes nothing.
   virtual void prefetch(PrefetchFor) const {}
+  // What those blocks point to and the walk reads as well: a walk asks for
+  // it nearer the member than prefetch, when the blocks have come.
+  virtual void prefetchLinked(PrefetchFor) const {}
   // What a group's walk asks for of each member ahead of the one in hand:
   // the fields a frame reads of a sprite, the largest common member. An
   // update reads the fields of the motion and the animation's pointer,

@@ -714,9 +714,20 @@ void PxSprite::prefetch(PrefetchFor walk) const {
   PxObject::prefetch(walk);
   // The points a draw reads; an update reads none of them.
   if (walk == PrefetchFor::Draw) prefetchBlock(spriteParts_.get(), sizeof(OwnParts));
-  // The controller's current animation is read through it; the controller
-  // itself is what can be asked for now.
-  prefetchBlock(animation.get(), sizeof(PxAnimationController));
+  // The controller's current animation is read through it: prefetchLinked
+  // asks for that once the controller has come. A draw reads nothing else
+  // of the controller.
+  if (!animation) return;
+  if (walk == PrefetchFor::Draw)
+    prefetchBlock(&animation->curAnim(), sizeof(animation->curAnim()));
+  else
+    prefetchBlock(animation.get(), sizeof(PxAnimationController));
+}
+
+void PxSprite::prefetchLinked(PrefetchFor) const {
+  // The current animation: an update steps it, a draw reads its flips.
+  if (animation)
+    if (const PxAnimation* current = animation->curAnim().get()) prefetchBlock(current, sizeof(PxAnimation));
 }
 
 void PxSprite::updateAnimation(double elapsed) {

@@ -179,6 +179,7 @@ class PxSprite : public PxObject {
   virtual std::shared_ptr<PxSprite> clone();
   void update(double elapsed) override;
   void prefetch(PrefetchFor walk) const override;
+  void prefetchLinked(PrefetchFor walk) const override;
   void updateAnimation(double elapsed);
   void initVars() override;
   void destroy() override;

@@ -247,9 +247,10 @@ class PxTypedGroup : public PxGroup {
   }
 
  private:
-  // Members this many places ahead have their blocks asked for, and twice as
-  // far ahead their own fields: with thousands of members, each update or
-  // draw would otherwise spend most of its time waiting on memory.
+  // Members this many places ahead have their blocks asked for, twice as
+  // far ahead their own fields, and half as far what those blocks point
+  // to: with thousands of members, each update or draw would otherwise
+  // spend most of its time waiting on memory.
   static constexpr int32_t kPrefetchAhead = 4;
   void prefetchAhead(int32_t i, PrefetchFor walk) const {
     if (!members) return;
@@ -259,6 +260,8 @@ class PxTypedGroup : public PxGroup {
       if (const T* far = list[i + 2 * kPrefetchAhead].get()) far->prefetchFields(walk);
     if (i + kPrefetchAhead < count)
       if (const T* near = list[i + kPrefetchAhead].get()) near->prefetch(walk);
+    if (i + kPrefetchAhead / 2 < count)
+      if (const T* next = list[i + kPrefetchAhead / 2].get()) next->prefetchLinked(walk);
   }
 
   template <class Pred>
