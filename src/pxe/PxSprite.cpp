@@ -724,10 +724,14 @@ void PxSprite::prefetch(PrefetchFor walk) const {
     prefetchBlock(animation.get(), sizeof(PxAnimationController));
 }
 
-void PxSprite::prefetchLinked(PrefetchFor) const {
-  // The current animation: an update steps it, a draw reads its flips.
-  if (animation)
-    if (const PxAnimation* current = animation->curAnim().get()) prefetchBlock(current, sizeof(PxAnimation));
+void PxSprite::prefetchLinked(PrefetchFor walk) const {
+  // The current animation: an update steps it, a draw reads its flips alone.
+  const PxAnimation* current = animation ? animation->curAnim().get() : nullptr;
+  if (!current) return;
+  if (walk == PrefetchFor::Draw)
+    prefetchBlock(&current->flipX, sizeof(current->flipX));
+  else
+    prefetchBlock(current, sizeof(PxAnimation));
 }
 
 void PxSprite::updateAnimation(double elapsed) {
