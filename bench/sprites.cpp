@@ -129,8 +129,9 @@ struct World {
     waitForGPU([] { return kit::readPixels(0, 0, 1, 1); });
   }
   // The engine's part of a frame: what PxGame does before it hands the
-  // batches to the platform.
-  void engineFrame() {
+  // batches to the platform. Kept out of line so that a profiler can count
+  // it alone (callgrind --toggle-collect='*World::engineFrame*').
+  [[gnu::noinline]] void engineFrame() {
     double elapsed = kFrameMs / 1000.0;
     pxe::PxG::elapsed = elapsed;
     field->update(elapsed);
@@ -175,6 +176,8 @@ void engineFrame(benchmark::State& state) {
   perSprite(state, n);
 }
 BENCHMARK(engineFrame)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+// A fixed number of frames, for instruction and cache counts under callgrind.
+BENCHMARK(engineFrame)->Name("engineFrameCount")->Arg(10000)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 void wholeFrame(benchmark::State& state) {
   int n = int(state.range(0));

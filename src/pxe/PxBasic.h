@@ -65,15 +65,27 @@ class PxBasic : public kit::Object, public IPxDestroyable {
   // The own list only (null when following the default).
   const PxCameraListPtr& ownCameras() const { return _cameras; }
 
-  // Asks memory for the blocks this object's update and draw read outside
+  // The walk of a group that a prefetch is for: an update and a draw read
+  // different parts of an object, and asking for the other walk's parts
+  // only takes memory bandwidth from this one.
+  enum class PrefetchFor { Update, Draw };
+  // Asks memory for the blocks this object's update or draw reads outside
   // the object itself, a few members before a group's walk reaches it (the
   // walk has asked for the object's own fields earlier still). A hint only:
   // it changes nothing.
-  virtual void prefetch() const {}
+  virtual void prefetch(PrefetchFor) const {}
+  // What those blocks point to and the walk reads as well: a walk asks for
+  // it nearer the member than prefetch, when the blocks have come.
+  virtual void prefetchLinked(PrefetchFor) const {}
   // What a group's walk asks for of each member ahead of the one in hand:
-  // the fields a frame reads of a sprite, the largest common member.
-  static constexpr size_t kPrefetchBytes = 640;
-  void prefetchFields() const { prefetchBlock(this, kPrefetchBytes); }
+  // the fields a frame reads of a sprite, the largest common member. An
+  // update reads the fields of the motion and the animation's pointer,
+  // which come first; a draw reads on to the colour transform and matrix.
+  static constexpr size_t kUpdatePrefetchBytes = 448;
+  static constexpr size_t kDrawPrefetchBytes = 640;
+  void prefetchFields(PrefetchFor walk) const {
+    prefetchBlock(this, walk == PrefetchFor::Update ? kUpdatePrefetchBytes : kDrawPrefetchBytes);
+  }
   // Asks memory for `bytes` from `block` on, a cache line at a time; nothing
   // for null. (By address: the span may run past the end of a smaller
   // object, and a prefetch never faults.)

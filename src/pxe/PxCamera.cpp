@@ -36,14 +36,6 @@ double windowScaleY() { return PxG::scaleMode && PxG::scaleMode->scale ? PxG::sc
 // yet started (update rate 0) counts as 60 updates per second.
 double maxFollowLerp() { return 60.0 / (PxG::updateFramerate() > 0 ? PxG::updateFramerate() : 60); }
 
-// PxColorTransformUtil's tests, inline: they run for every quad.
-bool hasRGBMultipliers(const kit::ColorTransform& t) {
-  return t.redMultiplier != 1 || t.greenMultiplier != 1 || t.blueMultiplier != 1;
-}
-bool hasRGBAOffsets(const kit::ColorTransform& t) {
-  return t.redOffset != 0 || t.greenOffset != 0 || t.blueOffset != 0 || t.alphaOffset != 0;
-}
-
 // The shortest flash or fade, so that one given 0 or less ends on the next update.
 constexpr double kShortestEffect = 0.000001;
 
@@ -639,16 +631,17 @@ PxDrawQuadsItem& PxCamera::startQuadBatch(const std::shared_ptr<PxGraphic>& grap
   return *item;
 }
 
-inline PxDrawQuadsItem& PxCamera::quadBatchFor(const PxFrame& frame, const kit::ColorTransform* transform,
-                                        std::optional<kit::BlendMode> blend, bool smooth,
-                                        const std::shared_ptr<PxGraphicsShader>& shader) {
-  bool colored = transform && hasRGBMultipliers(*transform);
-  bool hasColorOffsets = transform && hasRGBAOffsets(*transform);
+void PxCamera::drawQuad(const PxFrame& frame, const kit::Matrix& matrix, const PxDrawQuadsItem::Look& look) {
+  // A frame destroyed with its graphic (sprites draw the atlas's own frames)
+  // has nothing left to draw.
+  if (!frame.frame()) return;
   // Most quads join the batch before them: that needs no reference to the
   // graphic, only a new batch keeps one.
-  if (PxDrawQuadsItem* last = lastQuadBatchFor(frame.parentPointer(), colored, hasColorOffsets, blend, smooth, shader))
-    return *last;
-  return startQuadBatch(frame.parent(), colored, hasColorOffsets, blend, smooth, shader);
+  PxDrawQuadsItem* batch =
+      lastQuadBatchFor(frame.parentPointer(), look.colored, look.hasColorOffsets, look.blend, look.smooth, look.shader);
+  if (!batch)
+    batch = &startQuadBatch(frame.parent(), look.colored, look.hasColorOffsets, look.blend, look.smooth, look.shader);
+  batch->addQuad(frame, matrix, look);
 }
 
 void PxCamera::clearDrawStack() {
@@ -695,10 +688,7 @@ void PxCamera::drawPixels(const PxFrame* frame, const std::shared_ptr<kit::Bitma
     }
     return;
   }
-  // A frame destroyed with its graphic (sprites draw the atlas's own frames)
-  // has nothing left to draw.
-  if (!frame || !frame->frame()) return;
-  quadBatchFor(*frame, transform, blend, smoothing, shader).addQuad(*frame, matrix, transform);
+  if (frame) drawQuad(*frame, matrix, PxDrawQuadsItem::Look(transform, blend, smoothing, shader));
 }
 
 void PxCamera::copyPixels(const PxFrame* frame, const std::shared_ptr<kit::BitmapData>& pixels,
@@ -726,7 +716,7 @@ void PxCamera::copyPixels(const PxFrame* frame, const std::shared_ptr<kit::Bitma
   if (!frame || !frame->frame()) return;
   _helperMatrix.identity();
   _helperMatrix.translate(destPoint.x + frame->offset->x(), destPoint.y + frame->offset->y());
-  quadBatchFor(*frame, transform, blend, smoothing, shader).addQuad(*frame, _helperMatrix, transform);
+  drawQuad(*frame, _helperMatrix, PxDrawQuadsItem::Look(transform, blend, smoothing, shader));
 }
 
 // ---- display geometry ------------------------------------------------------------

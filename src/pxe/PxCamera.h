@@ -9,6 +9,7 @@
 #include "platform/display/DisplayObject.h"
 #include "platform/geom/Geom.h"
 #include "pxe/PxBasic.h"
+#include "pxe/graphics/tile/PxDrawQuadsItem.h"
 #include "pxe/math/PxMatrix.h"
 #include "pxe/math/PxPoint.h"
 #include "pxe/math/PxRect.h"
@@ -162,6 +163,9 @@ class PxCamera : public PxBasic {
   void drawPixels(const PxFrame* frame, const std::shared_ptr<kit::BitmapData>& pixels, const kit::Matrix& matrix,
                   const kit::ColorTransform* transform = nullptr, std::optional<kit::BlendMode> blend = std::nullopt,
                   bool smoothing = false, const std::shared_ptr<PxGraphicsShader>& shader = nullptr);
+  // drawPixels in tile mode with the look worked out by the caller, which
+  // may draw it on several cameras.
+  void drawQuad(const PxFrame& frame, const kit::Matrix& matrix, const PxDrawQuadsItem::Look& look);
   // One frame moved to `destPoint`.
   void copyPixels(const PxFrame* frame, const std::shared_ptr<kit::BitmapData>& pixels,
                   const kit::Rectangle* sourceRect, const kit::Point& destPoint,
@@ -229,10 +233,6 @@ class PxCamera : public PxBasic {
   inline PxDrawQuadsItem* lastQuadBatchFor(const PxGraphic* graphic, bool colored, bool hasColorOffsets,
                                     std::optional<kit::BlendMode> blend, bool smooth,
                                     const std::shared_ptr<PxGraphicsShader>& shader) const;
-  // startQuadBatch for a quad of `frame` drawn with `transform`.
-  inline PxDrawQuadsItem& quadBatchFor(const PxFrame& frame, const kit::ColorTransform* transform,
-                                std::optional<kit::BlendMode> blend, bool smooth,
-                                const std::shared_ptr<PxGraphicsShader>& shader);
   void updateMarginX();
   void updateMarginY();
   void updateBlitMatrix();

@@ -91,7 +91,15 @@ bool PxObject::set_solid(bool value) {
   return value;
 }
 
-void PxObject::prefetch() const { prefetchBlock(objectPoints_.get(), sizeof(OwnPoints)); }
+void PxObject::prefetch(PrefetchFor walk) const {
+  const OwnPoints* own = objectPoints_.get();
+  if (!own) return;
+  // A draw reads the scroll factor alone.
+  if (walk == PrefetchFor::Draw)
+    prefetchBlock(&own->scrollFactor, sizeof(PxPoint));
+  else
+    prefetchBlock(own, size_t(reinterpret_cast<const char*>(&own->maxVelocity) - reinterpret_cast<const char*>(own)));
+}
 
 void PxObject::update(double elapsed) {
   if (last) last->assign(x_, y_);

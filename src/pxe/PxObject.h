@@ -82,7 +82,7 @@ class PxObject : public PxBasic {
 
   void destroy() override;
   void update(double elapsed) override;
-  void prefetch() const override;
+  void prefetch(PrefetchFor walk) const override;
   std::string toString() const override;
 
   // Sets the kind and the motion points; subclasses install their own.
@@ -117,7 +117,8 @@ class PxObject : public PxBasic {
   std::shared_ptr<PxPoint> pointHandle() const { return std::shared_ptr<PxPoint>(std::shared_ptr<void>(), _point.get()); }
 
   // The points an update reads, in one block made with the object (and so
-  // next to it), handed out as resident points.
+  // next to it), handed out as resident points: those of every update
+  // first, then the limit (read only while moving) and the screen point.
   struct OwnPoints {
     PxPoint last, scrollFactor, velocity, acceleration, drag, maxVelocity, point;
   };

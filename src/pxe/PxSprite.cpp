@@ -484,12 +484,12 @@ inline void PxSprite::drawQuads(const PxCameraList& cams) {
   const PxPoint& off = *offset;
   const PxPoint& factor = *scrollFactor;
   const PxPoint& pivot = *origin;
-  const kit::ColorTransform* transform = drawnColorTransform();
   const Box box = boxOnScreen();
   double x = x_, y = y_;
   if (pixelPerfectPosition) x = std::floor(x), y = std::floor(y);
   PxMatrix local;
   bool localReady = false;
+  std::optional<PxDrawQuadsItem::Look> look;
   for (const std::shared_ptr<PxCamera>& camera : cams) {
     if (!camera || !camera->visible() || !camera->exists()) continue;
     const PxPoint& scroll = *camera->scroll;
@@ -504,7 +504,8 @@ inline void PxSprite::drawQuads(const PxCameraList& cams) {
     // getScreenPosition, less the offset, plus the origin.
     placeMatrix(*camera, x - scroll.x() * factor.x() - off.x() + pivot.x(),
                 y - scroll.y() * factor.y() - off.y() + pivot.y());
-    camera->drawPixels(_frame.get(), framePixels, _matrix, transform, blend_, antialiasing_, shader);
+    if (!look) look.emplace(drawnColorTransform(), blend_, antialiasing_, shader);
+    camera->drawQuad(*_frame, _matrix, *look);
   }
 }
 
@@ -747,12 +748,30 @@ void PxSprite::update(double elapsed) {
   if (auto* controller = animation.made()) controller->update(elapsed);
 }
 
-void PxSprite::prefetch() const {
-  PxObject::prefetch();
-  prefetchBlock(spriteParts_.get(), sizeof(OwnParts));
-  // The controller's current animation is read through it; the controller
-  // itself is what can be asked for now.
-  prefetchBlock(animation.made(), sizeof(PxAnimationController));
+void PxSprite::prefetch(PrefetchFor walk) const {
+  PxObject::prefetch(walk);
+  // The points a draw reads; an update reads none of them.
+  if (walk == PrefetchFor::Draw) prefetchBlock(spriteParts_.get(), sizeof(OwnParts));
+  // The controller's current animation is read through it: prefetchLinked
+  // asks for that once the controller has come. A draw reads nothing else
+  // of the controller. A sprite that has none yet is not given one here.
+  const PxAnimationController* controller = animation.made();
+  if (!controller) return;
+  if (walk == PrefetchFor::Draw)
+    prefetchBlock(&controller->curAnim(), sizeof(controller->curAnim()));
+  else
+    prefetchBlock(controller, sizeof(PxAnimationController));
+}
+
+void PxSprite::prefetchLinked(PrefetchFor walk) const {
+  // The current animation: an update steps it, a draw reads its flips alone.
+  const PxAnimationController* controller = animation.made();
+  const PxAnimation* current = controller ? controller->curAnim().get() : nullptr;
+  if (!current) return;
+  if (walk == PrefetchFor::Draw)
+    prefetchBlock(&current->flipX, sizeof(current->flipX));
+  else
+    prefetchBlock(current, sizeof(PxAnimation));
 }
 
 void PxSprite::updateAnimation(double elapsed) {

@@ -224,7 +224,8 @@ class PxSprite : public PxObject {
   // ---- lifecycle ----------------------------------------------------------------------
   virtual std::shared_ptr<PxSprite> clone();
   void update(double elapsed) override;
-  void prefetch() const override;
+  void prefetch(PrefetchFor walk) const override;
+  void prefetchLinked(PrefetchFor walk) const override;
   void updateAnimation(double elapsed);
   void initVars() override;
   void destroy() override;

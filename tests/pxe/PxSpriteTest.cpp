@@ -21,6 +21,7 @@
 #include "pxe/graphics/frames/PxFrame.h"
 #include "pxe/graphics/frames/PxFramesCollection.h"
 #include "pxe/graphics/tile/PxDrawQuadsItem.h"
+#include "pxe/group/PxTypedGroup.h"
 #include "pxe/system/frontEnds/BitmapFrontEnd.h"
 
 namespace pxe::test {
@@ -538,6 +539,57 @@ TEST_F(SpriteTest, PlainAndSubclassedSpritesDrawTheSameQuads) {
     subclassed->destroy();
   }
   second->destroy();
+}
+
+// A group's walks ask memory ahead for members' parts and what those point
+// to: members without a controller, without a current animation, destroyed
+// or gone from their slot must be passed over as the walks pass them.
+TEST_F(SpriteTest, GroupWalksReachMembersOfEveryKindAhead) {
+  struct Kind {
+    const char* name;
+    std::function<void(PxSprite&)> setUp;
+    bool drawn;
+  };
+  const Kind kinds[] = {
+      {"playing", [](PxSprite& s) { s.animation->play("run"); }, true},
+      {"no current animation", [](PxSprite&) {}, true},
+      {"no controller", [](PxSprite& s) { s.animation = nullptr; }, true},
+      {"destroyed", [](PxSprite& s) { s.destroy(); }, false},
+      {"hidden", [](PxSprite& s) { s.set_visible(false); }, false},
+  };
+  auto strip = std::make_shared<kit::BitmapData>(64, 16, true, 0xFFFFFFFF);
+  PxTypedGroup<PxSprite> group;
+  std::vector<std::shared_ptr<PxSprite>> players;
+  int expectedQuads = 0;
+  // Enough members that every one is asked for ahead, twice over.
+  for (int i = 0; i < 30; ++i) {
+    const Kind& kind = kinds[size_t(i) % std::size(kinds)];
+    auto s = std::make_shared<PxSprite>(i * 20.0, 10);
+    s->loadGraphic(strip, true, 16, 16);
+    s->animation->add("run", {0, 1, 2, 3}, 30);
+    s->angularVelocity = 90;
+    kind.setUp(*s);
+    if (kind.drawn) ++expectedQuads;
+    if (std::string(kind.name) == "playing") players.push_back(s);
+    group.add(s);
+  }
+  // A slot emptied without closing the gap.
+  group.remove(group.members->at(7));
+  --expectedQuads;
+
+  for (int frame = 0; frame < 3; ++frame) {
+    group.update(0.05);
+    // A step of 0.05 s at 30 frames a second shows the next frame.
+    if (frame == 0)
+      for (const auto& s : players) EXPECT_EQ(s->animation->frameIndex(), 1);
+    cam().clearDrawStack();
+    group.draw();
+  }
+  int quads = 0;
+  for (PxDrawBaseItem* i = cam().headOfDrawStack(); i; i = i->next) quads += static_cast<PxDrawQuadsItem*>(i)->numQuads();
+  EXPECT_EQ(quads, expectedQuads);
+  for (const auto& s : players) EXPECT_DOUBLE_EQ(s->angle(), 3 * 0.05 * 90);
+  group.destroy();
 }
 
 // Blit mode without a window: the camera paints into its own buffer at once.

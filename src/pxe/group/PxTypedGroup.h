@@ -145,7 +145,7 @@ class PxTypedGroup : public PxGroup {
     if (!members) return;
     Walk walk(*this);
     for (int32_t i = 0; i < length; ++i) {
-      prefetchAhead(i);
+      prefetchAhead(i, PrefetchFor::Update);
       T* m = memberAt(i);
       if (m && m->exists() && m->active()) m->update(elapsed);
     }
@@ -158,7 +158,7 @@ class PxTypedGroup : public PxGroup {
     {
       Walk walk(*this);
       for (int32_t i = 0; i < length; ++i) {
-        prefetchAhead(i);
+        prefetchAhead(i, PrefetchFor::Draw);
         T* m = memberAt(i);
         if (m && m->exists() && m->visible()) m->draw();
       }
@@ -247,18 +247,21 @@ class PxTypedGroup : public PxGroup {
   }
 
  private:
-  // Members this many places ahead have their blocks asked for, and twice as
-  // far ahead their own fields: with thousands of members, each update or
-  // draw would otherwise spend most of its time waiting on memory.
+  // Members this many places ahead have their blocks asked for, twice as
+  // far ahead their own fields, and half as far what those blocks point
+  // to: with thousands of members, each update or draw would otherwise
+  // spend most of its time waiting on memory.
   static constexpr int32_t kPrefetchAhead = 4;
-  void prefetchAhead(int32_t i) const {
+  void prefetchAhead(int32_t i, PrefetchFor walk) const {
     if (!members) return;
     const auto& list = *members;
     const int32_t count = static_cast<int32_t>(list.size());
     if (i + 2 * kPrefetchAhead < count)
-      if (const T* far = list[i + 2 * kPrefetchAhead].get()) far->prefetchFields();
+      if (const T* far = list[i + 2 * kPrefetchAhead].get()) far->prefetchFields(walk);
     if (i + kPrefetchAhead < count)
-      if (const T* near = list[i + kPrefetchAhead].get()) near->prefetch();
+      if (const T* near = list[i + kPrefetchAhead].get()) near->prefetch(walk);
+    if (i + kPrefetchAhead / 2 < count)
+      if (const T* next = list[i + kPrefetchAhead / 2].get()) next->prefetchLinked(walk);
   }
 
   template <class Pred>

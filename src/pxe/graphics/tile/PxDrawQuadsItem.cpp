@@ -9,6 +9,7 @@
 #include "pxe/graphics/frames/PxFrame.h"
 #include "pxe/graphics/tile/PxGraphicsShader.h"
 #include "pxe/math/PxRect.h"
+#include "pxe/util/PxColorTransformUtil.h"
 
 namespace pxe {
 
@@ -50,27 +51,43 @@ PxDrawQuadsItem* PxDrawQuadsItem::take(PxDrawQuadsItem*& freeList) {
   return keep(std::unique_ptr<PxDrawQuadsItem>(new PxDrawQuadsItem()));
 }
 
-inline void PxDrawQuadsItem::appendQuad(double x, double y, double width, double height, const kit::Matrix& m,
-                                        const kit::ColorTransform* transform) {
+PxDrawQuadsItem::Look::Look(const kit::ColorTransform* transform, std::optional<kit::BlendMode> blend, bool smooth,
+                            const std::shared_ptr<PxGraphicsShader>& shader)
+    : blend(blend), smooth(smooth), shader(shader) {
   static const kit::ColorTransform identity;
   const kit::ColorTransform& c = transform ? *transform : identity;
-  // The colours are written whether the batch uses them or not: a batch
+  colored = transform && PxColorTransformUtil::hasRGBMultipliers(c);
+  hasColorOffsets = transform && PxColorTransformUtil::hasRGBAOffsets(c);
+  // The colours are carried whether the batch uses them or not: a batch
   // without colours draws with a shader told not to read them.
+  alpha = float(c.alphaMultiplier);
+  multiplier[0] = float(c.redMultiplier), multiplier[1] = float(c.greenMultiplier);
+  multiplier[2] = float(c.blueMultiplier);
+  offset[0] = float(c.redOffset), offset[1] = float(c.greenOffset), offset[2] = float(c.blueOffset);
+  offset[3] = float(c.alphaOffset);
+}
+
+inline void PxDrawQuadsItem::appendQuad(double x, double y, double width, double height, const kit::Matrix& m,
+                                        const Look& look) {
   quads.push_back({{x, y, width, height},
                    m,
-                   float(c.alphaMultiplier),
-                   {float(c.redMultiplier), float(c.greenMultiplier), float(c.blueMultiplier)},
-                   {float(c.redOffset), float(c.greenOffset), float(c.blueOffset), float(c.alphaOffset)}});
+                   look.alpha,
+                   {look.multiplier[0], look.multiplier[1], look.multiplier[2]},
+                   {look.offset[0], look.offset[1], look.offset[2], look.offset[3]}});
+}
+
+void PxDrawQuadsItem::addQuad(const PxFrame& frame, const kit::Matrix& matrix, const Look& look) {
+  const PxRect& r = *frame.frame();
+  appendQuad(r.x, r.y, r.width, r.height, matrix, look);
 }
 
 void PxDrawQuadsItem::addQuad(const PxFrame& frame, const kit::Matrix& matrix, const kit::ColorTransform* transform) {
-  const PxRect& r = *frame.frame();
-  appendQuad(r.x, r.y, r.width, r.height, matrix, transform);
+  addQuad(frame, matrix, Look(transform));
 }
 
 void PxDrawQuadsItem::addQuad(const kit::Rectangle& source, const kit::Matrix& matrix,
                               const kit::ColorTransform* transform) {
-  appendQuad(source.x, source.y, source.width, source.height, matrix, transform);
+  appendQuad(source.x, source.y, source.width, source.height, matrix, Look(transform));
 }
 
 template <size_t N, class Values>

@@ -23,6 +23,24 @@ class PxGraphicsShader;
 // that want it so.
 class PxDrawQuadsItem : public PxDrawBaseItem {
  public:
+  // What the quads drawn with one colour transform (null: none) carry and
+  // which batches they may join, worked out once: a sprite on several
+  // cameras draws the same look on each.
+  struct Look {
+    static inline const std::shared_ptr<PxGraphicsShader> kGraphicShader;
+    explicit Look(const kit::ColorTransform* transform, std::optional<kit::BlendMode> blend = std::nullopt,
+                  bool smooth = false, const std::shared_ptr<PxGraphicsShader>& shader = kGraphicShader);
+    bool colored, hasColorOffsets;
+    std::optional<kit::BlendMode> blend;
+    bool smooth;
+    // Null draws with the graphic's shader. Held, not owned: a look lasts
+    // for one draw.
+    const std::shared_ptr<PxGraphicsShader>& shader;
+    float alpha;
+    float multiplier[3];
+    float offset[4];
+  };
+
   // A batch from the free list, or a new one.
   static PxDrawQuadsItem* take(PxDrawQuadsItem*& freeList);
 
@@ -44,6 +62,7 @@ class PxDrawQuadsItem : public PxDrawBaseItem {
   std::vector<double> colorOffsets() const;
 
   void addQuad(const PxFrame& frame, const kit::Matrix& matrix, const kit::ColorTransform* transform = nullptr);
+  void addQuad(const PxFrame& frame, const kit::Matrix& matrix, const Look& look);
   // The same with the source rectangle given directly.
   void addQuad(const kit::Rectangle& source, const kit::Matrix& matrix, const kit::ColorTransform* transform);
   void reset() override;
@@ -52,7 +71,7 @@ class PxDrawQuadsItem : public PxDrawBaseItem {
  private:
   PxDrawQuadsItem() : PxDrawBaseItem(PxDrawItemType::TILES) {}
   inline void appendQuad(double x, double y, double width, double height, const kit::Matrix& matrix,
-                         const kit::ColorTransform* transform);
+                         const Look& look);
   // Per vertex, `n` values of each quad's record.
   template <size_t N, class Values>
   std::vector<double> perVertex(Values values) const;
