@@ -140,7 +140,7 @@ void onMalloc(const volatile void* block, size_t size) {
   if (!block) return;
   const auto address = reinterpret_cast<uintptr_t>(block);
   if (size > kLargestClassed && !largeBlocks.remember(address, size)) missed.fetch_add(1, std::memory_order_relaxed);
-  if (fromDriver(block) && !driverBlocks.remember(address, size)) missed.fetch_add(1, std::memory_order_relaxed);
+  if (rangeCount > 0 && fromDriver(block) && !driverBlocks.remember(address, size)) missed.fetch_add(1, std::memory_order_relaxed);
 }
 
 void onFree(const volatile void* block) {
@@ -159,7 +159,7 @@ void start() {
   if (started) return;
   started = true;
   dl_iterate_phdr(addRanges, nullptr);
-  if (rangeCount > 0) __sanitizer_install_malloc_and_free_hooks(onMalloc, onFree);
+  __sanitizer_install_malloc_and_free_hooks(onMalloc, onFree);
 #endif
 }
 
