@@ -22,6 +22,9 @@ namespace {
 struct Skin {
   std::weak_ptr<pxe::PxFramesCollection> frames;
   std::shared_ptr<const pxe::PxAnimationTable> animations;
+  // Looked up and not found: the song's other notes go without it rather
+  // than look (and report it) again each.
+  bool missing = false;
 };
 
 // The skins met since the song started, by name and level.
@@ -209,13 +212,15 @@ void Note::wearSkin(const std::string& name, const std::function<std::shared_ptr
   key.assign(name).append(1, '|').append(Paths::currentLevel ? *Paths::currentLevel : std::string_view());
   Skin& skin = knownSkins()[key];
   auto frames = skin.frames.lock();
-  if (!frames || !stillCached(*frames)) {
+  if (!skin.missing && (!frames || !stillCached(*frames))) {
     skin = {};
     frames = find();
     if (frames) {
       auto table = std::make_shared<pxe::PxAnimationTable>(frames);
       describe(*table);
       skin = {frames, std::move(table)};
+    } else {
+      skin.missing = true;
     }
   }
   set_frames(frames);

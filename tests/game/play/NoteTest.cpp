@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include "PlayFixture.h"
 #include "game/play/Note.h"
+#include "platform/assets/Assets.h"
 #include "pxe/animation/PxAnimationController.h"
 #include "pxe/graphics/PxGraphic.h"
 #include "pxe/graphics/frames/PxFramesCollection.h"
@@ -196,6 +199,31 @@ TEST_F(NoteTest, NotesOfASkinShareItsFramesAndFindThemAgainWhenThePictureGoes) {
   EXPECT_EQ(later->graphic(), pxe::PxG::bitmap->get(key));
   EXPECT_EQ(current(*later), "blueScroll");
   EXPECT_EQ(later->frame(), later->frames()->frames[later->animation->curAnim()->curIndex()]);
+}
+
+TEST_F(NoteTest, AMissingSkinIsLookedUpAndReportedOncePerSong) {
+  // A tree without the notes' picture.
+  const auto empty = slots.file("no-assets");
+  std::filesystem::create_directories(empty);
+  kit::Assets::setRoot(empty);
+  Note::forgetSkins();
+  auto reports = [this] {
+    return std::count_if(slots.logged.begin(), slots.logged.end(),
+                         [](const std::string& line) { return contains(line, "NOTE_assets"); });
+  };
+  auto first = std::make_shared<Note>(0, 0);
+  const auto once = reports();
+  EXPECT_GE(once, 1);
+  for (int lane = 1; lane < 4; ++lane) {
+    auto next = std::make_shared<Note>(lane * 100.0, lane);
+    EXPECT_FALSE(next->frames());
+  }
+  EXPECT_EQ(reports(), once);
+  // The next song looks again.
+  Note::forgetSkins();
+  auto later = std::make_shared<Note>(0, 0);
+  EXPECT_GT(reports(), once);
+  Note::forgetSkins();
 }
 
 TEST_F(NoteTest, PieceWithoutPreviousStretchesItself) {
