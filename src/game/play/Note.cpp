@@ -22,8 +22,8 @@ namespace {
 struct Skin {
   std::weak_ptr<pxe::PxFramesCollection> frames;
   std::shared_ptr<const pxe::PxAnimationTable> animations;
-  // Looked up and not found: the song's other notes go without it rather
-  // than look (and report it) again each.
+  // Looked up and not found while a song's notes were built: the batch's
+  // other notes go without it rather than look (and report it) again each.
   bool missing = false;
 };
 
@@ -212,7 +212,7 @@ void Note::wearSkin(const std::string& name, const std::function<std::shared_ptr
   key.assign(name).append(1, '|').append(Paths::currentLevel ? *Paths::currentLevel : std::string_view());
   Skin& skin = knownSkins()[key];
   auto frames = skin.frames.lock();
-  if (!skin.missing && (!frames || !stillCached(*frames))) {
+  if (!(skin.missing && snapshot) && (!frames || !stillCached(*frames))) {
     skin = {};
     frames = find();
     if (frames) {

@@ -206,24 +206,24 @@ TEST_F(NoteTest, AMissingSkinIsLookedUpAndReportedOncePerSong) {
   const auto empty = slots.file("no-assets");
   std::filesystem::create_directories(empty);
   kit::Assets::setRoot(empty);
-  Note::forgetSkins();
   auto reports = [this] {
     return std::count_if(slots.logged.begin(), slots.logged.end(),
                          [](const std::string& line) { return contains(line, "NOTE_assets"); });
   };
-  auto first = std::make_shared<Note>(0, 0);
+  auto buildSong = [] {
+    // As the play screen builds a song's notes.
+    Note::forgetSkins();
+    const Note::SettingsSnapshot batch;
+    for (int lane = 0; lane < 4; ++lane) EXPECT_FALSE(std::make_shared<Note>(lane * 100.0, lane)->frames());
+  };
+  buildSong();
   const auto once = reports();
   EXPECT_GE(once, 1);
-  for (int lane = 1; lane < 4; ++lane) {
-    auto next = std::make_shared<Note>(lane * 100.0, lane);
-    EXPECT_FALSE(next->frames());
-  }
-  EXPECT_EQ(reports(), once);
-  // The next song looks again.
-  Note::forgetSkins();
-  auto later = std::make_shared<Note>(0, 0);
-  EXPECT_GT(reports(), once);
-  Note::forgetSkins();
+  buildSong();
+  EXPECT_EQ(reports(), 2 * once);
+  // Outside a song's notes, a note looks again.
+  auto lone = std::make_shared<Note>(0, 0);
+  EXPECT_EQ(reports(), 3 * once);
 }
 
 TEST_F(NoteTest, PieceWithoutPreviousStretchesItself) {
