@@ -23,46 +23,6 @@ namespace {
 
 std::atomic<long> missed{0};
 
-#if defined(__SANITIZE_ADDRESS__)
-// The address ranges of the driver's loaded code, written once before the
-// hooks are installed and only read after.
-struct Range {
-  uintptr_t begin = 0, end = 0;
-};
-constexpr int kMaxRanges = 64;
-Range ranges[kMaxRanges];
-int rangeCount = 0;
-
-bool isDriverLibrary(const char* path) {
-  return std::strstr(path, "/dri/") || std::strstr(path, "libLLVM") || std::strstr(path, "libgallium") ||
-         std::strstr(path, "libglapi") || std::strstr(path, "_mesa.so");
-}
-
-int addRanges(struct dl_phdr_info* info, size_t, void*) {
-  if (!info->dlpi_name || !isDriverLibrary(info->dlpi_name)) return 0;
-  for (int i = 0; i < info->dlpi_phnum && rangeCount < kMaxRanges; ++i) {
-    const ElfW(Phdr)& segment = info->dlpi_phdr[i];
-    if (segment.p_type != PT_LOAD || !(segment.p_flags & PF_X)) continue;
-    const uintptr_t begin = info->dlpi_addr + segment.p_vaddr;
-    ranges[rangeCount++] = {begin, begin + segment.p_memsz};
-  }
-  return 0;
-}
-
-// Whether the block was allocated from within the driver: some frame of its
-// allocation stack (past the allocator's own) lies in the driver's code.
-bool fromDriver(const volatile void* block) {
-  void* trace[24];
-  int thread = 0;
-  const size_t frames = __asan_get_alloc_stack(const_cast<void*>(block), trace, 24, &thread);
-  for (size_t i = 1; i < frames; ++i) {
-    const auto pc = reinterpret_cast<uintptr_t>(trace[i]);
-    for (int r = 0; r < rangeCount; ++r)
-      if (pc >= ranges[r].begin && pc < ranges[r].end) return true;
-  }
-  return false;
-}
-
 // Blocks counted so far, by address, so that a block allocated before the
 // count started is not taken off it when freed. A fixed table (the hooks
 // must not allocate), open addressing, guarded by a spin lock: the driver
@@ -136,6 +96,47 @@ BlockTable<20> driverBlocks;
 constexpr size_t kLargestClassed = (size_t{1} << 17) - 2048;
 BlockTable<14> largeBlocks;
 
+#if defined(__SANITIZE_ADDRESS__)
+// The address ranges of the driver's loaded code, written once before the
+// hooks are installed and only read after.
+struct Range {
+  uintptr_t begin = 0, end = 0;
+};
+constexpr int kMaxRanges = 64;
+Range ranges[kMaxRanges];
+int rangeCount = 0;
+
+bool isDriverLibrary(const char* path) {
+  return std::strstr(path, "/dri/") || std::strstr(path, "libLLVM") || std::strstr(path, "libgallium") ||
+         std::strstr(path, "libglapi") || std::strstr(path, "_mesa.so");
+}
+
+int addRanges(struct dl_phdr_info* info, size_t, void*) {
+  if (!info->dlpi_name || !isDriverLibrary(info->dlpi_name)) return 0;
+  for (int i = 0; i < info->dlpi_phnum && rangeCount < kMaxRanges; ++i) {
+    const ElfW(Phdr)& segment = info->dlpi_phdr[i];
+    if (segment.p_type != PT_LOAD || !(segment.p_flags & PF_X)) continue;
+    const uintptr_t begin = info->dlpi_addr + segment.p_vaddr;
+    ranges[rangeCount++] = {begin, begin + segment.p_memsz};
+  }
+  return 0;
+}
+
+// Whether the block was allocated from within the driver: some frame of its
+// allocation stack (past the allocator's own) lies in the driver's code.
+bool fromDriver(const volatile void* block) {
+  void* trace[24];
+  int thread = 0;
+  const size_t frames = __asan_get_alloc_stack(const_cast<void*>(block), trace, 24, &thread);
+  for (size_t i = 1; i < frames; ++i) {
+    const auto pc = reinterpret_cast<uintptr_t>(trace[i]);
+    for (int r = 0; r < rangeCount; ++r)
+      if (pc >= ranges[r].begin && pc < ranges[r].end) return true;
+  }
+  return false;
+}
+
+
 void onMalloc(const volatile void* block, size_t size) {
   if (!block) return;
   const auto address = reinterpret_cast<uintptr_t>(block);
@@ -163,22 +164,10 @@ void start() {
 #endif
 }
 
-long liveBytes() {
-#if defined(__SANITIZE_ADDRESS__)
-  return driverBlocks.bytes();
-#else
-  return 0;
-#endif
-}
+long liveBytes() { return driverBlocks.bytes(); }
 
 long missedBlocks() { return missed.load(std::memory_order_relaxed); }
 
-long largeBytes() {
-#if defined(__SANITIZE_ADDRESS__)
-  return largeBlocks.bytes();
-#else
-  return 0;
-#endif
-}
+long largeBytes() { return largeBlocks.bytes(); }
 
 }  // namespace driverHeap

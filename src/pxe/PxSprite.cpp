@@ -368,12 +368,14 @@ std::shared_ptr<PxPoint> PxSprite::getGraphicMidpoint(std::shared_ptr<PxPoint> p
 // ---- drawing -----------------------------------------------------------------------
 
 bool PxSprite::requestedFlipX() const {
-  const PxAnimation* anim = animation.made() ? animation.made()->curAnim().get() : nullptr;
+  const PxAnimationController* controller = animation.made();
+  const PxAnimation* anim = controller ? controller->curAnim().get() : nullptr;
   return flipX_ != (anim && anim->flipX);
 }
 
 bool PxSprite::requestedFlipY() const {
-  const PxAnimation* anim = animation.made() ? animation.made()->curAnim().get() : nullptr;
+  const PxAnimationController* controller = animation.made();
+  const PxAnimation* anim = controller ? controller->curAnim().get() : nullptr;
   return flipY_ != (anim && anim->flipY);
 }
 
