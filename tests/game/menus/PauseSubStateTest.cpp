@@ -16,6 +16,7 @@ using pxe::PxKey;
 class PauseTest : public OverlayTest {
  protected:
   std::shared_ptr<PauseSubState> pause(const std::shared_ptr<FlowState>& s) {
+    holdOffOtherPauseScreen();
     tap(PxKey::ESCAPE);
     auto p = std::dynamic_pointer_cast<PauseSubState>(s->subState);
     EXPECT_TRUE(p) << "the pause key opens the pause menu";

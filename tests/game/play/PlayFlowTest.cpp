@@ -742,9 +742,7 @@ TEST_F(PlayFlowTest, PauseFreezesTheSongAndResumesAtTheMusicPosition) {
   auto& music = *pxe::PxG::sound->music;
   ASSERT_NEAR(music.time() - Conductor::songPosition, 15, 0.5);
 
-  keyDown(PxKey::ESCAPE);
-  tick(frameMs);
-  keyUp(PxKey::ESCAPE);
+  pressPause();
   ASSERT_TRUE(std::dynamic_pointer_cast<PauseSubState>(s->subState));
   EXPECT_TRUE(s->paused);
   const double position = Conductor::songPosition, musicAt = music.time(), vocalsAt = s->vocals->time();

@@ -242,9 +242,7 @@ TEST_F(PlaySongTest, PausingInTheCountdownStopsItsTimerAndTheClock) {
   ASSERT_TRUE(tickUntil([&] { return screen->startedCountdown; }, "the countdown"));
   for (int i = 0; i < 30; ++i) tick(frameMs);
   ASSERT_TRUE(screen->startTimer && !screen->startTimer->finished);
-  keyDown(PxKey::ESCAPE);
-  tick(frameMs);
-  keyUp(PxKey::ESCAPE);
+  pressPause();
   ASSERT_TRUE(screen->subState);
   EXPECT_FALSE(screen->startTimer->active);
   const double at = Conductor::songPosition;
