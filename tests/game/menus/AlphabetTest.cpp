@@ -196,7 +196,9 @@ TEST_F(TypedAlphabetTest, ALineDestroyedWhileTypingTypesNoMore) {
     line->destroy();
     if (freed) line.reset();
     typeAll(12);
-    if (!freed) EXPECT_EQ(line->listOAlphabets.size(), typed);
+    if (!freed) {
+      EXPECT_EQ(line->listOAlphabets.size(), typed);
+    }
   }
 }
 

@@ -24,6 +24,7 @@
 #include "platform/storage/TempDataFolder.h"
 #include "pxe/GameHarness.h"
 #include "pxe/PxG.h"
+#include "pxe/math/PxRandom.h"
 #include "pxe/util/PxSave.h"
 
 namespace game::test {
@@ -98,6 +99,21 @@ inline void resetPlayStatics() {
 // the engine's graphic cache and sound front end.
 class PlayTest : public ::testing::Test {
  protected:
+  // Pausing rolls once in a thousand for the other pause screen, which
+  // replaces the play screen. A test that means the pause menu seeds the
+  // generator so that none of its next draws can land there.
+  static void holdOffOtherPauseScreen() {
+    for (int seed = 1;; ++seed) {
+      pxe::PxRandom probe(seed);
+      bool clear = true;
+      for (int i = 0; i < 256 && clear; ++i) clear = probe.float_(0, 100) >= 1;
+      if (clear) {
+        pxe::PxG::random->set_initialSeed(seed);
+        return;
+      }
+    }
+  }
+
   void SetUp() override {
     resetPlayStatics();
     harness = std::make_unique<pxe::test::GameHarness>();

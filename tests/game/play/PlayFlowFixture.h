@@ -32,7 +32,6 @@
 #include "pxe/PxState.h"
 #include "pxe/input/PxStageListeners.h"
 #include "pxe/input/keyboard/PxKey.h"
-#include "pxe/math/PxRandom.h"
 #include "pxe/system/PxSound.h"
 #include "pxe/system/frontEnds/SoundFrontEnd.h"
 
@@ -253,20 +252,6 @@ class PlayClockTest : public PlayTest {
   void keyDown(int keyCode) { key(kit::KeyboardEvent::KEY_DOWN, keyCode); }
   void keyUp(int keyCode) { key(kit::KeyboardEvent::KEY_UP, keyCode); }
 
-  // Pausing rolls once in a thousand for the other pause screen, which
-  // replaces the play screen. A test that means the pause menu seeds the
-  // generator so that none of its next draws can land there.
-  static void holdOffOtherPauseScreen() {
-    for (int seed = 1;; ++seed) {
-      pxe::PxRandom probe(seed);
-      bool clear = true;
-      for (int i = 0; i < 256 && clear; ++i) clear = probe.float_(0, 100) >= 1;
-      if (clear) {
-        pxe::PxG::random->set_initialSeed(seed);
-        return;
-      }
-    }
-  }
   void pressPause() {
     holdOffOtherPauseScreen();
     keyDown(pxe::PxKey::ESCAPE);

@@ -9,7 +9,6 @@
 #include "platform/display/Stage.h"
 #include "platform/input/InputEvent.h"
 #include "pxe/input/keyboard/PxKey.h"
-#include "pxe/math/PxRandom.h"
 #include "support/LiveHeap.h"
 
 namespace game::test {
@@ -39,10 +38,7 @@ class PlayRestartTest : public BotPlayTest {
   // second line) into the new play screen, past its countdown.
   std::shared_ptr<PlayState> restart(const std::shared_ptr<PlayState>& screen) {
     std::shared_ptr<PlayState> next;
-    // The pause key opens the menu, and once in a thousand a joke screen
-    // instead: the random numbers start where that does not come (a small
-    // seed's first numbers are small).
-    pxe::PxG::random->set_initialSeed(1234567);
+    holdOffOtherPauseScreen();
     press(pxe::PxKey::ENTER);
     auto pause = std::dynamic_pointer_cast<PauseSubState>(screen->subState);
     if (!pause) {
