@@ -47,8 +47,10 @@ std::string Song::cutAfterLastBrace(const std::string& text) {
 SongData Song::loadFromJson(const std::string& jsonInput, const std::string& folder, std::string* error) {
   // The level's library first, then "shared", then the plain tree.
   const std::string id = Paths::json(Paths::songFolder(folder) + "/" + lowerCase(jsonInput));
-  std::optional<std::string> text = kit::Assets::getText(kit::AssetLibraries::storePath(id));
-  if (!text) return failed(id, "the file is missing", error);
+  std::optional<std::string> text = kit::Assets::getText(kit::AssetLibraries::storePath(id), MAX_CHART_BYTES);
+  if (!text)
+    return failed(id, "the file is missing, refused or over " + std::to_string(MAX_CHART_BYTES >> 20) + " MB",
+                  error);
   try {
     return parseJSONshit(cutAfterLastBrace(trim(*text)));
   } catch (const ChartError& e) {

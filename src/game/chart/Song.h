@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 
@@ -20,6 +21,9 @@ class Song {
 
   // The chart version the conversion writes.
   static inline const std::string latestChart = "BQE1";
+  // The longest charts are a few megabytes of text; one past this is no
+  // chart and would only take memory.
+  static constexpr size_t MAX_CHART_BYTES = size_t(32) << 20;
 
   // The chart "data/<folder>/<file>.json" of the asset tree, the folder named
   // as songs name their folders (Paths::songFolder), the file lower-cased. A missing or broken chart gives a null

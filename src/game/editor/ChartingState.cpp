@@ -364,9 +364,10 @@ void ChartingState::loadSong(const std::string& daSong) {
   // The chart stays as it is in memory: only the audio is (re)loaded.
   if (PlayState::isSM) {
     // A StepMania song names its music file in its header; the file lies in
-    // the song's folder.
-    const std::string file = PlayState::sm && PlayState::sm->header ? PlayState::sm->header->MUSIC : "";
-    sound->playMusic(pxe::PxSoundAsset(kit::Sound::fromFile(PlayState::pathToSm + "/" + file)), 1);
+    // the song's folder, and is read through the asset store like any other.
+    auto id = PlayState::sm ? PlayState::sm->musicId(PlayState::pathToSm) : std::nullopt;
+    auto music = id ? kit::Sound::fromAsset(*id) : std::make_shared<kit::Sound>();
+    sound->playMusic(pxe::PxSoundAsset(music), 1);
   } else {
     sound->playMusic(Paths::inst(daSong), 0.6);
   }

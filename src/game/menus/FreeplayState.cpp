@@ -4,7 +4,6 @@
 #include <cctype>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 
 #include "game/chart/Conductor.h"
@@ -64,28 +63,57 @@ std::string blanksTo(std::string text, char to) {
   return text;
 }
 
-// The game's working directory: where its "assets" folder lies.
-fs::path workDir() { return kit::Assets::root(); }
+// The file name at the end of an asset id.
+std::string leafOf(const std::string& id) { return id.substr(id.rfind('/') + 1); }
 
-// An entry of a folder by name, whatever the case of its letters: the
-// song list names songs as players write them, the folders are lower case.
-std::optional<fs::path> findIgnoringCase(const fs::path& folder, const std::string& name) {
-  if (fs::exists(folder / name)) return folder / name;
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(folder, ec))
-    if (lower(entry.path().filename().string()) == lower(name)) return entry.path();
+// An entry of a folder (an asset id) by name, whatever the case of its
+// letters: the song list names songs as players write them, the folders are
+// lower case.
+std::optional<std::string> findIgnoringCase(const std::string& folderId, const std::string& name) {
+  const std::string wanted = lower(name);
+  for (const std::string& id : kit::Assets::list(folderId))
+    if (lower(leafOf(id)) == wanted) return id;
   return std::nullopt;
 }
 
 bool chartExists(const std::string& f, const std::string& suffix) {
-  auto folder = findIgnoringCase(workDir() / "assets" / "data", f);
+  auto folder = findIgnoringCase("assets/data", f);
   return folder && findIgnoringCase(*folder, f + suffix).has_value();
 }
 
-std::optional<std::vector<uint8_t>> readBytes(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+// A name as a log line can show it: a hostile one may be very long or hold
+// characters that would garble the line.
+std::string shown(const std::string& name) {
+  std::string out;
+  for (unsigned char c : name.substr(0, 60)) out += (c < 0x20 || c == 0x7F) ? '?' : static_cast<char>(c);
+  return name.size() > 60 ? out + "... (" + std::to_string(name.size()) + " bytes)" : out;
+}
+
+// The folder behind an asset id when it is a real folder inside the tree;
+// the store has logged why when it refuses one.
+std::optional<fs::path> folderOnDisk(const std::string& id) {
+  auto path = kit::Assets::resolve(id);
+  std::error_code ec;
+  if (!path || !fs::is_directory(*path, ec)) return std::nullopt;
+  return path;
+}
+
+// Blanks in a StepMania folder's file names become "_", as the files name
+// each other that way. A file already there under the repaired name is kept:
+// renaming over it would lose it.
+void repairBlanks(const std::string& folderId, const std::string& fileId) {
+  const std::string name = leafOf(fileId);
+  if (name.find(' ') == std::string::npos) return;
+  auto from = kit::Assets::resolve(fileId);
+  auto to = kit::Assets::resolve(folderId + "/" + blanksTo(name, '_'));
+  if (!from || !to) return;
+  std::error_code ec;
+  if (fs::symlink_status(*to, ec).type() != fs::file_type::not_found) {
+    kit::logWarning("Not renaming " + fileId + ": " + blanksTo(name, '_') + " exists.");
+    return;
+  }
+  fs::rename(*from, *to, ec);
+  if (ec) kit::logWarning("Cannot rename " + fileId + ": " + ec.message());
 }
 
 bool pressed(int key) { return PxG::keys && PxG::keys->justPressed->check(key); }
@@ -119,6 +147,10 @@ void FreeplayState::buildSongList() {
       start = colon + 1;
     }
     const std::string& name = fields[0];
+    if (auto problem = Paths::nameProblem(folderForm(name))) {
+      kit::logWarning("Free play skips the song \"" + shown(name) + "\" of the song list: " + *problem);
+      continue;
+    }
     const std::string character = fields.size() > 1 ? fields[1] : "";
     int week = 0;
     if (fields.size() > 2) {
@@ -144,31 +176,18 @@ void FreeplayState::buildSongList() {
     songs.push_back(meta);
   }
 
-  std::error_code ec;
-  const fs::path smRoot = workDir() / "assets" / "sm";
-  for (const auto& dir : fs::directory_iterator(smRoot, ec)) {
-    if (!dir.is_directory()) continue;
-    const std::string path = "assets/sm/" + dir.path().filename().string();
-    const fs::path folder = workDir() / path;
-    std::vector<std::string> names;
-    for (const auto& file : fs::directory_iterator(folder, ec)) names.push_back(file.path().filename().string());
-    for (const std::string& file : names) {
-      if (file.find(' ') != std::string::npos) {
-        // A file already there under the repaired name is kept: renaming
-        // over it would lose it.
-        const fs::path to = folder / blanksTo(file, '_');
-        if (fs::exists(to)) {
-          kit::logWarning("Not renaming " + (folder / file).string() + ": " + to.string() + " exists.");
-        } else {
-          std::error_code renameError;
-          fs::rename(folder / file, to, renameError);
-          if (renameError) kit::logWarning("Cannot rename " + (folder / file).string() + ": " + renameError.message());
-        }
-      }
-      if (file.size() < 3 || file.substr(file.size() - 3) != ".sm") continue;
-      auto sm = SMFile::loadFile((folder / blanksTo(file, '_')).string());
+  for (const std::string& path : kit::Assets::list("assets/sm")) {
+    if (!folderOnDisk(path)) continue;
+    for (const std::string& file : kit::Assets::list(path)) repairBlanks(path, file);
+    for (const std::string& id : kit::Assets::list(path)) {
+      if (id.size() < 3 || id.substr(id.size() - 3) != ".sm") continue;
+      auto sm = SMFile::loadFile(id);
       if (!sm || !sm->header) continue;
-      const auto converted = sm->convertToQVX((folder / "converted.json").string());
+      // The converted chart is written only where the store would read it:
+      // inside the tree, never through a link that leads out of it.
+      auto convertedFile = kit::Assets::resolve(path + "/converted.json");
+      if (!convertedFile) continue;
+      const auto converted = sm->convertToQVX(convertedFile->string());
       if (!converted) continue;
       const std::string title = sm->header->TITLE;
       songs.emplace_back(title, 0, "sm", sm, path);
@@ -269,17 +288,8 @@ void FreeplayState::playSelectedMusic() {
     return;
   }
   if (!row.sm || !row.sm->header) return;
-  // The header names the music as it was before blanks in file names were
-  // repaired; the repaired name is tried next.
-  const fs::path folder = workDir() / row.path;
-  auto bytes = readBytes(folder / row.sm->header->MUSIC);
-  if (!bytes) bytes = readBytes(folder / blanksTo(row.sm->header->MUSIC, '_'));
-  if (!bytes) {
-    kit::logWarning("No music for " + row.songName + ": " + (folder / row.sm->header->MUSIC).string());
-    return;
-  }
-  if (auto sound = kit::Sound::fromBytes(std::move(*bytes), row.sm->header->MUSIC))
-    PxG::sound->playMusic(sound, 1);
+  // The sound loader keeps to its own limits and reads only regular files.
+  if (auto id = row.sm->musicId(row.path)) PxG::sound->playMusic(kit::Sound::fromAsset(*id), 1);
 }
 
 void FreeplayState::changeSelection(int change) {

@@ -158,6 +158,13 @@ class PlayState : public MusicBeatState {
   std::vector<std::shared_ptr<Note>> holdHeads;
   std::optional<SectionData> currentSection;
   double songLength = 0;  // seconds
+  // The song's music could not be loaded: the clock runs on frame time
+  // alone, and the song ends where its chart does, in silence.
+  bool silentSong = false;
+  double silentEndMs = 0;
+  // Where the song ends on its clock (ms): the music's end, or the chart's
+  // for a silent song.
+  double songEndMs() const;
   // Read by name by the song-position bar.
   double songPositionBar = 0;
   double songTime = 0;

@@ -19,6 +19,7 @@
 #include "game/shell/Paths.h"
 #include "platform/assets/AssetLibraries.h"
 #include "platform/assets/Assets.h"
+#include "platform/audio/Sound.h"
 #include "platform/core/Log.h"
 #include "pxe/PxG.h"
 #include "pxe/system/PxSound.h"
@@ -31,15 +32,6 @@
 namespace game {
 
 namespace {
-
-// A folder name that the chart's text would make leave the data folder or
-// name something else than a plain folder.
-bool unsafeFolderName(const std::string& folder) {
-  if (folder.empty() || folder == "." || folder == "..") return true;
-  for (unsigned char c : folder)
-    if (c == '/' || c == '\\' || c == ':' || c < 0x20 || c == 0x7F) return true;
-  return false;
-}
 
 // The leading decimal number of an offset file's name ("-7.5.offset" gives
 // -7.5); none when the name starts with no number.
@@ -103,19 +95,49 @@ void PlayState::generateSong(const std::string&) {
   if (SONG.needsVoices() && !isSM) vocals->loadEmbedded(Paths::voices(SONG.song()), false, false);
   pxe::PxG::sound->list->add(vocals);
 
+  std::string musicId = Paths::inst(SONG.song());
   if (!paused) {
-    if (isSM && !isStoryMode)
-      // The file's own music: the chart converted from it names none.
-      pxe::PxG::sound->playMusic(pathToSm + "/" + (sm && sm->header ? sm->header->MUSIC : SONG.text("music")), 1,
-                                 false);
-    else
-      pxe::PxG::sound->playMusic(Paths::inst(SONG.song()), 1, false);
+    if (isSM && !isStoryMode) {
+      // The file's own music (the chart converted from it names none),
+      // looped as a StepMania song's music is; its end still ends the song.
+      std::optional<std::string> id =
+          sm && sm->header ? sm->musicId(pathToSm) : std::optional<std::string>(pathToSm + "/" + SONG.text("music"));
+      musicId = id.value_or(std::string());
+      if (id)
+        pxe::PxG::sound->playMusic(*id, 1);
+      else
+        pxe::PxG::sound->playMusic(pxe::PxSoundAsset(std::make_shared<kit::Sound>()), 1);
+    } else {
+      pxe::PxG::sound->playMusic(musicId, 1, false);
+    }
   }
   auto& music = *pxe::PxG::sound->music;
   std::weak_ptr<PlayState> self = std::static_pointer_cast<PlayState>(shared_from_this());
-  music.onComplete = [self] {
-    if (auto screen = self.lock()) screen->endSong();
+  std::weak_ptr<pxe::PxSound> track = pxe::PxG::sound->music;
+  music.onComplete = [self, track] {
+    auto screen = self.lock();
+    if (!screen) return;
+    screen->endSong();
+    // A looped track starts again once this returns: a song that has ended
+    // must not play on behind the screen that follows it.
+    if (auto t = track.lock(); t && screen->endingSong) t->looped = false;
   };
+  silentSong = !paused && !(music._sound && music._sound->hasAudio());
+  if (silentSong) {
+    // An empty track completes as soon as it plays: it must neither end the
+    // song at its start nor start again when looped.
+    music.onComplete = nullptr;
+    music.looped = false;
+    // The names come from the chart: nothing in them may garble the line.
+    auto printable = [](std::string text) {
+      for (char& c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+      return text;
+    };
+    kit::logError("The music of the song \"" + printable(SONG.song()) + "\" (" +
+                  (musicId.empty() ? std::string("none") : printable(musicId)) +
+                  ") could not be loaded: the song plays in silence, on the game's clock, to the end of its chart");
+  }
   music.pause();
   // Both tracks are decoded before the countdown, even the instrumental of
   // a screen made paused, which has not loaded it.
@@ -131,7 +153,24 @@ void PlayState::generateSong(const std::string&) {
   readSongOffset();
   buildNotes();
   sortByTime(unspawnNotes);
+  if (silentSong) {
+    // The chart's end: a second past its last note, which is then judged,
+    // or the end of its last timed section. A chart can put either at any
+    // time at all; no silent song runs longer than an hour.
+    constexpr double kLongestSilentMs = 60 * 60 * 1000;
+    silentEndMs = unspawnNotes.empty() ? 0 : unspawnNotes.back()->strumTime + 1000;
+    for (const SectionData& section : SONG.sections())
+      if (std::isfinite(section.endTime())) silentEndMs = std::max(silentEndMs, section.endTime());
+    silentEndMs = std::isfinite(silentEndMs) ? std::clamp(silentEndMs, 0.0, kLongestSilentMs) : kLongestSilentMs;
+    songLength = silentEndMs / 1000;
+  }
   generatedMusic = true;
+}
+
+double PlayState::songEndMs() const {
+  if (silentSong) return silentEndMs;
+  auto music = pxe::PxG::sound ? pxe::PxG::sound->music : nullptr;
+  return music ? music->length() : 0;
 }
 
 void PlayState::readSongOffset() {
@@ -144,8 +183,9 @@ void PlayState::readSongOffset() {
     if (!endsWith(folder, "/")) folder += "/";
   } else {
     const std::string name = songFolderName(SONG.song());
-    if (unsafeFolderName(name)) {
-      kit::logError("the song name \"" + SONG.song() + "\" names no data folder; it plays without an offset");
+    if (auto problem = Paths::nameProblem(name)) {
+      kit::logError("the song name \"" + SONG.song() + "\" names no data folder (" + *problem +
+                    "); it plays without an offset");
       return;
     }
     folder = "assets/data/" + name + "/";

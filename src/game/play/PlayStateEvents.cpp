@@ -63,7 +63,8 @@ void PlayState::stepHit() {
   // The song clock runs on frame time; the music pulls it back when the two
   // drift more than 20 ms apart.
   auto music = pxe::PxG::sound ? pxe::PxG::sound->music : nullptr;
-  if (!isMonoDead && music &&
+  // A silent song has no music to follow: its clock is the only one.
+  if (!isMonoDead && !silentSong && music &&
       (music->time() > Conductor::songPosition + 20 || music->time() < Conductor::songPosition - 20))
     resyncVocals();
 

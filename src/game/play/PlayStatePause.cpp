@@ -63,6 +63,17 @@ void PlayState::resyncVocals() {
     Conductor::songPosition = 0;
     return;
   }
+  if (silentSong) {
+    // No music to take the position from: the clock stays, the vocals
+    // (when they loaded) follow it.
+    if (vocals) {
+      vocals->pause();
+      vocals->set_time(Conductor::songPosition);
+      vocals->play();
+      setSoundPitch(vocals);
+    }
+    return;
+  }
   auto m = music();
   if (!m) return;
   if (vocals) vocals->pause();

@@ -96,7 +96,7 @@ void PlayState::update(double elapsed) {
   }
 
   if (generatedMusic && songStarted && !endingSong && unspawnNotes.empty() && music() &&
-      music()->length() - Conductor::songPosition <= 100) {
+      songEndMs() - Conductor::songPosition <= 100) {
     endingSong = true;
     endSong();
   }
@@ -110,7 +110,7 @@ void PlayState::update(double elapsed) {
     updateFrame++;
   }
 
-  if (auto m = music(); m && m->playing()) applyTempoAndScrollChanges();
+  if (auto m = music(); m && (m->playing() || (silentSong && songStarted))) applyTempoAndScrollChanges();
 
   if (PlayStateChangeables::botPlay && justPressed(pxe::PxKey::ONE) && camHUD) camHUD->set_visible(!camHUD->visible());
 
@@ -351,7 +351,10 @@ void PlayState::showIconFaces() {
 void PlayState::advanceSongClock() {
   if (!startingSong) {
     Conductor::songPosition += 1000 * songMultiplier * PxG::elapsed;
-    if (auto m = music()) Conductor::rawPosition = m->time();
+    if (silentSong)
+      Conductor::rawPosition = Conductor::songPosition;
+    else if (auto m = music())
+      Conductor::rawPosition = m->time();
     songPositionBar = (Conductor::songPosition - songLength) / 1000;
     currentSection = getSectionByTime(Conductor::songPosition);
     if (!paused) {

@@ -22,7 +22,7 @@ std::string CoolUtil::trim(const std::string& text) {
 }
 
 std::vector<std::string> CoolUtil::coolTextFile(const std::string& path) {
-  auto text = kit::Assets::getText(path);
+  auto text = kit::Assets::getText(path, MAX_TEXT_LIST_BYTES);
   if (!text) {
     kit::logWarning("text list not found: \"" + path + "\"");
     return {};

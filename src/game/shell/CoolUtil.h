@@ -17,6 +17,8 @@ class CoolUtil {
   // The lines of a text asset: the whole text trimmed, split at "\n", each
   // line trimmed (so "\r\n" endings read cleanly); empty lines inside stay.
   // A missing asset gives an empty list and one logged line.
+  // A text list of the tree is some lines; a list past this is no list.
+  static constexpr size_t MAX_TEXT_LIST_BYTES = size_t(4) << 20;
   static std::vector<std::string> coolTextFile(const std::string& path);
   // The same for text already read.
   static std::vector<std::string> splitLines(const std::string& text);

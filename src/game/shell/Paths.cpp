@@ -106,6 +106,20 @@ std::string Paths::songFolder(const std::string& song) {
   return folder;
 }
 
+std::optional<std::string> Paths::nameProblem(const std::string& name) {
+  if (name.empty()) return "it is empty";
+  // Room left for "-hard.json" and the like within the system's 255 bytes.
+  if (name.size() > MAX_NAME) return "it is longer than " + std::to_string(MAX_NAME) + " bytes";
+  if (name == "." || name == "..") return "it is \".\" or \"..\"";
+  for (unsigned char c : name) {
+    if (c == 0) return "it holds a NUL character";
+    if (c < 0x20 || c == 0x7F) return "it holds a control character";
+    if (c == '/' || c == '\\') return "it holds a path separator";
+    if (c == ':') return "it holds a library prefix (\":\")";
+  }
+  return std::nullopt;
+}
+
 std::string Paths::songs() { return inLibrary("songs", ""); }
 
 std::string Paths::inst(const std::string& song) { return songs() + songFolder(song) + "/Inst." + SOUND_EXT; }

@@ -63,6 +63,13 @@ class Paths {
   // The folder of a song's tracks: blanks to "-", lower case, and the two
   // renamed folders ("quarry-clash" -> "quarryclash", "lumen-fair" -> "lumen").
   static std::string songFolder(const std::string& song);
+  // Why a name taken from outside files (a song list entry, a chart's song,
+  // a file a StepMania file names) cannot name one file or folder of the
+  // tree: empty, too long for a file name with the game's suffixes, "." or
+  // "..", a separator or a library prefix, a control character or NUL.
+  // Nothing when it can.
+  static std::optional<std::string> nameProblem(const std::string& name);
+  static constexpr size_t MAX_NAME = 200;
 
   // Atlas frames of "images/<key>" with its Sparrow (.xml) or packer (.txt)
   // description. Characters come from "images/characters/"; with the

@@ -36,6 +36,11 @@ const fs::path& Assets::root() { return rootPath(); }
 
 std::optional<fs::path> Assets::resolve(const std::string& id) {
   if (id.empty()) return std::nullopt;
+  // The system would read the name only up to the NUL: another file.
+  if (id.find('\0') != std::string::npos) {
+    logWarning("asset id refused, it holds a NUL character: " + id.substr(0, id.find('\0')) + "\\0...");
+    return std::nullopt;
+  }
   // A library prefix ("shared:assets/shared/x.png") names where the asset is
   // listed, not where its file lies.
   fs::path rel(AssetLibraries::storePath(id));
@@ -64,18 +69,41 @@ bool Assets::exists(const std::string& id) {
   return p && fs::is_regular_file(*p, ec);
 }
 
-std::optional<std::string> Assets::getText(const std::string& id) {
+std::optional<std::string> Assets::getText(const std::string& id, size_t maxBytes) {
   auto p = resolve(id);
   if (!p) return std::nullopt;
+  std::error_code ec;
+  const auto status = fs::status(*p, ec);
+  if (ec || !fs::exists(status)) return std::nullopt;
+  // A device or a pipe would be read for as long as it gives bytes, or block.
+  if (!fs::is_regular_file(status)) {
+    logWarning("asset refused, it is not a regular file: " + id);
+    return std::nullopt;
+  }
   std::ifstream in(*p, std::ios::binary);
   if (!in) return std::nullopt;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
+  if (maxBytes == NO_LIMIT) {
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+  // Read to one byte past the limit: the size the file claims may change
+  // while it is read.
+  std::string text;
+  char buffer[64 * 1024];
+  while (in) {
+    in.read(buffer, sizeof buffer);
+    text.append(buffer, static_cast<size_t>(in.gcount()));
+    if (text.size() > maxBytes) {
+      logWarning("asset refused, it is larger than " + std::to_string(maxBytes) + " bytes: " + id);
+      return std::nullopt;
+    }
+  }
+  return text;
 }
 
-std::optional<std::vector<uint8_t>> Assets::getBytes(const std::string& id) {
-  auto text = getText(id);
+std::optional<std::vector<uint8_t>> Assets::getBytes(const std::string& id, size_t maxBytes) {
+  auto text = getText(id, maxBytes);
   if (!text) return std::nullopt;
   return std::vector<uint8_t>(text->begin(), text->end());
 }

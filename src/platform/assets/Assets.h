@@ -10,8 +10,10 @@ namespace kit {
 
 // The asset store: asset ids are paths relative to one root folder (the
 // working directory by default, which holds "assets/", "manifest/" ...).
-// An id that would leave the root (absolute, "..", a link outside) is refused
-// with a logged line and behaves as missing. A library prefix
+// An id that would leave the root (absolute, "..", a link outside) or that
+// holds a NUL is refused with a logged line and behaves as missing. Only
+// regular files are read: a folder, a device or a pipe is refused the same
+// way. A library prefix
 // ("shared:assets/shared/x.png", see AssetLibraries) is dropped first.
 class Assets {
  public:
@@ -21,8 +23,11 @@ class Assets {
   // The file behind an id, or nothing when the id is refused.
   static std::optional<std::filesystem::path> resolve(const std::string& id);
   static bool exists(const std::string& id);
-  static std::optional<std::string> getText(const std::string& id);
-  static std::optional<std::vector<uint8_t>> getBytes(const std::string& id);
+  static constexpr size_t NO_LIMIT = static_cast<size_t>(-1);
+  // The whole file; a file over maxBytes is refused with a logged line that
+  // names it, and nothing past the limit is read.
+  static std::optional<std::string> getText(const std::string& id, size_t maxBytes = NO_LIMIT);
+  static std::optional<std::vector<uint8_t>> getBytes(const std::string& id, size_t maxBytes = NO_LIMIT);
   // Ids of the files directly inside a folder id, sorted; empty when missing.
   static std::vector<std::string> list(const std::string& folderId);
 };

@@ -197,7 +197,7 @@ TEST_F(StepManiaSongTest, AStepManiaSongPlaysItsFilesMusicToTheEnd) {
       if (!existed) std::filesystem::remove(path, ignored);
     }
   } offsetFile{kit::Assets::root() / folder / "0.offset"};
-  auto file = SMFile::loadFile((kit::Assets::root() / folder / "smsample.sm").string());
+  auto file = SMFile::loadFile(folder + "/smsample.sm");
   ASSERT_TRUE(file && file->header);
   const auto converted = file->convertToQVX(slots.file("converted.json").string());
   ASSERT_TRUE(converted);

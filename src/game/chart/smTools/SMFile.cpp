@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <map>
 #include <stdexcept>
 
 #include "game/chart/Song.h"
 #include "game/chart/TimingStruct.h"
 #include "platform/app/Alert.h"
+#include "platform/assets/Assets.h"
 #include "platform/core/Log.h"
 #include "platform/core/Parse.h"
 #include "platform/storage/AtomicFile.h"
@@ -72,14 +74,32 @@ SMFile::SMFile(std::vector<std::string> data) : _fileData(std::move(data)) {
   }
 }
 
-std::shared_ptr<SMFile> SMFile::loadFile(const std::string& path) {
-  std::string error;
-  std::optional<std::string> text = kit::AtomicFile::read(path, &error);
+std::shared_ptr<SMFile> SMFile::loadFile(const std::string& id) {
+  // The store has said why when it refused the file.
+  std::optional<std::string> text = kit::Assets::getText(id, MAX_BYTES);
   if (!text) {
-    kit::logWarning("StepMania file " + path + " could not be read: " + (error.empty() ? "no such file" : error));
+    kit::logWarning("StepMania file " + id + " could not be read");
     return nullptr;
   }
   return std::make_shared<SMFile>(split(*text, '\n'));
+}
+
+std::optional<std::string> SMFile::musicId(const std::string& folderId) const {
+  const std::string name = header ? header->MUSIC : std::string();
+  auto refuse = [&](const std::string& why) -> std::optional<std::string> {
+    kit::logWarning("The music \"" + name + "\" of the StepMania song in " + folderId + " is refused: " + why);
+    return std::nullopt;
+  };
+  if (name.empty()) return refuse("the file names none");
+  if (name.size() > 1024) return refuse("the name is too long");
+  const std::filesystem::path path(name);
+  if (path.is_absolute() || path.has_root_name() || path.has_root_directory() || name[0] == '\\')
+    return refuse("it is an absolute path; name a file beside the .sm file");
+  for (const auto& part : path)
+    if (part == "..") return refuse("it leads out of the song's folder");
+  for (unsigned char c : name)
+    if (c < 0x20 || c == 0x7F) return refuse("the name holds a control character");
+  return folderId + "/" + name;
 }
 
 void SMFile::reject(const std::string& message) {

@@ -18,9 +18,19 @@ class SMFile {
  public:
   explicit SMFile(std::vector<std::string> data);
 
-  // Reads a file and splits it into lines at "\n" (a "\r" stays at the end
-  // of its line). Null, with a logged line, when the file cannot be read.
-  static std::shared_ptr<SMFile> loadFile(const std::string& path);
+  // A StepMania file of one chart is some kilobytes; one past this is no
+  // chart and would only take memory.
+  static constexpr size_t MAX_BYTES = size_t(8) << 20;
+
+  // Reads a file of the asset store and splits it into lines at "\n" (a
+  // "\r" stays at the end of its line). Null, with a logged line, when the
+  // file cannot be read, is refused by the store or is over MAX_BYTES.
+  static std::shared_ptr<SMFile> loadFile(const std::string& id);
+
+  // The asset id of the music the header names, beside the file in its
+  // folder (an asset id). None, with a logged line naming it, when the name
+  // is absolute, climbs out of the folder or holds a control character.
+  std::optional<std::string> musicId(const std::string& folderId) const;
 
   std::vector<std::string> _fileData;
   bool isDouble = false;

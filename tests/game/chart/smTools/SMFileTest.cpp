@@ -9,6 +9,7 @@
 #include "game/chart/Song.h"
 #include "game/chart/TimingStruct.h"
 #include "game/chart/smTools/SMFile.h"
+#include "platform/assets/Assets.h"
 
 namespace game::test {
 namespace {
@@ -168,16 +169,94 @@ TEST_F(SMFileTest, SeparatorsInARowGiveAnEmptyMeasure) {
   EXPECT_TRUE(file.measures[1].notes.empty());
 }
 
-TEST_F(SMFileTest, LoadFileSplitsLinesAndMissingFilesAreLogged) {
-  const fs::path path = out_.path / "song.sm";
-  std::ofstream(path, std::ios::binary) << "#TITLE:t;\n#MUSIC:a.ogg;\n#BPMS:0=120;\n\n//\n#NOTES:\n dance-single:\n"
-                                           "\n\n\n\n1001\n;\n";
-  auto file = SMFile::loadFile(path.string());
-  ASSERT_NE(file, nullptr);
-  EXPECT_TRUE(file->isValid);
-  EXPECT_EQ(file->measures[0]._measure[0], "1001");
-  EXPECT_EQ(SMFile::loadFile((out_.path / "none.sm").string()), nullptr);
-  EXPECT_EQ(logged().size(), 1u);
+// The asset root moved to a folder of the test's own, and put back.
+struct RootAt {
+  fs::path previous = kit::Assets::root();
+  explicit RootAt(const fs::path& root) { kit::Assets::setRoot(root); }
+  ~RootAt() { kit::Assets::setRoot(previous); }
+};
+
+bool loggedHas(const std::vector<std::string>& lines, const std::string& part) {
+  for (const std::string& line : lines)
+    if (line.find(part) != std::string::npos) return true;
+  return false;
+}
+
+TEST_F(SMFileTest, LoadFileReadsOnlyBoundedRegularFilesOfTheTree) {
+  const fs::path tree = out_.path / "tree";
+  const fs::path outside = out_.path / "outside";
+  fs::create_directories(tree / "sm");
+  fs::create_directories(outside);
+  const std::string chart = "#TITLE:t;\n#MUSIC:a.ogg;\n#BPMS:0=120;\n\n//\n#NOTES:\n dance-single:\n\n\n\n\n1001\n;\n";
+  std::ofstream(tree / "sm" / "song.sm", std::ios::binary) << chart;
+  std::ofstream(outside / "song.sm", std::ios::binary) << chart;
+  fs::create_symlink(outside / "song.sm", tree / "sm" / "linked.sm");
+  // Sparse: a file one byte over the limit takes no room on the disk.
+  std::ofstream(tree / "sm" / "huge.sm", std::ios::binary) << chart;
+  fs::resize_file(tree / "sm" / "huge.sm", SMFile::MAX_BYTES + 1);
+  fs::create_directories(tree / "sm" / "folder.sm");
+  RootAt root(tree);
+
+  struct Case {
+    const char* id;
+    const char* message;  // a part of the line that names why; none when read
+  };
+  const Case cases[] = {
+      {"sm/song.sm", nullptr},
+      {"sm/none.sm", "StepMania file sm/none.sm could not be read"},
+      {"sm/linked.sm", "leads outside the asset folder: sm/linked.sm"},
+      {"sm/huge.sm", "larger than 8388608 bytes: sm/huge.sm"},
+      {"sm/folder.sm", "not a regular file: sm/folder.sm"},
+      {"/dev/zero", "leads outside the asset folder: /dev/zero"},
+      {"../outside/song.sm", "leads outside the asset folder"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    const size_t before = logged().size();
+    auto file = SMFile::loadFile(c.id);
+    if (!c.message) {
+      ASSERT_NE(file, nullptr);
+      EXPECT_TRUE(file->isValid);
+      EXPECT_EQ(file->measures[0]._measure[0], "1001");
+      EXPECT_EQ(logged().size(), before);
+      continue;
+    }
+    EXPECT_EQ(file, nullptr);
+    const std::vector<std::string> lines(logged().begin() + static_cast<std::ptrdiff_t>(before), logged().end());
+    EXPECT_TRUE(loggedHas(lines, c.message)) << (lines.empty() ? "nothing logged" : lines.back());
+  }
+}
+
+TEST_F(SMFileTest, TheMusicIsNamedInsideTheSongsFolderOrRefused) {
+  struct Case {
+    const char* music;
+    std::optional<std::string> id;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"song.ogg", "assets/sm/x/song.ogg", nullptr},
+      {"audio/song.ogg", "assets/sm/x/audio/song.ogg", nullptr},
+      {"/dev/zero.ogg", std::nullopt, "it is an absolute path"},
+      {"/etc/hostname.ogg", std::nullopt, "it is an absolute path"},
+      {"\\\\server\\share.ogg", std::nullopt, "it is an absolute path"},
+      {"../other/song.ogg", std::nullopt, "it leads out of the song's folder"},
+      {"a/../../song.ogg", std::nullopt, "it leads out of the song's folder"},
+      {"song\x01.ogg", std::nullopt, "control character"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.music);
+    SMFile file(smLines({"#TITLE:t;", std::string("#MUSIC:") + c.music + ";", "#BPMS:0=120;"}, {"1000", ";"}));
+    ASSERT_TRUE(file.header);
+    const size_t before = logged().size();
+    EXPECT_EQ(file.musicId("assets/sm/x"), c.id);
+    if (!c.why) {
+      EXPECT_EQ(logged().size(), before);
+      continue;
+    }
+    ASSERT_EQ(logged().size(), before + 1);
+    EXPECT_NE(logged().back().find(c.why), std::string::npos) << logged().back();
+    EXPECT_NE(logged().back().find("assets/sm/x"), std::string::npos) << "the line names the song's folder";
+  }
 }
 
 TEST_F(SMFileTest, RowsLieOnAGridOf192PerMeasure) {
@@ -307,9 +386,10 @@ TEST_F(SMFileTest, NotesBeforeTheFirstTempoRejectTheFile) {
 
 TEST_F(SMFileTest, GeneratedSampleConverts) {
   const char* source = std::getenv("PXE_SOURCE_DIR");
-  const fs::path sample = source ? fs::path(source) / "gen/assets/sm/smsample/smsample.sm" : fs::path();
-  if (!source || !fs::exists(sample)) GTEST_SKIP() << "no generated asset tree";
-  auto file = SMFile::loadFile(sample.string());
+  const fs::path tree = source ? fs::path(source) / "gen" : fs::path();
+  if (!source || !fs::exists(tree / "assets/sm/smsample/smsample.sm")) GTEST_SKIP() << "no generated asset tree";
+  RootAt root(tree);
+  auto file = SMFile::loadFile("assets/sm/smsample/smsample.sm");
   ASSERT_NE(file, nullptr);
   EXPECT_TRUE(file->isValid);
   EXPECT_TRUE(alerts.empty());

@@ -1,0 +1,292 @@
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "OverlayFixture.h"
+#include "game/chart/Song.h"
+#include "game/chart/smTools/SMFile.h"
+#include "game/menus/FreeplayState.h"
+#include "game/play/PlayState.h"
+
+// Song lists, StepMania folders and song tracks as a download may bring
+// them: each is refused with a line that names it, and the game goes on.
+
+namespace game::test {
+namespace {
+
+bool anyLineHas(const std::vector<std::string>& lines, const std::string& part) {
+  for (const std::string& line : lines)
+    if (line.find(part) != std::string::npos) return true;
+  return false;
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+  std::string all;
+  for (const std::string& line : lines) all += line + "\n";
+  return all;
+}
+
+std::vector<std::string> listedNames() {
+  std::vector<std::string> names;
+  for (const auto& song : FreeplayState::songs) names.push_back(song.songName);
+  return names;
+}
+
+class HostileSongFilesTest : public MirroredTreeTest {
+ protected:
+  void SetUp() override {
+    MirroredTreeTest::SetUp();
+    if (root.empty()) return;
+    FreeplayState::curSelected = 0;
+    FreeplayState::curDifficulty = 1;
+    outside = mirror / "outside";
+    fs::create_directories(outside);
+    fs::remove(root / "assets" / "sm" / "smsample" / "converted.json");
+  }
+  void TearDown() override {
+    clean();
+    if (!outside.empty()) fs::remove_all(outside);
+    MirroredTreeTest::TearDown();
+  }
+  // What a row made goes, so that the next row starts from the copy alone.
+  void clean() {
+    FreeplayState::songs.clear();
+    FreeplayState::songData.clear();
+    if (root.empty()) return;
+    fs::remove(root / "assets" / "sm" / "linked");
+    fs::remove_all(root / "assets" / "sm" / "hostile");
+    fs::remove(root / "assets" / "sm" / "smsample" / "converted.json");
+    for (const auto& entry : fs::directory_iterator(outside)) fs::remove_all(entry.path());
+  }
+  std::vector<std::string> outsideFiles() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(outside)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  // A StepMania song folder of the copy holding the tree's sample under
+  // another music name.
+  void hostileSmFolder(const std::string& music) {
+    std::string text = TempText::read(root / "assets" / "sm" / "smsample" / "smsample.sm");
+    const size_t at = text.find("#MUSIC:");
+    text.replace(at, text.find(';', at) - at, "#MUSIC:" + music);
+    replaceFile("assets/sm/hostile/hostile.sm", text);
+  }
+  struct TempText {
+    static std::string read(const fs::path& p) {
+      std::ifstream in(p, std::ios::binary);
+      return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+  };
+  fs::path outside;
+};
+
+// Each row makes one hostile entry beside a good song; building the list
+// logs the row's line, keeps the good song and leaves the outside folder
+// as it was.
+TEST_F(HostileSongFilesTest, FreePlaySkipsWhatItCannotReadSafelyAndListsTheRest) {
+  SKIP_WITHOUT_MIRRORED_TREE();
+  const std::string longName(300, 'a');
+  struct Row {
+    const char* what;
+    std::function<void()> make;
+    std::string message;
+    std::vector<std::string> listed;
+  };
+  const std::string smOutside = TempText::read(root / "assets" / "sm" / "smsample" / "smsample.sm");
+  auto list = [&](const std::string& entry) {
+    replaceFile("assets/data/freeplaySonglist.txt", "calvorne:mirelok:1\n" + entry + "\n");
+  };
+  const std::vector<Row> rows = {
+      {"a 300-character song name", [&] { list(longName + ":dad:1"); },
+       "Free play skips the song \"" + std::string(60, 'a') + "... (300 bytes)\" of the song list: it is longer",
+       {"calvorne", "smsample"}},
+      {"a name climbing out of the tree", [&] { list("../../../../etc:dad:1"); }, "it holds a path separator",
+       {"calvorne", "smsample"}},
+      {"an absolute name", [&] { list("/etc:dad:1"); }, "it holds a path separator", {"calvorne", "smsample"}},
+      {"a name holding NUL", [&] { list(std::string("calv\0orne:dad:1", 15)); }, "it holds a NUL character",
+       {"calvorne", "smsample"}},
+      {"a StepMania folder linked out of the tree",
+       [&] {
+         list("");
+         std::ofstream(outside / "x y.sm", std::ios::binary) << smOutside;
+         fs::create_directory_symlink(outside, root / "assets" / "sm" / "linked");
+       },
+       "leads outside the asset folder: assets/sm/linked", {"calvorne", "smsample"}},
+      {"a StepMania file linked out of the tree",
+       [&] {
+         list("");
+         std::ofstream(outside / "x y.sm", std::ios::binary) << smOutside;
+         fs::create_directories(root / "assets" / "sm" / "hostile");
+         fs::create_symlink(outside / "x y.sm", root / "assets" / "sm" / "hostile" / "x y.sm");
+       },
+       "leads outside the asset folder: assets/sm/hostile/x y.sm", {"calvorne", "smsample"}},
+      {"a StepMania file that is a pipe",
+       [&] {
+         list("");
+         fs::create_directories(root / "assets" / "sm" / "hostile");
+         ASSERT_EQ(::mkfifo((root / "assets" / "sm" / "hostile" / "pipe.sm").c_str(), 0600), 0);
+       },
+       "not a regular file: assets/sm/hostile/pipe.sm", {"calvorne", "smsample"}},
+      {"a StepMania file past its size limit",
+       [&] {
+         list("");
+         replaceFile("assets/sm/hostile/huge.sm", smOutside);
+         fs::resize_file(root / "assets" / "sm" / "hostile" / "huge.sm", SMFile::MAX_BYTES + 1);
+       },
+       "larger than 8388608 bytes: assets/sm/hostile/huge.sm", {"calvorne", "smsample"}},
+      {"a converted chart linked out of the tree",
+       [&] {
+         list("");
+         hostileSmFolder("smsample.ogg");
+         std::ofstream(outside / "converted.json") << "{}";
+         fs::create_symlink(outside / "converted.json", root / "assets" / "sm" / "hostile" / "converted.json");
+       },
+       "leads outside the asset folder: assets/sm/hostile/converted.json", {"calvorne", "smsample"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    clean();
+    row.make();
+    const auto before = outsideFiles();
+    const size_t logStart = slots.loggedLines().size();
+    FreeplayState::buildSongList();
+    const auto all = slots.loggedLines();
+    const std::vector<std::string> lines(all.begin() + static_cast<std::ptrdiff_t>(logStart), all.end());
+    EXPECT_TRUE(anyLineHas(lines, row.message)) << joined(lines);
+    EXPECT_EQ(listedNames(), row.listed);
+    EXPECT_EQ(outsideFiles(), before) << "nothing renamed or written outside the tree";
+    if (fs::exists(outside / "converted.json")) EXPECT_EQ(TempText::read(outside / "converted.json"), "{}");
+  }
+}
+
+// A StepMania song whose music names a file outside its folder lists and
+// plays its preview in silence, with one line; the menu still moves.
+TEST_F(HostileSongFilesTest, AStepManiaMusicOutsideItsFolderIsNeverOpened) {
+  SKIP_WITHOUT_MIRRORED_TREE();
+  replaceFile("assets/data/freeplaySonglist.txt", "calvorne:mirelok:1\n");
+  for (const char* music : {"/dev/zero", "/etc/hostname", "../../../../../etc/hostname"}) {
+    SCOPED_TRACE(music);
+    hostileSmFolder(music);
+    const size_t logStart = slots.loggedLines().size();
+    auto screen = openState(std::make_shared<FreeplayState>());
+    // The hostile folder sorts before the tree's own sample.
+    ASSERT_EQ(listedNames(), (std::vector<std::string>{"calvorne", "smsample", "smsample"}));
+    ASSERT_EQ(FreeplayState::songs[1].path, "assets/sm/hostile");
+    tap(pxe::PxKey::DOWN);
+    EXPECT_EQ(FreeplayState::curSelected, 1);
+    const auto all = slots.loggedLines();
+    const std::vector<std::string> lines(all.begin() + static_cast<std::ptrdiff_t>(logStart), all.end());
+    EXPECT_TRUE(anyLineHas(lines, std::string("The music \"") + music + "\" of the StepMania song in assets/sm/hostile is refused"))
+        << joined(lines);
+    tap(pxe::PxKey::UP);
+    EXPECT_EQ(FreeplayState::curSelected, 0);
+  }
+}
+
+// The play screen with a song whose music cannot be loaded: one line says
+// so, and the song runs on the game's clock to the end of its chart and
+// leaves, as a song with music does.
+TEST_F(HostileSongFilesTest, ASongWithoutMusicPlaysInSilenceToItsEnd) {
+  SKIP_WITHOUT_MIRRORED_TREE();
+  playByBot();
+  frameMs = 50;
+  auto sample = SMFile::loadFile("assets/sm/smsample/smsample.sm");
+  ASSERT_TRUE(sample);
+  const auto converted = sample->convertToQVX(slots.file("converted.json").string());
+  ASSERT_TRUE(converted);
+  const std::string damagedOgg = TempText::read(fs::path(std::getenv("PXE_SOURCE_DIR")) / "tests" / "fixtures" /
+                                                "bad-inputs" / "ogg-open-fails-leaks-8-bytes.ogg");
+  struct Row {
+    const char* what;
+    std::string song;
+    std::function<void()> make;
+    std::string musicShown;
+  };
+  const std::vector<Row> rows = {
+      {"no Inst.ogg", "silentsong", [] {}, "songs:assets/songs/silentsong/Inst.ogg"},
+      {"an unreadable Inst.ogg", "damagedsong",
+       [&] { replaceFile("assets/songs/damagedsong/Inst.ogg", damagedOgg); },
+       "songs:assets/songs/damagedsong/Inst.ogg"},
+      {"a song name leading out of the tree", "../../../outside", [] {}, "../../../outside/Inst.ogg"},
+      {"a 300-character song name", std::string(300, 'b'), [] {}, std::string(300, 'b') + "/Inst.ogg"},
+      {"a song name holding NUL", std::string("nul\0song", 8), [] {}, "/Inst.ogg"},
+      {"a StepMania music outside its folder", "smsample", [] {}, "(none)"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    ended = false;
+    row.make();
+    PlayState::SONG = Song::loadFromJsonRAW(*converted);
+    PlayState::SONG.set("song", row.song);
+    PlayState::isSM = row.musicShown == "(none)";
+    if (PlayState::isSM) {
+      PlayState::sm = std::make_shared<SMFile>(sample->_fileData);
+      PlayState::sm->header->MUSIC = "/dev/zero";
+      PlayState::pathToSm = "assets/sm/smsample";
+    }
+    const size_t logStart = slots.loggedLines().size();
+    auto screen = openHidden(std::make_shared<PlayState>());
+    EXPECT_TRUE(screen->silentSong);
+    const auto all = slots.loggedLines();
+    const std::vector<std::string> lines(all.begin() + static_cast<std::ptrdiff_t>(logStart), all.end());
+    EXPECT_TRUE(anyLineHas(lines, "could not be loaded: the song plays in silence")) << joined(lines);
+    EXPECT_TRUE(anyLineHas(lines, row.musicShown)) << joined(lines);
+    const double end = screen->songEndMs();
+    double lastNote = 0;
+    for (const SectionData& section : PlayState::SONG.sections())
+      for (const NoteEntry& note : section.sectionNotes()) lastNote = std::max(lastNote, note.strumTime());
+    EXPECT_GE(end, lastNote + 1000) << "the last note passes before the song ends";
+    EXPECT_LT(end, 60000);
+
+    // Coming back from a pause takes no position from a music that is not
+    // there: the clock stays where it stands.
+    runTo(3000);
+    const double position = Conductor::songPosition;
+    screen->resyncVocals();
+    EXPECT_EQ(Conductor::songPosition, position);
+
+    runTo(end + 1000);
+    EXPECT_TRUE(ended) << "the song did not end, " << whereThePlayStands();
+    EXPECT_EQ(PlayState::sicks + PlayState::goods + PlayState::bads + PlayState::shits, 6) << "every note came by; misses " << PlayState::misses;
+    PlayState::sicks = PlayState::goods = PlayState::bads = PlayState::shits = 0;
+  }
+  PlayState::sm.reset();
+  PlayState::isSM = false;
+}
+
+// A StepMania song's music plays looped; its end still ends the song once
+// (here a note past the music keeps the song going until the music ends),
+// and the track does not start again behind the next screen.
+TEST_F(HostileSongFilesTest, AStepManiaSongsMusicLoopsAndItsEndEndsTheSong) {
+  SKIP_WITHOUT_MIRRORED_TREE();
+  playByBot();
+  frameMs = 50;
+  auto sample = SMFile::loadFile("assets/sm/smsample/smsample.sm");
+  ASSERT_TRUE(sample);
+  const auto converted = sample->convertToQVX(slots.file("converted.json").string());
+  ASSERT_TRUE(converted);
+  PlayState::SONG = Song::loadFromJsonRAW(*converted);
+  SectionData late(kit::Value::map());
+  late.set("sectionNotes", kit::Value::array());
+  late.set("mustHitSection", true);
+  late.addNote(NoteEntry(kit::Value(kit::ValueArray{30000.0, 0, 0, 0, 60.0})));
+  PlayState::SONG.addSection(late);
+  PlayState::isSM = true;
+  PlayState::sm = sample;
+  PlayState::pathToSm = "assets/sm/smsample";
+  auto screen = openHidden(std::make_shared<PlayState>());
+  auto music = pxe::PxG::sound->music;
+  EXPECT_FALSE(screen->silentSong);
+  EXPECT_TRUE(music->looped);
+  EXPECT_NEAR(screen->songLength, 8, 0.1);
+  runTo(screen->songEndMs() + 2000);
+  EXPECT_TRUE(ended) << whereThePlayStands();
+  EXPECT_FALSE(screen->unspawnNotes.empty()) << "the music's end, not the notes', ended the song";
+  EXPECT_FALSE(music->playing()) << "the ended song's music plays on";
+  PlayState::sm.reset();
+  PlayState::isSM = false;
+}
+
+}  // namespace
+}  // namespace game::test
