@@ -23,6 +23,11 @@ class Assets {
   static bool exists(const std::string& id);
   static std::optional<std::string> getText(const std::string& id);
   static std::optional<std::vector<uint8_t>> getBytes(const std::string& id);
+  // The same, nothing for a file of more than `maxBytes` (left unread).
+  static std::optional<std::vector<uint8_t>> getBytes(const std::string& id, uintmax_t maxBytes);
+  // The first `bytes` bytes of the file (all of a shorter one): a header
+  // read before deciding whether to read the rest.
+  static std::optional<std::vector<uint8_t>> getPrefix(const std::string& id, size_t bytes);
   // Ids of the files directly inside a folder id, sorted; empty when missing.
   static std::vector<std::string> list(const std::string& folderId);
 };
