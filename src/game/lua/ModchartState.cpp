@@ -50,6 +50,8 @@ const char* const kAlertTitle = "Brel Engine Modcharts";
 // An error text is cut to this length in the log, and kept to this length.
 constexpr size_t kLoggedErrorBytes = 300;
 constexpr size_t kKeptErrorBytes = 4096;
+// The alert shows this much of the error (and the log keeps what it shows).
+constexpr size_t kAlertErrorBytes = 1000;
 
 // What a game function takes from a script's arguments.
 const LuaValueLimits kArgumentLimits{.depth = 8, .entries = 1000, .bytes = 1 << 20};
@@ -265,7 +267,8 @@ bool ModchartState::runScript(const std::string& path) {
     if (status == 0) return true;
     message = lastError_;
   }
-  kit::alert(kAlertTitle, "LUA COMPILE ERROR:\n" + message);
+  kit::alert(kAlertTitle, "LUA COMPILE ERROR:\n" + message.substr(0, kAlertErrorBytes) +
+                              (message.size() > kAlertErrorBytes ? "..." : ""));
   kit::logError("Song script " + path + " did not load: " + message.substr(0, kLoggedErrorBytes));
   die();
   // The play screen leaves once it is up: a switch asked for while it is

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -199,6 +200,7 @@ class HostileGameCallsTest : public ScriptedSongFixture {
     for (size_t i = logBefore; i < slots.logged.size(); ++i) {
       ++figures.logLines;
       figures.logBytes += slots.logged[i].size();
+      EXPECT_LE(slots.logged[i].size(), 1100u) << row << ": " << slots.logged[i].substr(0, 200);
     }
     EXPECT_LE(figures.logLines, ModchartState::kLoggedErrors + 4) << row;
     EXPECT_LE(figures.logBytes, size_t(8) << 10) << row;
@@ -218,9 +220,32 @@ class HostileGameCallsTest : public ScriptedSongFixture {
     pxe::PxTransitionableState::defaultTransOut = std::make_shared<pxe::TransitionData>("fade", 0xFF000000, 0.1);
   }
 
-  // Frames until the screen is no longer on, within a bound that fails.
-  void runUntilLeft(const std::shared_ptr<PlayState>& screen) {
-    for (int i = 0; i < 500 && pxe::PxG::state() == screen; ++i) tick(20);
+  // Frames until the screen is no longer on, within a bound that fails;
+  // the wall time of each.
+  std::vector<double> runUntilLeft(const std::shared_ptr<PlayState>& screen) {
+    std::vector<double> frames;
+    for (int i = 0; i < 500 && pxe::PxG::state() == screen; ++i) {
+      const auto start = std::chrono::steady_clock::now();
+      tick(20);
+      frames.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    return frames;
+  }
+
+  static void measureFrames(const std::vector<double>& frames, Figures& figures) {
+    bool stalled = false;
+    for (double ms : frames) {
+      if (stalled) figures.longestAfterStopMs = std::max(figures.longestAfterStopMs, ms);
+      if (ms > 50) stalled = true;
+      figures.longestFrameMs = std::max(figures.longestFrameMs, ms);
+    }
+  }
+
+  static void print(const char* row, const Figures& figures, const char* until, const char* extra = "") {
+    std::printf("[ figures  ] %-56s longest frame %7.1f ms, after the first stall %7.1f ms, until %s %7.1f ms, "
+                "%d log lines (%zu bytes)%s\n",
+                row, figures.longestFrameMs, figures.longestAfterStopMs, until, figures.msUntilStop, figures.logLines,
+                figures.logBytes, extra);
   }
 
   std::vector<std::string> alerts;
@@ -270,20 +295,12 @@ TEST_P(HostileGameCallRows, TheScriptGetsItsErrorTheGameStaysFastAndTheNextSongP
   }
   EXPECT_LE(PlayState::dad->curCharacter.size(), 200u) << row.name;
 
-  bool stalled = false;
-  for (double ms : frames) {
-    if (stalled) figures.longestAfterStopMs = std::max(figures.longestAfterStopMs, ms);
-    if (ms > 50) stalled = true;
-    figures.longestFrameMs = std::max(figures.longestFrameMs, ms);
-  }
+  measureFrames(frames, figures);
   const bool stopped = host->stopped();
   host->die();
   screen.reset();
   expectBoundedLogAndAPlainSong(row.name, logBefore, figures);
-  std::printf("[ figures  ] %-56s longest frame %7.1f ms, after the first stall %7.1f ms, until the error %7.1f ms, "
-              "%d log lines (%zu bytes)%s\n",
-              row.name, figures.longestFrameMs, figures.longestAfterStopMs, figures.msUntilStop, figures.logLines,
-              figures.logBytes, stopped ? ", stopped" : "");
+  print(row.name, figures, "the error", stopped ? ", stopped" : "");
 }
 
 std::string rowName(const ::testing::TestParamInfo<GameCallRow>& info) {
@@ -324,19 +341,23 @@ TEST_F(HostileGameCallsTest, WhatTheGameLogsForTheScriptIsBoundedCutAndCounted) 
 TEST_F(HostileGameCallsTest, AScriptThatFailsToLoadLeavesForTheMenuWithOneAlert) {
   useTransitions();
   const size_t logBefore = slots.logged.size();
+  Figures figures;
   for (const char* script : {"function start( end\n", "error(string.rep('e', 1e6))\n"}) {
     SCOPED_TRACE(script);
     alerts.clear();
     writeScript(script);
+    const auto start = std::chrono::steady_clock::now();
     auto screen = open("tovel");
-    runUntilLeft(screen);
+    measureFrames(runUntilLeft(screen), figures);
+    figures.msUntilStop = std::max(
+        figures.msUntilStop, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     EXPECT_TRUE(std::dynamic_pointer_cast<AfterTheSong>(pxe::PxG::state())) << "the play screen did not leave";
     EXPECT_EQ(alerts.size(), 1u);
     EXPECT_LT(Conductor::songPosition, 0) << "the song began to play";
     EXPECT_EQ(ModchartState::lua, nullptr);
   }
-  Figures figures;
   expectBoundedLogAndAPlainSong("fails to load", logBefore, figures);
+  print("a script that fails to load (two of them)", figures, "the menu");
 }
 
 // A script that kills the player: the game over opens once, without an
@@ -353,13 +374,16 @@ TEST_F(HostileGameCallsTest, AScriptThatKillsThePlayerEndsInTheGameOverAndTheMen
   key("keyDown", kEscape);
   tick(20);
   key("keyUp", kEscape);
-  runUntilLeft(screen);
+  Figures figures;
+  const std::vector<double> frames = runUntilLeft(screen);
+  measureFrames(frames, figures);
+  figures.msUntilStop = std::accumulate(frames.begin(), frames.end(), 0.0);
   EXPECT_NE(pxe::PxG::state(), screen) << "the game over did not leave";
   EXPECT_TRUE(alerts.empty());
   EXPECT_EQ(PlayState::luaModchart, nullptr);
   screen.reset();
-  Figures figures;
   expectBoundedLogAndAPlainSong("kills the player", logBefore, figures);
+  print("a script that kills the player, then back from the game over", figures, "the menu");
 }
 
 }  // namespace
