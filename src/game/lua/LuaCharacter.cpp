@@ -1,6 +1,7 @@
 #include "game/lua/LuaCharacter.h"
 
 #include "game/lua/LuaValue.h"
+#include "game/lua/ModchartState.h"
 #include "game/play/Character.h"
 #include "game/play/PlayState.h"
 
@@ -14,16 +15,19 @@ std::shared_ptr<kit::Object> characterOf(lua_State* L) {
 
 int changeCharacter(lua_State* L) {
   ScriptBudget::checkNow(L);
-  const char* name = luaL_checkstring(L, 2);
+  size_t length = 0;
+  const char* text = luaL_checklstring(L, 2, &length);
   const double x = luaL_checknumber(L, 3), y = luaL_checknumber(L, 4);
   return luaCall(L, [&] {
-    ScriptBudget::GameWork work;
     LuaObject::requireFinite("x", x);
     LuaObject::requireFinite("y", y);
     const std::string id = LuaObject::idOf(L);
     auto object = LuaObject::newestNamed(LuaCharacter::ListOfCharacters, id);
     auto old = std::dynamic_pointer_cast<Character>(characterOf(L));
     if (!old) throw LuaError("Failure to tween (couldn't find character " + id + ")");
+    ModchartState::chargeLoad("changeCharacter", std::string_view(text, length));
+    ModchartState::GameCall call;
+    const std::string name(text, length);
     auto screen = PlayState::instance.lock();
     if (screen) screen->remove(old);
     // The new character takes the place of the one asked for: the player

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "game/lua/ModchartState.h"
 #include "game/play/PlayState.h"
 #include "game/play/Stage.h"
 #include "platform/app/Window.h"
@@ -14,13 +15,16 @@ namespace {
 
 int changeStage(lua_State* L) {
   ScriptBudget::checkNow(L);
-  const char* name = luaL_checkstring(L, 2);
+  size_t length = 0;
+  const char* text = luaL_checklstring(L, 2, &length);
   return luaCall(L, [&] {
-    ScriptBudget::GameWork work;
+    ModchartState::chargeLoad("changeStage", std::string_view(text, length));
+    ModchartState::GameCall call;
+    std::string name(text, length);
     auto screen = PlayState::instance.lock();
     if (screen && PlayState::Stage)
       for (const auto& sprite : PlayState::Stage->toAdd) screen->remove(sprite, true);
-    PlayState::Stage = std::make_shared<Stage>(std::string(name));
+    PlayState::Stage = std::make_shared<Stage>(std::move(name));
     if (screen)
       for (const auto& sprite : PlayState::Stage->toAdd) screen->add(sprite);
     return 0;

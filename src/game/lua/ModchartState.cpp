@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <thread>
 #include <type_traits>
 #include <utility>
 
@@ -49,6 +50,8 @@ const char* const kAlertTitle = "Brel Engine Modcharts";
 // An error text is cut to this length in the log, and kept to this length.
 constexpr size_t kLoggedErrorBytes = 300;
 constexpr size_t kKeptErrorBytes = 4096;
+// The alert shows this much of the error (and the log keeps what it shows).
+constexpr size_t kAlertErrorBytes = 1000;
 
 // What a game function takes from a script's arguments.
 const LuaValueLimits kArgumentLimits{.depth = 8, .entries = 1000, .bytes = 1 << 20};
@@ -60,16 +63,30 @@ int panic(lua_State* L) {
   std::abort();
 }
 
-// Width and height of a PNG file from its header; false for anything else.
+// What a PNG file's header takes: the signature and the image header chunk.
+constexpr size_t kPngHeaderBytes = 24;
+
+// Width and height of a PNG file from its header; false for anything else,
+// a side of 0 or of more than PNG's 2^31 - 1 included (so that the two
+// multiply without overflow).
 bool pngSize(const std::vector<uint8_t>& bytes, int64_t& width, int64_t& height) {
   static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  if (bytes.size() < 24 || !std::equal(signature, signature + 8, bytes.begin())) return false;
+  if (bytes.size() < kPngHeaderBytes || !std::equal(signature, signature + 8, bytes.begin())) return false;
   auto word = [&](size_t at) {
     return (int64_t(bytes[at]) << 24) | (int64_t(bytes[at + 1]) << 16) | (int64_t(bytes[at + 2]) << 8) | bytes[at + 3];
   };
   width = word(16);
   height = word(20);
-  return true;
+  constexpr int64_t largestSide = 0x7FFFFFFF;
+  return width > 0 && height > 0 && width <= largestSide && height <= largestSide;
+}
+
+// The most a PNG file of that size may take: every row unfiltered at 16 bits
+// a channel, stored without compression, and room for other chunks. A
+// larger file is refused unread.
+uintmax_t largestPngFile(int64_t width, int64_t height) {
+  const double bytes = (double(width) * 8 + 1) * double(height) * 1.01 + double(1 << 20);
+  return bytes < 1e18 ? uintmax_t(bytes) : uintmax_t(1e18);
 }
 
 double settingNumber(const std::string& key) {
@@ -90,15 +107,20 @@ const kit::Value& argAt(const std::vector<kit::Value>& args, size_t i) {
   return i < args.size() ? args[i] : none;
 }
 
-// The main menu belongs to the menus; it is made by its registered name.
-void leaveForMainMenu() {
-  auto menu = std::dynamic_pointer_cast<pxe::PxState>(kit::ClassRegistry::create("game.menus.MainMenuState"));
-  if (!menu && PlayState::returnState) menu = PlayState::returnState();
-  if (menu)
-    pxe::PxG::switchState(menu);
-  else
-    kit::logWarning("The main menu is not available; the song goes on without its script.");
-}
+// Lines the game logged during the outermost game call of a script, and
+// the thread that logged each; kept by the log sink of GameCall, with the
+// log's lock held, and logged once the call is over.
+struct CapturedLine {
+  kit::LogLevel level;
+  std::string text;
+  std::thread::id thread;
+};
+int gameCallDepth = 0;
+std::vector<CapturedLine> capturedLines;
+int capturedDropped = 0;
+// Lines of one call kept whole enough to be cut and logged; a game call
+// that logs without end is counted past them.
+constexpr size_t kCapturedLines = ModchartState::kLoggedErrors + 1;
 
 std::string scriptFolder() {
   if (PlayState::isSM) return PlayState::pathToSm + "/";
@@ -108,6 +130,57 @@ std::string scriptFolder() {
 }  // namespace
 
 ModchartState::ModchartState() = default;
+
+ModchartState::GameCall::GameCall() : outermost_(gameCallDepth++ == 0) {
+  if (!outermost_) return;
+  const std::thread::id caller = std::this_thread::get_id();
+  outer_ = kit::setLogSink([caller](kit::LogLevel level, std::string_view text) {
+    // Lines of other threads are not the script's: kept whole, logged as
+    // they came once the call is over.
+    if (std::this_thread::get_id() != caller) {
+      capturedLines.push_back({level, std::string(text), std::this_thread::get_id()});
+      return;
+    }
+    const auto mine = std::count_if(capturedLines.begin(), capturedLines.end(),
+                                    [caller](const CapturedLine& line) { return line.thread == caller; });
+    if (size_t(mine) >= kCapturedLines) {
+      ++capturedDropped;
+      return;
+    }
+    capturedLines.push_back({level, std::string(text.substr(0, kLoggedErrorBytes + 1)), caller});
+  });
+}
+
+ModchartState::GameCall::~GameCall() {
+  --gameCallDepth;
+  if (!outermost_) return;
+  kit::setLogSink(std::move(outer_));
+  const auto lines = std::exchange(capturedLines, {});
+  const int dropped = std::exchange(capturedDropped, 0);
+  for (const auto& line : lines) {
+    // A host closed meanwhile has no bound left: the few lines kept, already
+    // cut, go out as they are.
+    if (line.thread != std::this_thread::get_id() || !openHost)
+      kit::log(line.level, line.text);
+    else
+      openHost->logBounded(line.level, "Song script, in a game call: " + line.text);
+  }
+  if (openHost) openHost->unlogged_ += dropped;
+}
+
+void ModchartState::chargeLoad(const std::string& what, std::string_view name) {
+  ModchartState* host = openHost;
+  if (!host || !host->budget_) return;
+  // Measured before anything copies it: a script may pass megabytes.
+  const size_t most = ScriptBudget::limits.nameBytes;
+  if (name.size() > most)
+    throw LuaError(what + ": the name is " + std::to_string(name.size()) + " bytes long; at most " +
+                   std::to_string(most) + " are taken");
+  if (host->loads_ >= kLoadsPerSong)
+    throw LuaError(what + ": a script may load at most " + std::to_string(kLoadsPerSong) +
+                   " characters and stages in a song");
+  ++host->loads_;
+}
 
 int64_t ModchartState::heapBytes() {
   if (!lua || !openHost || !openHost->budget_) return 0;
@@ -194,10 +267,13 @@ bool ModchartState::runScript(const std::string& path) {
     if (status == 0) return true;
     message = lastError_;
   }
-  kit::alert(kAlertTitle, "LUA COMPILE ERROR:\n" + message);
+  kit::alert(kAlertTitle, "LUA COMPILE ERROR:\n" + message.substr(0, kAlertErrorBytes) +
+                              (message.size() > kAlertErrorBytes ? "..." : ""));
   kit::logError("Song script " + path + " did not load: " + message.substr(0, kLoggedErrorBytes));
   die();
-  leaveForMainMenu();
+  // The play screen leaves once it is up: a switch asked for while it is
+  // still being made would be undone by its own entrance.
+  failedToLoad_ = true;
   return false;
 }
 
@@ -274,7 +350,7 @@ int ModchartState::callbackHandler(lua_State* L) {
     } restore{host, outer};
     kit::Value result;
     {
-      ScriptBudget::GameWork work;
+      GameCall call;
       result = found->second(args);
     }
     return result.isNull() ? 0 : pushValue(L, result);
@@ -340,23 +416,25 @@ std::string ModchartState::makeLuaSprite(const std::string& spritePath, const st
     budget_->checkName("makeSprite: the picture's name", spritePath);
   }
   const std::string id = scriptFolder() + spritePath + ".png";
-  auto bytes = kit::Assets::getBytes(id);
+  // Every cap is checked on the header alone, before the file is read.
+  auto header = kit::Assets::getPrefix(id, kPngHeaderBytes);
   int64_t fileWidth = 0, fileHeight = 0;
-  if (!bytes || !pngSize(*bytes, fileWidth, fileHeight)) throw LuaError("makeSprite: cannot read the picture " + id);
-  // The size is checked before the picture is decoded.
+  if (!header || !pngSize(*header, fileWidth, fileHeight)) throw LuaError("makeSprite: cannot read the picture " + id);
   if (budget_) budget_->checkPicture(fileWidth, fileHeight);
-  auto picture = kit::BitmapData::fromBytes(bytes->data(), bytes->size(), id);
+  const double scale = std::min({1.0, double(pxe::PxG::width) / double(fileWidth),
+                                 double(pxe::PxG::height) / double(fileHeight)});
+  // A sliver of a picture keeps at least one pixel each way.
+  const int width = std::max(1, static_cast<int>(double(fileWidth) * scale));
+  const int height = std::max(1, static_cast<int>(double(fileHeight) * scale));
+  if (budget_) budget_->chargeSprite(width, height);
+
+  auto bytes = kit::Assets::getBytes(id, largestPngFile(fileWidth, fileHeight));
+  auto picture = bytes ? kit::BitmapData::fromBytes(bytes->data(), bytes->size(), id) : nullptr;
   bytes.reset();
-  if (!picture || picture->width() <= 0 || picture->height() <= 0)
+  if (!picture || picture->width() != fileWidth || picture->height() != fileHeight)
     throw LuaError("makeSprite: cannot read the picture " + id);
 
   auto sprite = std::make_shared<pxe::PxSprite>(0, 0);
-  const double scale = std::min({1.0, double(pxe::PxG::width) / picture->width(),
-                                 double(pxe::PxG::height) / picture->height()});
-  // A sliver of a picture keeps at least one pixel each way.
-  const int width = std::max(1, static_cast<int>(picture->width() * scale));
-  const int height = std::max(1, static_cast<int>(picture->height() * scale));
-  if (budget_) budget_->chargeSprite(width, height);
   sprite->makeGraphic(width, height, 0, true);
   auto pixels = sprite->pixels() ? sprite->pixels()->clone() : std::make_shared<kit::BitmapData>(width, height, true, 0);
   pixels->fillRect(pixels->rect(), 0);
@@ -420,16 +498,21 @@ bool ModchartState::stopped() const { return budget_ && budget_->stopped(); }
 void ModchartState::reportError(const std::string& what, const std::string& text) {
   ++errors_;
   lastError_ = text;
-  // The first few faults are logged, each once and cut short: a script that
+  logBounded(kit::LogLevel::Warning, "Song script error in " + what + ": " + text);
+}
+
+void ModchartState::logBounded(kit::LogLevel level, const std::string& text) {
+  // The first few lines are logged, each once and cut short: a script that
   // fails every frame, with a new megabyte of text each time, must not
   // flood the log. The rest are counted when the script closes.
-  std::string line = what + ": " + text;
-  if (line.size() > kLoggedErrorBytes) line = line.substr(0, kLoggedErrorBytes) + "...";
+  std::string line = text.size() > kLoggedErrorBytes ? text.substr(0, kLoggedErrorBytes) + "..." : text;
   if (reported_.size() >= size_t(kLoggedErrors) ||
-      std::find(reported_.begin(), reported_.end(), line) != reported_.end())
+      std::find(reported_.begin(), reported_.end(), line) != reported_.end()) {
+    ++unlogged_;
     return;
+  }
   reported_.push_back(line);
-  kit::logWarning("Song script error in " + line);
+  kit::log(level, line);
 }
 
 kit::Value ModchartState::executeState(const std::string& name, const std::vector<kit::Value>& args) {
@@ -512,10 +595,8 @@ void ModchartState::die() {
   auto wiggles = std::exchange(luaWiggles, {});
   // The shared state and lists belong to the open host alone.
   if (openHost && openHost != this) return;
-  if (errors_ > int(reported_.size()))
-    kit::logWarning("Song script: " + std::to_string(errors_ - int(reported_.size())) +
-                    " more errors were not logged");
-  errors_ = static_cast<int>(reported_.size());
+  if (unlogged_ > 0)
+    kit::logWarning("Song script: " + std::to_string(std::exchange(unlogged_, 0)) + " more lines were not logged");
   // No finalizer of the script's exists (no newproxy), so closing runs no
   // script code; the allocator's budget goes once the state is gone.
   if (lua) lua_close(lua);

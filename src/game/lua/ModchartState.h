@@ -4,10 +4,13 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <lua.hpp>
 
+#include "game/lua/ScriptBudget.h"
+#include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/core/Value.h"
 
@@ -19,7 +22,6 @@ namespace game {
 
 class LuaClass;
 class PlayState;
-class ScriptBudget;
 class WiggleEffect;
 
 // The host of a song's Lua script ("modchart.lua" in the song's data
@@ -37,8 +39,8 @@ class WiggleEffect;
 // inside hooks end that hook and the song goes on; a hook stopped by the
 // budget is not called again, and a script stopped by it again and again,
 // or slow frame after frame, is stopped for the rest of the song. A script
-// that fails to load or to run its main chunk shows an alert and leaves for
-// the main menu.
+// that fails to load or to run its main chunk shows an alert, and the play
+// screen leaves for the main menu.
 class ModchartState : public kit::Object {
   KIT_CLASS(ModchartState)
   ModchartState();
@@ -48,9 +50,30 @@ class ModchartState : public kit::Object {
   static inline lua_State* lua = nullptr;
   // Sprites made by the script's makeSprite, by the name it gave them.
   static inline std::map<std::string, std::shared_ptr<pxe::PxSprite>> luaSprites;
-  // Script errors logged in full per song; later ones are counted, and the
-  // count is logged when the script closes.
+  // Lines of a song's script logged per song (its errors, and what the game
+  // logs doing what the script asked), each cut short; later ones are
+  // counted, and the count is logged when the script closes.
   static constexpr int kLoggedErrors = 5;
+  // Characters and stages a script may have the game load in a song.
+  static constexpr int kLoadsPerSong = 32;
+
+  // A game function the script called, while it runs. Its time is the
+  // game's own work (ScriptBudget::GameWork), and what the game logs
+  // meanwhile is the script's doing, so it falls under the script's log
+  // bound. Every game function that loads or builds something for the
+  // script does that work inside one.
+  class GameCall {
+   public:
+    GameCall();
+    ~GameCall();
+    GameCall(const GameCall&) = delete;
+    GameCall& operator=(const GameCall&) = delete;
+
+   private:
+    ScriptBudget::GameWork work_;
+    bool outermost_;
+    kit::LogSink outer_;
+  };
 
   // Wiggle effects made by the script's createWiggle, by id.
   std::map<std::string, std::shared_ptr<WiggleEffect>> luaWiggles;
@@ -85,6 +108,9 @@ class ModchartState : public kit::Object {
   // The script ran past its budget too often: no hook is called any more;
   // the globals keep their last values.
   bool stopped() const;
+  // The script did not load (the alert has been shown): the play screen
+  // leaves the song for the menu.
+  bool failedToLoad() const { return failedToLoad_; }
   // The budget of the open script; null once closed.
   const ScriptBudget* budget() const { return budget_.get(); }
 
@@ -115,6 +141,11 @@ class ModchartState : public kit::Object {
   // Publishes a script object to the running state, kept alive until die.
   void registerObject(const std::shared_ptr<LuaClass>& object);
 
+  // Before the open script has the game load a character or a stage named
+  // `name`: a LuaError when the name is too long or the song's loads are
+  // used up. `what` names the call in the error.
+  static void chargeLoad(const std::string& what, std::string_view name);
+
  private:
   using Callback = std::function<kit::Value(const std::vector<kit::Value>&)>;
 
@@ -130,6 +161,9 @@ class ModchartState : public kit::Object {
   template <class Body>
   int protect(const std::string& what, Body&& body);
   void reportError(const std::string& what, const std::string& text);
+  // Logs one line caused by the script when the song's bound has room for
+  // it, cut short; counts it otherwise.
+  void logBounded(kit::LogLevel level, const std::string& text);
   WiggleEffect& wiggle(const kit::Value& id);
 
   std::map<std::string, Callback> callbacks_;
@@ -142,8 +176,11 @@ class ModchartState : public kit::Object {
   std::string lastError_;
   int errors_ = 0;
   std::vector<std::string> reported_;
+  int unlogged_ = 0;
+  int loads_ = 0;
   std::vector<std::string> runaways_;
   bool overran_ = false;
+  bool failedToLoad_ = false;
 };
 
 }  // namespace game

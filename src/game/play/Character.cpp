@@ -103,7 +103,10 @@ Character::Character(double x, double y, std::string character, bool player)
     for (const auto& o : row->offsets) addOffset(o.name, o.x, o.y);
     if (row->finish) row->finish(*this);
   } else {
-    kit::logWarning("character \"" + curCharacter + "\" is not known: it has no frames");
+    // The name comes from a chart or a song's script: a long one is cut.
+    constexpr size_t shown = 64;
+    kit::logWarning("character \"" + curCharacter.substr(0, shown) + (curCharacter.size() > shown ? "...": "") +
+                    "\" is not known: it has no frames");
   }
 
   dance();

@@ -451,6 +451,9 @@ class PlayState : public MusicBeatState {
   // Song end; PlayStateSongEnd.cpp. The state a finished song leaves for
   // when it goes to the main menu; null asks the registry for the menu.
   std::shared_ptr<pxe::PxState> mainMenuState() const;
+  // Leaves a song that cannot go on for the main menu, with nothing more
+  // played or heard of it.
+  void leaveForMainMenu();
   // Opens the results overlay over the finished song; false when the game
   // has none, and the song end then goes to the main menu.
   bool openResults();

@@ -37,17 +37,29 @@ double scriptOffset(const std::shared_ptr<ModchartState>& lua, const char* name)
   return v.isNumber() ? std::trunc(v.asFloat()) : 0;
 }
 
+// The name of the stage held by the caller, who keeps it alive.
+const std::optional<std::string>& stageName(const std::shared_ptr<Stage>& stage) {
+  static const std::optional<std::string> none;
+  return stage ? stage->curStage : none;
+}
+
 }  // namespace
 
 void PlayState::followCamera() {
   if (!generatedMusic || !currentSection || !camFollow || !dad || !boyfriend) return;
-  const auto stage = Stage ? Stage->curStage : std::string();
+  // The hooks below may replace the characters, the stage or the camera's
+  // target: what the step reads of them is held here, never a reference
+  // into them.
+  const auto heldStage = Stage;
+  const auto heldOpponent = dad;
+  const auto follow = camFollow;
+  const auto& stage = stageName(heldStage);
   auto dm = dad->getMidpoint();
   auto bm = boyfriend->getMidpoint();
   const double dx = dm->x(), dy = dm->y(), bx = bm->x(), by = bm->y();
   const bool mustHit = currentSection->mustHitSection();
-  const std::string& opponent = dad->curCharacter;
-  auto& cam = *camFollow;
+  const std::string& opponent = heldOpponent->curCharacter;
+  auto& cam = *follow;
   auto hook = [this](const char* name) {
     if (luaModchart) luaModchart->executeState(name, {});
   };
@@ -134,7 +146,8 @@ void PlayState::easeCameraZoom() {
 }
 
 void PlayState::applyPartnerTables() {
-  const auto stage = Stage ? Stage->curStage : std::string();
+  const auto heldStage = Stage;
+  const auto& stage = stageName(heldStage);
   const int32_t step = curStep;
   // A table on the partner moves the camera there; a flag table only marks it.
   auto onPartner = [this](bool on) {

@@ -106,6 +106,16 @@ std::shared_ptr<pxe::PxState> PlayState::mainMenuState() const {
   return menu;
 }
 
+void PlayState::leaveForMainMenu() {
+  paused = true;
+  canPause = false;
+  removeKeyListeners();
+  stopSound(songMusic());
+  stopSound(vocals);
+  if (auto menu = mainMenuState()) pxe::PxG::switchState(menu);
+  clean();
+}
+
 bool PlayState::openResults() {
   auto results = std::dynamic_pointer_cast<pxe::PxSubState>(kit::ClassRegistry::create(resultsScreenClass));
   if (!results) {

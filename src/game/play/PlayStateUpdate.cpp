@@ -81,6 +81,10 @@ void PlayState::setSoundPitch(const std::shared_ptr<pxe::PxSound>& sound) {
 }
 
 void PlayState::update(double elapsed) {
+  if (luaModchart && luaModchart->failedToLoad()) {
+    luaModchart = nullptr;
+    leaveForMainMenu();
+  }
   perfectMode = false;
 
   spikeDodgePresses();

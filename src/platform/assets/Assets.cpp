@@ -108,6 +108,18 @@ std::optional<std::vector<uint8_t>> Assets::getBytes(const std::string& id, size
   return std::vector<uint8_t>(text->begin(), text->end());
 }
 
+std::optional<std::vector<uint8_t>> Assets::getPrefix(const std::string& id, size_t bytes) {
+  auto p = resolve(id);
+  std::error_code ec;
+  if (!p || !fs::is_regular_file(*p, ec)) return std::nullopt;
+  std::ifstream in(*p, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::vector<uint8_t> out(bytes);
+  in.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(bytes));
+  out.resize(static_cast<size_t>(in.gcount()));
+  return out;
+}
+
 std::vector<std::string> Assets::list(const std::string& folderId) {
   std::vector<std::string> out;
   auto p = resolve(folderId.empty() ? "." : folderId);

@@ -28,6 +28,9 @@ class Assets {
   // names it, and nothing past the limit is read.
   static std::optional<std::string> getText(const std::string& id, size_t maxBytes = NO_LIMIT);
   static std::optional<std::vector<uint8_t>> getBytes(const std::string& id, size_t maxBytes = NO_LIMIT);
+  // The first `bytes` bytes of the file (all of a shorter one): a header
+  // read before deciding whether to read the rest.
+  static std::optional<std::vector<uint8_t>> getPrefix(const std::string& id, size_t bytes);
   // Ids of the files directly inside a folder id, sorted; empty when missing.
   static std::vector<std::string> list(const std::string& folderId);
 };

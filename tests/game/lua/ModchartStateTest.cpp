@@ -217,10 +217,11 @@ TEST_F(ModchartStateTest, AScriptThatFailsToLoadShowsTheAlertAndLeavesForTheMenu
     host->executeState("start", {kit::Value("test-song")});
     host->registerScreenObjects(*screen);
     EXPECT_TRUE(host->getVar("started", "").isNull());
-    // The game leaves for the main menu.
-    auto requested = pxe::PxG::game ? pxe::PxG::game->_requestedState : nullptr;
-    if (requested && requested->classInfo().name() == "game.menus.MainMenuState") ++leaves;
-    if (pxe::PxG::game) pxe::PxG::game->_requestedState = nullptr;
+    // The play screen is told to leave (once it is up: see the scripted
+    // song tests), and nothing has switched while it is being made.
+    if (host->failedToLoad()) ++leaves;
+    EXPECT_FALSE(pxe::PxG::game && pxe::PxG::game->_requestedState &&
+                 pxe::PxG::game->_requestedState->classInfo().name() == "game.menus.MainMenuState");
   }
   EXPECT_EQ(leaves, 5);
 
@@ -230,6 +231,7 @@ TEST_F(ModchartStateTest, AScriptThatFailsToLoadShowsTheAlertAndLeavesForTheMenu
   host = ModchartState::createModchartState(false);
   ASSERT_EQ(alerts.size(), 1u);
   EXPECT_NE(alerts[0].message.find("cannot open assets/data/test-song/modchart.lua"), std::string::npos);
+  EXPECT_TRUE(host->failedToLoad());
 }
 
 TEST_F(ModchartStateTest, AnErrorInAHookEndsThatHookOnlyAndIsReportedOnce) {

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -146,4 +147,34 @@ TEST(LibraryPreloader, LoadsEveryLibraryAtTheFirstFrameThenCompletesOnce) {
   EXPECT_TRUE(kit::AssetLibraries::getLibrary("a"));
   EXPECT_TRUE(kit::AssetLibraries::getLibrary("b"));
   EXPECT_FALSE(kit::AssetLibraries::getLibrary("missing"));
+}
+
+// Reads of a bounded size: a header alone, or a whole file only when it is
+// no larger than asked; a refused or missing id reads as nothing.
+TEST(AssetLibraries, ReadsAFilesFirstBytesOrAFileOfABoundedSize) {
+  Tree tree;
+  tree.write("assets/ten.bin", "0123456789");
+  struct Case {
+    const char* id;
+    size_t prefixBytes;
+    std::optional<std::string> prefix;
+    uintmax_t maxBytes;
+    std::optional<std::string> whole;
+  };
+  const Case cases[] = {
+      {"assets/ten.bin", 4, "0123", 10, "0123456789"},
+      {"assets/ten.bin", 64, "0123456789", 9, std::nullopt},
+      {"assets/ten.bin", 0, "", 1 << 20, "0123456789"},
+      {"assets/missing.bin", 4, std::nullopt, 1 << 20, std::nullopt},
+      {"../outside.bin", 4, std::nullopt, 1 << 20, std::nullopt},
+  };
+  auto text = [](const std::optional<std::vector<uint8_t>>& bytes) -> std::optional<std::string> {
+    if (!bytes) return std::nullopt;
+    return std::string(bytes->begin(), bytes->end());
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.id) + " " + std::to_string(c.prefixBytes) + " " + std::to_string(c.maxBytes));
+    EXPECT_EQ(text(kit::Assets::getPrefix(c.id, c.prefixBytes)), c.prefix);
+    EXPECT_EQ(text(kit::Assets::getBytes(c.id, c.maxBytes)), c.whole);
+  }
 }
