@@ -268,6 +268,15 @@ TEST_F(ChartEditorCommandsTest, CopyPasteDeleteAndUndoKeepEachNotesOffsetLaneAnd
   withControl([&] { h.tap(PxKey::Z); });
   h.update();
   expectRows(pasted);
+
+  // Pasted once more on the same place: the undo of a paste takes every
+  // note pasted or put back since the last such undo.
+  withControl([&] { h.tap(PxKey::V); });
+  h.update();
+  EXPECT_EQ(rows().size(), pasted.size() + 2);
+  withControl([&] { h.tap(PxKey::Z); });
+  h.update();
+  expectRows(source);
 }
 
 TEST_F(ChartEditorCommandsTest, CopyingASectionPutsItsNotesSectionsLater) {
