@@ -155,6 +155,9 @@ TEST_F(ScriptedSongTest, EveryHookRunsThroughASongAndTheScriptLeavesWithIt) {
   PlayStateChangeables::botPlay = false;
   key(kit::KeyboardEvent::KEY_DOWN, pxe::PxKey::LEFT);
   tick(20);
+  // Each key hook on its own edge: the release is not heard before it comes.
+  EXPECT_EQ(var("pressed").asString(), "left");
+  EXPECT_TRUE(var("released").isNull()) << var("released").asString();
   key(kit::KeyboardEvent::KEY_UP, pxe::PxKey::LEFT);
   tick(20);
   PlayStateChangeables::botPlay = true;

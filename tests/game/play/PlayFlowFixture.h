@@ -37,6 +37,9 @@
 
 namespace game::test {
 
+// The keys of the four lanes, as the controls have them by default.
+inline constexpr int kLaneKeys[4] = {pxe::PxKey::LEFT, pxe::PxKey::DOWN, pxe::PxKey::UP, pxe::PxKey::RIGHT};
+
 // One note of a chart written in a test: time in ms, lane 0-3, hold length
 // in ms, the player's or the opponent's, and its type.
 struct ChartNote {

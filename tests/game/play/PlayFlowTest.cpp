@@ -18,8 +18,6 @@ namespace {
 
 using pxe::PxKey;
 
-constexpr int kLaneKeys[4] = {PxKey::LEFT, PxKey::DOWN, PxKey::UP, PxKey::RIGHT};
-
 // A short song: taps on every lane, a hold, an opponent note, a note that
 // must not be hit, and room after the last note for the song to end.
 std::vector<ChartNote> shortSong() {

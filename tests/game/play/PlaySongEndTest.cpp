@@ -353,6 +353,31 @@ TEST_F(PlayStoryEndTest, AWeekWhoseNextChartCannotBeReadEndsOnTheMenu) {
   EXPECT_TRUE(ended);
 }
 
+// The next song of a week comes in the difficulty the week is played on,
+// each of the four from a chart of its own.
+TEST_F(PlaySongEndTest, TheNextSongOfAWeekIsReadInTheWeeksDifficulty) {
+  const fs::path folder = root / "assets" / "data" / "ferrowyn";
+  fs::create_directories(folder);
+  const std::pair<int, const char*> charts[] = {{0, "-easy"}, {1, ""}, {2, "-hard"}, {3, "-hell"}};
+  for (const auto& [difficulty, suffix] : charts)
+    std::ofstream(folder / (std::string("ferrowyn") + suffix + ".json"))
+        << R"({"song": {"song": "ferrowyn)" << suffix << R"(", "bpm": 120, "speed": 2, "notes": []}})";
+  PlayState::isStoryMode = true;
+  for (const auto& [difficulty, suffix] : charts) {
+    SCOPED_TRACE(testing::Message() << "difficulty " << difficulty);
+    PlayState::storyPlaylist = {"tesvanil", "ferrowyn"};
+    PlayState::storyDifficulty = difficulty;
+    auto s = screenOf("tesvanil");
+    s->curSong = "tesvanil";
+    s->endSong();
+    ASSERT_TRUE(PlayState::SONG);
+    EXPECT_EQ(PlayState::SONG.song(), std::string("ferrowyn") + suffix);
+    harness->game->_requestedState = std::make_shared<pxe::PxState>();
+    tick(frameMs);
+  }
+  PlayState::isStoryMode = false;
+}
+
 // A background video lies under the three characters and waits for the
 // song's start; one that cannot be played is taken away and the song goes on.
 TEST_F(PlayStoryEndTest, ABackgroundVideoGoesUnderTheCharactersAndABrokenOneLeavesTheSong) {

@@ -894,6 +894,24 @@ TEST_F(PlayStateTest, KeyListenersLeaveWithThePlayScreen) {
   EXPECT_EQ(stage.listenerCount(kit::KeyboardEvent::KEY_DOWN), downs);
 }
 
+TEST_F(PlayStateTest, TheSavedScrollSpeedIsTheSongsFromItsStart) {
+  useEmptyRoot();
+  struct Case {
+    double saved, used;
+  };
+  // The chart's own speed is 2; a saved 1 leaves it to the chart.
+  for (const Case c : {Case{1, 2}, Case{2.5, 2.5}}) {
+    SCOPED_TRACE(c.saved);
+    PlayStateChangeables::scrollSpeed = 1;
+    setSetting("scrollSpeed", c.saved);
+    open(chart("scroll", 100, json::array({{true, json::array({{1000, 0, 300}})}})));
+    EXPECT_DOUBLE_EQ(PlayStateChangeables::scrollSpeed, c.saved);
+    // The hold pieces are as long as a step scrolls at that speed.
+    EXPECT_DOUBLE_EQ(Note::stepHeight(), 0.45 * 150 * c.used);
+    screen.reset();
+  }
+}
+
 TEST(PlayStateByName, GetKeyNamesAKeyCode) {
   auto screen = std::make_shared<PlayState>();
   struct Case {
