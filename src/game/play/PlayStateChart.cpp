@@ -67,20 +67,6 @@ void cacheTrack(const std::string& id) {
     pxe::SoundFrontEnd::cache(id);
 }
 
-// Stably by strumTime, as sortByShit orders them, comparing the times from
-// one list of them: comparing through the notes reaches tens of thousands of
-// notes scattered in memory over and over.
-void sortByTime(std::vector<std::shared_ptr<Note>>& notes) {
-  std::vector<std::pair<double, size_t>> keyed;
-  keyed.reserve(notes.size());
-  for (size_t i = 0; i < notes.size(); ++i) keyed.emplace_back(notes[i]->strumTime, i);
-  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  std::vector<std::shared_ptr<Note>> sorted;
-  sorted.reserve(notes.size());
-  for (const auto& key : keyed) sorted.push_back(std::move(notes[key.second]));
-  notes = std::move(sorted);
-}
-
 bool endsWith(const std::string& text, const std::string& tail) {
   return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
