@@ -36,7 +36,8 @@ class WiggleEffect;
 // ScriptBudget (heap, instructions, time, C stack, game objects). Errors
 // inside hooks end that hook and the song goes on; a hook stopped by the
 // budget is not called again, and a script stopped by it again and again,
-// or slow frame after frame, is stopped for the rest of the song. A script
+// or keeping the game slow for a few seconds, is stopped for the rest of
+// the song. A script
 // that fails to load or to run its main chunk shows an alert and leaves for
 // the main menu.
 class ModchartState : public kit::Object {
@@ -115,14 +116,17 @@ class ModchartState : public kit::Object {
   // Publishes a script object to the running state, kept alive until die.
   void registerObject(const std::shared_ptr<LuaClass>& object);
 
- private:
+  // A game function the script calls by `name`: its arguments checked and
+  // converted, and its run charged to the script as the game's work (see
+  // ScriptBudget::GameWork).
   using Callback = std::function<kit::Value(const std::vector<kit::Value>&)>;
+  void addCallback(const std::string& name, Callback callback);
 
+ private:
   bool open();
   bool runScript(const std::string& path);
   void publishGlobals();
   void registerFunctions();
-  void addCallback(const std::string& name, Callback callback);
   static int callbackHandler(lua_State* L);
   // Runs body(L) inside a protected call on the state, within the budget;
   // an error in it (Lua's or a C++ exception) is reported as `what`.
@@ -144,6 +148,7 @@ class ModchartState : public kit::Object {
   std::vector<std::string> reported_;
   std::vector<std::string> runaways_;
   bool overran_ = false;
+  bool collectedThisFrame_ = false;
 };
 
 }  // namespace game
