@@ -194,6 +194,7 @@ void ScriptBudget::endFrame(double elapsed) {
     windowCost_ -= window_.front().second;
     window_.pop_front();
   }
+  busiestWindow_ = std::max(busiestWindow_, windowCost_);
   frameUsed_ = frameGameWork_ = 0;
   if (!stopped() && windowCost_ > limits_.windowShare * limits_.windowSeconds)
     stop("it kept the game slow: its calls and the game's work for them took " + milliseconds(windowCost_) +

@@ -169,6 +169,8 @@ class ScriptBudget {
   // Longest processor time of one frame's calls so far, the game's work for
   // them included.
   double longestFrameSeconds() const { return longestFrame_; }
+  // The most the window has held so far (see windowShare).
+  double busiestWindowSeconds() const { return busiestWindow_; }
   // Longest processor time of one frame's calls after the frame in which
   // the script was stopped (zero when it is not).
   double longestFrameAfterStopSeconds() const { return longestAfterStop_; }
@@ -219,6 +221,7 @@ class ScriptBudget {
   std::deque<std::pair<double, double>> window_;
   double windowTime_ = 0;
   double windowCost_ = 0;
+  double busiestWindow_ = 0;
   double longestFrame_ = 0;
   double longestAfterStop_ = 0;
   bool stoppedBefore_ = false;

@@ -131,6 +131,7 @@ struct Figures {
   double longestAfterFirstStallMs = 0;
   double longestScriptFrameMs = 0;
   double longestAfterStopMs = 0;
+  double busiestWindowMs = 0;
   double peakHeapMb = 0;
   int logLines = 0;
   size_t logBytes = 0;
@@ -226,6 +227,7 @@ TEST_P(HostileScriptTest, TheScriptGetsItsErrorOrIsStoppedAndTheNextSongPlays) {
   figures.peakHeapMb = double(host->budget()->peakHeapBytes()) / (1 << 20);
   figures.longestScriptFrameMs = host->budget()->longestFrameSeconds() * 1000;
   figures.longestAfterStopMs = host->budget()->longestFrameAfterStopSeconds() * 1000;
+  figures.busiestWindowMs = host->budget()->busiestWindowSeconds() * 1000;
   EXPECT_LE(host->budget()->peakHeapBytes(), ScriptBudget::limits.heapBytes) << row.name;
   // No frame stood still for longer than the bound of one frame, the game's
   // work for the script included, and none after the stop for more than a
@@ -256,10 +258,10 @@ TEST_P(HostileScriptTest, TheScriptGetsItsErrorOrIsStoppedAndTheNextSongPlays) {
   EXPECT_FALSE(PlayStateChangeables::useDownscroll) << row.name;
 
   std::printf("[ figures  ] %-42s longest frame %7.1f ms, after the first stall %7.1f ms, script's longest frame "
-              "%7.1f ms, after its stop %5.1f ms, stopped after %6.0f ms, Lua heap peak %6.1f MB, %d log "
+              "%7.1f ms, after its stop %5.1f ms, busiest window %6.0f ms, stopped after %6.0f ms, Lua heap peak %6.1f MB, %d log "
               "lines (%zu bytes)\n",
               row.name, figures.longestFrameMs, figures.longestAfterFirstStallMs, figures.longestScriptFrameMs,
-              figures.longestAfterStopMs, stoppedAtMs, figures.peakHeapMb,
+              figures.longestAfterStopMs, figures.busiestWindowMs, stoppedAtMs, figures.peakHeapMb,
               figures.logLines, figures.logBytes);
 }
 
