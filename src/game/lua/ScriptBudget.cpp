@@ -25,8 +25,10 @@ constexpr int kHookEvery = 1000;
 constexpr double kClockEvery = 50'000;
 // What one check from a C function counts as.
 constexpr double kCheckCost = 500;
-// How often the watchdog looks at a running call.
+// How often the watchdog looks at a running call, and for one while none
+// runs.
 constexpr auto kWatchEvery = std::chrono::milliseconds(2);
+constexpr auto kIdleWatchEvery = std::chrono::milliseconds(20);
 // A call always has this much time, even in a frame whose time earlier calls
 // spent: a hook that reads one value is not failed for a picture another
 // hook of the same frame loaded.
@@ -117,7 +119,7 @@ void ScriptBudget::onWatchdogSignal(int) {
 
 void ScriptBudget::watch() {
   std::unique_lock lock(watchMutex_);
-  while (!wake_.wait_for(lock, kWatchEvery, [this] { return quit_; })) {
+  while (!wake_.wait_for(lock, inCall_.load() ? kWatchEvery : kIdleWatchEvery, [this] { return quit_; })) {
     if (!inCall_.load() || hookEvery_.load() == 1) continue;
     timespec now{};
     if (clock_gettime(scriptClock_, &now) == 0 && secondsOf(now) > deadline_.load())
@@ -172,7 +174,7 @@ bool ScriptBudget::leave(bool outOfMemory) {
   frameGameWork_ += std::min(callGameWork_, used);
   if (overran_ && ownOverrun_) overrun("time");
   if (outOfMemory) overrun("heap");
-  return (overran_ && ownOverrun_) || outOfMemory;
+  return overran_ && ownOverrun_;
 }
 
 void ScriptBudget::markOverrun(double now, double work) {

@@ -89,10 +89,11 @@ class ScriptBudget {
   // A call into the script begins and ends: the instruction count, the
   // deadline and the C stack's base are set for the outermost call.
   void enter();
-  // Ends a call; true when the budget stopped it for its own excess (its
-  // own time, instructions or heap), which counts against it; a call cut
-  // short because the frame's time was spent by others is not. `outOfMemory`:
-  // the call failed for want of heap.
+  // Ends a call; true when the budget stopped it for running past its own
+  // time or instructions; a call cut short because the frame's time was
+  // spent by other calls is not. `outOfMemory`: the call failed for want of
+  // heap. Such overruns, and failures for heap, count towards stopping the
+  // script.
   bool leave(bool outOfMemory = false);
   // Closes the frame's accounting (the play screen calls it every frame);
   // `elapsed`: the game's time the frame took, in seconds (a nominal frame
