@@ -107,7 +107,8 @@ PXE_FUZZ_TARGET {
     Input in{data, size};
     if (lua_cpcall(L, [](lua_State* S) { return game::openSandbox(S), 0; }, nullptr) == 0)
       lua_cpcall(L, exchange, &in);
-    lua_close(L);
   }
+  // The budget has put the state's own allocator back.
+  lua_close(L);
   return 0;
 }

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/lua/LuaPattern.h"
@@ -39,6 +41,30 @@ return function(f, handler, ...)
 end
 )";
 
+// Functions the virtual machine runs without a single instruction of the
+// script's, which may call back into the script through a metamethod
+// (`__tostring = tostring` calls itself for ever, unseen by the count
+// hook), and pcall, which the virtual machine must never run as a `__call`
+// metamethod (the LuaJIT the game links crashes on it): each is called
+// through a script function of its own. Their one error of their own is
+// raised at the script's line, as before.
+const char* const kThroughScript = R"lua(
+local pcall, tostring, select, error = pcall, tostring, select, error
+local function pass(...) return ... end
+local function through(f, name)
+  return function(...)
+    if select('#', ...) == 0 then error("bad argument #1 to '" .. name .. "' (value expected)", 2) end
+    return pass(f(...))
+  end
+end
+return through(pcall, "pcall"), through(tostring, "tostring")
+)lua";
+
+// A table slot moved costs this many steps of work (bytes cost one).
+constexpr double kSlotSteps = 4;
+// A byte of a chunk compiled.
+constexpr double kCompileSteps = 20;
+
 // loadstring(text [, name]) and load(text or function [, name]), text only.
 int loadChunk(lua_State* L) {
   ScriptBudget::check(L);
@@ -67,9 +93,11 @@ int loadChunk(lua_State* L) {
     text = luaL_checklstring(L, 1, &size);
     if (size > kMaxChunkBytes) return luaL_error(L, "chunk too large (more than %d bytes)", int(kMaxChunkBytes));
   }
+  ScriptBudget::checkWork(L, double(size) * kCompileSteps);
   std::string name = lua_type(L, 2) == LUA_TSTRING ? luaText(L, 2) : std::string(text, std::min<size_t>(size, 60));
   if (name.size() > 60) name.resize(60);
   const int status = loadText(L, text, size, name);
+  ScriptBudget::checkAfter(L, double(size) * kCompileSteps);
   if (status == 0) return 1;
   lua_pushnil(L);
   lua_insert(L, -2);
@@ -87,24 +115,75 @@ int guardedCall(lua_State* L) {
   return lua_gettop(L);
 }
 
-// A library function whose work in C grows with its arguments (the length
-// of a string or a table, a count): that much is charged to the call's time
-// first, so a loop of calls that each copy a hundred megabytes is stopped
-// at the first one past the deadline, not thousands of them later.
-int guardedWork(lua_State* L) {
-  int64_t work = 1;
+// What a library function costs in C, from its arguments, in steps.
+using Cost = double (*)(lua_State* L);
+
+// The lengths of its strings and tables: what most library functions walk.
+double lengths(lua_State* L) {
+  double work = 1;
   for (int i = 1, n = lua_gettop(L); i <= n; ++i) {
-    switch (lua_type(L, i)) {
-      case LUA_TSTRING:
-      case LUA_TTABLE: work += int64_t(lua_objlen(L, i)); break;
-      case LUA_TNUMBER: work += int64_t(std::min(std::fabs(double(lua_tonumber(L, i))), 1e9)); break;
-      default: break;
-    }
+    const int type = lua_type(L, i);
+    if (type == LUA_TSTRING || type == LUA_TTABLE) work += double(lua_objlen(L, i));
   }
+  return work;
+}
+
+// An integer argument as the library reads it: out of range (or not a
+// number at all, NaN included) it is the most negative integer.
+double integerAt(lua_State* L, int index) {
+  const double x = lua_isnumber(L, index) ? lua_tonumber(L, index) : NAN;
+  return x > -2147483648.0 && x < 2147483648.0 ? std::trunc(x) : -2147483648.0;
+}
+
+double tableLength(lua_State* L) { return lua_type(L, 1) == LUA_TTABLE ? double(lua_objlen(L, 1)) : 0; }
+
+// string.rep: the result, unless the script's heap cannot hold it (the
+// allocation then fails before any copy).
+double repeatCost(lua_State* L) {
+  const double count = lua_isnumber(L, 2) ? lua_tonumber(L, 2) : 0;
+  if (!(count > 0) || count >= 2147483648.0) return lengths(L);
+  const double bytes = count * (double(lua_objlen(L, 1)) + (lua_gettop(L) >= 3 ? double(lua_objlen(L, 3)) : 0));
+  ScriptBudget* budget = ScriptBudget::current();
+  return budget && bytes > double(budget->heapLeft()) ? lengths(L) : bytes + lengths(L);
+}
+
+// table.insert(t, pos, v) moves the slots from pos up; table.remove(t, pos)
+// those above pos.
+double insertCost(lua_State* L) {
+  if (lua_gettop(L) < 3) return 1;
+  return std::max(0.0, tableLength(L) + 1 - integerAt(L, 2)) * kSlotSteps + 1;
+}
+
+double removeCost(lua_State* L) {
+  if (lua_gettop(L) < 2) return 1;
+  return std::max(0.0, tableLength(L) - integerAt(L, 2)) * kSlotSteps + 1;
+}
+
+// table.concat(t, sep, i, j) visits i..j.
+double concatCost(lua_State* L) {
+  const double first = lua_isnoneornil(L, 3) ? 1 : integerAt(L, 3);
+  const double last = lua_isnoneornil(L, 4) ? tableLength(L) : integerAt(L, 4);
+  return std::max(0.0, last - first + 1) * kSlotSteps + lengths(L);
+}
+
+double sortCost(lua_State* L) {
+  const double n = tableLength(L);
+  return n * std::log2(n + 2) * kSlotSteps + 1;
+}
+
+// A library function whose work in C grows with its arguments (the length
+// of a string or a table, a count, a position): that much is charged to the
+// call's time first, so that work which would run past the deadline is
+// refused before it starts, and the clock is read again once large work
+// has returned.
+template <Cost cost>
+int guardedWork(lua_State* L) {
+  const double work = cost(L);
   ScriptBudget::checkWork(L, work);
   lua_pushvalue(L, lua_upvalueindex(1));
   lua_insert(L, 1);
   lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+  ScriptBudget::checkAfter(L, work);
   return lua_gettop(L);
 }
 
@@ -112,7 +191,7 @@ int guardedSort(lua_State* L) {
   luaL_checktype(L, 1, LUA_TTABLE);
   if (lua_objlen(L, 1) > kMaxSortElements)
     return luaL_error(L, "table.sort takes at most %d elements", int(kMaxSortElements));
-  return guardedWork(L);
+  return guardedWork<sortCost>(L);
 }
 
 // coroutine.wrap: the function it makes resumes a coroutine, so it is
@@ -154,15 +233,22 @@ int print(lua_State* L) {
   return 0;
 }
 
-// Every C function of the table at the top under `guard`.
-void guardEvery(lua_State* L, lua_CFunction guard) {
+// Every C function of the table at the top under `fallback`, or under its
+// own guard in `special`.
+void guardEvery(lua_State* L, lua_CFunction fallback,
+                std::initializer_list<std::pair<const char*, lua_CFunction>> special = {}) {
   std::vector<std::string> names;
   lua_pushnil(L);
   while (lua_next(L, -2) != 0) {
     if (lua_iscfunction(L, -1) && lua_type(L, -2) == LUA_TSTRING) names.push_back(luaText(L, -2));
     lua_pop(L, 1);
   }
-  for (const auto& name : names) game::guard(L, name.c_str(), guard);
+  for (const auto& name : names) {
+    lua_CFunction chosen = fallback;
+    for (const auto& [specialName, guarded] : special)
+      if (name == specialName) chosen = guarded;
+    game::guard(L, name.c_str(), chosen);
+  }
 }
 
 // collectgarbage: only "count" answers; a script may not run the
@@ -227,20 +313,30 @@ void openSandbox(lua_State* L) {
   else
     lua_pop(L, 1);
 
-  pushRawGlobal(L, "unpack");
-  lua_pushcclosure(L, guardedWork, 1);
-  setRawGlobal(L, "unpack");
+  if (luaL_loadbuffer(L, kThroughScript, std::strlen(kThroughScript), "=base") == 0 && lua_pcall(L, 0, 2, 0) == 0) {
+    for (const char* name : {"tostring", "pcall"}) setRawGlobal(L, name);
+  } else {
+    lua_pop(L, 1);
+  }
+  for (const char* name : {"unpack", "tonumber"}) {
+    pushRawGlobal(L, name);
+    lua_pushcclosure(L, guardedWork<lengths>, 1);
+    setRawGlobal(L, name);
+  }
 
   pushRawGlobal(L, "string");
   lua_pushnil(L);
   lua_setfield(L, -2, "dump");
-  guardEvery(L, guardedWork);
+  guardEvery(L, guardedWork<lengths>, {{"rep", guardedWork<repeatCost>}});
   openBoundedPatterns(L);
   lua_pop(L, 1);
 
   pushRawGlobal(L, "table");
-  guardEvery(L, guardedWork);
-  guard(L, "sort", guardedSort);
+  guardEvery(L, guardedWork<lengths>,
+             {{"insert", guardedWork<insertCost>},
+              {"remove", guardedWork<removeCost>},
+              {"concat", guardedWork<concatCost>},
+              {"sort", guardedSort}});
   lua_pop(L, 1);
 
   pushRawGlobal(L, "coroutine");
@@ -256,7 +352,7 @@ void openSandbox(lua_State* L) {
     lua_setfield(L, -2, name);
   }
   lua_remove(L, -2);
-  guard(L, "date", guardedWork);
+  guard(L, "date", guardedWork<lengths>);
   lua_pushvalue(L, -1);
   setRawGlobal(L, "os");
   lua_getfield(L, LUA_REGISTRYINDEX, "_LOADED");

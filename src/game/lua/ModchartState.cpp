@@ -206,8 +206,14 @@ int ModchartState::protect(const std::string& what, Body&& body) {
   budget_->enter();
   const int status = lua_cpcall(lua, run, &body);
   // A script that filled its heap has garbage the collector has not yet
-  // reached; without a collection now every later call would fail too.
-  if (status == LUA_ERRMEM) lua_gc(lua, LUA_GCCOLLECT, 0);
+  // reached; without a collection now every later call would fail too. A
+  // heap full of what the script holds on to frees nothing, though, and a
+  // whole collection of it takes long: once a frame at most, and never for
+  // a stopped script.
+  if (status == LUA_ERRMEM && !collectedThisFrame_ && !stopped()) {
+    collectedThisFrame_ = true;
+    lua_gc(lua, LUA_GCCOLLECT, 0);
+  }
   overran_ = budget_->leave(status == LUA_ERRMEM);
   if (status != 0) {
     reportError(what, luaText(lua, -1, kKeptErrorBytes));
@@ -490,7 +496,8 @@ void ModchartState::updateWiggles(double elapsed) {
 }
 
 void ModchartState::endFrame() {
-  if (lua && budget_) budget_->endFrame();
+  collectedThisFrame_ = false;
+  if (lua && budget_) budget_->endFrame(pxe::PxG::elapsed);
 }
 
 bool ModchartState::stopped() const { return budget_ && budget_->stopped(); }
@@ -598,10 +605,11 @@ void ModchartState::die() {
   if (unlogged_ > 0)
     kit::logWarning("Song script: " + std::to_string(std::exchange(unlogged_, 0)) + " more lines were not logged");
   // No finalizer of the script's exists (no newproxy), so closing runs no
-  // script code; the allocator's budget goes once the state is gone.
+  // script code; the budget goes first, putting the state's own allocator
+  // back for the close to give everything back.
+  budget_.reset();
   if (lua) lua_close(lua);
   lua = nullptr;
-  budget_.reset();
   openHost = nullptr;
   auto sprites = std::exchange(luaSprites, {});
   auto characters = std::exchange(LuaCharacter::ListOfCharacters, {});

@@ -38,9 +38,9 @@ class WiggleEffect;
 // ScriptBudget (heap, instructions, time, C stack, game objects). Errors
 // inside hooks end that hook and the song goes on; a hook stopped by the
 // budget is not called again, and a script stopped by it again and again,
-// or slow frame after frame, is stopped for the rest of the song. A script
-// that fails to load or to run its main chunk shows an alert, and the play
-// screen leaves for the main menu.
+// or keeping the game slow for a few seconds, is stopped for the rest of
+// the song. A script that fails to load or to run its main chunk shows an
+// alert, and the play screen leaves for the main menu.
 class ModchartState : public kit::Object {
   KIT_CLASS(ModchartState)
   ModchartState();
@@ -146,14 +146,17 @@ class ModchartState : public kit::Object {
   // used up. `what` names the call in the error.
   static void chargeLoad(const std::string& what, std::string_view name);
 
- private:
+  // A game function the script calls by `name`: its arguments checked and
+  // converted, and its run charged to the script as the game's work (see
+  // ScriptBudget::GameWork).
   using Callback = std::function<kit::Value(const std::vector<kit::Value>&)>;
+  void addCallback(const std::string& name, Callback callback);
 
+ private:
   bool open();
   bool runScript(const std::string& path);
   void publishGlobals();
   void registerFunctions();
-  void addCallback(const std::string& name, Callback callback);
   static int callbackHandler(lua_State* L);
   // Runs body(L) inside a protected call on the state, within the budget;
   // an error in it (Lua's or a C++ exception) is reported as `what`.
@@ -181,6 +184,7 @@ class ModchartState : public kit::Object {
   std::vector<std::string> runaways_;
   bool overran_ = false;
   bool failedToLoad_ = false;
+  bool collectedThisFrame_ = false;
 };
 
 }  // namespace game

@@ -1,8 +1,14 @@
 #include "game/lua/ScriptBudget.h"
 
+#include <pthread.h>
+#include <signal.h>
 #include <time.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cmath>
 
 #include "game/lua/LuaValue.h"
 #include "platform/core/Log.h"
@@ -16,13 +22,34 @@ namespace {
 // The instruction hook fires every this many instructions.
 constexpr int kHookEvery = 1000;
 // Steps of C work between two readings of the clock.
-constexpr int64_t kClockEvery = 50'000;
+constexpr double kClockEvery = 50'000;
 // What one check from a C function counts as.
-constexpr int64_t kCheckCost = 500;
+constexpr double kCheckCost = 500;
+// How often the watchdog looks at a running call, and for one while none
+// runs.
+constexpr auto kWatchEvery = std::chrono::milliseconds(2);
+constexpr auto kIdleWatchEvery = std::chrono::milliseconds(20);
+// A call always has this much time, even in a frame whose time earlier calls
+// spent: a hook that reads one value is not failed for a picture another
+// hook of the same frame loaded.
+constexpr double kLeastSlice = 0.002;
+// A frame whose length the game did not give counts as this long.
+constexpr double kNominalFrame = 1.0 / 60;
 
 const char* stackAddress() { return static_cast<const char*>(__builtin_frame_address(0)); }
 
 std::string megabytes(int64_t bytes) { return std::to_string(bytes >> 20) + " MB"; }
+
+std::string milliseconds(double seconds) { return kit::numberText(std::round(seconds * 1000)) + " ms"; }
+
+double secondsOf(const timespec& t) { return double(t.tv_sec) + double(t.tv_nsec) * 1e-9; }
+
+// The product of two sizes, saturated: a picture's header may claim any.
+int64_t area(int64_t width, int64_t height) {
+  int64_t result = 0;
+  if (width < 0 || height < 0 || __builtin_mul_overflow(width, height, &result)) return INT64_MAX;
+  return result;
+}
 
 }  // namespace
 
@@ -31,10 +58,26 @@ ScriptBudget::ScriptBudget(lua_State* L) : L_(L), limits_(limits) {
   baseAlloc_ = lua_getallocf(L, &baseData_);
   heap_ = peakHeap_ = int64_t(lua_gc(L, LUA_GCCOUNT, 0)) * 1024 + lua_gc(L, LUA_GCCOUNTB, 0);
   lua_setallocf(L, allocate, this);
-  lua_sethook(L, countHook, LUA_MASKCOUNT, kHookEvery);
+  setHook(kHookEvery);
+  // The watchdog reads this thread's processor clock from its own thread.
+  scriptThread_ = pthread_self();
+  if (pthread_getcpuclockid(scriptThread_, &scriptClock_) == 0) {
+    watchdogSignal();
+    watchdog_ = std::thread([this] { watch(); });
+  }
 }
 
 ScriptBudget::~ScriptBudget() {
+  {
+    std::lock_guard lock(watchMutex_);
+    quit_ = true;
+  }
+  wake_.notify_all();
+  if (watchdog_.joinable()) watchdog_.join();
+  lua_sethook(L_, nullptr, 0, 0);
+  // LuaJIT gives its arena back on close only while its own allocator is
+  // in place.
+  lua_setallocf(L_, baseAlloc_, baseData_);
   if (current_ == this) current_ = nullptr;
 }
 
@@ -55,7 +98,53 @@ void* ScriptBudget::allocate(void* self, void* block, size_t oldSize, size_t new
 double ScriptBudget::cpuSeconds() {
   timespec now{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+  return secondsOf(now);
+}
+
+void ScriptBudget::setHook(int every) {
+  hookEvery_ = every;
+  lua_sethook(L_, countHook, LUA_MASKCOUNT, every);
+}
+
+// The watchdog's signal, on the script's own thread: the hook set here
+// fires at the script's next instruction, which reads the clock itself.
+// Setting the hook from a signal handler is what Lua allows asynchronously;
+// from another thread it could race with the virtual machine's own flags.
+void ScriptBudget::onWatchdogSignal(int) {
+  const int saved = errno;
+  ScriptBudget* budget = current_;
+  if (budget && budget->inCall_.load()) budget->setHook(1);
+  errno = saved;
+}
+
+void ScriptBudget::watch() {
+  std::unique_lock lock(watchMutex_);
+  while (!wake_.wait_for(lock, inCall_.load() ? kWatchEvery : kIdleWatchEvery, [this] { return quit_; })) {
+    if (!inCall_.load() || hookEvery_.load() == 1) continue;
+    timespec now{};
+    if (clock_gettime(scriptClock_, &now) == 0 && secondsOf(now) > deadline_.load())
+      pthread_kill(scriptThread_, watchdogSignal());
+  }
+}
+
+int ScriptBudget::watchdogSignal() {
+  static const int signal = [] {
+    const int chosen = SIGRTMIN + 4;
+    struct sigaction action {};
+    action.sa_handler = onWatchdogSignal;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    sigaction(chosen, &action, nullptr);
+    return chosen;
+  }();
+  return signal;
+}
+
+void ScriptBudget::setDeadline() {
+  ownDeadline_ = callStart_ + limits_.callSeconds + callGameWork_;
+  const double frameOwn = callStart_ + std::max(frameOwnLeft_, kLeastSlice) + callGameWork_;
+  const double stall = callStart_ + std::max(stallLeft_, kLeastSlice);
+  deadline_ = std::min({ownDeadline_, frameOwn, stall});
 }
 
 void ScriptBudget::enter() {
@@ -63,31 +152,56 @@ void ScriptBudget::enter() {
   stackBase_ = stackAddress();
   instructionsLeft_ = limits_.instructions;
   callStart_ = cpuSeconds();
-  // A call gets its own time, but never more than the frame has left.
-  deadline_ = callStart_ + std::min(limits_.callSeconds, limits_.frameSeconds - frameUsed_);
-  gameWorkLeft_ = limits_.gameWorkSeconds;
-  overran_ = false;
+  callGameWork_ = 0;
+  frameOwnLeft_ = limits_.frameSeconds - (frameUsed_ - frameGameWork_);
+  stallLeft_ = limits_.stallSeconds - frameUsed_;
+  setDeadline();
+  overran_ = ownOverrun_ = false;
   sinceClock_ = 0;
-  lua_sethook(L_, countHook, LUA_MASKCOUNT, kHookEvery);
+  setHook(kHookEvery);
+  inCall_ = true;
 }
 
 bool ScriptBudget::leave(bool outOfMemory) {
   if (depth_ == 0 || --depth_ > 0) return false;
-  frameUsed_ += cpuSeconds() - callStart_;
-  if (overran_) overrun("time");
+  inCall_ = false;
+  // A call that ends past its deadline (in its last C function, say) has
+  // overrun as much as one stopped inside.
+  const double now = cpuSeconds();
+  if (!overran_ && now > deadline_) markOverrun(now, 0);
+  const double used = now - callStart_;
+  frameUsed_ += used;
+  frameGameWork_ += std::min(callGameWork_, used);
+  if (overran_ && ownOverrun_) overrun("time");
   if (outOfMemory) overrun("heap");
-  return overran_;
+  return overran_ && ownOverrun_;
 }
 
-void ScriptBudget::endFrame() {
+void ScriptBudget::markOverrun(double now, double work) {
+  overran_ = true;
+  ownOverrun_ = instructionsLeft_ <= 0 || now + work / kStepsPerSecond > ownDeadline_;
+}
+
+bool ScriptBudget::frameSpent() const { return frameUsed_ >= limits_.stallSeconds; }
+
+void ScriptBudget::endFrame(double elapsed) {
+  if (!(elapsed > 0)) elapsed = kNominalFrame;
   longestFrame_ = std::max(longestFrame_, frameUsed_);
-  slowFrames_.push_back(frameUsed_ > limits_.slowFrameSeconds);
-  frameUsed_ = 0;
-  if (slowFrames_.size() > size_t(std::max(1, limits_.frameWindow))) slowFrames_.pop_front();
-  const auto slow = std::count(slowFrames_.begin(), slowFrames_.end(), true);
-  if (slow >= limits_.slowFramesToStop && !stopped())
-    stop("it took more than " + kit::numberText(limits_.slowFrameSeconds * 1000) + " ms in " + std::to_string(slow) +
-         " of the last " + std::to_string(slowFrames_.size()) + " frames");
+  if (stoppedBefore_) longestAfterStop_ = std::max(longestAfterStop_, frameUsed_);
+  window_.emplace_back(elapsed, frameUsed_);
+  windowTime_ += elapsed;
+  windowCost_ += frameUsed_;
+  while (window_.size() > 1 && windowTime_ - window_.front().first >= limits_.windowSeconds) {
+    windowTime_ -= window_.front().first;
+    windowCost_ -= window_.front().second;
+    window_.pop_front();
+  }
+  busiestWindow_ = std::max(busiestWindow_, windowCost_);
+  frameUsed_ = frameGameWork_ = 0;
+  if (!stopped() && windowCost_ > limits_.windowShare * limits_.windowSeconds)
+    stop("it kept the game slow: its calls and the game's work for them took " + milliseconds(windowCost_) +
+         " of the last " + milliseconds(windowTime_) + " of the game's time");
+  stoppedBefore_ = stopped();
 }
 
 void ScriptBudget::overrun(const char* what) {
@@ -102,34 +216,47 @@ void ScriptBudget::stop(const std::string& reason) {
 }
 
 std::string ScriptBudget::overrunMessage() const {
+  if (!ownOverrun_)
+    return "the script ran past its budget for this frame (" + milliseconds(limits_.stallSeconds) +
+           " with the game's work for it, " + milliseconds(limits_.frameSeconds) + " of its own) and was stopped";
   return "the script ran past its budget (" + std::to_string(limits_.instructions) + " instructions or " +
-         kit::numberText(limits_.callSeconds * 1000) + " ms) and was stopped";
+         milliseconds(limits_.callSeconds) + ") and was stopped";
 }
 
-bool ScriptBudget::spend(int64_t steps) {
+bool ScriptBudget::spend(double steps) {
   if (overran_) return true;
+  if (!(steps >= 0)) steps = HUGE_VAL;
   if ((sinceClock_ += steps) < kClockEvery) return false;
   sinceClock_ = 0;
-  if (depth_ > 0 && cpuSeconds() > deadline_) overran_ = true;
+  if (depth_ == 0) return false;
+  // The work is refused before it starts when it would end past the
+  // deadline: C work cannot be cut short.
+  const double now = cpuSeconds();
+  if (now + steps / kStepsPerSecond > deadline_) markOverrun(now, steps);
   return overran_;
 }
 
 void ScriptBudget::countHook(lua_State* L, lua_Debug*) {
   ScriptBudget* budget = current_;
   if (!budget || budget->depth_ == 0) return;
-  budget->instructionsLeft_ -= kHookEvery;
-  if (budget->instructionsLeft_ <= 0) budget->overran_ = true;
-  if (!budget->overran_ && budget->spend(kHookEvery * 20)) budget->overran_ = true;
-  if (!budget->overran_) return;
+  const int every = budget->hookEvery_;
+  budget->instructionsLeft_ -= every;
+  if (budget->instructionsLeft_ <= 0 && !budget->overran_) budget->markOverrun(cpuSeconds(), 0);
+  // Forced by the watchdog: the clock is read now.
+  if (!budget->overran_ && budget->spend(every == 1 ? kClockEvery : kHookEvery * 20.0)) budget->overran_ = true;
+  if (!budget->overran_) {
+    if (every == 1) budget->setHook(kHookEvery);
+    return;
+  }
   // From now on every instruction fails, so a script that catches the error
   // cannot carry on: the first instruction outside its pcall ends the call.
-  lua_sethook(L, countHook, LUA_MASKCOUNT, 1);
+  if (every != 1) budget->setHook(1);
   raiseLuaError(L, budget->overrunMessage());
 }
 
 void ScriptBudget::check(lua_State* L) { checkWork(L, kCheckCost); }
 
-void ScriptBudget::checkWork(lua_State* L, int64_t work) {
+void ScriptBudget::checkWork(lua_State* L, double work) {
   ScriptBudget* budget = current_;
   if (!budget || budget->depth_ == 0) return;
   if (size_t(budget->stackBase_ - stackAddress()) > budget->limits_.cStackBytes)
@@ -137,14 +264,8 @@ void ScriptBudget::checkWork(lua_State* L, int64_t work) {
   if (budget->spend(work)) raiseLuaError(L, budget->overrunMessage());
 }
 
-ScriptBudget::GameWork::GameWork() : start_(current_ && current_->depth_ > 0 ? cpuSeconds() : -1) {}
-
-ScriptBudget::GameWork::~GameWork() {
-  ScriptBudget* budget = current_;
-  if (start_ < 0 || !budget || budget->depth_ == 0) return;
-  const double extra = std::min(cpuSeconds() - start_, budget->gameWorkLeft_);
-  budget->deadline_ += extra;
-  budget->gameWorkLeft_ -= extra;
+void ScriptBudget::checkAfter(lua_State* L, double work) {
+  if (work >= kClockEvery) checkNow(L);
 }
 
 void ScriptBudget::checkNow(lua_State* L) {
@@ -152,8 +273,32 @@ void ScriptBudget::checkNow(lua_State* L) {
   check(L);
 }
 
+// Only the outermost of nested work counts: a game function may wrap its
+// parts again.
+ScriptBudget::GameWork::GameWork() : start_(gameWorkDepth_++ == 0 && current_ ? cpuSeconds() : -1) {}
+
+ScriptBudget::GameWork::~GameWork() {
+  --gameWorkDepth_;
+  ScriptBudget* budget = current_;
+  if (start_ < 0 || !budget) return;
+  const double now = cpuSeconds();
+  const double took = now - start_;
+  if (budget->depth_ == 0) {
+    budget->frameUsed_ += took;
+    budget->frameGameWork_ += took;
+    return;
+  }
+  budget->callGameWork_ += took;
+  budget->setDeadline();
+  // Past the frame's bound the script's next instruction fails.
+  if (now > budget->deadline_ && !budget->overran_) {
+    budget->markOverrun(now, 0);
+    budget->setHook(1);
+  }
+}
+
 void ScriptBudget::checkPicture(int64_t width, int64_t height) const {
-  if (width * height > limits_.picturePixels)
+  if (area(width, height) > limits_.picturePixels)
     throw LuaError("makeSprite: the picture is " + std::to_string(width) + " x " + std::to_string(height) +
                    " pixels, more than a script may load (" + std::to_string(limits_.picturePixels) + " pixels)");
 }
@@ -161,11 +306,11 @@ void ScriptBudget::checkPicture(int64_t width, int64_t height) const {
 void ScriptBudget::chargeSprite(int64_t width, int64_t height) {
   if (sprites_ >= limits_.sprites)
     throw LuaError("makeSprite: a script may make at most " + std::to_string(limits_.sprites) + " sprites");
-  if (spritePixels_ + width * height > limits_.spritePixels)
+  if (area(width, height) > limits_.spritePixels - spritePixels_)
     throw LuaError("makeSprite: the script's sprites would take more than " +
                    megabytes(limits_.spritePixels * 4) + " of pictures");
   ++sprites_;
-  spritePixels_ += width * height;
+  spritePixels_ += area(width, height);
 }
 
 void ScriptBudget::chargeWiggle() {

@@ -1,11 +1,19 @@
 #pragma once
 
+#include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
+
+#include <pthread.h>
+#include <time.h>
 
 #include <lua.hpp>
 
@@ -20,19 +28,21 @@ struct ScriptLimits {
   int64_t heapBytes = int64_t(256) << 20;
   // Instructions of one call into the script.
   int64_t instructions = 20'000'000;
-  // Processor time of one call into the script, and of all calls between
-  // two frames: the thread's own time, so a busy machine does not count.
+  // Processor time of the script's own work in one call, and in all calls
+  // of one frame: the thread's own time, so a busy machine does not count.
+  // The game's work for a call (decoding a picture, loading a character)
+  // is not the script's own time.
   double callSeconds = 0.1;
   double frameSeconds = 0.15;
-  // The game's own work for a call (decoding a picture, building a shader,
-  // loading a character or a stage) is not the script's time, up to this
-  // much per call; the caps on what scripts make bound it over a song.
-  double gameWorkSeconds = 0.5;
-  // A frame whose calls took longer is slow; this many slow frames among
-  // the last `frameWindow` stop the script.
-  double slowFrameSeconds = 0.02;
-  int slowFramesToStop = 30;
-  int frameWindow = 60;
+  // One frame's calls, the script's work and the game's work for it
+  // together, stand the frame still for at most this long.
+  double stallSeconds = 0.5;
+  // Over the last `windowSeconds` of the game's time the script's calls
+  // (the game's work for them included) may take this share of it; past
+  // it the game is running slow for the script's sake, and the script is
+  // stopped.
+  double windowSeconds = 4;
+  double windowShare = 0.25;
   // Calls stopped by the budget (time, instructions or heap) before the
   // whole script is stopped.
   int overrunsToStop = 3;
@@ -55,7 +65,9 @@ struct ScriptLimits {
 // stack of each call into it (checked by the instruction hook and by every C
 // function that works for it), and what it makes the game allocate
 // (sprites, pictures, wiggles, tweens, names). A script that runs past its
-// time again and again is stopped for the rest of the song.
+// time again and again, or keeps the game slow over a window of seconds
+// (its own time and the game's work for it counted together), is stopped
+// for the rest of the song.
 //
 // One per script host; C functions called from the script reach the open
 // one through `current()`.
@@ -64,6 +76,8 @@ class ScriptBudget {
   // The limits of hosts opened from now on (tests lower them).
   static inline ScriptLimits limits;
 
+  // Opened on the thread that runs the script; destroyed before the state
+  // is closed (it puts the state's own allocator back).
   explicit ScriptBudget(lua_State* L);
   ~ScriptBudget();
   ScriptBudget(const ScriptBudget&) = delete;
@@ -75,27 +89,54 @@ class ScriptBudget {
   // A call into the script begins and ends: the instruction count, the
   // deadline and the C stack's base are set for the outermost call.
   void enter();
-  // Ends a call; true when the budget stopped it. `outOfMemory`: the call
-  // failed for want of heap, which counts against the script as well.
+  // Ends a call; true when the budget stopped it for running past its own
+  // time or instructions; a call cut short because the frame's time was
+  // spent by other calls is not. `outOfMemory`: the call failed for want of
+  // heap. Such overruns, and failures for heap, count towards stopping the
+  // script.
   bool leave(bool outOfMemory = false);
-  // Closes the frame's accounting (the play screen calls it every frame).
-  void endFrame();
+  // Closes the frame's accounting (the play screen calls it every frame);
+  // `elapsed`: the game's time the frame took, in seconds (a nominal frame
+  // when not known).
+  void endFrame(double elapsed = 0);
 
   // Raises a Lua error when the running call has run past its time or its C
   // stack. C functions that do work for the script call it.
   static void check(lua_State* L);
-  // The same, with `work` steps of C work about to be done for the script.
-  static void checkWork(lua_State* L, int64_t work);
-  // The same, reading the clock now: before game functions that may take
-  // milliseconds each (loading a picture, a character, a stage, a shader).
+  // The same, with `work` steps of C work about to be done for the script
+  // (a step is about a nanosecond: a byte copied or compared; see
+  // kStepsPerSecond). Work that would run past the call's deadline is
+  // refused before it starts: C work cannot be interrupted.
+  static void checkWork(lua_State* L, double work);
+  // The same, reading the clock now: before and after game functions that
+  // may take milliseconds each (loading a picture, a character, a stage).
   static void checkNow(lua_State* L);
-  // Work done in C for the script: every so often the clock is read; past
-  // the deadline, true (the caller stops and raises `overrunMessage`).
-  bool spend(int64_t steps);
+  // After C work of `work` steps has returned: large work reads the clock,
+  // and a call past its deadline fails there.
+  static void checkAfter(lua_State* L, double work);
+  // Work done in C for the script: every so often the clock is read; when
+  // the work would end past the deadline, true (the caller stops and raises
+  // `overrunMessage`). Negative or NaN work counts as endless.
+  bool spend(double steps);
   std::string overrunMessage() const;
+  static constexpr double kStepsPerSecond = 1e9;
 
-  // The game's own work while it lives: the call's deadline moves on by
-  // the time it took (within gameWorkSeconds).
+  // The game's own work for the script while it lives: loading what a
+  // script asked for, building its objects, anything the game does on the
+  // script's behalf that may take more than a moment. Wrap such work, in a
+  // call from the script or outside one (a request the game carries out
+  // later, in its own update):
+  //
+  //     ScriptBudget::GameWork work;   // charged when it goes out of scope
+  //     character = loadCharacter(name);
+  //
+  // Inside a call the call's own deadline moves on by the time it took, but
+  // not the frame's stall bound: one frame stands still for at most
+  // stallSeconds whoever does the work, and a call that finds the bound
+  // passed when the work ends fails at the script's next instruction.
+  // Outside a call it adds to the frame's cost. Either way it counts in
+  // the window that stops a script keeping the game slow. Does nothing when
+  // no script is open.
   class GameWork {
    public:
     GameWork();
@@ -106,6 +147,9 @@ class ScriptBudget {
    private:
     double start_;
   };
+  // Whether the frame's stall bound is already spent (the game may put off
+  // work a script asked for until the next frame).
+  bool frameSpent() const;
 
   // Counts what the script makes the game allocate; each raises LuaError
   // past its limit.
@@ -120,9 +164,17 @@ class ScriptBudget {
   bool mayPrint() { return printed_++ < limits_.printedLines; }
 
   int64_t heapBytes() const { return heap_; }
+  // Room left on the script's heap: an allocation past it fails at once.
+  int64_t heapLeft() const { return limits_.heapBytes - heap_; }
   int64_t peakHeapBytes() const { return peakHeap_; }
-  // Longest processor time of one frame's calls so far.
+  // Longest processor time of one frame's calls so far, the game's work for
+  // them included.
   double longestFrameSeconds() const { return longestFrame_; }
+  // The most the window has held so far (see windowShare).
+  double busiestWindowSeconds() const { return busiestWindow_; }
+  // Longest processor time of one frame's calls after the frame in which
+  // the script was stopped (zero when it is not).
+  double longestFrameAfterStopSeconds() const { return longestAfterStop_; }
   bool stopped() const { return !stopReason_.empty(); }
   const std::string& stopReason() const { return stopReason_; }
   void stop(const std::string& reason);
@@ -132,8 +184,15 @@ class ScriptBudget {
   static void countHook(lua_State* L, lua_Debug* ar);
   static double cpuSeconds();
   void overrun(const char* what);
+  void markOverrun(double now, double work);
+  void setHook(int every);
+  void setDeadline();
+  void watch();
+  static int watchdogSignal();
+  static void onWatchdogSignal(int);
 
   static inline ScriptBudget* current_ = nullptr;
+  static inline int gameWorkDepth_ = 0;
 
   lua_State* L_;
   ScriptLimits limits_;
@@ -146,16 +205,40 @@ class ScriptBudget {
   const char* stackBase_ = nullptr;
   int64_t instructionsLeft_ = 0;
   double callStart_ = 0;
-  double deadline_ = 0;
-  double gameWorkLeft_ = 0;
+  // The call's own limit (moved on by the game's work) and the frame's.
+  double ownDeadline_ = 0;
+  double callGameWork_ = 0;
+  double frameOwnLeft_ = 0;
+  double stallLeft_ = 0;
+  // The running call's deadline, read by the watchdog.
+  std::atomic<double> deadline_ = 0;
+  std::atomic<bool> inCall_ = false;
   double frameUsed_ = 0;
-  double frameStart_ = -1;
+  double frameGameWork_ = 0;
   bool overran_ = false;
-  int64_t sinceClock_ = 0;
+  bool ownOverrun_ = false;
+  double sinceClock_ = 0;
   int overruns_ = 0;
-  std::deque<bool> slowFrames_;
+  std::deque<std::pair<double, double>> window_;
+  double windowTime_ = 0;
+  double windowCost_ = 0;
+  double busiestWindow_ = 0;
   double longestFrame_ = 0;
+  double longestAfterStop_ = 0;
+  bool stoppedBefore_ = false;
   std::string stopReason_;
+
+  // A thread that forces the count hook at the deadline, however the
+  // script spends its time: a single instruction (comparing or joining two
+  // long strings) may take milliseconds. It signals the script's thread,
+  // which sets the hook.
+  pthread_t scriptThread_{};
+  clockid_t scriptClock_{};
+  std::mutex watchMutex_;
+  std::condition_variable wake_;
+  std::atomic<int> hookEvery_ = 0;
+  bool quit_ = false;
+  std::thread watchdog_;
 
   int sprites_ = 0;
   int64_t spritePixels_ = 0;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "BusyGameWork.h"
 #include "ScriptedSongFixture.h"
 #include "game/lua/LuaClass.h"
 #include "game/lua/ScriptBudget.h"
@@ -75,9 +76,32 @@ const Hostile kRows[] = {
     {"endless loop catching its stop", "while true do pcall(function() while true do end end) end", false, "budget"},
     {"a hundred megabytes copied in a loop", "local s = ('x'):rep(1e8) for i = 1, 1e6 do local u = s:upper() end", false,
      "budget"},
+    {"thirty megabytes copied in a loop", "local s = ('x'):rep(3e7) for i = 1, 1e6 do local u = s:upper() end", false,
+     "budget"},
     {"inserts at the front of a long table",
      "local t = {} for i = 1, 2e6 do t[i] = i end for i = 1, 1e6 do table.insert(t, 1, i) end", false, "budget"},
     {"every hook just under the budget", "local t = os.clock() while os.clock() - t < 0.08 do end", true, "stopped"},
+    {"a NaN position to a library call", "local t = {1, 2, 3} while true do table.insert(t, 0/0, 1) end", false,
+     "budget"},
+    {"NaN and huge widths to string.format",
+     "while true do string.format('%99.99f %99d %s', 0/0, 2^62, 0/0) string.rep('x', 0/0) end", false, "budget"},
+    {"table.insert at 2^31 in every hook", "local t = {1, 2, 3} table.insert(t, 2^31, 1)", true, "budget"},
+    {"table.insert at -2^31 in every hook", "local t = {1, 2, 3} table.insert(t, -2^31, 1)", true, "budget"},
+    {"tostring whose __tostring is tostring", "local t = setmetatable({}, {__tostring = tostring}) tostring(t)", true,
+     "stack overflow|budget"},
+    {"comparing 32 MB strings in a loop",
+     "local a = ('x'):rep(2^25) local b, c = a .. 'y', a .. 'z' while true do local _ = b < c end", false, "budget"},
+    {"joining 32 MB strings in a loop", "local a = ('x'):rep(2^25) while true do local b = a .. 'y' end", false,
+     "budget|not enough memory"},
+    {"tonumber on huge strings", "local s = (' '):rep(2^25) .. '1' while true do tonumber(s) end", false, "budget"},
+    {"load of a large chunk", "local s = ('x = 1 '):rep(2e6) while true do load(s) end", false, "budget"},
+    {"pcall as a call metamethod inside a pcall", "pcall(function() setmetatable({}, {__call = pcall})() end)", true,
+     nullptr},
+    // The game's work for the script.
+    {"slow game work on 29 of every 60 frames",
+     "frame = (frame or 0) + 1 if frame % 60 < 29 then gameWork(0.3) end", true, "stopped"},
+    {"24 ms of game work every frame", "gameWork(0.024)", true, "stopped"},
+    {"game work past a frame's bound", "for i = 1, 10 do gameWork(0.1) end", true, "budget"},
     // Memory.
     {"string.rep of a gigabyte", "local s = string.rep('x', 2^30)", false, "not enough memory"},
     {"string doubling", "local s = 'x' while true do s = s .. s end", false, "not enough memory|budget"},
@@ -89,7 +113,7 @@ const Hostile kRows[] = {
     {"200k tweens per hook", "for i = 1, 200000 do receptor_4:tweenAlpha(1, 10) end", true,
      "tweens at once|budget"},
     {"200k wiggles per hook", "for i = 1, 200000 do createWiggle(1, 1, 1) end", true, "wiggle effects|budget"},
-    {"five wiggles every frame", "for i = 1, 5 do createWiggle(1, 1, 1) end", true, "wiggle effects"},
+    {"five wiggles every frame", "for i = 1, 5 do createWiggle(1, 1, 1) end", true, "wiggle effects|budget"},
     {"huge sprite name", "makeSprite('logo', string.rep('n', 1e6), false)", false, "bytes long"},
     {"huge picture name", "makeSprite(string.rep('p', 1e6), 'p', false)", false, "bytes long"},
     {"twenty sprites every frame",
@@ -106,6 +130,8 @@ struct Figures {
   double longestFrameMs = 0;
   double longestAfterFirstStallMs = 0;
   double longestScriptFrameMs = 0;
+  double longestAfterStopMs = 0;
+  double busiestWindowMs = 0;
   double peakHeapMb = 0;
   int logLines = 0;
   size_t logBytes = 0;
@@ -136,14 +162,23 @@ class HostileScriptTest : public ScriptedSongFixture, public ::testing::WithPara
   // Frames until the song reaches `ms`; the wall time of each frame.
   std::vector<double> timedRunTo(const std::shared_ptr<PlayState>& screen, double ms) {
     std::vector<double> frames;
+    const auto begin = std::chrono::steady_clock::now();
+    stoppedAtMs = -1;
     for (int i = 0; i < 100000 && Conductor::songPosition < ms && !ended(); ++i) {
       const auto start = std::chrono::steady_clock::now();
       tick(20);
-      frames.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+      const auto end = std::chrono::steady_clock::now();
+      frames.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+      if (stoppedAtMs < 0 && PlayState::luaModchart && PlayState::luaModchart->stopped())
+        stoppedAtMs = std::chrono::duration<double, std::milli>(end - begin).count();
     }
     (void)screen;
     return frames;
   }
+
+  // Wall time from the song's first frame to the script's stop; -1 when
+  // it was not stopped.
+  double stoppedAtMs = -1;
 
   static Figures measure(const std::vector<double>& frames) {
     Figures f;
@@ -165,6 +200,7 @@ TEST_P(HostileScriptTest, TheScriptGetsItsErrorOrIsStoppedAndTheNextSongPlays) {
   auto screen = open("tovel");
   ASSERT_TRUE(PlayState::luaModchart) << "the script did not load";
   const std::shared_ptr<ModchartState> host = PlayState::luaModchart;
+  addGameWork(*host);
   const std::vector<double> frames = timedRunTo(screen, 2000);
   // The game plays on: the song went on to its position on this screen.
   EXPECT_GE(Conductor::songPosition, 2000) << row.name;
@@ -190,7 +226,16 @@ TEST_P(HostileScriptTest, TheScriptGetsItsErrorOrIsStoppedAndTheNextSongPlays) {
   Figures figures = measure(frames);
   figures.peakHeapMb = double(host->budget()->peakHeapBytes()) / (1 << 20);
   figures.longestScriptFrameMs = host->budget()->longestFrameSeconds() * 1000;
+  figures.longestAfterStopMs = host->budget()->longestFrameAfterStopSeconds() * 1000;
+  figures.busiestWindowMs = host->budget()->busiestWindowSeconds() * 1000;
   EXPECT_LE(host->budget()->peakHeapBytes(), ScriptBudget::limits.heapBytes) << row.name;
+  // No frame stood still for longer than the bound of one frame, the game's
+  // work for the script included, and none after the stop for more than a
+  // moment: measured on the script's thread, in its own time, so that a
+  // busy machine does not count (the margin: the watchdog's look and one
+  // instruction).
+  EXPECT_LE(host->budget()->longestFrameSeconds(), ScriptBudget::limits.stallSeconds + 0.1) << row.name;
+  EXPECT_LE(host->budget()->longestFrameAfterStopSeconds(), 0.05) << row.name;
 
   // The log holds a few short lines of the script's, however often it fails.
   for (size_t i = logBefore; i < slots.logged.size(); ++i)
@@ -213,9 +258,11 @@ TEST_P(HostileScriptTest, TheScriptGetsItsErrorOrIsStoppedAndTheNextSongPlays) {
   EXPECT_FALSE(PlayStateChangeables::useDownscroll) << row.name;
 
   std::printf("[ figures  ] %-42s longest frame %7.1f ms, after the first stall %7.1f ms, script's longest frame "
-              "%7.1f ms, Lua heap peak %6.1f MB, %d log lines (%zu bytes)\n",
+              "%7.1f ms, after its stop %5.1f ms, busiest window %6.0f ms, stopped after %6.0f ms, Lua heap peak %6.1f MB, %d log "
+              "lines (%zu bytes)\n",
               row.name, figures.longestFrameMs, figures.longestAfterFirstStallMs, figures.longestScriptFrameMs,
-              figures.peakHeapMb, figures.logLines, figures.logBytes);
+              figures.longestAfterStopMs, figures.busiestWindowMs, stoppedAtMs, figures.peakHeapMb,
+              figures.logLines, figures.logBytes);
 }
 
 std::string rowName(const ::testing::TestParamInfo<Hostile>& info) {
@@ -225,6 +272,30 @@ std::string rowName(const ::testing::TestParamInfo<Hostile>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, HostileScriptTest, ::testing::ValuesIn(kRows), rowName);
+
+// One hook has the game load something large; the hooks that run after it
+// in the same frame find the frame's time spent, and are neither failed for
+// it at their first game call nor left out for the rest of the song.
+TEST_F(ScriptedSongFixture, AHooksLargeLoadLeavesTheOtherHooksOfItsFrameAlone) {
+  std::ofstream(root.path / "assets/data/tovel/modchart.lua", std::ios::trunc) << R"(
+    function beatHit(beat) if beat == 2 or beat == 3 then gameWork(0.45) end end
+    function stepHit(step) steps = (steps or 0) + 1 receptor_4.x = step end
+    function update(elapsed) updates = (updates or 0) + 1 receptor_5.x = updates end)";
+  auto screen = open("tovel");
+  ASSERT_TRUE(PlayState::luaModchart);
+  const std::shared_ptr<ModchartState> host = PlayState::luaModchart;
+  addGameWork(*host);
+  const size_t logBefore = slots.logged.size();
+  runTo(screen, 2500);
+  const int steps = host->getVar("steps", "int").asInt(0);
+  const int updates = host->getVar("updates", "int").asInt(0);
+  runTo(screen, 3000);
+  EXPECT_GT(host->getVar("steps", "int").asInt(0), steps);
+  EXPECT_GT(host->getVar("updates", "int").asInt(0), updates);
+  EXPECT_FALSE(host->stopped()) << host->budget()->stopReason();
+  for (size_t i = logBefore; i < slots.logged.size(); ++i)
+    EXPECT_EQ(slots.logged[i].find("not called again"), std::string::npos) << slots.logged[i];
+}
 
 // The player dies of a script's health while the song is up; the program
 // then ends with the game-over screen open. The host closes with the play

@@ -270,6 +270,7 @@ TEST_F(LuaObjectsTest, CharactersPlayNamedAnimations) {
 }
 
 TEST_F(LuaObjectsTest, SpritesAreMadeFromPictureFilesScaledToTheGameArea) {
+  unhurried();
   start();
   struct Case {
     int width, height;

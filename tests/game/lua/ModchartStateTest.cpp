@@ -29,6 +29,7 @@ class ModchartStateTest : public ScriptTest {
     const ScriptLimits saved = ScriptBudget::limits;
     limits.heapBytes = 64 << 20;
     limits.overrunsToStop = 1000;
+    limits.windowShare = 1000;
     limits.liveTweens = 100;
     ScriptBudget::limits = limits;
     start("function ok() okCalls = (okCalls or 0) + 1 end");
@@ -399,7 +400,7 @@ TEST_F(ModchartStateTest, HostileLinesEndInTheirOwnErrorAndTheScriptRunsOn) {
   // busy the machine: the C stack, the heap, the instruction count and the
   // caps on what scripts make do not depend on its speed.
   ScriptLimits limits = ScriptBudget::limits;
-  limits.callSeconds = limits.frameSeconds = 20;
+  limits.callSeconds = limits.frameSeconds = limits.stallSeconds = 20;
   expectEachEndsInItsError(
       limits,
       {

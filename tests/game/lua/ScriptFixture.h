@@ -13,6 +13,7 @@
 #include "game/lua/LuaClass.h"
 #include "game/lua/LuaSprite.h"
 #include "game/lua/ModchartState.h"
+#include "game/lua/ScriptBudget.h"
 #include "game/play/Character.h"
 #include "game/play/Note.h"
 #include "game/play/PlayFixture.h"
@@ -50,6 +51,7 @@ class ScriptTest : public PlayTest {
  protected:
   void SetUp() override {
     PlayTest::SetUp();
+    savedLimits_ = ScriptBudget::limits;
     resetScriptStatics();
     previousAlert_ = kit::setAlertHandler(
         [this](const std::string& title, const std::string& message) { alerts.push_back({title, message}); });
@@ -60,9 +62,19 @@ class ScriptTest : public PlayTest {
   }
   void TearDown() override {
     resetScriptStatics();
+    ScriptBudget::limits = savedLimits_;
     kit::setAlertHandler(previousAlert_);
     screen.reset();
     PlayTest::TearDown();
+  }
+
+  // Scripts opened from now on have all the time they want: for tests of
+  // what the script's calls do, not of how long they may take (a picture
+  // decoded in a sanitizer build takes many times its time in a release).
+  static void unhurried() {
+    auto& limits = ScriptBudget::limits;
+    limits.callSeconds = limits.frameSeconds = limits.stallSeconds = 60;
+    limits.windowShare = 1000;
   }
 
   static std::shared_ptr<PlayState> makeScreen() {
@@ -149,6 +161,7 @@ class ScriptTest : public PlayTest {
 
  private:
   kit::AlertHandler previousAlert_;
+  ScriptLimits savedLimits_;
 };
 
 }  // namespace game::test

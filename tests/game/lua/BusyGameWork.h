@@ -1,0 +1,31 @@
+#pragma once
+
+#include <time.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "game/lua/ModchartState.h"
+
+namespace game::test {
+
+// This thread's processor time: what the script budget counts.
+inline double threadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// A game function `gameWork(seconds)` that keeps the processor busy for that
+// long (at most a second) of this thread's own time, as loading a large
+// picture for the script would.
+inline void addGameWork(ModchartState& host) {
+  host.addCallback("gameWork", [](const std::vector<kit::Value>& a) {
+    const double until = threadSeconds() + std::min(a.empty() ? 0.0 : a[0].asFloat(0), 1.0);
+    while (threadSeconds() < until) {
+    }
+    return kit::Value();
+  });
+}
+
+}  // namespace game::test

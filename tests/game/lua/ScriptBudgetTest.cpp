@@ -1,0 +1,263 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "BusyGameWork.h"
+#include "ScriptFixture.h"
+
+namespace game::test {
+namespace {
+
+// The program's mapped memory: LuaJIT keeps its arena in pages of its own,
+// which no heap count sees.
+long mappedBytes() {
+  long pages = 0;
+  std::ifstream("/proc/self/statm") >> pages;
+  return pages * sysconf(_SC_PAGESIZE);
+}
+
+class ScriptBudgetTest : public ScriptTest {
+ protected:
+  // `code` run in a hook of its own, in a frame of its own: a hook stopped
+  // by the budget is not called again. The error, or empty.
+  std::string runInANewHook(const std::string& code) {
+    const std::string hook = "hook" + std::to_string(++hooks_);
+    EXPECT_EQ(run(hook + " = run"), "");
+    host->endFrame();
+    return host->callLua(hook, {kit::Value(code)}).asInt(-1) == 0 ? std::string() : host->lastError();
+  }
+
+  // Logged lines holding `text` since `from`.
+  static int linesWith(const std::vector<std::string>& log, size_t from, const std::string& text) {
+    int count = 0;
+    for (size_t i = from; i < log.size(); ++i) count += log[i].find(text) != std::string::npos;
+    return count;
+  }
+
+ private:
+  int hooks_ = 0;
+};
+
+TEST(ScriptBudgetWork, WorkThatIsNegativeOrNotANumberCountsAsEndless) {
+  lua_State* L = luaL_newstate();
+  ASSERT_TRUE(L);
+  {
+    ScriptBudget budget(L);
+    for (double work : {std::nan(""), -1.0, -1e300}) {
+      budget.enter();
+      EXPECT_TRUE(budget.spend(work)) << work;
+      budget.leave();
+      budget.endFrame();
+    }
+    budget.enter();
+    EXPECT_FALSE(budget.spend(1000));
+    budget.leave();
+  }
+  lua_close(L);
+}
+
+TEST_F(ScriptBudgetTest, LibraryWorkIsChargedItsRealCostBeforeItStarts) {
+  // Each refusal is an overrun of its own; the script is not to be stopped for them.
+  ScriptBudget::limits.overrunsToStop = 1000;
+  start();
+  // Each would keep C busy for seconds, or for good; each is refused at once.
+  const char* refused[] = {
+      "local t = {1, 2, 3} table.insert(t, 2^31, 1)",
+      "local t = {1, 2, 3} table.insert(t, -2^31, 1)",
+      "local t = {1, 2, 3} table.insert(t, 0/0, 1)",
+      "local t = {1, 2, 3} table.concat(t, '', 1, 2^31 - 1)",
+      "local s = (' '):rep(2^25) .. '1' while true do tonumber(s) end",
+      "local s = ('x = 1 '):rep(2e6) while true do load(s) end",
+      "local s = ('x = 1 '):rep(2e6) while true do loadstring(s) end",
+      "while true do string.format('%99.99f %d %s', 0/0, 2^62, 0/0) end",
+      "while true do string.rep('x', 0/0) string.byte('x', 0/0, 1/0) end",
+  };
+  for (const char* lua : refused) {
+    const double before = threadSeconds();
+    EXPECT_NE(runInANewHook(lua).find("budget"), std::string::npos) << lua << ": " << host->lastError();
+    // The deadline of a call, and the margin of the watchdog's look and one
+    // instruction or refused call.
+    EXPECT_LT(threadSeconds() - before, ScriptBudget::limits.callSeconds + 0.4) << lua;
+  }
+  // What costs little runs as before.
+  const std::pair<const char*, const char*> runs[] = {
+      {"string.rep('x', 0/0)", ""},
+      {"string.rep('ab', 3, ',')", "ab,ab,ab"},
+      {"(function() local t = {1, 2, 3} table.insert(t, 1, 0) return table.concat(t, ' ') end)()", "0 1 2 3"},
+      {"(function() local t = {1, 2, 3} table.remove(t, 1) return table.concat(t, ' ') end)()", "2 3"},
+      {"select('#', table.remove({1, 2, 3}, -2^31)) .. select('#', table.remove({1, 2, 3}, 0/0))", "00"},
+      {"tostring(tonumber('  0x10  ')) .. tostring(tonumber('z', 36))", "1635"},
+      {"select('#', pcall(function() return 1, 2, 3 end))", "4"},
+      {"table.concat({pcall(error, 'no', 0)}, ' ', 2)", "no"},
+      {"tostring(setmetatable({}, {__tostring = function() return 'me' end}))", "me"},
+      {"select(2, pcall(loadstring('tostring()')))", "[string \"tostring()\"]:1: bad argument #1 to 'tostring' (value expected)"},
+  };
+  for (const auto& [lua, value] : runs) EXPECT_EQ(eval(lua).asString(), value) << lua << ": " << host->lastError();
+  EXPECT_FALSE(host->stopped());
+}
+
+TEST_F(ScriptBudgetTest, FastFunctionsCallingThemselvesThroughMetamethodsEndInAnError) {
+  start();
+  const char* lines[] = {
+      "local t = setmetatable({}, {__tostring = tostring}) tostring(t)",
+      "local t = setmetatable({}, {__tostring = tostring}) print(t)",
+      "local t = setmetatable({}, {__index = tostring, __tostring = function(s) return s.x end}) tostring(t)",
+  };
+  for (const char* lua : lines) EXPECT_NE(run(lua), "") << lua;
+  // pcall as a call metamethod: the library the game links would crash on it.
+  const char* survived[] = {
+      "pcall(function() setmetatable({}, {__call = pcall})() end)",
+      "pcall(function() setmetatable({}, {__call = xpcall})() end)",
+      "setmetatable({}, {__call = pcall})()",
+      "local t = setmetatable({}, {__call = pcall}) pcall(t, t, t)",
+      "coroutine.wrap(function() pcall(setmetatable({}, {__call = pcall})) end)()",
+  };
+  for (const char* lua : survived) {
+    run(lua);
+    EXPECT_EQ(run("survived = true"), "") << lua;
+  }
+  // Yielding across pcall still works.
+  EXPECT_EQ(eval("coroutine.wrap(function() pcall(coroutine.yield, 7) end)()").asInt(), 7);
+  EXPECT_EQ(eval("(function() local n = 0 for _ in pairs({1, 2, a = 3}) do n = n + 1 end "
+                 "for _, v in ipairs({4, 5}) do n = n + v end return n end)()")
+                .asInt(),
+            12);
+}
+
+TEST_F(ScriptBudgetTest, AnInstructionThatTakesLongIsStoppedAtTheDeadline) {
+  start();
+  // A comparison of two 32 MB strings takes milliseconds: read between
+  // counted instructions, the clock would see the deadline seconds late.
+  const double before = threadSeconds();
+  EXPECT_NE(run("local a = ('x'):rep(2^25) local b, c = a .. 'y', a .. 'z' while true do local _ = b < c end")
+                .find("budget"),
+            std::string::npos)
+      << host->lastError();
+  EXPECT_LT(threadSeconds() - before, ScriptBudget::limits.callSeconds + 0.4);
+}
+
+TEST_F(ScriptBudgetTest, OneFramesStallIsBoundedWithTheGamesWorkIncluded) {
+  start(R"(
+    function load() gameWork(0.3) gameWork(0.3) loaded = true end
+    function small() smalls = (smalls or 0) + 1 end)");
+  addGameWork(*host);
+  host->endFrame();
+  const double before = threadSeconds();
+  EXPECT_NE(host->callLua("load", {}).asInt(), 0);
+  EXPECT_NE(host->lastError().find("budget for this frame"), std::string::npos) << host->lastError();
+  EXPECT_TRUE(host->getVar("loaded", "").isNull());
+  EXPECT_LT(threadSeconds() - before, ScriptBudget::limits.stallSeconds + 0.3);
+  EXPECT_TRUE(host->budget()->frameSpent());
+  host->endFrame();
+  EXPECT_FALSE(host->budget()->frameSpent());
+  EXPECT_LT(host->budget()->longestFrameSeconds(), ScriptBudget::limits.stallSeconds + 0.3);
+  // Cut short by the frame's bound, not its own time: not a runaway.
+  EXPECT_EQ(host->callLua("small", {}).asInt(-1), 0);
+  host->endFrame();
+  EXPECT_NE(host->callLua("load", {}).asInt(), 0);
+  EXPECT_FALSE(host->stopped());
+}
+
+TEST_F(ScriptBudgetTest, OneHooksGameWorkNeverDisablesAnother) {
+  start(R"(
+    function big() gameWork(0.45) end
+    function other() receptor_0.x = (others or 0) others = (others or 0) + 1 end)");
+  addGameWork(*host);
+  for (int frame = 0; frame < 2; ++frame) {
+    host->endFrame();
+    host->callLua("big", {});
+    host->callLua("other", {});
+  }
+  for (int frame = 0; frame < 3; ++frame) {
+    host->endFrame();
+    EXPECT_EQ(host->callLua("other", {}).asInt(-1), 0) << host->lastError();
+  }
+  EXPECT_EQ(host->getVar("others", "").asInt(), 5);
+  EXPECT_FALSE(host->stopped());
+}
+
+TEST_F(ScriptBudgetTest, AScriptKeepingTheGameSlowIsStoppedWithinAFewSecondsWithOneLine) {
+  struct Case {
+    const char* update;
+    // Frames of a sixtieth of a second each, at most, before the stop.
+    int stopsWithin;
+  };
+  const Case cases[] = {
+      // +50 ms of the game's work every frame, each call well inside its limits.
+      {"function update() gameWork(0.05) end", 30},
+      // 300 ms on 29 frames of every 60.
+      {"function update() frame = (frame or 0) + 1 if frame % 60 < 29 then gameWork(0.3) end end", 8},
+      // The script's own time, just under the limit of a call, every frame.
+      {"function update() local t = os.clock() while os.clock() - t < 0.08 do end end", 20},
+  };
+  for (const auto& c : cases) {
+    start(c.update);
+    addGameWork(*host);
+    const size_t logged = slots.logged.size();
+    int frames = 0;
+    for (; frames < 600 && !host->stopped(); ++frames) {
+      host->executeState("update", {kit::Value(1.0 / 60)});
+      host->endFrame();
+    }
+    EXPECT_TRUE(host->stopped()) << c.update;
+    EXPECT_LE(frames, c.stopsWithin) << c.update;
+    for (int i = 0; i < 60; ++i) {
+      host->executeState("update", {kit::Value(1.0 / 60)});
+      host->endFrame();
+    }
+    EXPECT_EQ(linesWith(slots.logged, logged, "stopped"), 1) << c.update;
+    resetScriptStatics();
+  }
+}
+
+TEST_F(ScriptBudgetTest, TheGamesWorkOutsideACallCountsInTheWindow) {
+  start("function update() end");
+  for (int frames = 0; frames < 600 && !host->stopped(); ++frames) {
+    {
+      ScriptBudget::GameWork work;
+      const double until = threadSeconds() + 0.05;
+      while (threadSeconds() < until) {
+      }
+    }
+    host->endFrame();
+  }
+  EXPECT_TRUE(host->stopped());
+}
+
+TEST_F(ScriptBudgetTest, AScriptWellInsideItsShareRunsOnForAMinute) {
+  start(R"(
+    function update(elapsed)
+      for i = 0, 7 do _G["receptor_" .. i].angle = curBeat * 10 + i end
+      local t = {} for i = 1, 200 do t[i] = tostring(i) end
+      table.sort(t)
+    end)");
+  // A minute of a sixty-frame game.
+  for (int frame = 0; frame < 3600; ++frame) {
+    host->executeState("update", {kit::Value(1.0 / 60)});
+    host->endFrame();
+  }
+  EXPECT_FALSE(host->stopped()) << host->budget()->stopReason();
+  EXPECT_EQ(host->errorCount(), 0) << host->lastError();
+}
+
+TEST_F(ScriptBudgetTest, MemoryStaysFlatOverManyScriptHosts) {
+  const auto openAndClose = [this](int count) {
+    for (int i = 0; i < count; ++i) {
+      start("t = {} for i = 1, 1000 do t[i] = {i} end");
+      resetScriptStatics();
+    }
+  };
+  openAndClose(20);
+  const long before = mappedBytes();
+  openAndClose(300);
+  // An arena of some 40 KB kept per host would be 12 MB.
+  EXPECT_LT(mappedBytes() - before, 4L << 20);
+}
+
+}  // namespace
+}  // namespace game::test
