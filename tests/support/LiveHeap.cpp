@@ -8,7 +8,7 @@
 // keep their allocator, so the wrappers are left out there.
 #include "support/LiveHeap.h"
 
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#if !defined(PXE_SANITIZER_HEAP)
 
 #include <malloc.h>
 

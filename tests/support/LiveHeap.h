@@ -11,14 +11,24 @@
 
 #include <cstddef>
 
+// Whether a sanitizer's allocator stands in for the C library's (clang
+// tells through __has_feature alone).
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define PXE_SANITIZER_HEAP 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define PXE_SANITIZER_HEAP 1
+#endif
+#endif
+
+#if defined(PXE_SANITIZER_HEAP)
 // The sanitizer's interface header does not come with every compiler.
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace heapCount {
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(PXE_SANITIZER_HEAP)
 inline long liveBytes() { return static_cast<long>(__sanitizer_get_current_allocated_bytes()); }
 #else
 long liveBytes();
