@@ -48,6 +48,7 @@ foreach(src ${harness_sources})
              WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
     set_tests_properties(fuzz_replay_${h} PROPERTIES
       ENVIRONMENT "SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan.supp:print_suppressions=0"
+      FIXTURES_REQUIRED "${test_fixtures_all}"
       TIMEOUT 600)
   endif()
 endforeach()

@@ -24,7 +24,7 @@ add_test(NAME soak_tree_copy
   COMMAND sh -c "from=\"$0\"; for to in \"$@\"; do rm -rf \"$to\" && if [ -d \"$from\" ]; then cp -a \"$from\" \"$to\"; fi || exit 1; done"
     ${PXE_ASSET_ROOT} ${soak_trees})
 add_test(NAME soak_tree_removal COMMAND ${CMAKE_COMMAND} -E rm -rf ${soak_trees})
-set_tests_properties(soak_tree_copy PROPERTIES FIXTURES_SETUP soak_tree)
+set_tests_properties(soak_tree_copy PROPERTIES FIXTURES_SETUP soak_tree FIXTURES_REQUIRED "${test_fixtures_all}")
 set_tests_properties(soak_tree_removal PROPERTIES FIXTURES_CLEANUP soak_tree)
 # The short form in three runs side by side: the short song once on the
 # real clock, its sound on the audio thread, the window drawn every 20th

@@ -54,6 +54,19 @@ set_tests_properties(tools_tree_remove PROPERTIES FIXTURES_CLEANUP tools_tree)
 set(test_env_tools "PXE_TOOLS_TEST_TREE=${tools_tree}")
 set(test_fixture_tools tools_tree)
 
+# Test programs read the generated asset tree in the source folder (gen/,
+# where the `assets` target writes it), and every one of them requires it, so
+# that ctest brings it up to date before the first of them in any build
+# folder, whichever tests it was asked for. The generator returns at once
+# when its stamp says the tree is current.
+set(test_fixtures_all)
+if(TARGET assetgen)
+  add_test(NAME asset_tree
+    COMMAND assetgen --manifest ${CMAKE_SOURCE_DIR}/tools/assets/manifest.json --out ${CMAKE_SOURCE_DIR}/gen)
+  set_tests_properties(asset_tree PROPERTIES FIXTURES_SETUP asset_tree TIMEOUT ${test_timeout})
+  set(test_fixtures_all asset_tree)
+endif()
+
 foreach(d ${test_dirs})
   file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/tests ${d})
   string(REPLACE "/" "_" tname "test_${rel}")
@@ -100,7 +113,11 @@ foreach(d ${test_dirs})
       list(APPEND entries ${tname}_${i})
     endforeach()
   endif()
+  set(fixtures ${test_fixtures_all})
   if(DEFINED test_fixture_${rel})
-    set_tests_properties(${entries} PROPERTIES FIXTURES_REQUIRED ${test_fixture_${rel}})
+    list(APPEND fixtures ${test_fixture_${rel}})
+  endif()
+  if(fixtures)
+    set_tests_properties(${entries} PROPERTIES FIXTURES_REQUIRED "${fixtures}")
   endif()
 endforeach()

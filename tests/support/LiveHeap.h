@@ -1,27 +1,37 @@
 #pragma once
 
 // The bytes the whole program holds on the heap at this moment, on every
-// thread: the sanitizer allocator's count in a sanitizer build, the C
-// library's otherwise. What waits in the sanitizer's quarantine is not held.
-
-#include <malloc.h>
+// thread, in blocks it has been handed and not given back: the sanitizer
+// allocator's count in a sanitizer build, the test support's allocation
+// wrappers otherwise (LiveHeap.cpp). Neither counts what the allocator
+// keeps for reuse (the sanitizer's quarantine, the C library's per-thread
+// caches and free lists). The wrappers count each block's usable size
+// (what was asked, rounded up to the allocator's step), where the sanitizer
+// counts what was asked.
 
 #include <cstddef>
 
-#if defined(__SANITIZE_ADDRESS__)
+// Whether a sanitizer's allocator stands in for the C library's (clang
+// tells through __has_feature alone).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define PXE_SANITIZER_HEAP 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define PXE_SANITIZER_HEAP 1
+#endif
+#endif
+
+#if defined(PXE_SANITIZER_HEAP)
 // The sanitizer's interface header does not come with every compiler.
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace heapCount {
 
-inline long liveBytes() {
-#if defined(__SANITIZE_ADDRESS__)
-  return static_cast<long>(__sanitizer_get_current_allocated_bytes());
+#if defined(PXE_SANITIZER_HEAP)
+inline long liveBytes() { return static_cast<long>(__sanitizer_get_current_allocated_bytes()); }
 #else
-  const struct mallinfo2 info = mallinfo2();
-  return static_cast<long>(info.uordblks + info.hblkhd);
+long liveBytes();
 #endif
-}
 
 }  // namespace heapCount

@@ -1,0 +1,90 @@
+// Outside the sanitizers the C library's allocator is replaced by thin
+// wrappers that count each block's usable size as it is handed out and
+// given back, on every thread. The allocator's own statistics cannot stand
+// in for this: they report the blocks each thread keeps cached for reuse,
+// and the blocks waiting in its free lists, as in use, so the same program
+// state reads hundreds of bytes apart depending on which sizes were freed
+// last and on which thread. The sanitizers count live blocks themselves and
+// keep their allocator, so the wrappers are left out there.
+#include "support/LiveHeap.h"
+
+#if !defined(PXE_SANITIZER_HEAP)
+
+#include <malloc.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstddef>
+
+extern "C" {
+void* __libc_malloc(size_t size);
+void* __libc_calloc(size_t count, size_t size);
+void* __libc_realloc(void* block, size_t size);
+void* __libc_memalign(size_t alignment, size_t size);
+void* __libc_valloc(size_t size);
+void* __libc_pvalloc(size_t size);
+void __libc_free(void* block);
+}
+
+namespace {
+
+// Constant-initialised: the loader allocates before any constructor runs.
+constinit std::atomic<long> liveBlockBytes{0};
+
+void* counted(void* block) {
+  if (block) liveBlockBytes.fetch_add(long(malloc_usable_size(block)), std::memory_order_relaxed);
+  return block;
+}
+
+void uncount(void* block) {
+  if (block) liveBlockBytes.fetch_sub(long(malloc_usable_size(block)), std::memory_order_relaxed);
+}
+
+}  // namespace
+
+namespace heapCount {
+
+long liveBytes() { return liveBlockBytes.load(std::memory_order_relaxed); }
+
+}  // namespace heapCount
+
+extern "C" {
+
+void* malloc(size_t size) { return counted(__libc_malloc(size)); }
+
+void* calloc(size_t count, size_t size) { return counted(__libc_calloc(count, size)); }
+
+void* realloc(void* block, size_t size) {
+  const long before = block ? long(malloc_usable_size(block)) : 0;
+  void* moved = __libc_realloc(block, size);
+  if (moved)
+    liveBlockBytes.fetch_add(long(malloc_usable_size(moved)) - before, std::memory_order_relaxed);
+  else if (block && size == 0)  // freed, as this C library does for size 0
+    liveBlockBytes.fetch_sub(before, std::memory_order_relaxed);
+  return moved;
+}
+
+void free(void* block) {
+  uncount(block);
+  __libc_free(block);
+}
+
+void* memalign(size_t alignment, size_t size) { return counted(__libc_memalign(alignment, size)); }
+
+void* aligned_alloc(size_t alignment, size_t size) { return counted(__libc_memalign(alignment, size)); }
+
+int posix_memalign(void** out, size_t alignment, size_t size) {
+  if (alignment % sizeof(void*) != 0 || (alignment & (alignment - 1)) != 0) return EINVAL;
+  void* block = __libc_memalign(alignment, size);
+  if (!block) return ENOMEM;
+  *out = counted(block);
+  return 0;
+}
+
+void* valloc(size_t size) { return counted(__libc_valloc(size)); }
+
+void* pvalloc(size_t size) { return counted(__libc_pvalloc(size)); }
+
+}  // extern "C"
+
+#endif
