@@ -23,6 +23,14 @@ std::string reproducer(const std::string& name) {
   return (std::filesystem::path(source ? source : ".") / "tests/fixtures/bad-inputs" / name).string();
 }
 
+// No picture, and one line that says why.
+void expectRefused(const std::shared_ptr<kit::BitmapData>& bitmap, const std::vector<std::string>& lines,
+                   const std::string& said) {
+  EXPECT_EQ(bitmap, nullptr);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find(said), std::string::npos) << lines[0];
+}
+
 TEST(BadPictures, AreRefusedOrDecodedInLittleMemory) {
   struct Case {
     std::string file;
@@ -63,9 +71,7 @@ TEST(BadPictures, AreRefusedOrDecodedInLittleMemory) {
       EXPECT_EQ(bitmap->getPixel32(0, 0), 0u);
       EXPECT_TRUE(lines.empty());
     } else {
-      EXPECT_EQ(bitmap, nullptr);
-      ASSERT_EQ(lines.size(), 1u);
-      EXPECT_NE(lines[0].find(c.said), std::string::npos) << lines[0];
+      expectRefused(bitmap, lines, c.said);
     }
   }
   kit::setLogSink(old);
@@ -143,9 +149,7 @@ TEST(BadPictures, DamageBehindAValidChunkChecksumIsRefusedWithOneLine) {
       EXPECT_EQ(std::vector<uint32_t>(bitmap->pixels(), bitmap->pixels() + 37 * 23), picture.pixels);
       EXPECT_TRUE(lines.empty());
     } else {
-      EXPECT_EQ(bitmap, nullptr);
-      ASSERT_EQ(lines.size(), 1u);
-      EXPECT_NE(lines[0].find(c.said), std::string::npos) << lines[0];
+      expectRefused(bitmap, lines, c.said);
     }
   }
   kit::setLogSink(old);
@@ -183,17 +187,11 @@ TEST(BadPictures, AncillaryChunksTakeBoundedMemory) {
       ASSERT_NE(bitmap, nullptr) << (lines.empty() ? "" : lines[0]);
       EXPECT_EQ(std::vector<uint32_t>(bitmap->pixels(), bitmap->pixels() + 6), picture.pixels);
     } else {
-      EXPECT_EQ(bitmap, nullptr);
-      ASSERT_EQ(lines.size(), 1u);
-      EXPECT_NE(lines[0].find("over 4 MB of text or other data besides the pixels"), std::string::npos) << lines[0];
+      expectRefused(bitmap, lines, "over 4 MB of text or other data besides the pixels");
     }
   }
   kit::setLogSink(old);
 }
-
-}  // namespace
-
-namespace {
 
 // A picture read from a file is decoded as its bytes come: the file is never
 // held beside the pixels, however large. A file that is no plain file (a
@@ -219,10 +217,9 @@ TEST(BadPictures, AFileIsDecodedAsItIsReadAndOnlyAPlainFileIsRead) {
 
   std::vector<std::string> lines;
   auto old = kit::setLogSink([&](kit::LogLevel, std::string_view m) { lines.emplace_back(m); });
-  EXPECT_EQ(kit::BitmapData::fromFile("/dev/zero"), nullptr);
+  auto device = kit::BitmapData::fromFile("/dev/zero");
   kit::setLogSink(old);
-  ASSERT_EQ(lines.size(), 1u);
-  EXPECT_NE(lines[0].find("\"/dev/zero\": not a plain file"), std::string::npos) << lines[0];
+  expectRefused(device, lines, "\"/dev/zero\": not a plain file");
 }
 
 }  // namespace
