@@ -60,7 +60,8 @@ spng_alloc kAllocator = {take, takeAgain, takeCleared, giveBack};
 std::string reason(int error) {
   if (error == SPNG_IO_EOF) return "cut short: the file ends inside a chunk";
   if (error == SPNG_IO_ERROR) return "the file could not be read";
-  if (error == SPNG_EZLIB || error == SPNG_EIDAT_STREAM) return "damaged: the compressed pixel data does not decode or fails its check";
+  if (error == SPNG_EZLIB || error == SPNG_EIDAT_STREAM)
+    return "damaged: the compressed pixel data does not decode or fails its check";
   if (error == SPNG_ECHUNK_LIMITS)
     return "over " + std::to_string(kChunkCacheLimit >> 20) + " MB of text or other data besides the pixels";
   const char* why = spng_strerror(error);
