@@ -94,7 +94,9 @@ void glQuads(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
   kit::Application::shutdown();
 }
-BENCHMARK(glQuads)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+// The frame's time is mostly the driver's, waited for: quads per second of
+// the clock, not of the benchmark's own processor time.
+BENCHMARK(glQuads)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -24,7 +24,10 @@
 //
 // With a software GL (llvmpipe under the offscreen driver) the textures sit
 // in the process's own memory, so they count in the resident set here; with
-// a graphics card they would mostly sit in its memory.
+// a graphics card they would mostly sit in its memory. The frames the driver
+// has not drawn yet hold memory too, two of them at most (the GL backend
+// waits for the one before last), so the figures are the game's and not the
+// driver's backlog, however slow the driver.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 

@@ -7,9 +7,11 @@
 //   wholeFrame     one application frame (update, draw, batches handed to
 //                  the platform, the display list drawn by GL, present) and
 //                  a read-back of one pixel, which waits for the GPU;
-//   plainGLFloor   the same 2N quads written straight into one vertex list
-//                  and drawn by the platform's GL backend with one call,
-//                  with the same present and wait.
+//   plainGLFloor   the same 2N quads placed by the benchmark itself in one
+//                  quad list and drawn by the GL backend's quad path (the
+//                  one the engine's batches take: packed vertices, the
+//                  index pattern kept in GL) with one call, with the same
+//                  present and wait: what the engine costs on top of GL.
 //
 // Each reports "per_sprite": time per sprite per frame (both cameras), and
 // "allocs" and "alloc_bytes": what a frame takes from the heap (operator new
@@ -25,6 +27,7 @@
 #include "platform/gfx/BitmapData.h"
 #include "platform/gfx/FrameRenderer.h"
 #include "platform/gfx/GLBackend.h"
+#include "platform/gfx/Graphics.h"
 #include "pxe/PxCamera.h"
 #include "pxe/PxG.h"
 #include "pxe/PxGame.h"
@@ -194,8 +197,8 @@ void wholeFrame(benchmark::State& state) {
 }
 BENCHMARK(wholeFrame)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The floor: 2N turned quads of the atlas, their corners computed on the CPU
-// each frame, one vertex list, one draw call.
+// The floor: 2N turned quads of the atlas, placed on the CPU each frame, one
+// quad list, one draw call.
 void plainGLFloor(benchmark::State& state) {
   int n = int(state.range(0));
   kit::WindowConfig config;
@@ -210,44 +213,41 @@ void plainGLFloor(benchmark::State& state) {
   {
     auto atlas = atlasBitmap();
     kit::GLBackend backend;
-    struct Quad {
+    struct Sprite {
       double x, y, angle, spin;
       int frame;
     };
     std::mt19937 rng(11);
     std::uniform_real_distribution<double> x(0, kWidth - kTile), y(0, kHeight - kTile), spin(-180, 180);
-    std::vector<Quad> quads;
-    for (int i = 0; i < n; ++i) quads.push_back({x(rng), y(rng), 0, spin(rng), i % 16});
+    std::vector<Sprite> sprites;
+    for (int i = 0; i < n; ++i) sprites.push_back({x(rng), y(rng), 0, spin(rng), i % 16});
 
-    kit::DrawBatch batch;
-    batch.texture.bitmap = atlas.get();
-    batch.textureWidth = atlas->width();
-    batch.textureHeight = atlas->height();
-    batch.hasColorTransform = true;
-    batch.vertices.resize(size_t(n) * 2 * 4);
-    for (uint32_t q = 0; q < uint32_t(n) * 2; ++q)
-      batch.indices.insert(batch.indices.end(), {4 * q, 4 * q + 1, 4 * q + 2, 4 * q + 2, 4 * q + 1, 4 * q + 3});
-    const double uvTile = 1.0 / kAtlasTiles;
+    kit::DrawBatch settings;
+    settings.texture.bitmap = atlas.get();
+    settings.textureWidth = atlas->width();
+    settings.textureHeight = atlas->height();
+    settings.hasColorTransform = true;
+    kit::gfx::Quads quads;
+    quads.quads.resize(size_t(n) * 2);
+    const kit::QuadList list{&settings, &quads, kit::Matrix(), 1, nullptr};
     const double dt = kFrameMs / 1000.0;
     for (auto _ : state) {
-      kit::RenderVertex* v = batch.vertices.data();
+      kit::gfx::Quad* q = quads.quads.data();
       for (int camera = 0; camera < 2; ++camera)
-        for (Quad& q : quads) {
-          if (camera == 0) q.angle += q.spin * dt;
-          double r = q.angle * M_PI / 180, c = std::cos(r), s = std::sin(r);
-          double u0 = (q.frame % kAtlasTiles) * uvTile, v0 = (q.frame / kAtlasTiles) * uvTile;
-          const double corner[4][2] = {{0, 0}, {kTile, 0}, {0, kTile}, {kTile, kTile}};
-          for (int k = 0; k < 4; ++k, ++v) {
-            double px = corner[k][0] - kTile / 2.0, py = corner[k][1] - kTile / 2.0;
-            v->x = float(q.x + kTile / 2.0 + px * c - py * s);
-            v->y = float(q.y + kTile / 2.0 + px * s + py * c);
-            v->u = float(u0 + (k & 1) * uvTile);
-            v->v = float(v0 + (k >> 1) * uvTile);
-            v->multiplier[0] = 0.5f, v->multiplier[1] = 0.75f;
-          }
+        for (Sprite& s : sprites) {
+          if (camera == 0) s.angle += s.spin * dt;
+          double r = s.angle * M_PI / 180, c = std::cos(r), sn = std::sin(r);
+          q->rect[0] = (s.frame % kAtlasTiles) * kTile, q->rect[1] = (s.frame / kAtlasTiles) * kTile;
+          q->rect[2] = q->rect[3] = kTile;
+          // Turned about its centre.
+          const double half = kTile / 2.0;
+          q->matrix = {c, sn, -sn, c, s.x + half - half * c + half * sn, s.y + half - half * sn - half * c};
+          q->alpha = 1;
+          q->multiplier[0] = 0.5f, q->multiplier[1] = 0.75f, q->multiplier[2] = 1;
+          ++q;
         }
       backend.beginFrame(kWidth, kHeight, 0xFF000000);
-      backend.draw(batch);
+      backend.drawQuads(list);
       backend.present();
       kit::Application::swap();
       waitForGPU([&] { return backend.readFramePixels(0, 0, 1, 1); });

@@ -1,9 +1,12 @@
 #include "platform/gfx/BitmapData.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
-#include <fstream>
+#include <cstdio>
 #include <iterator>
+#include <optional>
 
 #include "platform/core/HeldBytes.h"
 #include "platform/core/Log.h"
@@ -36,26 +39,61 @@ BitmapData::~BitmapData() {
   releaseTexture();
 }
 
+namespace {
+
+constexpr unsigned char kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+std::shared_ptr<BitmapData> refused(const std::string& what, const std::string& why) {
+  logWarning("cannot decode picture \"" + what + "\": " + why);
+  return nullptr;
+}
+
+// Files and bytes alike: the size comes first, so that a damaged or hostile
+// header never makes the decoder reserve the memory it names.
+std::shared_ptr<BitmapData> decodeWith(png::Reader& reader, const std::string& what) {
+  int w = 0, h = 0;
+  std::string failure;
+  const auto header = reader.readHeader(w, h, failure);
+  if (header == png::Reader::Header::Failed) return refused(what, failure);
+  if (header == png::Reader::Header::TooLarge)
+    return refused(what, std::to_string(w) + " x " + std::to_string(h) + " pixels, over the largest picture read (" +
+                             std::to_string(BitmapData::kMaxPictureSide) + " on a side, " +
+                             std::to_string(BitmapData::kMaxPicturePixels >> 20) + " megapixels)");
+  auto bmp = std::make_shared<BitmapData>(w, h, true, 0);
+  if (!reader.decode(bmp->pixels(), failure)) return refused(what, failure);
+  return bmp;
+}
+
+// Whether `size` bytes starting with `head` may be a PNG; the reason when not.
+std::optional<std::string> notPng(const uint8_t* head, uint64_t size) {
+  if (size == 0) return "empty";
+  if (size > uint64_t(INT32_MAX)) return "larger than 2 GB";
+  if (size < sizeof kPngSignature || !std::equal(std::begin(kPngSignature), std::end(kPngSignature), head))
+    return "not a PNG picture";
+  return std::nullopt;
+}
+
+struct CloseFile {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+}  // namespace
+
 std::shared_ptr<BitmapData> BitmapData::fromFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  // Read as it decodes: the file's bytes are never held beside its pixels.
+  std::unique_ptr<std::FILE, CloseFile> file(std::fopen(path.c_str(), "rb"));
+  if (!file) {
     logWarning("cannot read picture \"" + path + "\": no such file");
     return nullptr;
   }
-  // Read in one piece where the size is known (always, for a plain file).
-  std::vector<char> bytes;
-  in.seekg(0, std::ios::end);
-  const std::streamoff size = in.tellg();
-  in.seekg(0, std::ios::beg);
-  if (size > 0 && in) {
-    bytes.resize(size_t(size));
-    in.read(bytes.data(), size);
-    bytes.resize(size_t(in.gcount()));
-  } else {
-    in.clear();
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  auto bmp = fromBytes(bytes.data(), bytes.size(), path);
+  struct stat st {};
+  if (::fstat(::fileno(file.get()), &st) != 0 || !S_ISREG(st.st_mode)) return refused(path, "not a plain file");
+  uint8_t head[sizeof kPngSignature] = {};
+  const size_t got = std::fread(head, 1, sizeof head, file.get());
+  if (auto why = notPng(head, got < sizeof head ? got : uint64_t(st.st_size))) return refused(path, *why);
+  std::rewind(file.get());
+  png::Reader reader(file.get(), size_t(st.st_size), kMaxPictureSide, kMaxPicturePixels);
+  auto bmp = decodeWith(reader, path);
   if (bmp) {
     bmp->file_ = path;
     bmp->fileVersion_ = bmp->version();
@@ -64,30 +102,10 @@ std::shared_ptr<BitmapData> BitmapData::fromFile(const std::string& path) {
 }
 
 std::shared_ptr<BitmapData> BitmapData::fromBytes(const void* data, size_t size, const std::string& what) {
-  auto refuse = [&](const std::string& why) -> std::shared_ptr<BitmapData> {
-    logWarning("cannot decode picture \"" + what + "\": " + why);
-    return nullptr;
-  };
-  if (!data || size == 0) return refuse("empty");
-  if (size > size_t(INT32_MAX)) return refuse("larger than 2 GB");
-  static constexpr unsigned char kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   const auto* bytes = static_cast<const uint8_t*>(data);
-  if (size < sizeof kPngSignature || !std::equal(std::begin(kPngSignature), std::end(kPngSignature), bytes))
-    return refuse("not a PNG picture");
-  // The size comes first, so that a damaged or hostile header never makes
-  // the decoder reserve the memory it names.
+  if (auto why = notPng(bytes, data ? size : 0)) return refused(what, *why);
   png::Reader reader(bytes, size, kMaxPictureSide, kMaxPicturePixels);
-  int w = 0, h = 0;
-  std::string failure;
-  const auto header = reader.readHeader(w, h, failure);
-  if (header == png::Reader::Header::Failed) return refuse(failure);
-  if (header == png::Reader::Header::TooLarge)
-    return refuse(std::to_string(w) + " x " + std::to_string(h) + " pixels, over the largest picture read (" +
-                  std::to_string(kMaxPictureSide) + " on a side, " + std::to_string(kMaxPicturePixels >> 20) +
-                  " megapixels)");
-  auto bmp = std::make_shared<BitmapData>(w, h, true, 0);
-  if (!reader.decode(bmp->pixels_.data(), failure)) return refuse(failure);
-  return bmp;
+  return decodeWith(reader, what);
 }
 
 uint32_t BitmapData::getPixel32(int x, int y) const {

@@ -49,9 +49,9 @@ class BitmapData : public Object {
   static constexpr int kMaxPictureSide = 16384;
   static constexpr int64_t kMaxPicturePixels = int64_t(64) << 20;
 
-  // A PNG from a file or from memory. A missing, damaged or oversized
-  // picture, or one of another format, gives nullptr and one logged line
-  // naming `what`.
+  // A PNG from a file (read in pieces as it decodes; a plain file only) or
+  // from memory. A missing, damaged or oversized picture, or one of another
+  // format, gives nullptr and one logged line naming `what`.
   static std::shared_ptr<BitmapData> fromFile(const std::string& path);
   static std::shared_ptr<BitmapData> fromBytes(const void* data, size_t size, const std::string& what = "picture");
 

@@ -150,6 +150,8 @@ GLBackend::GLBackend() {
 }
 
 GLBackend::~GLBackend() {
+  for (void* fence : frameFences_)
+    if (fence) glDeleteSync(static_cast<GLsync>(fence));
   standardShader_.reset();
   drainReleased();
   for (auto& t : targets_) deleteTarget(t);
@@ -205,6 +207,33 @@ void GLBackend::finishDrawing() {
   if (onGLThread(r.context.load())) glFinish();
 }
 
+void GLBackend::boundFramesInFlight() {
+  // Marks the end of the frame before (its swap included), then waits for
+  // the end of the one before that. A driver that draws slower than frames
+  // come (a software one, always) would otherwise queue them without end,
+  // each holding its commands and buffers, and would draw them all before
+  // the program could end.
+  GLsync oldest = static_cast<GLsync>(frameFences_.front());
+  std::move(frameFences_.begin() + 1, frameFences_.end(), frameFences_.begin());
+  frameFences_.back() = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+  if (!oldest) return;
+  if (!driverStalled_) {
+    // In slices, so that a driver that never signals (a lost device) holds
+    // the frames up a few seconds once, not for ever.
+    constexpr GLuint64 kSlice = 100'000'000;  // ns
+    constexpr int kSlices = 50;
+    GLbitfield flags = GL_SYNC_FLUSH_COMMANDS_BIT;
+    GLenum state = GL_TIMEOUT_EXPIRED;
+    for (int i = 0; i < kSlices && state == GL_TIMEOUT_EXPIRED; ++i, flags = 0)
+      state = glClientWaitSync(oldest, flags, kSlice);
+    if (state == GL_TIMEOUT_EXPIRED || state == GL_WAIT_FAILED) {
+      driverStalled_ = true;
+      logWarning("the graphics driver has not finished a frame in 5 s; frames are no longer paced by it");
+    }
+  }
+  glDeleteSync(oldest);
+}
+
 void GLBackend::deleteTarget(Target& t) {
   if (t.framebuffer) glDeleteFramebuffers(1, &t.framebuffer);
   if (t.texture) {
@@ -243,6 +272,7 @@ void GLBackend::createTarget(Target& t, int width, int height) {
 }
 
 void GLBackend::beginFrame(int width, int height, uint32_t background) {
+  boundFramesInFlight();
   drainReleased();
   forgetTextures();
   boundProgram_ = 0;

@@ -35,8 +35,10 @@ class GLBackend : public RenderBackend {
   GLBackend& operator=(const GLBackend&) = delete;
 
   // Starts a frame of width x height pixels, cleared to `background`
-  // (0xAARRGGBB).
+  // (0xAARRGGBB), once GL has finished the frame before the last one: no
+  // more than kFramesInFlight frames are ever queued in the driver.
   void beginFrame(int width, int height, uint32_t background);
+  static constexpr int kFramesInFlight = 2;
   // Copies a frame drawn offscreen to the window's back buffer (the caller
   // swaps); nothing for a frame drawn straight into the window.
   void present();
@@ -126,6 +128,7 @@ class GLBackend : public RenderBackend {
   void unmap(Stream& stream);
   void ensureQuadIndices(size_t quads);
   void ensureFrameTarget(int width, int height);
+  void boundFramesInFlight();
   void createTarget(Target& t, int width, int height);
   void deleteTarget(Target& t);
 
@@ -161,6 +164,10 @@ class GLBackend : public RenderBackend {
   std::vector<int> ints_;
   std::vector<uint32_t> premultiplied_;  // one band of rows on its way up
   int drawCalls_ = 0;
+  // The fences at the ends of the frames before this one that GL may still
+  // be drawing, oldest first (GLsync).
+  std::array<void*, kFramesInFlight - 1> frameFences_{};
+  bool driverStalled_ = false;  // a fence never came: frames go on unpaced
 };
 
 }  // namespace kit

@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "platform/core/HeldBytes.h"
 #include "platform/core/Log.h"
+#include "platform/core/Parse.h"
 
 namespace kit {
 namespace {
@@ -35,6 +37,9 @@ std::shared_ptr<FT_LibraryRec_> library() {
 
 constexpr FT_Int32 kLoadFlags = FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_LIGHT;
 constexpr double kItalicSlant = 0.2;  // about 11 degrees
+// What a cached glyph costs besides its coverage: the image, the key and
+// the table's node.
+constexpr size_t kGlyphEntryBytes = sizeof(GlyphImage) + 4 * sizeof(void*);
 
 long to26_6(double v) { return std::lround(v * 64.0); }
 FT_Fixed to16_16(double v) { return static_cast<FT_Fixed>(std::lround(v * 65536.0)); }
@@ -178,6 +183,10 @@ bool Font::renderGlyph(char32_t c, double size, bool bold, bool italic, const Ma
   selectSize(size);
   if (FT_Load_Glyph(f, index, kLoadFlags) != 0 || f->glyph->format != FT_GLYPH_FORMAT_OUTLINE) return false;
   FT_Outline* outline = &f->glyph->outline;
+  if (!withinBounds(c, size, *outline)) {
+    if (cacheable) cache(key, GlyphImage());
+    return false;
+  }
   if (embolden) FT_Outline_EmboldenXY(outline, boldExtra(size) * 64, 0);
   if (slant) {
     FT_Matrix shear{to16_16(1), to16_16(kItalicSlant), 0, to16_16(1)};
@@ -203,14 +212,48 @@ bool Font::renderGlyph(char32_t c, double size, bool bold, bool italic, const Ma
     const uint8_t* src = bm.buffer + static_cast<ptrdiff_t>(row) * bm.pitch;  // pitch: one row down
     std::copy(src, src + img.width, img.coverage.begin() + static_cast<ptrdiff_t>(row) * img.width);
   }
-  if (cacheable) {
-    if (glyphCache_.size() > 4096) glyphCache_.clear();
-    glyphCache_.emplace(key, img);
-  }
+  if (cacheable) cache(key, img);
   out = std::move(img);
   out.left += static_cast<int>(ix);
   out.top += static_cast<int>(iy);
   return out.width > 0 && out.height > 0;
+}
+
+bool Font::withinBounds(char32_t c, double size, const FT_Outline& outline) {
+  // Before the glyph is rendered: a damaged or hostile font can draw one
+  // character over thousands of pixels a side, which takes seconds and
+  // hundreds of megabytes to render.
+  FT_BBox box;
+  FT_Outline_Get_CBox(&outline, &box);
+  const double limit = kGlyphEms * std::max(size, 1.0) * 64.0;
+  const double width = double(box.xMax) - double(box.xMin), height = double(box.yMax) - double(box.yMin);
+  if (width <= limit && height <= limit) return true;
+  if (!oversizeReported_) {
+    oversizeReported_ = true;
+    char code[16];
+    std::snprintf(code, sizeof code, "U+%04X", unsigned(c));
+    logWarning("font glyph " + std::string(code) + " is " + std::to_string(std::lround(width / 64)) + " x " +
+               std::to_string(std::lround(height / 64)) + " pixels at size " + numberText(size) + ", over " +
+               std::to_string(kGlyphEms) + " times its size: glyphs like it are not drawn (" + source_ + ")");
+  }
+  return false;
+}
+
+void Font::cache(uint64_t key, const GlyphImage& img) {
+  const size_t bytes = img.coverage.size() + kGlyphEntryBytes;
+  // Emptied rather than trimmed: text drawn again soon after fills it again
+  // with what it uses now.
+  if (glyphCacheBytes_ + bytes > kGlyphCacheBytes || glyphCache_.size() >= kGlyphCacheEntries) {
+    glyphCache_.clear();
+    glyphCacheBytes_ = 0;
+  }
+  if (bytes > kGlyphCacheBytes) return;
+  if (glyphCache_.emplace(key, img).second) glyphCacheBytes_ += bytes;
+}
+
+size_t Font::cachedGlyphBytes() {
+  std::lock_guard lock(mutex_);
+  return glyphCacheBytes_;
 }
 
 }  // namespace kit

@@ -9,6 +9,8 @@
 
 #include "platform/geom/Geom.h"
 
+struct FT_Outline_;
+
 namespace kit {
 
 // Vertical metrics of a face at one size, in whole pixels.
@@ -59,14 +61,26 @@ class Font {
   // glyph; its translation is ignored (it is already in `origin`). Bold and
   // italic are synthesised when the face itself is not bold or italic.
   // Returns false when the character draws nothing (a space, say).
+  // A glyph wider or taller than kGlyphEms times the size draws nothing; the
+  // first such glyph of a font is reported once.
   bool renderGlyph(char32_t c, double size, bool bold, bool italic, const Matrix& m, Point origin,
                    GlyphImage& out);
+
+  // Real glyphs, swashes and wide ligatures included, stay within a few em
+  // squares.
+  static constexpr int kGlyphEms = 4;
+  // The rendered glyphs a font keeps, coverage and bookkeeping together.
+  static constexpr size_t kGlyphCacheBytes = size_t(8) << 20;
+  static constexpr size_t kGlyphCacheEntries = 4096;
+  size_t cachedGlyphBytes();
 
  private:
   struct Face;
   Font() = default;
   void selectSize(double size);
   int boldExtra(double size) const;
+  bool withinBounds(char32_t c, double size, const FT_Outline_& outline);
+  void cache(uint64_t key, const GlyphImage& img);
 
   std::unique_ptr<Face> face_;
   std::vector<uint8_t> bytes_;  // FreeType reads the face from here
@@ -76,6 +90,8 @@ class Font {
   std::mutex mutex_;
   std::unordered_map<uint64_t, double> advances_;
   std::unordered_map<uint64_t, GlyphImage> glyphCache_;
+  size_t glyphCacheBytes_ = 0;
+  bool oversizeReported_ = false;
 };
 
 }  // namespace kit

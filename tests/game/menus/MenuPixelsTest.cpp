@@ -2,8 +2,13 @@
 // the software compositor: the pictures read back where they belong.
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "MenuFixture.h"
 #include "game/settings/BrelEngineData.h"
@@ -13,6 +18,7 @@
 #include "platform/assets/Assets.h"
 #include "platform/gfx/BitmapData.h"
 #include "platform/gfx/FrameRenderer.h"
+#include "platform/gfx/GLBackend.h"
 #include "platform/gfx/RenderFixture.h"
 #include "platform/storage/TempDataFolder.h"
 #include "pxe/PxGame.h"
@@ -23,6 +29,11 @@
 #include "pxe/input/PxMouse.h"
 #include "pxe/math/PxRect.h"
 #include "pxe/util/PxSave.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer's header does not come with every compiler.
+extern "C" void __sanitizer_purge_allocator();
+#endif
 
 namespace game::test {
 namespace {
@@ -127,6 +138,49 @@ TEST_P(MenuPixelsTest, MainMenuShowsItsFirstRowAndItsPlatesAroundTheCentre) {
   EXPECT_FALSE(kit::test::nearColor(source(*buttons[0], 279, 69), source(*buttons[1], 279, 69), 4));
   // The title plate in world space: the camera looks at the origin.
   EXPECT_TRUE(kit::test::nearColor(pixel(600, 200), source(*menu->title, 114, 232), 4));
+}
+
+// The resident set of the process, in MB, without the freed memory that the
+// allocators keep (the sanitizer's quarantine, malloc's free lists): what is
+// held now, by the program and by its graphics driver.
+double heldMegabytes() {
+#if defined(__SANITIZE_ADDRESS__)
+  __sanitizer_purge_allocator();
+#endif
+  malloc_trim(0);
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmRSS:", 0) == 0) return std::strtod(line.c_str() + 6, nullptr) / 1024;
+  return 0;
+}
+
+// Frames handed over as fast as the loop can make them, with no time for the
+// driver between them: a driver that draws them slower than that (a software
+// one) must not be left holding more and more of them.
+TEST_P(MenuPixelsTest, TheTitleDrawnFrameAfterFrameHoldsNoMoreMemory) {
+  if (GetParam() != Mode::GL) GTEST_SKIP() << "the software compositor draws each frame before the next";
+  TitleState::initialized = true;
+  start([] { return std::make_shared<TitleState>(); });
+  run(5.5);
+  auto frames = [&](int count) {
+    double most = 0;
+    for (int i = 0; i < count; ++i) {
+      game->step();
+      now += 8;
+      kit::Application::frame();
+      if (i % 25 == 0) most = std::max(most, heldMegabytes());
+    }
+    return most;
+  };
+  frames(50);  // buffers and caches grown to what a frame needs
+  kit::GLBackend::finishDrawing();
+  const double before = heldMegabytes();
+  const double most = frames(500);
+  kit::GLBackend::finishDrawing();
+  const double after = heldMegabytes();
+  // A frame in flight holds about a megabyte of the driver's.
+  EXPECT_LT(most - before, 16) << "from " << before << " MB";
+  EXPECT_LT(after - before, 16) << "from " << before << " MB";
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, MenuPixelsTest, ::testing::Values(Mode::GL, Mode::Software), kit::test::modeName);

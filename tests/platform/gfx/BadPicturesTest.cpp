@@ -2,9 +2,12 @@
 // clear line, and none makes the reader take more than a little memory,
 // whatever its header or chunk lengths claim.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +21,14 @@ namespace {
 std::string reproducer(const std::string& name) {
   const char* source = std::getenv("PXE_SOURCE_DIR");
   return (std::filesystem::path(source ? source : ".") / "tests/fixtures/bad-inputs" / name).string();
+}
+
+// No picture, and one line that says why.
+void expectRefused(const std::shared_ptr<kit::BitmapData>& bitmap, const std::vector<std::string>& lines,
+                   const std::string& said) {
+  EXPECT_EQ(bitmap, nullptr);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find(said), std::string::npos) << lines[0];
 }
 
 TEST(BadPictures, AreRefusedOrDecodedInLittleMemory) {
@@ -34,6 +45,11 @@ TEST(BadPictures, AreRefusedOrDecodedInLittleMemory) {
       {"picture-header-allocates-256MB.png", "its 68 bytes cannot hold 16384 x 4096 pixels"},
       // Another format's header that would decode to 2.5 GB.
       {"picture-23-bytes-decodes-to-2-5-GB.png", "not a PNG picture"},
+      // One byte of the compressed pixels changed, the chunk's checksum
+      // made again to match.
+      {"picture-damaged-data-checksum-recomputed.png", "damaged: the compressed pixel data"},
+      // Indices up to 255 with a palette of 40 colours.
+      {"picture-palette-index-out-of-range.png", "of a palette of 40"},
   };
   std::vector<std::string> lines;
   auto old = kit::setLogSink([&](kit::LogLevel, std::string_view m) { lines.emplace_back(m); });
@@ -55,9 +71,85 @@ TEST(BadPictures, AreRefusedOrDecodedInLittleMemory) {
       EXPECT_EQ(bitmap->getPixel32(0, 0), 0u);
       EXPECT_TRUE(lines.empty());
     } else {
-      EXPECT_EQ(bitmap, nullptr);
-      ASSERT_EQ(lines.size(), 1u);
-      EXPECT_NE(lines[0].find(c.said), std::string::npos) << lines[0];
+      expectRefused(bitmap, lines, c.said);
+    }
+  }
+  kit::setLogSink(old);
+}
+
+// The position of the first chunk of `type` in `png` (at its length).
+size_t chunkAt(const std::vector<uint8_t>& png, const std::string& type) {
+  for (size_t at = 8; at + 12 <= png.size();) {
+    const size_t length = size_t(png[at]) << 24 | size_t(png[at + 1]) << 16 | size_t(png[at + 2]) << 8 | png[at + 3];
+    if (std::string(png.begin() + long(at) + 4, png.begin() + long(at) + 8) == type) return at;
+    at += 12 + length;
+  }
+  return png.size();
+}
+
+// `png` with the data of its chunk of `type` changed by `change`, and the
+// chunk's length and checksum made to match, as a careful forger would.
+std::vector<uint8_t> withChunkChanged(const std::vector<uint8_t>& png, const std::string& type,
+                                      const std::function<void(std::vector<uint8_t>&)>& change) {
+  const size_t at = chunkAt(png, type);
+  const size_t length = size_t(png[at]) << 24 | size_t(png[at + 1]) << 16 | size_t(png[at + 2]) << 8 | png[at + 3];
+  std::vector<uint8_t> data(png.begin() + long(at) + 8, png.begin() + long(at + 8 + length));
+  change(data);
+  std::vector<uint8_t> typeAndData(type.begin(), type.end());
+  typeAndData.insert(typeAndData.end(), data.begin(), data.end());
+  std::vector<uint8_t> out(png.begin(), png.begin() + long(at));
+  for (int s = 24; s >= 0; s -= 8) out.push_back(uint8_t(data.size() >> s));
+  out.insert(out.end(), typeAndData.begin(), typeAndData.end());
+  const uint32_t crc = pngFixtures::chunkCrc(typeAndData);
+  for (int s = 24; s >= 0; s -= 8) out.push_back(uint8_t(crc >> s));
+  out.insert(out.end(), png.begin() + long(at + 12 + length), png.end());
+  return out;
+}
+
+// Damage that no chunk checksum can see: the compressed stream's own
+// checksum finds it, and a pixel naming a colour past its palette is no
+// picture either. Whatever the layout, plain or interlaced.
+TEST(BadPictures, DamageBehindAValidChunkChecksumIsRefusedWithOneLine) {
+  using pngFixtures::Layout;
+  auto palette = [](uint8_t depth, bool interlaced) { return Layout{SPNG_COLOR_TYPE_INDEXED, depth, false, interlaced}; };
+  auto shortPalette = [](size_t colours) {
+    return [colours](std::vector<uint8_t>& plte) { plte.resize(3 * colours); };
+  };
+  // The stream ends with its checksum; a bit of it flipped leaves every
+  // pixel as it was.
+  auto streamChecksum = [](std::vector<uint8_t>& idat) { idat.back() ^= 0x01; };
+  struct Case {
+    std::string name;
+    Layout layout;
+    std::string chunk;
+    std::function<void(std::vector<uint8_t>&)> change;
+    std::string said;  // empty: the picture still decodes to its pixels
+  };
+  const std::vector<Case> cases = {
+      {"colour, the stream's checksum", {SPNG_COLOR_TYPE_TRUECOLOR_ALPHA, 8, false, false}, "IDAT", streamChecksum,
+       "damaged: the compressed pixel data does not decode or fails its check"},
+      {"colour interlaced, the stream's checksum", {SPNG_COLOR_TYPE_TRUECOLOR, 16, false, true}, "IDAT",
+       streamChecksum, "damaged: the compressed pixel data"},
+      {"palette, the stream's checksum", palette(8, false), "IDAT", streamChecksum, "damaged: the compressed pixel data"},
+      {"8-bit indices, 3 colours", palette(8, false), "PLTE", shortPalette(3), "of a palette of 3"},
+      {"4-bit indices, 3 colours, interlaced", palette(4, true), "PLTE", shortPalette(3), "of a palette of 3"},
+      {"1-bit indices, 1 colour", palette(1, false), "PLTE", shortPalette(1), "names colour 1 of a palette of 1"},
+      {"4-bit indices, every colour there", palette(4, true), "PLTE", shortPalette(16), ""},
+  };
+  std::vector<std::string> lines;
+  auto old = kit::setLogSink([&](kit::LogLevel, std::string_view m) { lines.emplace_back(m); });
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    lines.clear();
+    const auto picture = pngFixtures::make(c.layout, 37, 23, 11);
+    const auto png = withChunkChanged(picture.file, c.chunk, c.change);
+    auto bitmap = kit::BitmapData::fromBytes(png.data(), png.size(), c.name);
+    if (c.said.empty()) {
+      ASSERT_NE(bitmap, nullptr) << (lines.empty() ? "" : lines[0]);
+      EXPECT_EQ(std::vector<uint32_t>(bitmap->pixels(), bitmap->pixels() + 37 * 23), picture.pixels);
+      EXPECT_TRUE(lines.empty());
+    } else {
+      expectRefused(bitmap, lines, c.said);
     }
   }
   kit::setLogSink(old);
@@ -95,12 +187,39 @@ TEST(BadPictures, AncillaryChunksTakeBoundedMemory) {
       ASSERT_NE(bitmap, nullptr) << (lines.empty() ? "" : lines[0]);
       EXPECT_EQ(std::vector<uint32_t>(bitmap->pixels(), bitmap->pixels() + 6), picture.pixels);
     } else {
-      EXPECT_EQ(bitmap, nullptr);
-      ASSERT_EQ(lines.size(), 1u);
-      EXPECT_NE(lines[0].find("over 4 MB of text or other data besides the pixels"), std::string::npos) << lines[0];
+      expectRefused(bitmap, lines, "over 4 MB of text or other data besides the pixels");
     }
   }
   kit::setLogSink(old);
+}
+
+// A picture read from a file is decoded as its bytes come: the file is never
+// held beside the pixels, however large. A file that is no plain file (a
+// device that never ends, say) is not read at all.
+TEST(BadPictures, AFileIsDecodedAsItIsReadAndOnlyAPlainFileIsRead) {
+  const int w = 512, h = 512;
+  const auto picture = pngFixtures::make({SPNG_COLOR_TYPE_TRUECOLOR_ALPHA, 8, false, false}, w, h, 3);
+  const long pixelBytes = long(w) * h * 4;
+  ASSERT_GT(long(picture.file.size()), pixelBytes / 2);  // noise hardly compresses
+  const auto path = std::filesystem::path(::testing::TempDir()) / ("noise-" + std::to_string(::getpid()) + ".png");
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(picture.file.data()), std::streamsize(picture.file.size()));
+  std::shared_ptr<kit::BitmapData> bitmap;
+  const long before = heapCount::bytes;
+  {
+    heapCount::Scope counting;
+    bitmap = kit::BitmapData::fromFile(path.string());
+  }
+  std::filesystem::remove(path);
+  ASSERT_NE(bitmap, nullptr);
+  EXPECT_EQ(std::vector<uint32_t>(bitmap->pixels(), bitmap->pixels() + w * h), picture.pixels);
+  EXPECT_LT(heapCount::bytes - before, pixelBytes + (256 << 10));
+
+  std::vector<std::string> lines;
+  auto old = kit::setLogSink([&](kit::LogLevel, std::string_view m) { lines.emplace_back(m); });
+  auto device = kit::BitmapData::fromFile("/dev/zero");
+  kit::setLogSink(old);
+  expectRefused(device, lines, "\"/dev/zero\": not a plain file");
 }
 
 }  // namespace

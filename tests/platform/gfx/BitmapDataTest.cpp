@@ -329,7 +329,7 @@ TEST(BitmapData, DamagedOversizedOrForeignPictureGivesNullAndOneLine) {
   };
   const std::vector<Case> cases = {
       {damaged, "broken.png", "broken.png"},
-      {flipped, "flipped.png", "IDAT"},
+      {flipped, "flipped.png", "damaged: the compressed pixel data"},
       {checksum, "checksum.png", "invalid chunk checksum"},
       {{}, "empty.png", "empty"},
       {foreign, "other-format.png", "not a PNG picture"},
