@@ -10,6 +10,7 @@
 #include "platform/app/Application.h"
 #include "platform/display/Stage.h"
 #include "platform/gfx/FrameRenderer.h"
+#include "platform/gfx/RenderFixture.h"
 #include "platform/text/FontRegistry.h"
 #include "pxe/PxGame.h"
 #include "pxe/PxSprite.h"
@@ -88,12 +89,14 @@ TEST_P(CounterDrawingTest, TheCounterIsDrawnOverTheGame) {
   for (int i = 0; i < 500 && pxe::PxG::state() != screen; ++i) frame();
   ASSERT_EQ(pxe::PxG::state(), screen) << "the screen never opened";
   auto cover = std::make_shared<pxe::PxSprite>(0, 0);
-  cover->makeGraphic(kWidth, kHeight, 0xFFFF0000);
+  cover->makeGraphic(pxe::PxG::width, pxe::PxG::height, 0xFFFF0000);
   cover->scrollFactor->set(0, 0);
   screen->add(cover);
 
   Main::toggleFPS(false);
   frame();
+  const uint32_t covered = kit::readPixels(100, 60, 1, 1)[0];
+  ASSERT_TRUE(kit::test::nearColor(covered, 0xFFFF0000, 3)) << "the screen is not drawn";
   ASSERT_FALSE(whiteInCorner()) << "the corner shows the screen alone";
   Main::toggleFPS(true);
   frame();
