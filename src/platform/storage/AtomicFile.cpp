@@ -60,6 +60,9 @@ pid_t temporaryWriter(std::string_view name) {
   return static_cast<pid_t>(std::stol(std::string(rest.substr(0, dash))));
 }
 
+// The folder a file of that path goes into.
+fs::path folderOf(const fs::path& path) { return path.parent_path().empty() ? fs::path(".") : path.parent_path(); }
+
 bool syncFolder(const fs::path& folder) {
   int fd = retry([&] { return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
   if (fd < 0) return false;
@@ -68,17 +71,12 @@ bool syncFolder(const fs::path& folder) {
   return ok;
 }
 
-}  // namespace
-
-namespace {
-
 // The contents in a synced temporary file beside `target`, with the mode
 // `access` gives it (the mode of the file at `target` itself when it is to be
 // replaced); nullopt, with `error`, when it could not be made.
 std::optional<fs::path> writeTemporary(const fs::path& target, const std::string& contents, AtomicFile::Access access,
                                        bool replacing, std::string* error) {
-  fs::path folder = target.parent_path();
-  if (folder.empty()) folder = ".";
+  const fs::path folder = folderOf(target);
   std::error_code ec;
   fs::create_directories(folder, ec);
   if (ec) {
@@ -158,7 +156,7 @@ bool AtomicFile::write(const std::string& path, const std::string& contents, std
   }
   // The new file is in place; a failed folder sync only weakens durability
   // against a power cut, so it is not reported as a failed write.
-  syncFolder(target.parent_path().empty() ? fs::path(".") : target.parent_path());
+  syncFolder(folderOf(target));
   return true;
 }
 
@@ -171,7 +169,7 @@ std::optional<std::string> AtomicFile::writeNew(const std::string& path, const s
   for (int n = 1; n < kNames; ++n) {
     const fs::path target = numbered(first, n);
     if (renameWithoutReplacing(*temp, target)) {
-      syncFolder(target.parent_path().empty() ? fs::path(".") : target.parent_path());
+      syncFolder(folderOf(target));
       return target.string();
     }
     if (errno != EEXIST) {
