@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <cstdio>
 #include <ctime>
 #include <utility>
 
@@ -12,6 +11,7 @@
 #include "platform/assets/Assets.h"
 #include "platform/core/Log.h"
 #include "platform/storage/AtomicFile.h"
+#include "platform/storage/FileName.h"
 #include "platform/storage/SharedObject.h"
 
 namespace game {
@@ -65,35 +65,15 @@ std::optional<std::filesystem::path> Replay::file(const std::string& name) {
   return chosenFolder() / plain;
 }
 
-namespace {
-
-// Eight hexadecimal digits that tell long song names apart (32-bit FNV-1a).
-std::string fingerprint(const std::string& text) {
-  uint32_t hash = 2166136261u;
-  for (unsigned char c : text) hash = (hash ^ c) * 16777619u;
-  char digits[9];
-  std::snprintf(digits, sizeof digits, "%08x", hash);
-  return digits;
-}
-
-}  // namespace
-
 std::string Replay::fileName(const std::string& songName, int64_t timeMs) {
   std::string safe = songName;
   for (char& c : safe) {
     unsigned char u = static_cast<unsigned char>(c);
     if (u < 0x20 || u == 0x7f || std::string_view("/\\:*?\"<>|").find(c) != std::string_view::npos) c = '_';
   }
-  const std::string head = "replay-";
-  const std::string tail = "-time" + std::to_string(timeMs) + ".brelReplay";
-  if (head.size() + safe.size() + tail.size() <= kit::SharedObject::MAX_NAME) return head + safe + tail;
-  // Too long for one file name: the song's part is cut short, never inside
-  // a character, and the whole name's fingerprint keeps apart two songs
-  // that share the part kept.
-  const std::string mark = "~" + fingerprint(songName);
-  size_t keep = kit::SharedObject::MAX_NAME - head.size() - mark.size() - tail.size();
-  while (keep > 0 && (static_cast<unsigned char>(safe[keep]) & 0xC0) == 0x80) --keep;
-  return head + safe.substr(0, keep) + mark + tail;
+  // Too long for one file name, the song's part is cut short.
+  return kit::fitFileName("replay-", safe, "-time" + std::to_string(timeMs) + ".brelReplay", songName,
+                          kit::SharedObject::MAX_NAME);
 }
 
 bool Replay::SaveReplay(const std::vector<std::vector<double>>& notes, const std::vector<std::string>& judgements,

@@ -81,7 +81,9 @@ int32_t PlayState::laneOfKey(int32_t keyCode) const {
 }
 
 void PlayState::handleInput(const kit::KeyboardEvent& evt) {
-  if (PlayStateChangeables::botPlay || loadRep || paused) return;
+  // A repeat judges nothing, even when the lane is not down: its first press
+  // came while the screen was paused or before it listened.
+  if (PlayStateChangeables::botPlay || loadRep || paused || evt.repeat) return;
   const int32_t lane = laneOfKey(evt.keyCode);
   if (lane < 0 || keys[lane]) return;
   keys[lane] = true;

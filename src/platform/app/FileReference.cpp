@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <optional>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -14,6 +16,8 @@
 #include "platform/core/Log.h"
 #include "platform/core/MainThread.h"
 #include "platform/storage/AtomicFile.h"
+#include "platform/storage/FileName.h"
+#include "platform/storage/SharedObject.h"
 
 extern char** environ;
 
@@ -23,6 +27,8 @@ namespace {
 
 std::mutex g_pickerMutex;
 FileReference::Picker g_picker;
+// Longer than this after the last dot, the dot is part of the name.
+constexpr size_t kLongestExtension = 16;
 
 bool onPath(const std::string& program) {
   const char* path = std::getenv("PATH");
@@ -91,7 +97,12 @@ std::string FileReference::plainFileName(const std::string& name) {
     if (c == '\\' || (static_cast<unsigned char>(c) < 0x20) || c == 0x7F) c = '_';
   if (size_t slash = plain.find_last_of('/'); slash != std::string::npos) plain = plain.substr(slash + 1);
   if (plain.empty() || plain == "." || plain == "..") plain = "untitled";
-  return plain;
+  // Capped as the game's own file names are, well under a folder's limit,
+  // so that a number to keep the name new still fits; the extension stays.
+  const size_t dot = plain.rfind('.');
+  const size_t stem = dot != std::string::npos && dot > 0 && plain.size() - dot <= kLongestExtension ? dot : plain.size();
+  return fitFileName("", std::string_view(plain).substr(0, stem), std::string_view(plain).substr(stem), plain,
+                     SharedObject::MAX_NAME);
 }
 
 FileReference::Choice FileReference::pickInWorkingFolder(const std::string& defaultName) {
@@ -142,8 +153,20 @@ void FileReference::save(std::string data, std::string defaultFileName) {
   std::thread([self, picker = std::move(picker), data = std::move(data), name = std::move(defaultFileName)] {
     Choice choice = picker(name);
     std::string writeError;
-    if (choice.outcome == Choice::Outcome::Picked && !AtomicFile::write(choice.path, data, &writeError))
-      choice.outcome = Choice::Outcome::Failed;
+    if (choice.outcome == Choice::Outcome::Picked) {
+      // The dialog asks before a file is replaced; without one, a file
+      // already there is kept and the new one takes a name of its own.
+      std::optional<std::string> written;
+      if (choice.chosenByPlayer) {
+        if (AtomicFile::write(choice.path, data, &writeError, AtomicFile::Access::Owned)) written = choice.path;
+      } else {
+        written = AtomicFile::writeNew(choice.path, data, &writeError, AtomicFile::Access::Owned);
+      }
+      if (written)
+        choice.path = *written;
+      else
+        choice.outcome = Choice::Outcome::Failed;
+    }
     postToMainThread([self, choice, writeError] {
       if (auto reference = self.lock()) reference->finish(choice, writeError);
     });

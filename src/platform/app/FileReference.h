@@ -21,7 +21,11 @@ struct IOErrorEvent : Event {
 // documents folder under the proposed name) and writes the file off the
 // frame loop; the outcome arrives later, on the frame loop's thread, as
 // exactly one of the events "complete", "cancel" or "ioError". A reference
-// dropped before then hears nothing.
+// dropped before then hears nothing. A place taken without asking never
+// replaces a file already there: the new one is written under the first free
+// "<name>-2.json", "<name>-3.json" ..., which name() then gives. The file
+// written keeps the mode of one it replaces, or gets the usual mode of a new
+// file (0666 less the umask): it is the player's.
 class FileReference : public EventDispatcher, public std::enable_shared_from_this<FileReference> {
  public:
   static constexpr const char* COMPLETE = "complete";
@@ -56,6 +60,7 @@ class FileReference : public EventDispatcher, public std::enable_shared_from_thi
   // the working folder.
   static Choice pickInDocuments(const std::string& defaultName);
   // The proposed name as a plain file name; "untitled" when nothing is left.
+  // A long one is cut as the game's own file names are (extension kept).
   static std::string plainFileName(const std::string& name);
 
   void save(std::string data, std::string defaultFileName);

@@ -56,11 +56,9 @@ void setModifiers(InputEvent& e, Uint16 mod) {
 // ---- keyboard and text --------------------------------------------------------
 
 // Auto-repeat reaches the stage as further "keyDown" events with `repeat` set.
-// The engine's key states take a second press of a held key as still held, so
-// repeats never make a key "just pressed" again while it is down; the play
-// screen ignores a key-down for a lane that is already down; text fields want
-// the repeats. Listeners that judge each press (as the play screen does) can
-// also skip events whose `repeat` is set.
+// The engine's key states and the play screen's lanes skip them, so a repeat
+// is never a new press, not even of a key whose first press a text field
+// took; text fields want the repeats.
 void onKey(const SDL_KeyboardEvent& k) {
   bool down = k.type == SDL_KEYDOWN;
   KeyTranslation t = translateKey(k.keysym.scancode, k.keysym.sym, k.keysym.mod);

@@ -1,6 +1,7 @@
 #include "platform/storage/AtomicFile.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -59,6 +60,9 @@ pid_t temporaryWriter(std::string_view name) {
   return static_cast<pid_t>(std::stol(std::string(rest.substr(0, dash))));
 }
 
+// The folder a file of that path goes into.
+fs::path folderOf(const fs::path& path) { return path.parent_path().empty() ? fs::path(".") : path.parent_path(); }
+
 bool syncFolder(const fs::path& folder) {
   int fd = retry([&] { return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
   if (fd < 0) return false;
@@ -67,17 +71,17 @@ bool syncFolder(const fs::path& folder) {
   return ok;
 }
 
-}  // namespace
-
-bool AtomicFile::write(const std::string& path, const std::string& contents, std::string* error) {
-  fs::path target(path);
-  fs::path folder = target.parent_path();
-  if (folder.empty()) folder = ".";
+// The contents in a synced temporary file beside `target`, with the mode
+// `access` gives it (the mode of the file at `target` itself when it is to be
+// replaced); nullopt, with `error`, when it could not be made.
+std::optional<fs::path> writeTemporary(const fs::path& target, const std::string& contents, AtomicFile::Access access,
+                                       bool replacing, std::string* error) {
+  const fs::path folder = folderOf(target);
   std::error_code ec;
   fs::create_directories(folder, ec);
   if (ec) {
     setError(error, "cannot create folder " + folder.string() + ": " + ec.message());
-    return false;
+    return std::nullopt;
   }
 
   // A name no other writer (another thread or process) uses at the same time.
@@ -85,13 +89,24 @@ bool AtomicFile::write(const std::string& path, const std::string& contents, std
   fs::path temp = target;
   temp += std::string(kTempMark) + std::to_string(::getpid()) + "-" + std::to_string(counter++);
 
-  int fd = retry([&] { return ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600); });
+  // The kernel takes the umask off the mode a new file is created with.
+  const bool owned = access == AtomicFile::Access::Owned;
+  int fd = retry([&] { return ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, owned ? 0666 : 0600); });
   if (fd < 0) {
     setError(error, errnoText("cannot create " + temp.string()));
-    return false;
+    return std::nullopt;
   }
-  bool ok = writeAll(fd, contents);
-  if (!ok) setError(error, errnoText("cannot write " + temp.string()));
+  bool ok = true;
+  struct stat replaced {};
+  if (owned && replacing && ::stat(target.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode) &&
+      ::fchmod(fd, replaced.st_mode & 07777) != 0) {
+    setError(error, errnoText("cannot give " + temp.string() + " the mode of " + target.string()));
+    ok = false;
+  }
+  if (ok && !writeAll(fd, contents)) {
+    setError(error, errnoText("cannot write " + temp.string()));
+    ok = false;
+  }
   if (ok && retry([&] { return ::fsync(fd); }) != 0) {
     setError(error, errnoText("cannot sync " + temp.string()));
     ok = false;
@@ -100,18 +115,72 @@ bool AtomicFile::write(const std::string& path, const std::string& contents, std
     setError(error, errnoText("cannot close " + temp.string()));
     ok = false;
   }
-  if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {
-    setError(error, errnoText("cannot replace " + target.string()));
-    ok = false;
-  }
   if (!ok) {
     ::unlink(temp.c_str());
+    return std::nullopt;
+  }
+  return temp;
+}
+
+// Gives the temporary file the target's name unless that name is taken;
+// false with EEXIST when it is.
+bool renameWithoutReplacing(const fs::path& temp, const fs::path& target) {
+  if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // A file system without the flag: a second link fails just as well on a
+  // taken name.
+  if (::link(temp.c_str(), target.c_str()) != 0) return false;
+  ::unlink(temp.c_str());
+  return true;
+}
+
+// The first, second ... name tried for a new file at `path`.
+fs::path numbered(const fs::path& path, int n) {
+  if (n == 1) return path;
+  fs::path name = path.stem();
+  name += "-" + std::to_string(n);
+  name += path.extension();
+  return path.parent_path() / name;
+}
+
+}  // namespace
+
+bool AtomicFile::write(const std::string& path, const std::string& contents, std::string* error, Access access) {
+  const fs::path target(path);
+  const std::optional<fs::path> temp = writeTemporary(target, contents, access, true, error);
+  if (!temp) return false;
+  if (::rename(temp->c_str(), target.c_str()) != 0) {
+    setError(error, errnoText("cannot replace " + target.string()));
+    ::unlink(temp->c_str());
     return false;
   }
   // The new file is in place; a failed folder sync only weakens durability
   // against a power cut, so it is not reported as a failed write.
-  syncFolder(folder);
+  syncFolder(folderOf(target));
   return true;
+}
+
+std::optional<std::string> AtomicFile::writeNew(const std::string& path, const std::string& contents,
+                                                std::string* error, Access access) {
+  const fs::path first(path);
+  const std::optional<fs::path> temp = writeTemporary(first, contents, access, false, error);
+  if (!temp) return std::nullopt;
+  constexpr int kNames = 10000;
+  for (int n = 1; n < kNames; ++n) {
+    const fs::path target = numbered(first, n);
+    if (renameWithoutReplacing(*temp, target)) {
+      syncFolder(folderOf(target));
+      return target.string();
+    }
+    if (errno != EEXIST) {
+      setError(error, errnoText("cannot create " + target.string()));
+      ::unlink(temp->c_str());
+      return std::nullopt;
+    }
+  }
+  setError(error, "no free name beside " + path);
+  ::unlink(temp->c_str());
+  return std::nullopt;
 }
 
 std::optional<std::string> AtomicFile::read(const std::string& path, std::string* error) {

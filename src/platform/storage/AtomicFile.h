@@ -10,13 +10,30 @@ class AtomicFile {
  public:
   AtomicFile() = delete;
 
+  // Who may read what is written.
+  enum class Access {
+    // Only this account (mode 0600): save slots and the game's own data.
+    Private,
+    // A file the player or a chart author keeps: the mode of the file it
+    // replaces, or for a new file 0666 less the process's umask.
+    Owned,
+  };
+
   // Replaces the file at `path` with `contents` so that a crash or a kill at
   // any moment leaves either the old file or the new one, never a mix: the
   // text goes to a temporary file beside it, is synced, renamed over the
   // target, and the folder is synced so the rename itself is durable.
   // Missing folders are created. On failure the target is untouched, the
   // temporary file is removed and `error` (when given) says why.
-  static bool write(const std::string& path, const std::string& contents, std::string* error = nullptr);
+  static bool write(const std::string& path, const std::string& contents, std::string* error = nullptr,
+                    Access access = Access::Private);
+
+  // Writes `contents` as a new file, never over one that exists: at `path`
+  // when nothing is there, else at the first free "<stem>-2<extension>",
+  // "<stem>-3<extension>" ... beside it. As safe against a crash as write().
+  // Returns the path written; nullopt, with `error`, on failure.
+  static std::optional<std::string> writeNew(const std::string& path, const std::string& contents,
+                                             std::string* error = nullptr, Access access = Access::Owned);
 
   // The whole file; nullopt when it does not exist. A file that exists but
   // cannot be read also gives nullopt, with `error` set.

@@ -60,8 +60,8 @@ std::shared_ptr<PxSprite> PxBaseSpriteGroup::spriteAt(int32_t index) const {
 
 void PxBaseSpriteGroup::multiTransformChildren(const std::vector<Transform>& functions,
                                                const std::vector<double>& values) {
-  if (!memberGroup_ || values.size() < functions.size()) return;
-  for (int32_t i = 0; i < memberGroup_->memberCount(); ++i) {
+  if (values.size() < functions.size()) return;
+  for (int32_t i = 0; memberGroup_ && i < memberGroup_->memberCount(); ++i) {
     auto member = spriteAt(i);
     if (!member || !member->exists()) continue;
     for (size_t f = 0; f < functions.size(); ++f) functions[f](*member, values[f]);
@@ -227,11 +227,18 @@ void PxBaseSpriteGroup::postRemove(PxSprite& sprite) {
 }
 
 void PxBaseSpriteGroup::update(double elapsed) {
-  if (memberGroup_) memberGroup_->update(elapsed);
+  // A member's update may drop the last other reference to this group.
+  const std::shared_ptr<kit::Object> alive = weak_from_this().lock();
+  if (PxGroup* members = memberGroup_) {
+    members->update(elapsed);
+    // Destroyed by a member meanwhile: nothing is left to move.
+    if (!memberGroup_) return;
+  }
   if (moves()) updateMotion(elapsed);
 }
 
 void PxBaseSpriteGroup::draw() {
+  const std::shared_ptr<kit::Object> alive = weak_from_this().lock();
   if (memberGroup_) memberGroup_->draw();
 }
 

@@ -38,8 +38,8 @@ class PxBaseSpriteGroup : public PxSprite {
   // order; nothing while there is no member group.
   template <class V, class F>
   void transformChildren(F&& fn, const V& value) {
-    if (!memberGroup_) return;
-    for (int32_t i = 0; i < memberGroup_->memberCount(); ++i)
+    // A member's setter may destroy the group.
+    for (int32_t i = 0; memberGroup_ && i < memberGroup_->memberCount(); ++i)
       if (auto member = spriteAt(i)) fn(*member, value);
   }
   // Each member's own setter with the value.

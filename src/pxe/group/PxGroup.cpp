@@ -32,10 +32,10 @@ void PxGroup::releaseLetGo() {
   gone.swap(letGo_);
 }
 
-namespace {
 template <class Pred>
-void walkBasic(PxGroup& g, const std::function<void(const std::shared_ptr<PxBasic>&)>& fn, bool recurse,
-               Pred accept) {
+void PxGroup::walkBasic(PxGroup& g, const std::function<void(const std::shared_ptr<PxBasic>&)>& fn, bool recurse,
+                        Pred accept) {
+  Walk walk(g);
   for (int32_t i = 0; i < g.length; ++i) {
     auto m = g.basicAt(i);
     if (!m || !accept(*m)) continue;
@@ -44,7 +44,6 @@ void walkBasic(PxGroup& g, const std::function<void(const std::shared_ptr<PxBasi
     fn(m);
   }
 }
-}  // namespace
 
 void PxGroup::forEachBasic(const std::function<void(const std::shared_ptr<PxBasic>&)>& fn, bool recurse) {
   walkBasic(*this, fn, recurse, [](PxBasic&) { return true; });

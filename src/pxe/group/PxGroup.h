@@ -54,10 +54,12 @@ class PxGroup : public PxBasic {
   // per member. While a walk is under way, whatever the group lets go of
   // (a removed member, a cleared or destroyed members array) is held here
   // until the outermost walk ends: a member's update may remove itself, or
-  // clear or destroy the group, and still run to its end.
+  // clear or destroy the group, and still run to its end. The group itself
+  // is held too, when a shared pointer owns it: the member (or a callback)
+  // may drop the last other reference to it.
   class Walk {
    public:
-    explicit Walk(PxGroup& group) : group_(group) { ++group_.walks_; }
+    explicit Walk(PxGroup& group) : alive_(group.weak_from_this().lock()), group_(group) { ++group_.walks_; }
     ~Walk() {
       if (--group_.walks_ == 0 && !group_.letGo_.empty()) group_.releaseLetGo();
     }
@@ -65,6 +67,7 @@ class PxGroup : public PxBasic {
     Walk& operator=(const Walk&) = delete;
 
    private:
+    std::shared_ptr<kit::Object> alive_;  // let go after the bookkeeping above
     PxGroup& group_;
   };
   // Holds `gone` until the walk under way ends; nothing when none is.
@@ -78,6 +81,10 @@ class PxGroup : public PxBasic {
 
  private:
   void releaseLetGo();
+
+  template <class Pred>
+  static void walkBasic(PxGroup& group, const std::function<void(const std::shared_ptr<PxBasic>&)>& fn, bool recurse,
+                        Pred accept);
 
   int32_t walks_ = 0;
   std::vector<std::shared_ptr<void>> letGo_;

@@ -41,7 +41,8 @@ class PxTypedGroup : public PxGroup {
       members->push_back(basic);
       length++;
     }
-    if (_memberAdded) _memberAdded->dispatch(basic);
+    // Held: a listener may destroy the group, and the signal with it.
+    if (auto signal = _memberAdded) signal->dispatch(basic);
     return basic;
   }
 
@@ -56,7 +57,7 @@ class PxTypedGroup : public PxGroup {
     } else {
       (*members)[i] = nullptr;
     }
-    if (_memberRemoved) _memberRemoved->dispatch(basic);
+    if (auto signal = _memberRemoved) signal->dispatch(basic);
     return basic;
   }
 
@@ -116,13 +117,15 @@ class PxTypedGroup : public PxGroup {
     maxSize_ = std::abs(value);
     if (_marker >= maxSize_) _marker = 0;
     if (maxSize_ == 0 || !members || maxSize_ >= length) return maxSize_;
-    for (int32_t i = maxSize_; i < length && i < static_cast<int32_t>(members->size()); ++i) {
+    Walk walk(*this);
+    for (int32_t i = maxSize_; members && i < length && i < static_cast<int32_t>(members->size()); ++i) {
       Member m = (*members)[i];
       if (!m) continue;
-      if (_memberRemoved) _memberRemoved->dispatch(m);
+      if (auto signal = _memberRemoved) signal->dispatch(m);
       m->destroy();
       holdWhileWalking(m);
     }
+    if (!members) return maxSize_;
     if (static_cast<int32_t>(members->size()) > maxSize_) members->resize(maxSize_);
     length = static_cast<int32_t>(members->size());
     return maxSize_;
@@ -131,9 +134,17 @@ class PxTypedGroup : public PxGroup {
   void clear() {
     length = 0;
     if (!members) return;
-    if (_memberRemoved)
-      for (const Member& m : *members)
-        if (m) _memberRemoved->dispatch(m);
+    // A listener of the removals may change the group, clear or destroy it,
+    // or let go of it: the group is held to the end of this call.
+    const std::shared_ptr<kit::Object> alive = _memberRemoved ? weak_from_this().lock() : nullptr;
+    if (_memberRemoved) {
+      Walk walk(*this);
+      const std::vector<Member> removed = *members;
+      for (const Member& m : removed)
+        if (auto signal = _memberRemoved; m && signal) signal->dispatch(m);
+      length = 0;
+      if (!members) return;
+    }
     if (walking()) holdWhileWalking(std::make_shared<std::vector<Member>>(std::move(*members)));
     members->clear();
   }
@@ -167,16 +178,16 @@ class PxTypedGroup : public PxGroup {
   }
 
   void kill() override {
-    if (members)
-      for (int32_t i = 0; i < length; ++i)
-        if (Member m = at(i); m && m->exists()) m->kill();
+    Walk walk(*this);
+    for (int32_t i = 0; members && i < length; ++i)
+      if (Member m = at(i); m && m->exists()) m->kill();
     PxBasic::kill();
   }
 
   void revive() override {
-    if (members)
-      for (int32_t i = 0; i < length; ++i)
-        if (Member m = at(i); m && !m->exists()) m->revive();
+    Walk walk(*this);
+    for (int32_t i = 0; members && i < length; ++i)
+      if (Member m = at(i); m && !m->exists()) m->revive();
     PxBasic::revive();
   }
 
@@ -267,6 +278,7 @@ class PxTypedGroup : public PxGroup {
   template <class Pred>
   void walk(const std::function<void(const Member&)>& fn, bool recurse, Pred accept) {
     if (!members) return;
+    Walk walking(*this);
     for (int32_t i = 0; i < length; ++i) {
       Member m = at(i);
       if (!m || !accept(*m)) continue;
@@ -279,6 +291,7 @@ class PxTypedGroup : public PxGroup {
   // visited, and groups among its members are walked in turn.
   template <class Pred>
   static void walkInner(PxGroup& group, const std::function<void(const Member&)>& fn, Pred accept) {
+    Walk walking(group);
     for (int32_t i = 0; i < group.length; ++i) {
       std::shared_ptr<PxBasic> basic = group.basicAt(i);
       if (!basic || !accept(*basic)) continue;

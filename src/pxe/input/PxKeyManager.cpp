@@ -196,6 +196,10 @@ void PxKeyManager::onKeyDown(kit::KeyboardEvent& event) {
   int code = resolveKeyCode(event);
   handlePreventDefaultKeys(code, event);
   if (!enabled) return;
+  // The system's auto-repeat is no press: a held key stays as it is, and a
+  // key whose first press went elsewhere (a focused text field takes it) is
+  // not pressed afresh by the repeats that follow.
+  if (event.repeat) return;
   if (PxInput* input = inputFor(code)) input->press();
 }
 

@@ -611,3 +611,84 @@ TEST_F(ChartEditorTest, ADragWithControlSelectsEveryNoteInTheBox) {
 
 }  // namespace
 }  // namespace game::test
+
+namespace game::test {
+namespace {
+
+// ENTER ends the typing in a field; held on, the system's repeats of it are
+// no ENTER of the editor's, which would start a play-test. A new press does.
+TEST_F(ChartEditorTest, EnterHeldOnAfterTypingStartsNoPlayTest) {
+  open(chartWith({}));
+  // A play-test asks for the play screen.
+  auto leftTheEditor = [this] {
+    return std::dynamic_pointer_cast<PlayState>(pxe::PxG::state()) ||
+           std::dynamic_pointer_cast<PlayState>(h.input.game->_requestedState);
+  };
+  editor->UI_box->showTabId("Song");
+  h.update();
+  auto field = editor->typingShit;
+  clickScreen(field->x() + 3, field->y() + 3);
+  ASSERT_TRUE(field->hasFocus());
+  h.press(PxKey::A);
+  typeText("a");
+  h.update();
+  h.release(PxKey::A);
+  h.press(PxKey::ENTER);
+  h.update();
+  ASSERT_FALSE(field->hasFocus()) << "ENTER ends the typing";
+  for (int i = 0; i < 5; ++i) {
+    h.repeat(PxKey::ENTER);
+    h.update();
+    ASSERT_FALSE(leftTheEditor()) << "repeat " << i << " started a play-test";
+  }
+  h.release(PxKey::ENTER);
+  h.update();
+  EXPECT_FALSE(leftTheEditor());
+  EXPECT_EQ(ChartingState::_song.song(), "drellwintera");
+  h.tap(PxKey::ENTER);
+  EXPECT_TRUE(leftTheEditor()) << "a press of ENTER of its own starts the play-test";
+}
+
+// Without the dialog nobody is asked before a file is replaced, so none is:
+// each save takes a new name, which the message gives; a song name too long
+// for a file name is cut short.
+TEST_F(ChartEditorTest, WithoutADialogNoChartIsReplacedAndLongNamesAreCut) {
+  const fs::path home = fs::temp_directory_path() / ("editor-keep-" + std::to_string(::getpid()));
+  const fs::path documents = home / "Documents";
+  fs::create_directories(documents);
+  std::ofstream(documents / "drellwinter.json") << "the author's";
+  const std::string longName = "drellwinter" + std::string(300, 'x');
+  std::vector<std::string> said;
+  {
+    kit::test::ScopedEnv homeVar("HOME", home.c_str()), documentsVar("XDG_DOCUMENTS_DIR", nullptr);
+    const auto previous = kit::FileReference::setPicker(nullptr);
+    open(chartWith({{400, 0, 0}}));
+    for (const std::string& name : {std::string("drellwinter"), std::string("drellwinter"), longName}) {
+      ChartingState::_song.set("song", name);
+      editor->saveLevel();
+      EXPECT_TRUE(kit::test::SaveFolder::waitWhile([this] { return editor->_file != nullptr; }));
+      ASSERT_FALSE(alerts.empty());
+      said.push_back(alerts.back().substr(alerts.back().rfind('\n') + 1));
+    }
+    kit::FileReference::setPicker(previous);
+  }
+  ASSERT_EQ(said.size(), 3u);
+  EXPECT_EQ(fs::path(said[0]), documents / "drellwinter-2.json");
+  EXPECT_EQ(fs::path(said[1]), documents / "drellwinter-3.json");
+  EXPECT_EQ(fs::path(said[2]).parent_path(), documents);
+  EXPECT_LE(fs::path(said[2]).filename().string().size(), 200u);
+  for (const std::string& file : said) {
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_TRUE(Song::loadFromJsonRAW(text.str())) << file << " holds the chart";
+  }
+  std::ifstream kept(documents / "drellwinter.json");
+  std::stringstream text;
+  text << kept.rdbuf();
+  EXPECT_EQ(text.str(), "the author's");
+  fs::remove_all(home);
+}
+
+}  // namespace
+}  // namespace game::test

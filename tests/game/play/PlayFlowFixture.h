@@ -244,9 +244,10 @@ class PlayClockTest : public PlayTest {
     return where;
   }
 
-  void key(const char* type, int keyCode) {
+  void key(const char* type, int keyCode, bool repeat = false) {
     kit::KeyboardEvent e(type);
     e.keyCode = keyCode;
+    e.repeat = repeat;
     // The character the key types, as the platform's events carry it.
     if (keyCode >= 'A' && keyCode <= 'Z') e.charCode = keyCode + ('a' - 'A');
     if (keyCode >= '0' && keyCode <= '9') e.charCode = keyCode;
@@ -254,6 +255,8 @@ class PlayClockTest : public PlayTest {
   }
   void keyDown(int keyCode) { key(kit::KeyboardEvent::KEY_DOWN, keyCode); }
   void keyUp(int keyCode) { key(kit::KeyboardEvent::KEY_UP, keyCode); }
+  // The system's auto-repeat of a held key.
+  void keyRepeat(int keyCode) { key(kit::KeyboardEvent::KEY_DOWN, keyCode, true); }
 
   void pressPause() {
     holdOffOtherPauseScreen();

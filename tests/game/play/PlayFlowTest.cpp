@@ -217,9 +217,11 @@ TEST_F(PlayFlowTest, TheSystemsKeyRepeatIsNoNewPress) {
   keyDown(kLaneKeys[0]);
   ASSERT_EQ(s->saveNotes.size(), 1u);
   runTo(1075);
-  keyDown(kLaneKeys[0]);  // repeated while held
+  keyRepeat(kLaneKeys[0]);
   tick(frameMs);
-  keyDown(kLaneKeys[0]);
+  keyRepeat(kLaneKeys[0]);
+  tick(frameMs);
+  keyDown(kLaneKeys[0]);  // a second key-down without the repeat mark
   EXPECT_EQ(s->saveNotes.size(), 1u) << "the next note is not taken by the repeat";
   EXPECT_EQ(s->replayAna.anaArray.size(), 1u);
   EXPECT_TRUE(s->keys[0]);
@@ -238,12 +240,46 @@ TEST_F(PlayFlowTest, TheSystemsKeyRepeatIsNoNewPress) {
   keyDown(kLaneKeys[3]);
   for (int i = 0; i < 3; ++i) {
     tick(frameMs);
-    keyDown(kLaneKeys[3]);
+    keyRepeat(kLaneKeys[3]);
   }
   keyUp(kLaneKeys[3]);
   EXPECT_EQ(PlayState::misses, misses + 1);
   EXPECT_NEAR(s->health, health - 0.2, 1e-9);
   EXPECT_EQ(s->replayAna.anaArray.size(), 3u);
+}
+
+// A lane key first pressed while the pause screen was up and held after the
+// song goes on: the repeats that follow are no press, so it judges nothing
+// until it is pressed again, and then one note.
+TEST_F(PlayFlowTest, ALaneKeyHeldFromThePauseScreenIsPressedOnlyAfresh) {
+  SKIP_WITHOUT_GENERATED_TREE();
+  auto s = play({{1500, 0}, {1560, 0}});
+  runTo(1000);
+  pressPause();
+  ASSERT_TRUE(s->paused);
+  keyDown(kLaneKeys[0]);
+  tick(frameMs);
+  keyDown(PxKey::ENTER);
+  tick(frameMs);
+  keyUp(PxKey::ENTER);
+  ASSERT_FALSE(s->paused);
+  runTo(1490);
+  for (int i = 0; i < 4; ++i) {
+    keyRepeat(kLaneKeys[0]);
+    tick(frameMs);
+  }
+  EXPECT_TRUE(s->saveNotes.empty()) << "a repeat judged a note";
+  EXPECT_TRUE(s->replayAna.anaArray.empty());
+  EXPECT_FALSE(s->keys[0]);
+  keyUp(kLaneKeys[0]);
+  keyDown(kLaneKeys[0]);
+  keyRepeat(kLaneKeys[0]);
+  tick(frameMs);
+  keyRepeat(kLaneKeys[0]);
+  keyUp(kLaneKeys[0]);
+  ASSERT_EQ(s->saveNotes.size(), 1u);
+  EXPECT_EQ(s->saveNotes[0][0], 1500);
+  EXPECT_EQ(s->replayAna.anaArray.size(), 1u);
 }
 
 // Notes come into play 14 seconds of the song before their time, which at

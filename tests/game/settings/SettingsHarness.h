@@ -31,6 +31,7 @@ struct SettingsHarness {
   void update() { input.update(); }
   void press(int key) { input.keyDown(key); }
   void release(int key) { input.keyUp(key); }
+  void repeat(int key) { input.keyRepeat(key); }
 };
 
 }  // namespace game::test

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <atomic>
 #include <thread>
@@ -149,6 +150,65 @@ TEST_F(FileReferenceTest, AProposedNameCannotLeadOutOfTheFolder) {
   waitForOutcome(*file);
   EXPECT_TRUE(fs::exists(folder / "escaped.json"));
   EXPECT_FALSE(fs::exists(folder.parent_path() / "escaped.json"));
+}
+
+// A long name is cut as the game's own are: short enough that a number can
+// still make it new, the extension and every character whole, two names
+// that share the part kept still apart.
+TEST_F(FileReferenceTest, LongNamesAreCutAndStayApart) {
+  const std::string fits = std::string(195, 'f') + ".json";  // 200 bytes
+  EXPECT_EQ(FileReference::plainFileName(fits), fits);
+  const std::string shared(300, 's');
+  std::string letters;  // 150 two-byte letters
+  for (int i = 0; i < 150; ++i) letters += "\xC3\xA9";
+  const std::vector<std::string> longNames = {"f" + fits, shared + "-one.json", shared + "-two.json",
+                                              "../" + shared + "-one.json.json", letters + ".json"};
+  std::set<std::string> plain;
+  for (const std::string& name : longNames) {
+    const std::string cut = FileReference::plainFileName(name);
+    SCOPED_TRACE(cut);
+    EXPECT_LE(cut.size(), 200u);
+    EXPECT_EQ(cut.substr(cut.size() - 5), ".json");
+    const size_t mark = cut.rfind('~');
+    ASSERT_NE(mark, std::string::npos);
+    EXPECT_NE(static_cast<unsigned char>(cut[mark - 1]), 0xC3) << "a letter cut in two";
+    plain.insert(cut);
+  }
+  EXPECT_EQ(plain.size(), longNames.size());
+
+  auto file = listened();
+  file->save("x", shared + ".json");
+  waitForOutcome(*file);
+  EXPECT_EQ(events, std::vector<std::string>{"complete"});
+  EXPECT_EQ(read(file->name()), "x");
+  EXPECT_EQ(fs::path(file->name()).filename(), FileReference::plainFileName(shared + ".json"));
+}
+
+// Without a dialog nobody was asked whether a file may be replaced, so none
+// is: the new one takes a name of its own, which the reference gives. The
+// dialog asks, and a file replaced there keeps the mode its owner gave it.
+TEST_F(FileReferenceTest, OnlyTheDialogReplacesAFile) {
+  std::ofstream(folder / "chart.json") << "the author's";
+  fs::permissions(folder / "chart.json", fs::perms(0640));
+  for (const char* expected : {"chart-2.json", "chart-3.json"}) {
+    auto file = listened();
+    file->save(expected, "chart.json");
+    waitForOutcome(*file);
+    EXPECT_EQ(fs::path(file->name()).filename(), expected);
+    EXPECT_EQ(read(folder / expected), expected);
+  }
+  EXPECT_EQ(read(folder / "chart.json"), "the author's");
+
+  const fs::path picked = folder / "chart.json";
+  FileReference::setPicker([picked](const std::string&) {
+    return FileReference::Choice{FileReference::Choice::Outcome::Picked, picked.string(), ""};
+  });
+  auto file = listened();
+  file->save("replaced", "chart.json");
+  waitForOutcome(*file);
+  EXPECT_EQ(file->name(), picked.string());
+  EXPECT_EQ(read(picked), "replaced");
+  EXPECT_EQ(fs::status(picked).permissions(), fs::perms(0640));
 }
 
 TEST_F(FileReferenceTest, CancelAndFailureAreTheirOwnEvents) {

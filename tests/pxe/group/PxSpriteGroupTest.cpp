@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "EndingMember.h"
 #include "pxe/GameHarness.h"
 #include "pxe/PxCamera.h"
 #include "pxe/PxSprite.h"
@@ -372,6 +373,56 @@ TEST_F(PxSpriteGroupTest, SortByYKeepsTiesInPlaceAndPutsEmptySlotsLast) {
   PxTypedGroup<PxSprite> empty;
   empty.sort(byY, PxSort::ASCENDING);
   EXPECT_TRUE(empty.members->empty());
+}
+
+using EndingSprite = EndingMember<PxSprite>;
+
+// The group is destroyed, cleared or emptied, and the only reference to it
+// dropped: the walk ends without reading anything freed, and the group and
+// its member group go once it is over.
+TEST_F(PxSpriteGroupTest, AGroupEndedByItsOwnMemberGoesOnceTheWalkIsOver) {
+  struct Way {
+    const char* name;
+    std::function<void(PxSpriteGroup&)> end;
+  };
+  const Way ways[] = {
+      {"destroyed", [](PxSpriteGroup& g) { g.destroy(); }},
+      {"cleared", [](PxSpriteGroup& g) { g.group->clear(); }},
+      {"emptied", [](PxSpriteGroup& g) {
+         for (int32_t i = g.length() - 1; i >= 0; --i)
+           if (auto m = g.group->at(i)) g.remove(m, true);
+       }},
+      {"only let go", [](PxSpriteGroup&) {}},
+  };
+  struct Walk {
+    const char* name;
+    std::function<void(PxSpriteGroup&)> walk;
+  };
+  const Walk walks[] = {
+      {"update", [](PxSpriteGroup& g) { g.update(0.1); }},
+      {"draw", [](PxSpriteGroup& g) { g.draw(); }},
+  };
+  for (const Walk& w : walks)
+    for (const Way& way : ways) {
+      SCOPED_TRACE(std::string(w.name) + ", " + way.name);
+      auto owner = std::make_shared<PxSpriteGroup>();
+      const std::weak_ptr<PxSpriteGroup> watched = owner;
+      const std::weak_ptr<PxTypedGroup<PxSprite>> members = owner->group;
+      auto ender = std::make_shared<EndingSprite>();
+      ender->makeGraphic(4, 4, 0xFFFFFFFF);
+      owner->add(sprite(0, 0));
+      owner->add(ender);
+      owner->add(sprite(5, 5));
+      PxSpriteGroup* group = owner.get();
+      ender->end = [&owner, &way, group] {
+        way.end(*group);
+        owner.reset();
+      };
+      w.walk(*group);
+      EXPECT_EQ(ender->after, 1) << "the member that ended the group runs on";
+      EXPECT_TRUE(watched.expired()) << "the group outlived its walk";
+      EXPECT_TRUE(members.expired()) << "the member group outlived its walk";
+    }
 }
 
 }  // namespace

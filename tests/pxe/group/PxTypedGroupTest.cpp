@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "EndingMember.h"
 #include "pxe/PxCamera.h"
 #include "pxe/PxG.h"
 #include "pxe/group/PxTypedGroup.h"
@@ -202,6 +203,93 @@ TEST(Group, MembersLetGoOfDuringAWalkLiveUntilItEnds) {
       if (survivor) EXPECT_EQ(survivor->after, 1);
     }
   }
+}
+
+// Ends its group from its update, its draw, its kill or its revive.
+struct Ender : test::EndingMember<PxBasic> {
+  void kill() override {
+    run();
+    PxBasic::kill();
+  }
+  void revive() override {
+    run();
+    PxBasic::revive();
+  }
+};
+
+// The group is ended from inside its own walk (a member's update or draw, a
+// walk's callback, a listener of its removals) and the only reference to it
+// is dropped, as a script or a screen that lets the group go would. The walk
+// runs to its end without reading anything freed; the group goes once the
+// walk is over.
+TEST(Group, AGroupEndedFromInsideItsOwnWalkGoesOnceTheWalkIsOver) {
+  struct Way {
+    const char* name;
+    std::function<void(Group&)> end;
+  };
+  const Way ways[] = {
+      {"destroyed", [](Group& g) { g.destroy(); }},
+      {"cleared", [](Group& g) { g.clear(); }},
+      {"emptied", [](Group& g) {
+         for (int32_t i = g.length - 1; i >= 0; --i)
+           if (auto m = g.at(i)) g.remove(m, true);
+       }},
+      {"only let go", [](Group&) {}},
+  };
+  auto runEnder = [](const std::shared_ptr<PxBasic>& m) {
+    if (auto* e = dynamic_cast<Ender*>(m.get())) e->run();
+  };
+  auto listenToRemovals = [runEnder](Group& g) {
+    g._memberRemoved = std::make_shared<PxGroup::MemberSignal>();
+    g._memberRemoved->add(runEnder);
+  };
+  struct Walk {
+    const char* name;
+    std::function<void(Group&)> walk;
+  };
+  const Walk walks[] = {
+      {"update", [](Group& g) { g.update(0.1); }},
+      {"draw", [](Group& g) { g.draw(); }},
+      {"kill", [](Group& g) { g.kill(); }},
+      {"revive", [](Group& g) {
+         for (int32_t i = 0; i < g.length; ++i) g.at(i)->set_exists(false);
+         g.revive();
+       }},
+      {"forEach", [runEnder](Group& g) { g.forEach(runEnder); }},
+      {"forEachAlive, recursive", [runEnder](Group& g) { g.forEachAlive(runEnder, true); }},
+      {"forEachBasic", [runEnder](Group& g) { g.forEachBasic(runEnder); }},
+      {"a removal heard by clear", [listenToRemovals](Group& g) {
+         listenToRemovals(g);
+         g.clear();
+       }},
+      {"a removal heard while shrinking", [listenToRemovals](Group& g) {
+         listenToRemovals(g);
+         g.set_maxSize(1);
+       }},
+  };
+  for (const Walk& w : walks)
+    for (const Way& way : ways) {
+      SCOPED_TRACE(std::string(w.name) + ", " + way.name);
+      auto owner = std::make_shared<Group>();
+      const std::weak_ptr<Group> watched = owner;
+      auto first = std::make_shared<Probe>(), last = std::make_shared<Probe>();
+      auto ender = std::make_shared<Ender>();
+      auto inner = std::make_shared<Group>();
+      inner->add(std::make_shared<Probe>());
+      owner->add(first);
+      owner->add(ender);
+      owner->add(inner);
+      owner->add(last);
+      Group* group = owner.get();
+      ender->end = [&owner, &way, group] {
+        way.end(*group);
+        owner.reset();
+      };
+      w.walk(*group);
+      // Ended while its removal was heard, the group is heard removing it again.
+      EXPECT_GE(ender->after, 1) << "the member that ended the group runs on";
+      EXPECT_TRUE(watched.expired()) << "the group outlived its walk";
+    }
 }
 
 TEST(Group, OwnCamerasAreTheDefaultWhileDrawing) {

@@ -35,13 +35,16 @@ struct InputHarness : GameHarness {
       if (device->connected()) kit::GameInput::disconnectFakeDevice(device);
   }
 
-  void key(const char* type, int keyCode, int charCode) {
+  void key(const char* type, int keyCode, int charCode, bool repeat = false) {
     kit::KeyboardEvent e(type);
     e.keyCode = keyCode;
     e.charCode = charCode;
+    e.repeat = repeat;
     stage->dispatchEvent(e);
   }
   void keyDown(int keyCode) { key(kit::KeyboardEvent::KEY_DOWN, keyCode, charCodeOf(keyCode)); }
+  // The system's auto-repeat of a held key.
+  void keyRepeat(int keyCode) { key(kit::KeyboardEvent::KEY_DOWN, keyCode, charCodeOf(keyCode), true); }
   void keyUp(int keyCode) { key(kit::KeyboardEvent::KEY_UP, keyCode, charCodeOf(keyCode)); }
 
   // One engine update without a new platform frame (same ticks).

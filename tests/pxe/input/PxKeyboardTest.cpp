@@ -4,6 +4,7 @@
 
 #include "InputHarness.h"
 #include "platform/display/Stage.h"
+#include "pxe/input/PxStageListeners.h"
 #include "pxe/input/keyboard/PxKey.h"
 
 namespace pxe::test {
@@ -60,7 +61,7 @@ TEST(PxKeyboard, KeyStatesFollowEventsAndUpdates) {
   h.update();
   EXPECT_FALSE(keys.justPressed->ENTER());
   EXPECT_TRUE(keys.pressed->ENTER());
-  h.keyDown(PxKey::ENTER);  // the system's auto-repeat
+  h.keyRepeat(PxKey::ENTER);
   h.update();
   EXPECT_FALSE(keys.justPressed->ENTER());
   h.keyUp(PxKey::ENTER);
@@ -71,6 +72,47 @@ TEST(PxKeyboard, KeyStatesFollowEventsAndUpdates) {
   h.update();
   EXPECT_FALSE(keys.justReleased->ENTER());
   EXPECT_TRUE(keys.released->ENTER());
+}
+
+// The system's repeats of a key are never a press: not of a held key (not
+// even before the update that shows its first press), nor of a key whose
+// first press a listener ahead of the keyboard kept to itself.
+TEST(PxKeyboard, RepeatsAreNoPress) {
+  InputHarness h;
+  auto& keys = *PxG::keys;
+  h.keyDown(PxKey::ENTER);
+  h.keyRepeat(PxKey::ENTER);
+  h.update();
+  EXPECT_TRUE(keys.justPressed->ENTER()) << "a repeat hid the first press";
+  h.keyRepeat(PxKey::ENTER);
+  h.update();
+  EXPECT_FALSE(keys.justPressed->ENTER());
+  EXPECT_TRUE(keys.pressed->ENTER());
+  h.keyUp(PxKey::ENTER);
+  h.update();
+
+  PxStageListeners takesFirstPress;
+  bool taken = false;
+  takesFirstPress.add(
+      kit::KeyboardEvent::KEY_DOWN,
+      [&taken](kit::Event& e) {
+        if (taken) return;
+        taken = true;
+        e.stopImmediatePropagation();
+      },
+      1);
+  h.keyDown(PxKey::ENTER);
+  h.update();
+  ASSERT_TRUE(taken);
+  for (int i = 0; i < 3; ++i) {
+    h.keyRepeat(PxKey::ENTER);
+    h.update();
+    EXPECT_FALSE(keys.justPressed->ENTER()) << "repeat " << i;
+    EXPECT_FALSE(keys.pressed->ENTER()) << "repeat " << i;
+  }
+  h.keyUp(PxKey::ENTER);
+  h.update();
+  EXPECT_FALSE(keys.justReleased->ENTER()) << "the key was never down for the keyboard";
 }
 
 TEST(PxKeyboard, PressAndReleaseWithinOneFrame) {

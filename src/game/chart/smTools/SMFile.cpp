@@ -209,7 +209,8 @@ std::optional<std::string> SMFile::convertToQVX(const std::string& path) {
 
   std::string text = song.toChartText(1);
   std::string error;
-  if (!kit::AtomicFile::write(path, text, &error)) {
+  // The chart beside the song's own file belongs to whoever keeps the song.
+  if (!kit::AtomicFile::write(path, text, &error, kit::AtomicFile::Access::Owned)) {
     kit::logError("The converted chart " + path + " could not be written: " + error);
     return std::nullopt;
   }

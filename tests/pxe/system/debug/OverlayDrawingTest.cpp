@@ -22,6 +22,8 @@ Rgb rgb(uint32_t c) { return {int(c >> 16 & 0xFF), int(c >> 8 & 0xFF), int(c & 0
 // The debugger's outlines over a running state, read back from the window in
 // tile mode (GL) and in blit mode (software): a 10 x 10 green sprite at
 // (20, 20) on black, with the tools window in a debugger root on the stage.
+// Only blit mode gives the tools a surface to draw on; in tile mode the
+// outlines and marks are not drawn, and the panels still are.
 class OverlayDrawing : public DrawTest {
  protected:
   void SetUp() override {
@@ -57,6 +59,7 @@ class OverlayDrawing : public DrawTest {
     }
     return false;
   }
+  bool drawsMarks() const { return GetParam() == DrawMode::Blit; }
   static bool red(Rgb c) { return c.r > 100 && c.g < c.r / 2 && c.b < c.r / 2; }
   static bool magenta(Rgb c) { return c.r > 100 && c.b > 100 && c.g < 80; }
 
@@ -66,21 +69,25 @@ class OverlayDrawing : public DrawTest {
   std::shared_ptr<Interaction> window;
 };
 
+TEST_P(OverlayDrawing, TheToolsSurfaceIsBlitModesAlone) {
+  EXPECT_EQ(window->getDebugGraphics() != nullptr, drawsMarks());
+}
+
 TEST_P(OverlayDrawing, SelectionIsOutlinedWhereTheSpriteIs) {
   frame();
   EXPECT_FALSE(lineNear(30, 25, true, red)) << "nothing selected, nothing drawn";
   window->selectedItems->add(sprite);
   frame();
-  EXPECT_TRUE(lineNear(30, 25, true, red)) << "right edge";
-  EXPECT_TRUE(lineNear(20, 25, true, red)) << "left edge";
-  EXPECT_TRUE(lineNear(25, 30, false, red)) << "bottom edge";
+  EXPECT_EQ(lineNear(30, 25, true, red), drawsMarks()) << "right edge";
+  EXPECT_EQ(lineNear(20, 25, true, red), drawsMarks()) << "left edge";
+  EXPECT_EQ(lineNear(25, 30, false, red), drawsMarks()) << "bottom edge";
   EXPECT_TRUE(near(pixel(25, 25), 0xFF00FF00)) << "the sprite shows inside";
   EXPECT_TRUE(near(pixel(45, 45), 0xFF000000));
 
   // The outline follows the sprite.
   sprite->set_x(34);
   frame();
-  EXPECT_TRUE(lineNear(44, 25, true, red));
+  EXPECT_EQ(lineNear(44, 25, true, red), drawsMarks());
   EXPECT_FALSE(lineNear(20, 25, true, red));
 
   // A hidden debugger draws nothing.
@@ -97,20 +104,20 @@ TEST_P(OverlayDrawing, PointerAndTransformDrawTheirMarks) {
   pointer->_selectionArea->width = 16;
   pointer->_selectionArea->height = 10;
   frame();
-  EXPECT_TRUE(lineNear(48, 50, false, red)) << "selection rectangle";
+  EXPECT_EQ(lineNear(48, 50, false, red), drawsMarks()) << "selection rectangle";
 
   auto transform = std::dynamic_pointer_cast<Transform>(tool("Transform"));
   window->selectedItems->add(sprite);
   window->setActiveTool(transform);
   ASSERT_EQ(transform->_target, sprite);
   frame();
-  EXPECT_TRUE(magenta(rgb(pixel(1, 1)))) << "the markers, all at the origin";
+  EXPECT_EQ(magenta(rgb(pixel(1, 1))), drawsMarks()) << "the markers, all at the origin";
   EXPECT_FALSE(lineNear(30, 25, true, red)) << "the transform hides the selection outline";
 
   window->setActiveTool(nullptr);
   frame();
   EXPECT_FALSE(magenta(rgb(pixel(1, 1))));
-  EXPECT_TRUE(lineNear(30, 25, true, red));
+  EXPECT_EQ(lineNear(30, 25, true, red), drawsMarks());
 }
 
 TEST_P(OverlayDrawing, WindowShowsMovesAndCloses) {

@@ -151,18 +151,11 @@ bool Interaction::isActive() const { return PxG::debugger && PxG::debugger->visi
 bool Interaction::isInUse() const { return isActive() && activeTool != nullptr; }
 
 kit::Graphics* Interaction::getDebugGraphics() {
-  if (!PxG::camera) return nullptr;
-  if (PxG::renderBlit) {
-    kit::Graphics& gfx = PxSpriteUtil::flashGfx();
-    gfx.clear();
-    return &gfx;
-  }
-  if (!PxG::camera->canvas) return nullptr;
-  // Over the quads the camera handed to its canvas this frame, with none of
-  // their fill or blending.
-  kit::Graphics& gfx = PxG::camera->canvas->graphics();
-  gfx.endFill();
-  gfx.overrideBlendMode(std::nullopt);
+  // Only a blitting engine has a surface of the overlay's own to put on the
+  // camera; in tile mode the tools and outlines draw nothing.
+  if (!PxG::camera || !PxG::renderBlit) return nullptr;
+  kit::Graphics& gfx = PxSpriteUtil::flashGfx();
+  gfx.clear();
   return &gfx;
 }
 

@@ -54,7 +54,8 @@ class Interaction : public Window {
   bool keyPressed(int key) const;
   bool isActive() const;
   bool isInUse() const;
-  // The cleared drawing surface of the tools; null without a default camera.
+  // The cleared drawing surface of the tools in blit mode; null in tile mode
+  // and without a default camera.
   kit::Graphics* getDebugGraphics();
   // Puts what was drawn on the surface onto the default camera (blit mode).
   void drawDebugGraphicsToCamera();
