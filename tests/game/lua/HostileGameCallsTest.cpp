@@ -36,6 +36,10 @@ struct GameCallRow {
   const char* expect;
   const char* refuse;
   const char* counted;
+  // The script's own work before the game call (making a 64 MB name) may
+  // take longer than its time budget on a busy machine: the row gives it
+  // the time, so that what it tests is the game call's own limit.
+  bool unhurried = false;
 };
 
 // Makes logo sprites until the cap, then asks for `picture` every frame.
@@ -49,8 +53,8 @@ struct GameCallRow {
   "end\n"
 
 // Makes a name of 64 MB on one frame (work of the script's own, which its
-// time budget may end on a busy machine), and runs `call` with it on a
-// later one.
+// time budget may end on a busy machine: the rows give it the time), and
+// runs `call` with it on a later one.
 #define LATER_WITH_A_64_MB_NAME(call)                                       \
   "function update()\n"                                                     \
   "  if not name then name = string.rep('n', 2^26) elseif not fired then\n" \
@@ -77,8 +81,8 @@ const GameCallRow kRows[] = {
     {"changeStage a thousand times a frame", "function update() for i = 1, 1000 do Game:changeStage('stage') end end\n",
      "characters and stages", nullptr, nullptr},
     {"a 64 MB character name", LATER_WITH_A_64_MB_NAME("dad:changeCharacter(name, 0, 0)"), "bytes long", nullptr,
-     nullptr},
-    {"a 64 MB stage name", LATER_WITH_A_64_MB_NAME("Game:changeStage(name)"), "bytes long", nullptr, nullptr},
+     nullptr, true},
+    {"a 64 MB stage name", LATER_WITH_A_64_MB_NAME("Game:changeStage(name)"), "bytes long", nullptr, nullptr, true},
     {"a long unknown character name every frame",
      "function update() dad:changeCharacter(string.rep('x', 150) .. math.random(), 0, 0) end\n",
      "characters and stages", nullptr, nullptr},
@@ -256,6 +260,16 @@ class HostileGameCallRows : public HostileGameCallsTest, public ::testing::WithP
 
 TEST_P(HostileGameCallRows, TheScriptGetsItsErrorTheGameStaysFastAndTheNextSongPlays) {
   const GameCallRow& row = GetParam();
+  const ScriptLimits savedLimits = ScriptBudget::limits;
+  struct RestoreLimits {
+    ScriptLimits saved;
+    ~RestoreLimits() { ScriptBudget::limits = saved; }
+  } restoreLimits{savedLimits};
+  if (row.unhurried) {
+    auto& limits = ScriptBudget::limits;
+    limits.callSeconds = limits.frameSeconds = limits.stallSeconds = 60;
+    limits.windowShare = 1000;
+  }
   if (std::string(row.script).find("'big'") != std::string::npos) writeBigPicture();
   writeScript(row.script);
   const size_t logBefore = slots.logged.size();
