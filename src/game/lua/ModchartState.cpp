@@ -518,7 +518,10 @@ void ModchartState::die() {
   errors_ = static_cast<int>(reported_.size());
   // No finalizer of the script's exists (no newproxy), so closing runs no
   // script code; the allocator's budget goes once the state is gone.
-  if (lua) lua_close(lua);
+  if (lua) {
+    if (budget_) budget_->restoreAllocator();
+    lua_close(lua);
+  }
   lua = nullptr;
   budget_.reset();
   openHost = nullptr;

@@ -38,6 +38,10 @@ ScriptBudget::~ScriptBudget() {
   if (current_ == this) current_ = nullptr;
 }
 
+void ScriptBudget::restoreAllocator() {
+  lua_setallocf(L_, baseAlloc_, baseData_);
+}
+
 void* ScriptBudget::allocate(void* self, void* block, size_t oldSize, size_t newSize) {
   auto* budget = static_cast<ScriptBudget*>(self);
   const int64_t grows = int64_t(newSize) - int64_t(block ? oldSize : 0);

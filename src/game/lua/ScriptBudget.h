@@ -126,6 +126,11 @@ class ScriptBudget {
   bool stopped() const { return !stopReason_.empty(); }
   const std::string& stopReason() const { return stopReason_; }
   void stop(const std::string& reason);
+  // Gives the state back the allocator it came with, before it is closed:
+  // the library lets go of its own arena (all the pages it mapped for the
+  // state) only when the state still allocates with it, and otherwise keeps
+  // every page of a closed state for the rest of the program.
+  void restoreAllocator();
 
  private:
   static void* allocate(void* self, void* block, size_t oldSize, size_t newSize);
