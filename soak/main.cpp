@@ -636,6 +636,7 @@ int main(int argc, char** argv) {
   const auto start = std::chrono::steady_clock::now();
   std::vector<Sample> samples;
   bool passed = false;
+  bool interrupted = false;
   {
     SoakGame game(options->tree, options->frameMs, options->drawEvery);
     if (!game.started()) {
@@ -652,15 +653,15 @@ int main(int argc, char** argv) {
     Run run(game, *options);
     passed = run.play();
     samples = std::move(run.samples);
-    if (game.interrupted()) {
-      std::printf("soak: interrupted after %zu songs\n", samples.size());
-      return 130;
-    }
+    interrupted = game.interrupted();
+    if (interrupted) std::printf("soak: interrupted after %zu songs\n", samples.size());
     std::printf("soak: game time %.1f s in %lld frames\n", game.clockMs() / 1000.0,
                 static_cast<long long>(game.frames()));
   }
   std::printf("soak: %zu songs in %.1f s wall time\n", samples.size(), secondsSince(start));
+  // A run cut short still judges the songs it played.
   passed = summarize(samples) && passed;
-  std::printf("soak: %s\n", passed ? "passed" : "FAILED");
+  std::printf("soak: %s%s\n", passed ? "passed" : "FAILED", interrupted ? " (as far as it went)" : "");
+  if (interrupted) return 130;
   return passed ? 0 : 1;
 }
