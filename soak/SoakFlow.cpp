@@ -111,7 +111,10 @@ std::vector<size_t> Plan::order(size_t from, int songs) const {
   };
   for (int i = 0; i < kFirstPasses; ++i) pass();
   size_t next = 0;  // of the tour
-  while (played < songs) {
+  // Room for launches that the run skips, a week that would run past the
+  // count giving its place to the next launch.
+  const int enough = songs + Plan::songs(all);
+  while (played < enough) {
     for (int tourSongs = 0; !tour.empty() && tourSongs < kTourSongsPerPass; next = (next + 1) % tour.size()) {
       add(prelude.size() + cycle.size() + next);
       tourSongs += static_cast<int>(tour[next].songs.size());

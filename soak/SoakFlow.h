@@ -41,7 +41,8 @@ struct Plan {
   // A launch's index here names its place in the run.
   std::vector<Launch> launches() const;
   // The places (indices into launches()) in the order a run plays them,
-  // enough of them to play at least `songs` songs from the `from`th on.
+  // from the `from`th on: enough of them to play `songs` songs even where
+  // the run skips a week that would not fit.
   std::vector<size_t> order(size_t from, int songs) const;
   static int songs(const std::vector<Launch>& launches);
 };
