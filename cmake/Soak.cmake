@@ -29,21 +29,24 @@ set_tests_properties(soak_tree_removal PROPERTIES FIXTURES_CLEANUP soak_tree)
 # The short form in three runs side by side: the short song once on the
 # real clock, its sound on the audio thread, the window drawn every 20th
 # frame; and each song of the short cycle (a scripted song, the short song)
-# three times over on the stepped clock, the live heap compared like for
-# like between the second play and the third. Those draw nothing: the
+# four times over on the stepped clock, compared like for like from the
+# second play to the fourth. Those draw nothing: the
 # software GL's own allocations (texture storage it lets go of when it gets
 # round to it) move the live heap by megabytes from one reading to the next,
 # where the game's own allocations alone read the same within a few kB.
 add_test(NAME soak_short_real COMMAND soak 1 --short --draw-every 20 --tree ${CMAKE_BINARY_DIR}/soak-tree-real
   WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
 add_test(NAME soak_short_scripted
-  COMMAND soak 3 --short --from 1 --cycle-only 0 --draw-every 0 --tree ${CMAKE_BINARY_DIR}/soak-tree-scripted
+  COMMAND soak 4 --short --from 1 --cycle-only 0 --draw-every 0 --tree ${CMAKE_BINARY_DIR}/soak-tree-scripted
   WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
 add_test(NAME soak_short_plain
-  COMMAND soak 3 --short --from 1 --cycle-only 1 --draw-every 0 --tree ${CMAKE_BINARY_DIR}/soak-tree-plain
+  COMMAND soak 4 --short --from 1 --cycle-only 1 --draw-every 0 --tree ${CMAKE_BINARY_DIR}/soak-tree-plain
   WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+# The sanitizer's quarantine as tools/soak keeps it (16 MB): with the
+# default 256 MB, its bookkeeping outside the heap keeps growing by a few
+# hundred kB a song while the quarantine fills, in the figure judged here.
 set_tests_properties(soak_short_real soak_short_scripted soak_short_plain PROPERTIES
-  ENVIRONMENT "${test_env}"
+  ENVIRONMENT "${test_env};ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:quarantine_size_mb=16"
   FIXTURES_REQUIRED soak_tree
   SKIP_RETURN_CODE 77
   TIMEOUT 600)

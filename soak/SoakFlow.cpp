@@ -87,16 +87,58 @@ int Plan::songs(const std::vector<Launch>& launches) {
   return count;
 }
 
+std::vector<Launch> Plan::launches() const {
+  std::vector<Launch> all = prelude;
+  all.insert(all.end(), cycle.begin(), cycle.end());
+  all.insert(all.end(), tour.begin(), tour.end());
+  return all;
+}
+
+std::vector<size_t> Plan::order(size_t from, int songs) const {
+  const std::vector<Launch> all = launches();
+  std::vector<size_t> places;
+  int played = 0;
+  size_t position = 0;  // in the whole order, from the start
+  auto add = [&](size_t place) {
+    if (position++ < from) return;
+    places.push_back(place);
+    played += static_cast<int>(all[place].songs.size());
+  };
+  for (size_t i = 0; i < prelude.size(); ++i) add(i);
+  if (cycle.empty()) return places;
+  auto pass = [&] {
+    for (size_t i = 0; i < cycle.size(); ++i) add(prelude.size() + i);
+  };
+  for (int i = 0; i < kFirstPasses; ++i) pass();
+  size_t next = 0;  // of the tour
+  // Room for launches that the run skips, a week that would run past the
+  // count giving its place to the next launch.
+  const int enough = songs + Plan::songs(all);
+  while (played < enough) {
+    for (int tourSongs = 0; !tour.empty() && tourSongs < kTourSongsPerPass; next = (next + 1) % tour.size()) {
+      add(prelude.size() + cycle.size() + next);
+      tourSongs += static_cast<int>(tour[next].songs.size());
+    }
+    pass();
+  }
+  return places;
+}
+
 Plan wholeGame() {
   FreeplayState::buildSongList();
   Plan plan;
   auto add = [&](const std::vector<Launch>& launches) {
-    plan.cycle.insert(plan.cycle.end(), launches.begin(), launches.end());
+    plan.tour.insert(plan.tour.end(), launches.begin(), launches.end());
   };
-  add(freePlayRound(2, true));
+  std::vector<Launch> scripted = freePlayRound(2, true);
+  if (!scripted.empty()) {
+    plan.cycle.push_back(scripted.front());
+    scripted.erase(scripted.begin());
+  }
   plan.cycle.push_back({Way::Week, MainMenuState::storyPlaylist(1), MainMenuState::curDifficulty});
+  add(scripted);
   add(freePlayRound(2, false));
-  plan.cycle.push_back({Way::TitleKeys, {"yorvane"}, 3});
+  plan.tour.push_back({Way::TitleKeys, {"yorvane"}, 3});
   for (int difficulty : {0, 1}) {
     add(freePlayRound(difficulty, true));
     add(freePlayRound(difficulty, false));
@@ -219,7 +261,9 @@ SongOutcome SoakFlow::playSong(bool lastOfLaunch) {
   auto count = [&] {
     if (game_.current<PlayState>() != screen) return;
     outcome.judged = std::max(outcome.judged, PlayState::sicks + PlayState::goods + PlayState::bads + PlayState::shits);
-    outcome.misses = std::max(outcome.misses, PlayState::misses);
+    // A note hit too late is rated and counted as missed both.
+    outcome.missed = std::max(outcome.missed, PlayState::misses - PlayState::shits);
+    outcome.shits = std::max(outcome.shits, PlayState::shits);
   };
   // The longest song of the tree is under five minutes; the countdown, the
   // cut-scenes and the end add seconds.

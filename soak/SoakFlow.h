@@ -22,21 +22,35 @@ struct Launch {
   bool realClock = false;
 };
 
-// What a run plays: the prelude once, then the cycle over and over.
+// What a run plays: the prelude once; then the short cycle three times
+// over (a pass to fill the caches, two to compare); then, over and over, a
+// few launches of the tour and the cycle again. Each place of the short
+// cycle is played again every few songs, so a run of any length past its
+// first three passes compares it with itself; the tour, the rest of the
+// game, plays between those readings, so what it keeps shows there.
 struct Plan {
   std::vector<Launch> prelude;
   std::vector<Launch> cycle;
-  // The launch at a place of the run (0 the first).
-  const Launch& at(size_t place) const {
-    return place < prelude.size() ? prelude[place] : cycle[(place - prelude.size()) % cycle.size()];
-  }
+  std::vector<Launch> tour;
+  // Passes of the cycle before the tour starts, and the songs of the tour
+  // (whole launches, at least) between two later passes.
+  static constexpr int kFirstPasses = 3;
+  static constexpr int kTourSongsPerPass = 6;
+
+  // Every launch of the plan, each once: the prelude, the cycle, the tour.
+  // A launch's index here names its place in the run.
+  std::vector<Launch> launches() const;
+  // The places (indices into launches()) in the order a run plays them,
+  // from the `from`th on: enough of them to play `songs` songs even where
+  // the run skips a week that would not fit.
+  std::vector<size_t> order(size_t from, int songs) const;
   static int songs(const std::vector<Launch>& launches);
 };
 
-// No prelude; a cycle of launches that together play every song of the
-// free-play list at every difficulty it has, the first story week and the
-// hidden week: a scripted song and the week with cut-scenes come first. The
-// shortest of each difficulty's unscripted songs plays on the real clock.
+// The prelude, none; the cycle, a scripted song and the first story week
+// with its cut-scenes; the tour, every other song of the free-play list at
+// every difficulty it has, and the hidden week. The shortest of each
+// difficulty's unscripted songs plays on the real clock.
 Plan wholeGame();
 // The shortest unscripted song on the real clock; then a cycle of a
 // scripted song and the shortest song again, both on the stepped clock.
@@ -47,7 +61,9 @@ Plan shortPlan();
 struct SongOutcome {
   bool ok = false;
   std::string failure;
-  int misses = 0;
+  // Notes let pass, and notes hit so late they count as missed too.
+  int missed = 0;
+  int shits = 0;
   int chartNotes = 0;
   int judged = 0;
 };

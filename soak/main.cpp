@@ -7,11 +7,14 @@
 //   soak [SONGS] [--short] [--frame-ms MS] [--draw-every N] [--heap-profile] [--heap-profile-all]
 //        [--graphics] [--maps] [--from N] [--cycle-only K] [--tree DIR]
 //
-// SONGS (100): songs to play, round a cycle of launches: every song of the
-// game at every difficulty, or with --short a short song on the real clock
-// once, then a scripted song and the short song again over and over (see
-// Plan). Most songs run on a stepped clock, faster than real time; the real
-// clock runs the sound on its audio thread, on the output device. MS (100): game time of a stepped frame
+// SONGS (100): songs to play, in the order of the plan (see Plan): a short
+// cycle of a scripted song and the first story week, three times over, then
+// a few songs of the tour of the rest of the game (every song at every
+// difficulty, the hidden week) and the cycle again, over and over; with
+// --short a short song on the real clock once, then a scripted song and the
+// short song again. Most songs run on a stepped clock, faster than real
+// time; the real clock runs the sound on its audio thread, on the output
+// device. MS (100): game time of a stepped frame
 // while the engine runs on a variable time step (from the first song on; the
 // menus before it run one fixed update a frame). N (1): the window is drawn
 // every N frames, never for 0. --heap-profile: after each song, the places
@@ -19,24 +22,21 @@
 // every place, to compare two songs' profiles. --graphics: after
 // each song, the records of the graphic cache. --maps: after each song, the
 // resident memory by kind of mapping. --from N: the run starts at the Nth
-// launch of the plan (0 the first). --cycle-only K: the cycle keeps only its
-// Kth launch (0 the first), played over and over.
+// launch of the plan's order (0 the first). --cycle-only K: the cycle keeps
+// only its Kth launch (0 the first), played over and over, without the tour.
 //
-// Memory is judged like for like: a song played again later, the same song
-// at the same place of the cycle, after the first pass of the cycle has
-// filled the caches, must not hold more than a few dozen kB more live heap
-// per song played in between (nor, in a run of 20 songs or more, more than
-// a few hundred kB more anonymous resident memory); and what the game holds
-// after the last song may exceed what it held after song 10 by at most 5 %:
-// its live heap, its textures, and the anonymous memory outside the
-// sanitizer's allocator and shadow (see Sample::gameHeldKb). Resident pages
-// of files are left out: they come and go with the machine's other work. So
-// is the heap of the graphics driver's own libraries (see DriverHeap.h),
-// which a software GL fills and empties on its own schedule; the textures
-// the game keeps are judged like for like instead. The sanitizer's
-// allocator keeps the pages that held freed blocks, the driver's hundreds
-// of MB among them, scattered as the heap's history left them: its space is
-// judged like for like only, where the same play of the same song meets it.
+// Memory is judged like for like: each launch played again after its first
+// play (which fills caches) is compared with itself, from its second play to
+// its last, so a run of any length judges the same place of the plan with
+// itself. The live heap and the textures kept may grow by a few dozen kB per
+// song played in between, the anonymous resident memory by a few hundred;
+// the threads, GL textures and programs and the sound sources and buffers
+// not at all; and what the game holds (see Sample::gameHeldKb) by at most 5 %
+// over the run. Resident pages of files are left out: they come and go with
+// the machine's other work. So is the heap of the graphics driver's own
+// libraries (see DriverHeap.h), which a software GL fills and empties on its
+// own schedule; the textures the game keeps are judged instead. See
+// docs/soak.md for what each reading holds.
 //
 // Exit status: 0 passed, 1 failed, 2 bad arguments, 77 nothing to run on
 // (no asset tree or no window), 130 interrupted.
@@ -77,21 +77,25 @@ extern "C" size_t __sanitizer_get_heap_size();
 extern "C" size_t __sanitizer_get_free_bytes();
 extern "C" size_t __sanitizer_get_unmapped_bytes();
 extern "C" void __asan_print_accumulated_stats();
+extern "C" void __sanitizer_set_report_fd(void* fd);
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstring>
 #endif
 
 namespace {
 
 constexpr int kSkip = 77;
-// Memory after the last song may exceed that after this song by at most
-// kMaxGrowth; the first songs fill caches and the sanitizer's quarantine.
-constexpr int kBaselineSong = 10;
-constexpr double kMaxGrowth = 0.05;
-constexpr int kMinSongsForGrowth = 20;
 // Like for like, per song played between two plays of the same song: the
-// live heap may grow by this much, and in runs of kMinSongsForGrowth songs
-// or more the resident memory by that much.
+// live heap and the textures may grow by this much, the anonymous memory
+// outside the heap by that much; what the game holds, by this part over the run; the
+// threads, GL objects and sounds by less than one per play again (a reading
+// taken while one finishes on its own).
 constexpr double kMaxHeapKbPerSong = 48;
 constexpr double kMaxRssKbPerSong = 512;
+constexpr double kMaxGrowth = 0.05;
+constexpr double kMaxCountPerReplay = 0.5;
 // Songs known to log errors or raise alerts as they play (none so far).
 const std::set<std::string> kLogsErrors = {};
 
@@ -300,6 +304,49 @@ void printMaps() {
 #endif
 }
 
+// The sanitizer's stack depot: every distinct stack that allocated or freed
+// a block, kept for the whole run, in memory the sanitizer maps for itself
+// outside its allocator and shadow. A run that keeps meeting new stacks
+// (a song not played before, a thread's first call of a path) fills it by a
+// little at a time; what the game holds leaves it out. Read from the
+// sanitizer's own statistics, which it prints to the report's descriptor.
+struct Depot {
+  long stacks = 0;
+  long mb = 0;  // in whole MB, as the sanitizer counts it
+  // Its size by the stacks it holds, which the whole MB would blur from one
+  // song to the next: a stack is a short header and its frames, at most 30
+  // of them (the sanitizer's default depth).
+  double kb() const { return static_cast<double>(stacks) * 256 / 1024; }
+};
+
+Depot stackDepot() {
+  Depot depot;
+#if defined(__SANITIZE_ADDRESS__)
+  // A report path of the user's own would not be restored.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  if (asan && std::strstr(asan, "log_path")) return depot;
+  const int fd = memfd_create("soak-sanitizer-stats", 0);
+  if (fd < 0) return depot;
+  std::fflush(stderr);
+  __sanitizer_set_report_fd(reinterpret_cast<void*>(static_cast<uintptr_t>(fd)));
+  __asan_print_accumulated_stats();
+  __sanitizer_set_report_fd(reinterpret_cast<void*>(static_cast<uintptr_t>(STDERR_FILENO)));
+  std::string text;
+  char chunk[4096];
+  for (off_t at = 0;;) {
+    const ssize_t n = pread(fd, chunk, sizeof chunk, at);
+    if (n <= 0) break;
+    text.append(chunk, static_cast<size_t>(n));
+    at += n;
+  }
+  close(fd);
+  const size_t line = text.find("StackDepot:");
+  if (line != std::string::npos)
+    std::sscanf(text.c_str() + line, "StackDepot: %ld ids; %ldM allocated", &depot.stacks, &depot.mb);
+#endif
+  return depot;
+}
+
 const char* difficultyName(int d) {
   static const char* names[] = {"easy", "normal", "hard", "hell"};
   return d >= 0 && d <= 3 ? names[d] : "-";
@@ -331,7 +378,10 @@ void countReports() {
 // the cycle (launch and song of the launch), the same each time it comes.
 struct Sample {
   size_t place = 0;
+  // The launch's earlier plays in the run: the first (0) fills caches.
+  int play = 0;
   Resident rss = resident();
+  Depot depot = stackDepot();
   double heapMb = ::heapMb();
   // Of that, the graphics driver's own blocks (see DriverHeap.h).
   double driverMb = static_cast<double>(driverHeap::liveBytes()) / (1024.0 * 1024.0);
@@ -350,19 +400,26 @@ struct Sample {
   // the driver's blocks, which are resident as soon as it fills them.
   double gameHeapMb() const { return heapMb - driverMb; }
   double gameAnonymousKb() const { return static_cast<double>(rss.anonymousKb) - driverMb * 1024; }
+  // The anonymous memory outside the heap: outside the sanitizer's
+  // allocator, shadow and stack depot, less the large blocks (which the
+  // heap counts): thread stacks, the libraries' data and arenas of their
+  // own (the script engine's among them), mappings of the game's own. The
+  // allocator's resident space is left out: it keeps the pages that held
+  // freed blocks, scattered as the heap's history left them, megabytes more
+  // or less from one reading to the next; the heap is judged by its live
+  // bytes instead.
+  double outsideKb() const {
+#if defined(__SANITIZE_ADDRESS__)
+    return static_cast<double>(rss.anonymousKb - rss.sanitizerKb) - largeMb * 1024 - depot.kb();
+#else
+    return gameAnonymousKb() - gameHeapMb() * 1024;
+#endif
+  }
   // What the game holds, counted as the same wherever the sanitizer's
   // allocator or the driver put it: its live heap, its textures (a picture
   // the game keeps counts once, as pixels until it is first drawn, then as
-  // a texture) and the anonymous memory outside the sanitizer's allocator
-  // and shadow (thread stacks, the libraries' data, mappings of its own),
-  // less the large blocks counted in the heaps.
-  double gameHeldKb() const {
-#if defined(__SANITIZE_ADDRESS__)
-    return (gameHeapMb() + textureMb - largeMb) * 1024 + static_cast<double>(rss.anonymousKb - rss.sanitizerKb);
-#else
-    return gameAnonymousKb() + textureMb * 1024;
-#endif
-  }
+  // a texture) and the anonymous memory outside the heap.
+  double gameHeldKb() const { return (gameHeapMb() + textureMb) * 1024 + outsideKb(); }
 };
 
 // Plays songs until the count is reached or one fails; a sample per song.
@@ -378,26 +435,25 @@ class Run {
         return false;
       }
       plan.cycle = {plan.cycle[static_cast<size_t>(options_.cycleOnly)]};
+      plan.tour.clear();
     }
     if (plan.cycle.empty()) {
       std::printf("soak: the asset tree has no songs to play\n");
       return false;
     }
-    // A run that starts past the prelude does not play it.
-    const auto from = plan.prelude.begin() + std::min(static_cast<size_t>(options_.from), plan.prelude.size());
-    warmUp = Plan::songs(std::vector<Launch>(from, plan.prelude.end())) + std::min(kBaselineSong, Plan::songs(plan.cycle));
-    for (size_t place = static_cast<size_t>(options_.from);
-         static_cast<int>(samples.size()) < options_.songs && !failed && !game_.interrupted(); ++place) {
-      const Launch& launch = plan.at(place);
+    const std::vector<Launch> launches = plan.launches();
+    std::vector<int> plays(launches.size(), 0);
+    for (size_t place : plan.order(static_cast<size_t>(options_.from), options_.songs)) {
+      if (static_cast<int>(samples.size()) >= options_.songs || failed || game_.interrupted()) break;
+      const Launch& launch = launches[place];
       // A week that would run past the count gives its place to the next launch.
       if (samples.size() + launch.songs.size() > static_cast<size_t>(options_.songs)) continue;
       // A launch plays the same each time it comes round.
-      const size_t inCycle =
-          place < plan.prelude.size() ? place : plan.prelude.size() + (place - plan.prelude.size()) % plan.cycle.size();
-      flow_.seed = static_cast<int>(100003 * (1 + inCycle) % 2147483646);
+      flow_.seed = static_cast<int>(100003 * (1 + place) % 2147483646);
       size_t song = 0;  // of the launch, which plays fewer than 16
+      const int play = plays[place]++;
       flow_.play(launch, [&](const std::string& name, const SongOutcome& outcome) {
-        record(launch, inCycle * 16 + song++, name, outcome);
+        record(launch, place * 16 + song++, play, name, outcome);
       });
     }
     return !failed;
@@ -405,15 +461,13 @@ class Run {
 
   std::vector<Sample> samples;
   bool failed = false;
-  // Songs before the like-for-like comparison starts: the prelude and the
-  // first pass of the cycle (at most its first ten songs) fill caches.
-  int warmUp = 0;
 
  private:
-  void record(const Launch& launch, size_t place, const std::string& song, const SongOutcome& outcome) {
+  void record(const Launch& launch, size_t place, int play, const std::string& song, const SongOutcome& outcome) {
     if (game_.interrupted()) return;  // cut short, not failed
     Sample s;
     s.place = place;
+    s.play = play;
     samples.push_back(s);
     std::string failure = outcome.failure;
     if (outcome.ok && outcome.chartNotes == 0)
@@ -425,15 +479,15 @@ class Run {
     const bool ok = failure.empty();
     std::printf(
         "song %3zu/%d  %-12s %-6s %-10s %-7s %-4s  RSS %8ld kB (anonymous %8ld kB, sanitizer's %8ld kB)  heap %8.2f MB "
-        "(driver %7.2f MB, large blocks %7.2f MB)  held by the game %8.0f kB  "
+        "(driver %7.2f MB, large blocks %7.2f MB)  outside the heap %8.0f kB  held by the game %8.0f kB  "
         "pixels %6.1f MB  textures %6.1f MB  GL buffers %5.1f MB  sources/buffers %zu/%zu  GL textures %d  GL programs %d  "
-        "graphics %zu  threads %d  game %6.1f s  frames %5lld  wall %6.1f s  notes %d/%d  misses %d  warnings %d  "
-        "errors %d%s%s\n",
+        "graphics %zu  threads %d  stack depot %ld stacks %ld MB  game %6.1f s  frames %5lld  wall %6.1f s  notes %d/%d  "
+        "missed %d  shit %d  warnings %d  errors %d%s%s\n",
         samples.size(), options_.songs, song.c_str(), difficultyName(launch.difficulty), wayName(launch.way),
         launch.realClock ? "real" : "stepped", ok ? "ok" : "FAIL", s.rss.totalKb, s.rss.anonymousKb, s.rss.sanitizerKb,
-        s.heapMb, s.driverMb, s.largeMb, s.gameHeldKb(), s.pixelsMb, s.textureMb, s.bufferMb, s.sources, s.buffers,
-        s.textures, s.programs, s.graphics, s.rss.threads, (game_.clockMs() - songClock_) / 1000.0, static_cast<long long>(game_.frames() - songFrames_),
-        secondsSince(songStart_), outcome.judged, outcome.chartNotes, outcome.misses, warnings, errors,
+        s.heapMb, s.driverMb, s.largeMb, s.outsideKb(), s.gameHeldKb(), s.pixelsMb, s.textureMb, s.bufferMb, s.sources, s.buffers,
+        s.textures, s.programs, s.graphics, s.rss.threads, s.depot.stacks, s.depot.mb, (game_.clockMs() - songClock_) / 1000.0, static_cast<long long>(game_.frames() - songFrames_),
+        secondsSince(songStart_), outcome.judged, outcome.chartNotes, outcome.missed, outcome.shits, warnings, errors,
         ok ? "" : ": ", failure.c_str());
     std::fflush(stdout);
     songStart_ = std::chrono::steady_clock::now();
@@ -454,102 +508,115 @@ class Run {
   int64_t songFrames_ = game_.frames();
 };
 
-// Growth per song played in between, like for like: for every place of the
-// cycle played twice or more after the warm-up, from its first play there
-// to its last; the sum of the growths over the sum of the songs between.
+// Growth like for like: for every place played again after its first play
+// (which fills caches), from its second play to its last. Memory per song
+// played in between, the counts per play of the place again: a thread,
+// texture, program or sound left behind by a song adds one at each later
+// play of every place, by the songs between them.
 struct LikeForLike {
-  int pairs = 0;
+  int places = 0;
   int songs = 0;
+  int replays = 0;
   double heapKbPerSong = 0;
-  double rssKbPerSong = 0;
+  double rssKbPerSong = 0;  // the anonymous memory outside the heap
+  double allocatorKbPerSong = 0;  // the sanitizer's resident space, not judged
   double textureKbPerSong = 0;
+  // What the game holds at the last plays of the places against their
+  // second plays, summed over the places.
+  double heldGrowth = 0;
+  struct Count {
+    const char* name;
+    double (*read)(const Sample&);
+    double perReplay = 0;
+  };
+  std::vector<Count> counts = {
+      {"threads", [](const Sample& s) { return static_cast<double>(s.rss.threads); }},
+      {"GL textures", [](const Sample& s) { return static_cast<double>(s.textures); }},
+      {"GL programs", [](const Sample& s) { return static_cast<double>(s.programs); }},
+      {"sound sources", [](const Sample& s) { return static_cast<double>(s.sources); }},
+      {"sound buffers", [](const Sample& s) { return static_cast<double>(s.buffers); }},
+  };
 };
 
-LikeForLike likeForLike(const std::vector<Sample>& samples, int warmUp) {
+LikeForLike likeForLike(const std::vector<Sample>& samples) {
   LikeForLike result;
-  double heapKb = 0;
-  double rssKb = 0;
-  double textureKb = 0;
-  std::vector<bool> used(samples.size(), false);
-  for (size_t first = static_cast<size_t>(warmUp); first < samples.size(); ++first) {
-    if (used[first]) continue;
+  double heapKb = 0, rssKb = 0, allocatorKb = 0, textureKb = 0, heldBase = 0, heldKb = 0;
+  std::vector<double> counts(result.counts.size(), 0.0);
+  std::set<size_t> seen;
+  for (size_t first = 0; first < samples.size(); ++first) {
+    if (samples[first].play < 1 || !seen.insert(samples[first].place).second) continue;
     size_t last = first;
     for (size_t later = first + 1; later < samples.size(); ++later)
-      if (samples[later].place == samples[first].place) used[later] = true, last = later;
+      if (samples[later].place == samples[first].place) last = later;
     if (last == first) continue;
-    ++result.pairs;
+    const Sample& a = samples[first];
+    const Sample& b = samples[last];
+    ++result.places;
     result.songs += static_cast<int>(last - first);
-    heapKb += (samples[last].gameHeapMb() - samples[first].gameHeapMb()) * 1024;
-    rssKb += samples[last].gameAnonymousKb() - samples[first].gameAnonymousKb();
-    textureKb += (samples[last].textureMb - samples[first].textureMb) * 1024;
+    result.replays += b.play - a.play;
+    heapKb += (b.gameHeapMb() - a.gameHeapMb()) * 1024;
+    rssKb += b.outsideKb() - a.outsideKb();
+    allocatorKb += static_cast<double>(b.rss.sanitizerKb - a.rss.sanitizerKb);
+    textureKb += (b.textureMb - a.textureMb) * 1024;
+    heldBase += a.gameHeldKb();
+    heldKb += b.gameHeldKb() - a.gameHeldKb();
+    for (size_t i = 0; i < counts.size(); ++i) counts[i] += result.counts[i].read(b) - result.counts[i].read(a);
   }
-  if (result.songs > 0) {
-    result.heapKbPerSong = heapKb / result.songs;
-    result.rssKbPerSong = rssKb / result.songs;
-    result.textureKbPerSong = textureKb / result.songs;
-  }
+  if (result.songs == 0) return result;
+  result.heapKbPerSong = heapKb / result.songs;
+  result.rssKbPerSong = rssKb / result.songs;
+  result.allocatorKbPerSong = allocatorKb / result.songs;
+  result.textureKbPerSong = textureKb / result.songs;
+  result.heldGrowth = heldBase > 0 ? heldKb / heldBase : 0;
+  for (size_t i = 0; i < counts.size(); ++i) result.counts[i].perReplay = counts[i] / result.replays;
   return result;
 }
 
 // The memory curve (every tenth song) and the judgements of growth; false
 // when memory grew too much.
-bool summarize(const std::vector<Sample>& samples, int warmUp) {
+bool summarize(const std::vector<Sample>& samples) {
   const int n = static_cast<int>(samples.size());
   std::printf(
       "soak: song     RSS kB   anonymous kB   heap MB   driver MB   game heap MB   game anonymous kB   sanitizer kB   "
-      "textures MB   game held kB\n");
+      "depot MB   outside the heap kB   textures MB   game held kB\n");
   for (int song = 1; song <= n; ++song)
     if (song == 1 || song % 10 == 0 || song == n) {
       const Sample& s = samples[song - 1];
-      std::printf("soak: %4d  %9ld  %13ld  %8.2f  %10.2f  %13.2f  %18.0f  %13ld  %12.1f  %13.0f\n", song, s.rss.totalKb,
-                  s.rss.anonymousKb, s.heapMb, s.driverMb, s.gameHeapMb(), s.gameAnonymousKb(), s.rss.sanitizerKb,
-                  s.textureMb, s.gameHeldKb());
+      std::printf("soak: %4d  %9ld  %13ld  %8.2f  %10.2f  %13.2f  %18.0f  %13ld  %9ld  %20.0f  %12.1f  %13.0f\n",
+                  song, s.rss.totalKb, s.rss.anonymousKb, s.heapMb, s.driverMb, s.gameHeapMb(), s.gameAnonymousKb(),
+                  s.rss.sanitizerKb, s.depot.mb, s.outsideKb(), s.textureMb, s.gameHeldKb());
     }
-  bool passed = true;
-  const LikeForLike like = likeForLike(samples, warmUp);
-  if (like.pairs == 0) {
-    std::printf("soak: no song played twice after the first %d: memory not compared like for like\n", warmUp);
-  } else {
-    const bool judgeRss = n >= kMinSongsForGrowth;
-    std::printf(
-        "soak: like for like (%d songs played again, %d songs in between), the driver's heap left out: heap %+.1f kB "
-        "per song (limit %.0f), anonymous RSS %+.1f kB per song (limit %s), textures %+.1f kB per song (limit %.0f)\n",
-        like.pairs, like.songs, like.heapKbPerSong, kMaxHeapKbPerSong, like.rssKbPerSong,
-        judgeRss ? std::to_string(static_cast<int>(kMaxRssKbPerSong)).c_str() : "none in a short run",
-        like.textureKbPerSong, kMaxHeapKbPerSong);
-    if (like.heapKbPerSong > kMaxHeapKbPerSong) {
-      std::printf("soak: the live heap grows from one play of a song to the next\n");
-      passed = false;
-    }
-    // The driver's copies of the textures are left out of the heap above:
-    // the textures the game keeps are judged by their own count.
-    if (like.textureKbPerSong > kMaxHeapKbPerSong) {
-      std::printf("soak: the textures kept grow from one play of a song to the next\n");
-      passed = false;
-    }
-    if (judgeRss && like.rssKbPerSong > kMaxRssKbPerSong) {
-      std::printf("soak: resident memory grows from one play of a song to the next\n");
-      passed = false;
-    }
+  const LikeForLike like = likeForLike(samples);
+  if (like.places == 0) {
+    std::printf("soak: no song played three times: memory not compared like for like\n");
+    return true;
   }
-  if (n < kMinSongsForGrowth) return passed;
-  const Sample& base = samples[kBaselineSong - 1];
-  const Sample& last = samples.back();
-  const double growth = (last.gameHeldKb() - base.gameHeldKb()) / base.gameHeldKb();
+  bool passed = true;
+  auto judge = [&](bool grew, const char* what) {
+    if (!grew) return;
+    std::printf("soak: %s from one play of a song to the next\n", what);
+    passed = false;
+  };
   std::printf(
-      "soak: growth of what the game holds from song %d to song %d: %+.2f %% (limit %.0f %%); heap %+.1f MB, textures "
-      "%+.1f MB, anonymous memory outside the sanitizer's allocator and the large blocks %+.1f MB; besides, the "
-      "anonymous RSS without the driver's heap %+.2f %%, the sanitizer's allocator and shadow %+.1f MB, the driver's "
-      "heap %+.1f MB\n",
-      kBaselineSong, n, growth * 100, kMaxGrowth * 100, last.gameHeapMb() - base.gameHeapMb(),
-      last.textureMb - base.textureMb,
-      ((last.rss.anonymousKb - last.rss.sanitizerKb) - (base.rss.anonymousKb - base.rss.sanitizerKb)) / 1024.0 -
-          (last.largeMb - base.largeMb),
-      (last.gameAnonymousKb() - base.gameAnonymousKb()) / base.gameAnonymousKb() * 100,
-      (last.rss.sanitizerKb - base.rss.sanitizerKb) / 1024.0, last.driverMb - base.driverMb);
-  if (growth <= kMaxGrowth) return passed;
-  std::printf("soak: what the game holds grew by more than %.0f %%\n", kMaxGrowth * 100);
-  return false;
+      "soak: like for like (%d songs played again, %d songs and %d plays again in between), the driver's heap left "
+      "out: heap %+.1f kB per song (limit %.0f), anonymous memory outside the heap %+.1f kB per song (limit %.0f), "
+      "textures %+.1f kB per song (limit %.0f)",
+      like.places, like.songs, like.replays, like.heapKbPerSong, kMaxHeapKbPerSong, like.rssKbPerSong,
+      kMaxRssKbPerSong, like.textureKbPerSong, kMaxHeapKbPerSong);
+  for (const auto& count : like.counts) std::printf(", %s %+.2f per play", count.name, count.perReplay);
+  std::printf(
+      " (limit %.1f); what the game holds %+.2f %% (limit %.0f %%); besides, the sanitizer's allocator's resident "
+      "space %+.1f kB per song\n",
+      kMaxCountPerReplay, like.heldGrowth * 100, kMaxGrowth * 100, like.allocatorKbPerSong);
+  judge(like.heapKbPerSong > kMaxHeapKbPerSong, "the live heap grows");
+  // The driver's copies of the textures are left out of the heap above:
+  // the textures the game keeps are judged by their own count.
+  judge(like.textureKbPerSong > kMaxHeapKbPerSong, "the textures kept grow");
+  judge(like.rssKbPerSong > kMaxRssKbPerSong, "the anonymous memory outside the heap grows");
+  for (const auto& count : like.counts)
+    judge(count.perReplay > kMaxCountPerReplay, (std::string("the ") + count.name + " grow").c_str());
+  judge(like.heldGrowth > kMaxGrowth, "what the game holds grows by more than the whole-run limit");
+  return passed;
 }
 
 }  // namespace
@@ -568,8 +635,8 @@ int main(int argc, char** argv) {
   countReports();
   const auto start = std::chrono::steady_clock::now();
   std::vector<Sample> samples;
-  int warmUp = 0;
   bool passed = false;
+  bool interrupted = false;
   {
     SoakGame game(options->tree, options->frameMs, options->drawEvery);
     if (!game.started()) {
@@ -586,16 +653,15 @@ int main(int argc, char** argv) {
     Run run(game, *options);
     passed = run.play();
     samples = std::move(run.samples);
-    warmUp = run.warmUp;
-    if (game.interrupted()) {
-      std::printf("soak: interrupted after %zu songs\n", samples.size());
-      return 130;
-    }
+    interrupted = game.interrupted();
+    if (interrupted) std::printf("soak: interrupted after %zu songs\n", samples.size());
     std::printf("soak: game time %.1f s in %lld frames\n", game.clockMs() / 1000.0,
                 static_cast<long long>(game.frames()));
   }
   std::printf("soak: %zu songs in %.1f s wall time\n", samples.size(), secondsSince(start));
-  passed = summarize(samples, warmUp) && passed;
-  std::printf("soak: %s\n", passed ? "passed" : "FAILED");
+  // A run cut short still judges the songs it played.
+  passed = summarize(samples) && passed;
+  std::printf("soak: %s%s\n", passed ? "passed" : "FAILED", interrupted ? " (as far as it went)" : "");
+  if (interrupted) return 130;
   return passed ? 0 : 1;
 }

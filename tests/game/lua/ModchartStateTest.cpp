@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -362,6 +364,21 @@ TEST_F(ModchartStateTest, TheScriptsHeapIsMeasuredWhileItIsOpen) {
   EXPECT_GE(ModchartState::heapBytes() - empty, 800000);
   screen->destroy();
   EXPECT_EQ(ModchartState::heapBytes(), 0);
+}
+
+// The script engine maps the pages of a state's heap itself, outside the
+// program's allocator: closing the state must unmap them, or every song's
+// script keeps its pages for the rest of the program.
+TEST_F(ModchartStateTest, ClosingTheScriptGivesBackThePagesOfItsHeap) {
+  start("kept = {}");
+  lua_getglobal(ModchartState::lua, "kept");
+  const auto page = reinterpret_cast<uintptr_t>(lua_topointer(ModchartState::lua, -1)) & ~uintptr_t{4095};
+  lua_pop(ModchartState::lua, 1);
+  auto mapped = [page] { return msync(reinterpret_cast<void*>(page), 4096, MS_ASYNC) == 0; };
+  ASSERT_TRUE(mapped());
+  screen->destroy();
+  ASSERT_EQ(ModchartState::lua, nullptr);
+  EXPECT_FALSE(mapped());
 }
 
 TEST_F(ModchartStateTest, ANewSongOpensAFreshStateAndItsObjectsWin) {
