@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <thread>
 #include <typeinfo>
@@ -127,6 +128,13 @@ void SoakGame::tap(int key) {
   };
   send(kit::KeyboardEvent::KEY_DOWN);
   frame();
+  // On the real clock a frame may be shorter than an update: a key let go
+  // before any update has read it down counts only as released, and the
+  // tap is lost. It is held until at least one update's time has passed.
+  if (realClock_ && pxe::PxG::game) {
+    const int64_t held = clockMs_ + static_cast<int64_t>(std::ceil(pxe::PxG::game->_stepMS));
+    while (clockMs_ <= held && !interrupted()) frame();
+  }
   send(kit::KeyboardEvent::KEY_UP);
   frame();
 }
