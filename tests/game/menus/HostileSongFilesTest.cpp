@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 #include "OverlayFixture.h"
 #include "game/chart/Song.h"
 #include "game/chart/smTools/SMFile.h"
@@ -63,6 +66,13 @@ class HostileSongFilesTest : public MirroredTreeTest {
     for (const auto& entry : fs::directory_iterator(outside)) names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
+  }
+  // The tree's StepMania sample converted to a chart, as free play does.
+  void convertSample(std::shared_ptr<SMFile>& sample, std::optional<std::string>& converted) {
+    sample = SMFile::loadFile("assets/sm/smsample/smsample.sm");
+    ASSERT_TRUE(sample);
+    converted = sample->convertToQVX(slots.file("converted.json").string());
+    ASSERT_TRUE(converted);
   }
   // A StepMania song folder of the copy holding the tree's sample under
   // another music name.
@@ -191,10 +201,9 @@ TEST_F(HostileSongFilesTest, ASongWithoutMusicPlaysInSilenceToItsEnd) {
   SKIP_WITHOUT_MIRRORED_TREE();
   playByBot();
   frameMs = 50;
-  auto sample = SMFile::loadFile("assets/sm/smsample/smsample.sm");
-  ASSERT_TRUE(sample);
-  const auto converted = sample->convertToQVX(slots.file("converted.json").string());
-  ASSERT_TRUE(converted);
+  std::shared_ptr<SMFile> sample;
+  std::optional<std::string> converted;
+  ASSERT_NO_FATAL_FAILURE(convertSample(sample, converted));
   const std::string damagedOgg = TempText::read(fs::path(std::getenv("PXE_SOURCE_DIR")) / "tests" / "fixtures" /
                                                 "bad-inputs" / "ogg-open-fails-leaks-8-bytes.ogg");
   struct Row {
@@ -262,10 +271,9 @@ TEST_F(HostileSongFilesTest, AStepManiaSongsMusicLoopsAndItsEndEndsTheSong) {
   SKIP_WITHOUT_MIRRORED_TREE();
   playByBot();
   frameMs = 50;
-  auto sample = SMFile::loadFile("assets/sm/smsample/smsample.sm");
-  ASSERT_TRUE(sample);
-  const auto converted = sample->convertToQVX(slots.file("converted.json").string());
-  ASSERT_TRUE(converted);
+  std::shared_ptr<SMFile> sample;
+  std::optional<std::string> converted;
+  ASSERT_NO_FATAL_FAILURE(convertSample(sample, converted));
   PlayState::SONG = Song::loadFromJsonRAW(*converted);
   SectionData late(kit::Value::map());
   late.set("sectionNotes", kit::Value::array());
