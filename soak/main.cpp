@@ -40,6 +40,8 @@
 //
 // Exit status: 0 passed, 1 failed, 2 bad arguments, 77 nothing to run on
 // (no asset tree or no window), 130 interrupted.
+#include <malloc.h>
+
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -192,6 +194,9 @@ Resident resident() {
   // caches, filled to a different level at any moment: emptied first, the
   // figure is what the program holds.
   __sanitizer_purge_allocator();
+#else
+  // The C library's allocator keeps freed pages in its arenas likewise.
+  malloc_trim(0);
 #endif
   Resident r;
   std::ifstream status("/proc/self/status");

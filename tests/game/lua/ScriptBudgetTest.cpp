@@ -102,6 +102,11 @@ TEST_F(ScriptBudgetTest, LibraryWorkIsChargedItsRealCostBeforeItStarts) {
 }
 
 TEST_F(ScriptBudgetTest, FastFunctionsCallingThemselvesThroughMetamethodsEndInAnError) {
+  // What is tested is that each line ends and the script lives on; a line
+  // that recurses to the stack's limit takes tens of milliseconds, and on a
+  // busy machine three of them may run past the call's time and stop the
+  // script, which is a sound end too but not the one this test looks at.
+  unhurried();
   start();
   const char* lines[] = {
       "local t = setmetatable({}, {__tostring = tostring}) tostring(t)",
