@@ -159,6 +159,11 @@ double heldMegabytes() {
 // one) must not be left holding more and more of them.
 TEST_P(MenuPixelsTest, TheTitleDrawnFrameAfterFrameHoldsNoMoreMemory) {
   if (GetParam() != Mode::GL) GTEST_SKIP() << "the software compositor draws each frame before the next";
+#if defined(__SANITIZE_THREAD__)
+  // The thread checker's allocator keeps what is freed, and its shadow of
+  // every page grows with it: memory is measured in the other builds.
+  GTEST_SKIP() << "memory is not measured under the thread checker";
+#endif
   TitleState::initialized = true;
   start([] { return std::make_shared<TitleState>(); });
   run(5.5);
