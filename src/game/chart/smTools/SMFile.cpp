@@ -87,7 +87,13 @@ std::shared_ptr<SMFile> SMFile::loadFile(const std::string& id) {
 std::optional<std::string> SMFile::musicId(const std::string& folderId) const {
   const std::string name = header ? header->MUSIC : std::string();
   auto refuse = [&](const std::string& why) -> std::optional<std::string> {
-    kit::logWarning("The music \"" + name + "\" of the StepMania song in " + folderId + " is refused: " + why);
+    // The name comes from the file: cut short and without control
+    // characters, it cannot flood or garble the log.
+    std::string shown = name.substr(0, 200);
+    for (char& c : shown)
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    kit::logWarning("The music \"" + shown + (name.size() > shown.size() ? "...\"" : "\"") +
+                    " of the StepMania song in " + folderId + " is refused: " + why);
     return std::nullopt;
   };
   if (name.empty()) return refuse("the file names none");
