@@ -111,7 +111,7 @@ bool Replay::SaveReplay(const std::vector<std::vector<double>>& notes, const std
 bool Replay::LoadFromJSON() {
   std::string error;
   std::optional<std::filesystem::path> source = file(path);
-  std::optional<std::string> text = source ? kit::AtomicFile::read(source->string(), &error) : std::nullopt;
+  std::optional<std::string> text = source ? kit::AtomicFile::read(source->string(), MAX_FILE_BYTES, &error) : std::nullopt;
   if (!text) {
     kit::logWarning("The replay " + path + " could not be read: " + (error.empty() ? "no such file" : error));
     return false;

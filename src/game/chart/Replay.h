@@ -25,6 +25,9 @@ struct ReplaySong {
 class Replay {
  public:
   static inline const std::string version = "1.2";
+  // The largest replay file read: a replay keeps a few numbers per note and
+  // key press, some hundred kB for the longest songs.
+  static constexpr size_t MAX_FILE_BYTES = size_t(16) << 20;
   // Milliseconds since 1970; tests set their own clock.
   static inline std::function<int64_t()> clock;
 

@@ -263,8 +263,9 @@ bool ModchartState::open() {
 }
 
 bool ModchartState::runScript(const std::string& path) {
-  auto text = kit::Assets::getText(path);
-  std::string message = "cannot open " + path;
+  std::string refusal;
+  auto text = kit::Assets::getText(path, kMaxScriptBytes, &refusal);
+  std::string message = "cannot open " + kit::logQuote(path) + (refusal.empty() ? "" : ": " + refusal);
   if (text) {
     const int status = protect("the main chunk", [&](lua_State* L) {
       if (loadText(L, text->data(), text->size(), "@" + path) != 0) lua_error(L);

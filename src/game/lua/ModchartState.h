@@ -56,6 +56,11 @@ class ModchartState : public kit::Object {
   static constexpr int kLoggedErrors = 5;
   // Characters and stages a script may have the game load in a song.
   static constexpr int kLoadsPerSong = 32;
+  // The largest script read. A song's script is some hundred lines, tens of
+  // kB; compiling takes a few times its text inside the script's heap cap
+  // (256 MB), so a script of this size still compiles with room to run,
+  // and one past it is refused unread instead of being read whole first.
+  static constexpr size_t kMaxScriptBytes = size_t(8) << 20;
 
   // A game function the script called, while it runs. Its time is the
   // game's own work (ScriptBudget::GameWork), and what the game logs

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "game/chart/Highscore.h"
 #include "game/chart/Replay.h"
@@ -19,6 +17,7 @@
 #include "game/shell/Paths.h"
 #include "platform/app/Alert.h"
 #include "platform/core/Log.h"
+#include "platform/storage/RegularFile.h"
 #include "pxe/PxG.h"
 #include "pxe/PxSprite.h"
 #include "pxe/input/actions/PxActionDigital.h"
@@ -55,12 +54,12 @@ std::shared_ptr<pxe::PxText> notice(double x, double y, const std::string& text)
   return t;
 }
 
-std::optional<std::string> readText(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
+// The converted chart a replay names, held to the chart bound.
+std::optional<std::string> readChart(const fs::path& file) {
+  kit::RegularFile::Result result;
+  std::optional<std::string> text = kit::RegularFile::readText(file, Song::MAX_CHART_BYTES, result);
+  if (!text) kit::logWarning("The replay's chart " + kit::logQuote(file.string()) + " cannot be read: " + result.error);
+  return text;
 }
 
 // Playback never starts: the replay loaded for it is dropped with the flag.
@@ -224,7 +223,7 @@ void LoadReplayState::startSelected() {
   SongData song;
   if (r.sm) {
     PlayState::pathToSm = pathToSm;
-    const auto chartText = readText(r.chartPath);
+    const auto chartText = readChart(r.chartPath);
     const std::string smName = pathToSm + "/" + replaceAll(r.songName, " ", "_") + ".sm";
     PlayState::sm = SMFile::loadFile(smName);
     if (!PlayState::sm) {

@@ -16,6 +16,7 @@
 #include "game/settings/SaveSlotData.h"
 #include "game/shell/ApplicationMain.h"
 #include "game/shell/CachedFrames.h"
+#include "game/shell/CoolUtil.h"
 #include "game/shell/LoadingState.h"
 #include "game/shell/Paths.h"
 #include "platform/assets/AssetLibraries.h"
@@ -274,9 +275,13 @@ void TitleState::beatHit() {
 }
 
 std::vector<std::vector<std::string>> TitleState::getIntroTextShit() {
-  auto text = kit::Assets::getText(kit::AssetLibraries::storePath(Paths::txt("introText")));
+  const std::string id = kit::AssetLibraries::storePath(Paths::txt("introText"));
+  std::string refusal;
+  auto text = kit::Assets::getText(id, CoolUtil::MAX_TEXT_LIST_BYTES, &refusal);
   // A missing file reads like an empty one: one pair with one empty part.
-  if (!text) kit::logWarning("The intro text is missing; the intro shows empty lines");
+  if (!text)
+    kit::logWarning("The intro text " + id + " is " + (refusal.empty() ? "missing" : "refused, " + refusal) +
+                    "; the intro shows empty lines");
   const std::string all = text.value_or("");
   std::vector<std::vector<std::string>> pairs;
   size_t start = 0;

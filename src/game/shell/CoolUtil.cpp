@@ -22,9 +22,11 @@ std::string CoolUtil::trim(const std::string& text) {
 }
 
 std::vector<std::string> CoolUtil::coolTextFile(const std::string& path) {
-  auto text = kit::Assets::getText(path, MAX_TEXT_LIST_BYTES);
+  std::string refusal;
+  auto text = kit::Assets::getText(path, MAX_TEXT_LIST_BYTES, &refusal);
   if (!text) {
-    kit::logWarning("text list not found: \"" + path + "\"");
+    kit::logWarning("text list " + (refusal.empty() ? "not found: \"" : "refused, " + refusal + ": \"") +
+                    kit::logQuote(path) + "\"");
     return {};
   }
   return splitLines(*text);

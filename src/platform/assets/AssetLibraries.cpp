@@ -86,9 +86,11 @@ bool AssetLibraries::loadLibrary(const std::string& name) {
     logWarning("asset library \"" + name + "\" has no manifest path");
     return false;
   }
-  auto text = Assets::getText(*path);
+  std::string refusal;
+  auto text = Assets::getText(*path, MAX_MANIFEST_BYTES, &refusal);
   if (!text) {
-    logWarning("asset manifest of library \"" + name + "\" not found: " + *path);
+    logWarning("asset manifest of library \"" + logQuote(name) + "\" " +
+               (refusal.empty() ? "not found: " : "refused, " + refusal + ": ") + logQuote(*path));
     return false;
   }
   auto library = parseManifest(name, *text);

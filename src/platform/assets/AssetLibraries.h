@@ -44,6 +44,10 @@ struct AssetLibrary {
 class AssetLibraries {
  public:
   static constexpr const char* DEFAULT = "default";
+  // The largest manifest read. An entry is some 60-100 bytes and the
+  // largest library lists a few thousand assets (some hundred kB); this
+  // leaves room for a hundred thousand, and a file past it is no manifest.
+  static constexpr size_t MAX_MANIFEST_BYTES = size_t(16) << 20;
 
   static void setLibraryPath(const std::string& name, const std::string& manifestId);
   static std::optional<std::string> libraryPath(const std::string& name);

@@ -1,11 +1,13 @@
 #include "platform/assets/Assets.h"
 
+#include <unistd.h>
+
 #include <algorithm>
-#include <fstream>
-#include <sstream>
+#include <cerrno>
 
 #include "platform/assets/AssetLibraries.h"
 #include "platform/core/Log.h"
+#include "platform/storage/RegularFile.h"
 
 namespace fs = std::filesystem;
 
@@ -69,54 +71,57 @@ bool Assets::exists(const std::string& id) {
   return p && fs::is_regular_file(*p, ec);
 }
 
-std::optional<std::string> Assets::getText(const std::string& id, size_t maxBytes) {
-  auto p = resolve(id);
+namespace {
+
+// The file of an id read whole through RegularFile, with one line for a
+// file that is there but cannot be had (a missing one is simply absent).
+template <class Buffer>
+std::optional<Buffer> readAsset(const std::string& id, size_t maxBytes, std::string* refusal,
+                                std::optional<Buffer> (*read)(const fs::path&, size_t, RegularFile::Result&)) {
+  auto p = Assets::resolve(id);
   if (!p) return std::nullopt;
-  std::error_code ec;
-  const auto status = fs::status(*p, ec);
-  if (ec || !fs::exists(status)) return std::nullopt;
-  // A device or a pipe would be read for as long as it gives bytes, or block.
-  if (!fs::is_regular_file(status)) {
-    logWarning("asset refused, it is not a regular file: " + id);
-    return std::nullopt;
+  RegularFile::Result result;
+  auto out = read(*p, maxBytes, result);
+  if (!out && result.failure != RegularFile::Failure::Missing) {
+    // A device or a pipe would be read for as long as it gives bytes, or block.
+    const std::string why = result.failure == RegularFile::Failure::NotRegular ? "it is not a regular file"
+                            : result.failure == RegularFile::Failure::TooLarge ? "it is " + result.error
+                                                                                : result.error;
+    if (refusal)
+      *refusal = why;
+    else
+      logWarning("asset refused, " + why + ": " + logQuote(id));
   }
-  std::ifstream in(*p, std::ios::binary);
-  if (!in) return std::nullopt;
-  if (maxBytes == NO_LIMIT) {
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
-  // Read to one byte past the limit: the size the file claims may change
-  // while it is read.
-  std::string text;
-  char buffer[64 * 1024];
-  while (in) {
-    in.read(buffer, sizeof buffer);
-    text.append(buffer, static_cast<size_t>(in.gcount()));
-    if (text.size() > maxBytes) {
-      logWarning("asset refused, it is larger than " + std::to_string(maxBytes) + " bytes: " + id);
-      return std::nullopt;
-    }
-  }
-  return text;
+  return out;
 }
 
-std::optional<std::vector<uint8_t>> Assets::getBytes(const std::string& id, size_t maxBytes) {
-  auto text = getText(id, maxBytes);
-  if (!text) return std::nullopt;
-  return std::vector<uint8_t>(text->begin(), text->end());
+}  // namespace
+
+std::optional<std::string> Assets::getText(const std::string& id, size_t maxBytes, std::string* refusal) {
+  return readAsset(id, maxBytes, refusal, RegularFile::readText);
+}
+
+std::optional<std::vector<uint8_t>> Assets::getBytes(const std::string& id, size_t maxBytes, std::string* refusal) {
+  return readAsset(id, maxBytes, refusal, RegularFile::readBytes);
 }
 
 std::optional<std::vector<uint8_t>> Assets::getPrefix(const std::string& id, size_t bytes) {
   auto p = resolve(id);
-  std::error_code ec;
-  if (!p || !fs::is_regular_file(*p, ec)) return std::nullopt;
-  std::ifstream in(*p, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::vector<uint8_t> out(bytes);
-  in.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(bytes));
-  out.resize(static_cast<size_t>(in.gcount()));
+  if (!p) return std::nullopt;
+  RegularFile::Result result;
+  uint64_t size = 0;
+  const int fd = RegularFile::open(*p, result, &size);
+  if (fd < 0) return std::nullopt;
+  std::vector<uint8_t> out(std::min<uint64_t>(bytes, size));
+  size_t got = 0;
+  while (got < out.size()) {
+    const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  out.resize(got);
   return out;
 }
 

@@ -23,11 +23,16 @@ class Assets {
   // The file behind an id, or nothing when the id is refused.
   static std::optional<std::filesystem::path> resolve(const std::string& id);
   static bool exists(const std::string& id);
-  static constexpr size_t NO_LIMIT = static_cast<size_t>(-1);
   // The whole file; a file over maxBytes is refused with a logged line that
-  // names it, and nothing past the limit is read.
-  static std::optional<std::string> getText(const std::string& id, size_t maxBytes = NO_LIMIT);
-  static std::optional<std::vector<uint8_t>> getBytes(const std::string& id, size_t maxBytes = NO_LIMIT);
+  // names it, and nothing past the limit is read. Every reader names its
+  // own bound, beside it, from what the files it reads really hold: a bound
+  // left out would let one file take all memory. The open never blocks (a
+  // pipe in a file's place is refused, not waited on).
+  // A reader that says why in a line of its own passes `refusal`: the reason
+  // a file that is there was refused goes there instead of the log.
+  static std::optional<std::string> getText(const std::string& id, size_t maxBytes, std::string* refusal = nullptr);
+  static std::optional<std::vector<uint8_t>> getBytes(const std::string& id, size_t maxBytes,
+                                                      std::string* refusal = nullptr);
   // The first `bytes` bytes of the file (all of a shorter one): a header
   // read before deciding whether to read the rest.
   static std::optional<std::vector<uint8_t>> getPrefix(const std::string& id, size_t bytes);

@@ -7,7 +7,7 @@
 namespace kit {
 namespace {
 void refuse(const std::string& label, const std::string& why) {
-  logWarning("sound \"" + label + "\": " + why + "; it plays as silence");
+  logWarning("sound \"" + logQuote(label) + "\": " + why + "; it plays as silence");
 }
 }  // namespace
 
@@ -19,10 +19,6 @@ std::shared_ptr<const AudioData> AudioData::load(const AudioOrigin& origin, cons
   auto decoder = VorbisDecoder::open(origin, error);
   if (!decoder) {
     refuse(label, error);
-    return nullptr;
-  }
-  if (decoder->channels() > 2) {
-    refuse(label, std::to_string(decoder->channels()) + " channels, only mono and stereo are played");
     return nullptr;
   }
   auto data = std::make_shared<AudioData>();

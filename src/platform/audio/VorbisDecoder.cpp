@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "platform/audio/VorbisSetupCheck.h"
+#include "platform/storage/RegularFile.h"
 
 namespace kit {
 
@@ -173,9 +174,10 @@ std::unique_ptr<VorbisDecoder> VorbisDecoder::open(const AudioOrigin& origin, st
   if (origin.inMemory()) {
     impl->bytes = origin.bytes;
   } else {
-    impl->file = std::fopen(origin.path.c_str(), "rb");
+    RegularFile::Result opened;
+    impl->file = RegularFile::openStream(origin.path, opened);
     if (!impl->file) {
-      error = "cannot open the file";
+      error = "cannot open the file (" + opened.error + ")";
       return nullptr;
     }
   }
@@ -198,8 +200,18 @@ std::unique_ptr<VorbisDecoder> VorbisDecoder::open(const AudioOrigin& origin, st
   }
   impl->opened = true;
   const vorbis_info* info = ov_info(&impl->vf, -1);
-  if (!info || info->channels <= 0 || info->rate <= 0) {
+  if (!info) {
     error = "damaged Vorbis header";
+    return nullptr;
+  }
+  if (info->channels < kFewestChannels || info->channels > kMostChannels) {
+    error = "its header says " + std::to_string(info->channels) + " channels; only " +
+            std::to_string(kFewestChannels) + " to " + std::to_string(kMostChannels) + " are played";
+    return nullptr;
+  }
+  if (info->rate < kLowestRate || info->rate > kHighestRate) {
+    error = "its header says a sample rate of " + std::to_string(info->rate) + " Hz; only " +
+            std::to_string(kLowestRate) + " to " + std::to_string(kHighestRate) + " Hz are played";
     return nullptr;
   }
   auto dec = std::unique_ptr<VorbisDecoder>(new VorbisDecoder(std::move(impl)));

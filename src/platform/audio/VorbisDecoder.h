@@ -21,8 +21,17 @@ struct AudioOrigin {
 // per reader: a streamed sound opens one for every channel that plays it.
 class VorbisDecoder {
  public:
-  // Null, with the reason in `error`, when the origin cannot be read or is
-  // not Ogg Vorbis audio.
+  // The layouts played. The mixer takes mono and stereo only. Real files
+  // run from 8000 Hz (speech, telephone recordings) to 192000 Hz (studio
+  // masters), as the mixer does; a header outside says nothing true (at
+  // 1 Hz a three-minute song would play for days) and the file is refused.
+  static constexpr int kFewestChannels = 1;
+  static constexpr int kMostChannels = 2;
+  static constexpr long kLowestRate = 8000;
+  static constexpr long kHighestRate = 192000;
+
+  // Null, with the reason in `error`, when the origin cannot be read, is
+  // not Ogg Vorbis audio, or has a layout outside the ones played.
   static std::unique_ptr<VorbisDecoder> open(const AudioOrigin& origin, std::string& error);
   ~VorbisDecoder();
   VorbisDecoder(const VorbisDecoder&) = delete;

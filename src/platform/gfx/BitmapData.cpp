@@ -1,7 +1,5 @@
 #include "platform/gfx/BitmapData.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -15,6 +13,7 @@
 #include "platform/gfx/PixelMath.h"
 #include "platform/gfx/PngDecoder.h"
 #include "platform/gfx/SoftwareBackend.h"
+#include "platform/storage/RegularFile.h"
 
 namespace kit {
 
@@ -81,18 +80,21 @@ struct CloseFile {
 
 std::shared_ptr<BitmapData> BitmapData::fromFile(const std::string& path) {
   // Read as it decodes: the file's bytes are never held beside its pixels.
-  std::unique_ptr<std::FILE, CloseFile> file(std::fopen(path.c_str(), "rb"));
+  RegularFile::Result opened;
+  uint64_t size = 0;
+  std::unique_ptr<std::FILE, CloseFile> file(RegularFile::openStream(path, opened, &size));
   if (!file) {
-    logWarning("cannot read picture \"" + path + "\": no such file");
-    return nullptr;
+    if (opened.failure == RegularFile::Failure::Missing) {
+      logWarning("cannot read picture \"" + path + "\": no such file");
+      return nullptr;
+    }
+    return refused(path, opened.failure == RegularFile::Failure::NotRegular ? "not a plain file" : opened.error);
   }
-  struct stat st {};
-  if (::fstat(::fileno(file.get()), &st) != 0 || !S_ISREG(st.st_mode)) return refused(path, "not a plain file");
   uint8_t head[sizeof kPngSignature] = {};
   const size_t got = std::fread(head, 1, sizeof head, file.get());
-  if (auto why = notPng(head, got < sizeof head ? got : uint64_t(st.st_size))) return refused(path, *why);
+  if (auto why = notPng(head, got < sizeof head ? got : size)) return refused(path, *why);
   std::rewind(file.get());
-  png::Reader reader(file.get(), size_t(st.st_size), kMaxPictureSide, kMaxPicturePixels);
+  png::Reader reader(file.get(), size_t(size), kMaxPictureSide, kMaxPicturePixels);
   auto bmp = decodeWith(reader, path);
   if (bmp) {
     bmp->file_ = path;

@@ -149,9 +149,37 @@ GLBackend::GLBackend() {
   targets_.emplace_back();  // the frame
 }
 
+namespace {
+
+// The pacer's fences as GL sync objects.
+class GLFences final : public FramePacer::Fences {
+ public:
+  FramePacer::Fence place() override { return glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0); }
+  FramePacer::Wait wait(FramePacer::Fence fence, bool look) override {
+    GLsync sync = static_cast<GLsync>(fence);
+    GLenum state = GL_TIMEOUT_EXPIRED;
+    if (look) {
+      state = glClientWaitSync(sync, 0, 0);
+    } else {
+      // In slices, so that the commands are flushed once and a driver that
+      // never signals (a lost device) holds the frame up a few seconds only.
+      constexpr GLuint64 kSlice = 100'000'000;  // ns
+      constexpr int kSlices = FramePacer::kBoundSeconds * 10;
+      GLbitfield flags = GL_SYNC_FLUSH_COMMANDS_BIT;
+      for (int i = 0; i < kSlices && state == GL_TIMEOUT_EXPIRED; ++i, flags = 0)
+        state = glClientWaitSync(sync, flags, kSlice);
+    }
+    if (state == GL_WAIT_FAILED) return FramePacer::Wait::Failed;
+    return state == GL_TIMEOUT_EXPIRED ? FramePacer::Wait::TimedOut : FramePacer::Wait::Done;
+  }
+  void drop(FramePacer::Fence fence) override { glDeleteSync(static_cast<GLsync>(fence)); }
+};
+
+}  // namespace
+
 GLBackend::~GLBackend() {
-  for (void* fence : frameFences_)
-    if (fence) glDeleteSync(static_cast<GLsync>(fence));
+  GLFences fences;
+  pacer_.release(fences);
   standardShader_.reset();
   drainReleased();
   for (auto& t : targets_) deleteTarget(t);
@@ -209,29 +237,9 @@ void GLBackend::finishDrawing() {
 
 void GLBackend::boundFramesInFlight() {
   // Marks the end of the frame before (its swap included), then waits for
-  // the end of the one before that. A driver that draws slower than frames
-  // come (a software one, always) would otherwise queue them without end,
-  // each holding its commands and buffers, and would draw them all before
-  // the program could end.
-  GLsync oldest = static_cast<GLsync>(frameFences_.front());
-  std::move(frameFences_.begin() + 1, frameFences_.end(), frameFences_.begin());
-  frameFences_.back() = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
-  if (!oldest) return;
-  if (!driverStalled_) {
-    // In slices, so that a driver that never signals (a lost device) holds
-    // the frames up a few seconds once, not for ever.
-    constexpr GLuint64 kSlice = 100'000'000;  // ns
-    constexpr int kSlices = 50;
-    GLbitfield flags = GL_SYNC_FLUSH_COMMANDS_BIT;
-    GLenum state = GL_TIMEOUT_EXPIRED;
-    for (int i = 0; i < kSlices && state == GL_TIMEOUT_EXPIRED; ++i, flags = 0)
-      state = glClientWaitSync(oldest, flags, kSlice);
-    if (state == GL_TIMEOUT_EXPIRED || state == GL_WAIT_FAILED) {
-      driverStalled_ = true;
-      logWarning("the graphics driver has not finished a frame in 5 s; frames are no longer paced by it");
-    }
-  }
-  glDeleteSync(oldest);
+  // the end of the one before that.
+  GLFences fences;
+  pacer_.endFrame(fences);
 }
 
 void GLBackend::deleteTarget(Target& t) {

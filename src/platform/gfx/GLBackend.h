@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/gfx/BitmapData.h"
+#include "platform/gfx/FramePacer.h"
 #include "platform/gfx/RenderBackend.h"
 #include "platform/gfx/Shader.h"
 
@@ -38,7 +39,7 @@ class GLBackend : public RenderBackend {
   // (0xAARRGGBB), once GL has finished the frame before the last one: no
   // more than kFramesInFlight frames are ever queued in the driver.
   void beginFrame(int width, int height, uint32_t background);
-  static constexpr int kFramesInFlight = 2;
+  static constexpr int kFramesInFlight = FramePacer::kFramesInFlight;
   // Copies a frame drawn offscreen to the window's back buffer (the caller
   // swaps); nothing for a frame drawn straight into the window.
   void present();
@@ -164,10 +165,7 @@ class GLBackend : public RenderBackend {
   std::vector<int> ints_;
   std::vector<uint32_t> premultiplied_;  // one band of rows on its way up
   int drawCalls_ = 0;
-  // The fences at the ends of the frames before this one that GL may still
-  // be drawing, oldest first (GLsync).
-  std::array<void*, kFramesInFlight - 1> frameFences_{};
-  bool driverStalled_ = false;  // a fence never came: frames go on unpaced
+  FramePacer pacer_;
 };
 
 }  // namespace kit

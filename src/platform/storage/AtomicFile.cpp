@@ -13,6 +13,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "platform/storage/RegularFile.h"
+
 namespace kit {
 
 namespace fs = std::filesystem;
@@ -183,33 +185,12 @@ std::optional<std::string> AtomicFile::writeNew(const std::string& path, const s
   return std::nullopt;
 }
 
-std::optional<std::string> AtomicFile::read(const std::string& path, std::string* error) {
-  int fd = retry([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); });
-  if (fd < 0) {
-    // A missing file, or a missing folder on the way to it, is simply absent.
-    if (errno != ENOENT && errno != ENOTDIR) setError(error, errnoText("cannot open " + path));
-    return std::nullopt;
-  }
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    setError(error, "not a regular file: " + path);
-    ::close(fd);
-    return std::nullopt;
-  }
-  std::string out;
-  char buffer[65536];
-  for (;;) {
-    ssize_t n = retry([&] { return ::read(fd, buffer, sizeof buffer); });
-    if (n < 0) {
-      setError(error, errnoText("cannot read " + path));
-      ::close(fd);
-      return std::nullopt;
-    }
-    if (n == 0) break;
-    out.append(buffer, static_cast<size_t>(n));
-  }
-  ::close(fd);
-  return out;
+std::optional<std::string> AtomicFile::read(const std::string& path, size_t maxBytes, std::string* error) {
+  RegularFile::Result result;
+  std::optional<std::string> text = RegularFile::readText(path, maxBytes, result);
+  // A missing file, or a missing folder on the way to it, is simply absent.
+  if (!text && result.failure != RegularFile::Failure::Missing) setError(error, result.error + ": " + path);
+  return text;
 }
 
 int AtomicFile::removeStaleTemporaries(const std::string& folder) {

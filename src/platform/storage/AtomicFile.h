@@ -36,8 +36,10 @@ class AtomicFile {
                                              std::string* error = nullptr, Access access = Access::Owned);
 
   // The whole file; nullopt when it does not exist. A file that exists but
-  // cannot be read also gives nullopt, with `error` set.
-  static std::optional<std::string> read(const std::string& path, std::string* error = nullptr);
+  // cannot be read (a pipe or a device in its place, or more than maxBytes)
+  // also gives nullopt, with `error` set; it is never waited on, and
+  // nothing past the bound is read.
+  static std::optional<std::string> read(const std::string& path, size_t maxBytes, std::string* error = nullptr);
 
   // Removes the temporary files that writers which no longer run left in
   // `folder` (a writer killed between creating its temporary file and the

@@ -149,7 +149,7 @@ SharedObject::SharedObject(std::string file) : data(Value::map()), file_(std::mo
 
 void SharedObject::load() {
   std::string error;
-  std::optional<std::string> text = AtomicFile::read(file_, &error);
+  std::optional<std::string> text = AtomicFile::read(file_, MAX_FILE_BYTES, &error);
   if (!text && error.empty()) return;  // no file yet: an empty slot
   if (text) {
     if (std::optional<Value> values = decode(*text, &error)) {
@@ -158,14 +158,17 @@ void SharedObject::load() {
       return;
     }
   }
+  // A file that cannot be read (a pipe or a folder in its place, or one far
+  // too large) is kept the same way as a damaged one: never lost, never
+  // read again.
+  const std::string fault = (text ? " is damaged (" : " cannot be read (") + error + ")";
   std::string asideError;
   if (std::optional<std::string> aside = AtomicFile::moveAside(file_, &asideError)) {
-    logWarning("Save slot file " + file_ + " is damaged (" + error + "); it is kept as " + *aside +
-               " and the slot starts empty");
+    logWarning("Save slot file " + file_ + fault + "; it is kept as " + *aside + " and the slot starts empty");
     return;
   }
   writeBlocked_ = true;
-  logError("Save slot file " + file_ + " is damaged (" + error + ") and cannot be kept aside (" + asideError +
+  logError("Save slot file " + file_ + fault + " and cannot be kept aside (" + asideError +
            "); the slot starts empty and will not be written over it");
 }
 

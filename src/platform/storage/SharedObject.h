@@ -39,6 +39,10 @@ class SharedObject {
   // every file system's limit on one name. Other files the game names
   // itself keep to it too.
   static constexpr size_t MAX_NAME = 200;
+  // The largest slot file read. A slot holds settings, key binds and a
+  // score per song and difficulty: some kB, under 2 MB with thousands of
+  // songs. A file past this is kept aside unread, as a damaged one is.
+  static constexpr size_t MAX_FILE_BYTES = size_t(16) << 20;
 
   // The shared slot of that name and path (an empty path means none). Names
   // and paths that could reach outside the data folder, or hold one of the

@@ -1,7 +1,6 @@
 #include "platform/text/FontRegistry.h"
 
 #include <algorithm>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <set>
@@ -9,6 +8,7 @@
 
 #include "platform/assets/Assets.h"
 #include "platform/core/Log.h"
+#include "platform/storage/RegularFile.h"
 
 namespace kit {
 namespace {
@@ -50,9 +50,10 @@ std::shared_ptr<Font> defaultLocked(Registry& r) {
 }  // namespace
 
 std::shared_ptr<Font> FontRegistry::registerFont(const std::string& assetId, const std::string& family) {
-  auto bytes = Assets::getBytes(assetId);
+  std::string refusal;
+  auto bytes = Assets::getBytes(assetId, MAX_FONT_BYTES, &refusal);
   if (!bytes) {
-    logWarning("font asset not found: " + assetId);
+    logWarning("font asset " + (refusal.empty() ? "not found: " : "refused, " + refusal + ": ") + logQuote(assetId));
     return nullptr;
   }
   auto font = Font::load(std::move(*bytes), family, assetId);
@@ -64,16 +65,13 @@ std::shared_ptr<Font> FontRegistry::registerFont(const std::string& assetId, con
 }
 
 std::shared_ptr<Font> FontRegistry::registerFile(const std::filesystem::path& file, const std::string& family) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    logWarning("font file not found: " + file.string());
+  RegularFile::Result result;
+  auto bytes = RegularFile::readBytes(file, MAX_FONT_BYTES, result);
+  if (!bytes) {
+    logWarning("font file " + logQuote(file.string()) + " not read: " + result.error);
     return nullptr;
   }
-  in.seekg(0, std::ios::end);
-  std::vector<uint8_t> bytes(static_cast<size_t>(std::max<std::streamoff>(0, in.tellg())));
-  in.seekg(0);
-  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  auto font = Font::load(std::move(bytes), family, file.string());
+  auto font = Font::load(std::move(*bytes), family, file.string());
   if (!font) return nullptr;
   Registry& r = registry();
   std::lock_guard lock(r.mutex);
@@ -97,7 +95,7 @@ std::shared_ptr<Font> FontRegistry::getFont(const std::string& assetId) {
     if (auto it = r.byAsset.find(assetId); it != r.byAsset.end()) return it->second;
   }
   if (!hasFontExtension(assetId) || !Assets::exists(assetId)) return nullptr;
-  auto bytes = Assets::getBytes(assetId);
+  auto bytes = Assets::getBytes(assetId, MAX_FONT_BYTES);
   if (!bytes) return nullptr;
   // Loaded once to learn the name inside it, then registered under that name.
   auto probe = Font::load(*bytes, "", assetId);

@@ -18,6 +18,11 @@ namespace kit {
 // Thread-safe: loaders may register fonts while the frame loop lays out text.
 class FontRegistry {
  public:
+  // The largest font file read. Fonts with every CJK glyph (a collection of
+  // several weights) run to 20-30 MB; a file past this is no font the game
+  // draws with, and it is held whole in memory while in use.
+  static constexpr size_t MAX_FONT_BYTES = size_t(64) << 20;
+
   // Registers the font file behind an asset id under `family`. Null, with
   // one logged line, when the id is missing or the file is no font; a family
   // registered again is replaced.

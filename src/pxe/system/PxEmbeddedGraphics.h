@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -10,6 +11,11 @@ class BitmapData;
 }
 
 namespace pxe {
+
+// The largest engine file read. The engine's own pictures and layouts are
+// a few kB each; the bound is there so that a file put in one's place
+// cannot take all memory, and leaves room for a picture many times larger.
+inline constexpr size_t kMaxEngineFileBytes = size_t(4) << 20;
 
 // The engine's built-in pictures. Each is known by its resource name and
 // comes from the engine part of the asset tree; the size arguments of the

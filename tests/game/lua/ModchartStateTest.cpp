@@ -235,6 +235,24 @@ TEST_F(ModchartStateTest, AScriptThatFailsToLoadShowsTheAlertAndLeavesForTheMenu
   ASSERT_EQ(alerts.size(), 1u);
   EXPECT_NE(alerts[0].message.find("cannot open assets/data/test-song/modchart.lua"), std::string::npos);
   EXPECT_TRUE(host->failedToLoad());
+
+  // So does a script over the size bound, refused by its size, unread (the
+  // file is sparse: a script of gigabytes takes no disk); one at the bound
+  // is read, and its text fails to compile.
+  for (const size_t size : {ModchartState::kMaxScriptBytes, ModchartState::kMaxScriptBytes + 1}) {
+    SCOPED_TRACE(size);
+    alerts.clear();
+    writeFile(songFolder() / "modchart.lua", "");
+    std::filesystem::resize_file(songFolder() / "modchart.lua", size);
+    host = ModchartState::createModchartState(false);
+    ASSERT_EQ(alerts.size(), 1u);
+    const bool past = size > ModchartState::kMaxScriptBytes;
+    EXPECT_EQ(alerts[0].message.find("cannot open assets/data/test-song/modchart.lua: it is larger than 8388608 bytes") !=
+                  std::string::npos,
+              past)
+        << alerts[0].message;
+    EXPECT_TRUE(host->failedToLoad());
+  }
 }
 
 TEST_F(ModchartStateTest, AnErrorInAHookEndsThatHookOnlyAndIsReportedOnce) {

@@ -90,7 +90,7 @@ TEST(AssetLibraries, ExistsAsksTheLibraryOfThePrefixWithTheExactType) {
 TEST(AssetLibraries, ALibraryPrefixedIdResolvesToItsFile) {
   Tree tree;
   tree.write("assets/shared/data/list.txt", "a\nb");
-  EXPECT_EQ(kit::Assets::getText("shared:assets/shared/data/list.txt"), std::optional<std::string>("a\nb"));
+  EXPECT_EQ(kit::Assets::getText("shared:assets/shared/data/list.txt", 3), std::optional<std::string>("a\nb"));
   EXPECT_TRUE(kit::Assets::exists("shared:assets/shared/data/list.txt"));
   // The prefix does not open a way out of the root.
   EXPECT_FALSE(kit::Assets::resolve("shared:../outside.txt"));

@@ -199,4 +199,64 @@ TEST(VorbisDecoder, ChainedStreamsAndACutEndAreNotDamage) {
   EXPECT_NEAR(static_cast<double>(decoder->readAll(damaged).size()), 2.0 * tone(500).size(), 1024);
 }
 
+// The stream's layout as its first header states it, changed by hand: a
+// rate of 1 Hz would make a three-minute song play for days, three
+// channels would go to a mixer that takes two. Each side of each range at
+// its edge and one past; refused files say so in one line that names them,
+// and what they said.
+TEST(VorbisDecoder, SampleRateAndChannelsOutsideWhatIsPlayedRefuseTheFile) {
+  struct Case {
+    int channels;
+    long rate;
+    const char* said;  // empty: played
+  };
+  const Case cases[] = {
+      {1, 8000, ""},
+      {1, 7999, "its header says a sample rate of 7999 Hz; only 8000 to 192000 Hz are played"},
+      {1, 192000, ""},
+      {1, 192001, "its header says a sample rate of 192001 Hz; only 8000 to 192000 Hz are played"},
+      {1, 1, "its header says a sample rate of 1 Hz"},
+      {1, 0x7FFFFFFF, "its header says a sample rate of 2147483647 Hz"},
+      {2, 44100, ""},
+      {3, 44100, "its header says 3 channels; only 1 to 2 are played"},
+      {255, 44100, "its header says 255 channels"},
+      {0, 44100, "damaged Vorbis header"},  // libvorbis refuses it itself
+  };
+  const Bytes mono = encodeOgg(tone(300), 1, 44100);
+  const Bytes stereo = encodeOgg(tone(300, 44100, 2), 2, 44100);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.channels) + " channels at " + std::to_string(c.rate) + " Hz");
+    std::vector<Bytes> pages = pagesOf(c.channels == 2 ? stereo : mono);
+    ASSERT_GE(pages.size(), 2u);
+    // The first page holds the identification header alone: channels at
+    // byte 11 of it, the rate (little-endian) at 12-15.
+    Bytes& first = pages[0];
+    const size_t body = 27 + first[26];
+    ASSERT_EQ(first.size() - body, 30u);
+    first[body + 11] = static_cast<uint8_t>(c.channels);
+    for (int i = 0; i < 4; ++i) first[body + 12 + i] = static_cast<uint8_t>(uint32_t(c.rate) >> (8 * i));
+    first = resealed(first);
+    const Bytes bytes = join(pages);
+
+    std::string error;
+    auto decoder = VorbisDecoder::open(inMemory(bytes), error);
+    LogCapture log;
+    auto sound = kit::Sound::fromBytes(bytes, "songs/tune/Inst.ogg");
+    if (std::string(c.said).empty()) {
+      ASSERT_TRUE(decoder) << error;
+      EXPECT_EQ(decoder->sampleRate(), c.rate);
+      EXPECT_EQ(decoder->channels(), c.channels);
+      EXPECT_TRUE(sound->hasAudio());
+      EXPECT_TRUE(log.lines().empty());
+      continue;
+    }
+    EXPECT_FALSE(decoder);
+    EXPECT_NE(error.find(c.said), std::string::npos) << error;
+    EXPECT_FALSE(sound->hasAudio());
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_NE(log.lines()[0].find("\"songs/tune/Inst.ogg\""), std::string::npos) << log.lines()[0];
+    EXPECT_NE(log.lines()[0].find(c.said), std::string::npos) << log.lines()[0];
+  }
+}
+
 }  // namespace

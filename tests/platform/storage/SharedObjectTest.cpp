@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <future>
 #include <limits>
 #include <string>
 
@@ -182,6 +188,63 @@ TEST(SharedObject, UnreadableFileIsKeptAsideToo) {
   EXPECT_EQ(slot->flush(), SharedObject::FlushStatus::FLUSHED);
 }
 
+// What may stand in the slot file's place instead of a slot: a pipe (whose
+// open() would wait for a writer before the title ever shows), a file one
+// byte over the bound (sparse: refused by its size, unread) and one at it
+// (read, and damaged). None holds the game up; each is kept aside as it is,
+// with one line, and the slot starts empty and is written anew.
+TEST(SharedObject, APipeOrAFileOverTheBoundInTheSlotsPlaceIsKeptAsideWithoutWaiting) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::filesystem::path&)> make;
+    const char* said;
+  };
+  auto sparse = [](off_t size) {
+    return [size](const std::filesystem::path& path) {
+      const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      ASSERT_GE(fd, 0);
+      ASSERT_EQ(::ftruncate(fd, size), 0);
+      ::close(fd);
+    };
+  };
+  const Case cases[] = {
+      {"a pipe", [](const std::filesystem::path& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); },
+       "cannot be read (not a regular file"},
+      {"one byte over the bound", sparse(off_t(SharedObject::MAX_FILE_BYTES) + 1),
+       "cannot be read (larger than 16777216 bytes"},
+      {"at the bound", sparse(off_t(SharedObject::MAX_FILE_BYTES)), "is damaged ("},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDataFolder tmp;
+    const std::filesystem::path file = tmp.file("pxe.json");
+    c.make(file);
+    const auto kind = std::filesystem::symlink_status(file).type();
+    const auto size = kind == std::filesystem::file_type::regular ? std::filesystem::file_size(file) : 0;
+    auto opening = std::async(std::launch::async, [] { return SharedObject::getLocal("pxe"); });
+    if (opening.wait_for(std::chrono::minutes(1)) != std::future_status::ready) {
+      // A writer that comes and goes lets a waiting open() go on.
+      const int writer = ::open(file.c_str(), O_WRONLY | O_NONBLOCK);
+      if (writer >= 0) ::close(writer);
+      opening.wait();
+      FAIL() << "the slot waited on its file for a minute";
+    }
+    auto slot = opening.get();
+    EXPECT_TRUE(slot->data.asMap()->empty());
+    const auto lines = tmp.loggedLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(c.said), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("kept as " + file.string() + ".damaged-1"), std::string::npos) << lines[0];
+    // Kept as it was: the same kind of file, of the same size.
+    const std::filesystem::path aside = tmp.file("pxe.json.damaged-1");
+    EXPECT_EQ(std::filesystem::symlink_status(aside).type(), kind);
+    if (kind == std::filesystem::file_type::regular) EXPECT_EQ(std::filesystem::file_size(aside), size);
+    slot->data.set("a", 1);
+    EXPECT_EQ(slot->flush(), SharedObject::FlushStatus::FLUSHED);
+    EXPECT_EQ(tmp.listing(), (std::vector<std::string>{"pxe.json", "pxe.json.damaged-1"}));
+  }
+}
+
 TEST(SharedObject, EmptySlotsAndRewrites) {
   TempDataFolder tmp;
   auto slot = SharedObject::getLocal("pxe");
@@ -290,11 +353,11 @@ TEST(AtomicFile, WriteReplacesWholeAndReadReportsMissingFiles) {
   TempDataFolder tmp;
   std::string path = tmp.file("a/b/c.txt").string();
   std::string error;
-  EXPECT_FALSE(AtomicFile::read(path, &error));
+  EXPECT_FALSE(AtomicFile::read(path, 100, &error));
   EXPECT_TRUE(error.empty());  // a missing file is not an error
   ASSERT_TRUE(AtomicFile::write(path, "first"));
   ASSERT_TRUE(AtomicFile::write(path, "second"));
-  EXPECT_EQ(AtomicFile::read(path).value_or(""), "second");
+  EXPECT_EQ(AtomicFile::read(path, 100).value_or(""), "second");
   EXPECT_EQ(tmp.listing(), (std::vector<std::string>{"a/b/c.txt"}));  // no temporary left
 }
 

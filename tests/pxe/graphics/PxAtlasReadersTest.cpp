@@ -297,5 +297,81 @@ TEST_F(AtlasReaders, PackerSourceSizeIsTheWrittenSize) {
   EXPECT_EQ(frame->sourceSize->y(), 30);
 }
 
+// ---- bounds ---------------------------------------------------------------------
+
+// A description is bounded in frames (counted before any is made) and in
+// bytes (a file over the bound is refused by its size, unread); each bound
+// at its edge and one past, for both readers, from a file and as text.
+TEST_F(AtlasReaders, ADescriptionOverItsFrameOrByteBoundIsRefusedInOneLine) {
+  auto sparrowFrames = [](size_t count) {
+    std::string body;
+    for (size_t i = 0; i < count; ++i)
+      body += "<SubTexture name=\"f" + std::to_string(i) + "\" x=\"0\" y=\"0\" width=\"1\" height=\"1\"/>\n";
+    return sparrow(body);
+  };
+  auto packerFrames = [](size_t count) {
+    std::string text;
+    for (size_t i = 0; i < count; ++i) text += (i ? "\nf" : "f") + std::to_string(i) + " = 0 0 1 1";
+    return text;
+  };
+  auto sparse = [this](const std::string& id, size_t size) {
+    writeFile(id, "");
+    std::filesystem::resize_file(root / id, size);
+    return id;
+  };
+  constexpr size_t kFrames = PxAtlasFrames::MAX_FRAMES;
+  constexpr size_t kBytes = PxAtlasFrames::MAX_DESCRIPTION_BYTES;
+  struct Case {
+    const char* what;
+    bool packer;
+    std::string description;  // an asset id or the text itself
+    int frames;               // -1: refused
+    std::string said;         // empty: nothing said
+  };
+  writeFile("images/at-frames.xml", sparrowFrames(kFrames));
+  writeFile("images/past-frames.xml", sparrowFrames(kFrames + 1));
+  writeFile("images/at-frames.txt", packerFrames(kFrames));
+  writeFile("images/past-frames.txt", packerFrames(kFrames + 1));
+  const Case cases[] = {
+      {"Sparrow, frames at the bound", false, "images/at-frames.xml", int(kFrames), ""},
+      {"Sparrow, a frame past it", false, "images/past-frames.xml", -1, "it holds more than 20000 frames"},
+      {"Sparrow text, a frame past it", false, sparrowFrames(kFrames + 1), -1, "it holds more than 20000 frames"},
+      {"packer, lines at the bound", true, "images/at-frames.txt", int(kFrames), ""},
+      {"packer, a line past it", true, "images/past-frames.txt", -1, "it holds more than 20000 lines"},
+      // At the bound the file is read (and found to be no XML).
+      {"Sparrow, bytes at the bound", false, sparse("images/at-bytes.xml", kBytes), -1, "no XML element"},
+      {"Sparrow, a byte past it", false, sparse("images/past-bytes.xml", kBytes + 1), -1,
+       "it is larger than 8388608 bytes"},
+      {"Sparrow text, a byte past it", false, "<" + std::string(kBytes, ' '), -1, "it is larger than 8388608 bytes"},
+      {"packer, a byte past it", true, sparse("images/past-bytes.txt", kBytes + 1), -1,
+       "it is larger than 8388608 bytes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    cache().reset();
+    {
+      std::lock_guard<std::mutex> lock(logMutex);
+      logged.clear();
+    }
+    auto atlas = c.packer ? PxAtlasFrames::fromSpriteSheetPacker(kImage, c.description)
+                          : PxAtlasFrames::fromSparrow(kImage, c.description);
+    if (c.frames < 0) {
+      EXPECT_EQ(atlas, nullptr);
+      ASSERT_NE(sheet(), nullptr);
+      EXPECT_TRUE(sheet()->getFrameCollections(PxFrameCollectionType::ATLAS).empty());
+    } else {
+      ASSERT_NE(atlas, nullptr);
+      EXPECT_EQ(atlas->numFrames(), c.frames);
+    }
+    std::lock_guard<std::mutex> lock(logMutex);
+    if (c.said.empty()) {
+      EXPECT_TRUE(logged.empty()) << logged.front();
+      continue;
+    }
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_NE(logged[0].find(c.said), std::string::npos) << logged[0];
+  }
+}
+
 }  // namespace
 }  // namespace pxe::test

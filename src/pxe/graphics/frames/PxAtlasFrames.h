@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,6 +26,13 @@ class PxAtlasFrames : public PxFramesCollection {
   // The graphic's first atlas collection with this border ((0, 0) when null).
   static std::shared_ptr<PxAtlasFrames> findFrame(const std::shared_ptr<PxGraphic>& graphic,
                                                   const std::shared_ptr<PxPoint>& border = nullptr);
+
+  // What a description may hold. The largest character sheets hold some
+  // thousands of frames in 1-2 MB of XML; every frame costs some 1.5 kB
+  // while the atlas lives, so the bound keeps one atlas near 30 MB. A
+  // description past either bound is refused whole, with one line.
+  static constexpr size_t MAX_DESCRIPTION_BYTES = size_t(8) << 20;
+  static constexpr size_t MAX_FRAMES = 20000;
 
   // Readers of atlas descriptions (PxAtlasReaders.cpp). The picture goes
   // through the graphic cache; a graphic that carries an atlas already gives

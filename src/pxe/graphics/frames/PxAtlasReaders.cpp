@@ -19,6 +19,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Parse.h"
 #include "platform/gfx/BitmapData.h"
+#include "platform/storage/RegularFile.h"
 #include "pxe/PxG.h"
 #include "pxe/graphics/PxGraphic.h"
 #include "pxe/graphics/frames/PxAtlasFrames.h"
@@ -60,6 +61,12 @@ void addFrame(PxAtlasFrames& atlas, const std::string& name, double x, double y,
                       PxPoint::get(offsetX, offsetY), name, angle, flipX, flipY);
 }
 
+// Counted before any frame is made, so that a refused atlas costs only its
+// parse.
+ReadError tooManyFrames(const char* what) {
+  return ReadError("it holds more than " + std::to_string(PxAtlasFrames::MAX_FRAMES) + " " + what);
+}
+
 // ---- Sparrow XML ---------------------------------------------------------------
 
 // The attributes of one SubTexture, fetched in a fixed order so that the
@@ -95,7 +102,7 @@ constexpr double kLargestAtlasNumber = kit::BitmapData::kMaxPictureSide;
 std::string outOfRange(std::initializer_list<std::pair<const char*, double>> numbers, const SubTexture& in) {
   for (const auto& [attribute, value] : numbers)
     if (!(std::abs(value) <= kLargestAtlasNumber))
-      return std::string(attribute) + " \"" + std::string(in.text(attribute)) + "\" is not a number from -" +
+      return std::string(attribute) + " \"" + kit::logQuote(in.text(attribute), 40) + "\" is not a number from -" +
              std::to_string(int(kLargestAtlasNumber)) + " to " + std::to_string(int(kLargestAtlasNumber));
   return {};
 }
@@ -126,7 +133,7 @@ ReadError readSubTexture(PxAtlasFrames& atlas, const pugi::xml_node& node, std::
     bad = outOfRange({{"frameX", wholeX}, {"frameY", wholeY}, {"frameWidth", wholeWidth}, {"frameHeight", wholeHeight}},
                      in);
   if (!bad.empty()) {
-    skipped = "SubTexture \"" + name + "\" skipped: " + bad;
+    skipped = "SubTexture \"" + kit::logQuote(name, 80) + "\" skipped: " + bad;
     return {};
   }
   // An untrimmed region stored turned is a quarter turn of the picture.
@@ -146,6 +153,9 @@ ReadError readSparrow(PxAtlasFrames& atlas, std::string_view text) {
   }
   auto root = document.document_element();
   if (!root) return ReadError("it holds no XML element");
+  size_t frames = 0;
+  for ([[maybe_unused]] auto node : root.children("SubTexture"))
+    if (++frames > PxAtlasFrames::MAX_FRAMES) return tooManyFrames("frames");
   // A frame with unusable numbers is left out; the others stay usable.
   std::string firstSkipped;
   int skippedCount = 0;
@@ -188,10 +198,11 @@ ReadError readPacker(PxAtlasFrames& atlas, std::string_view text) {
   text = strip(text);
   // Text without a single entry is most likely a mistyped asset id read as
   // text. It still gives its one frame, but not silently.
+  if (size_t(std::count(text.begin(), text.end(), '\n')) >= PxAtlasFrames::MAX_FRAMES)
+    return tooManyFrames("lines, a frame each");
   ReadError doubt;
   if (text.find('=') == std::string_view::npos)
-    doubt = ReadError("it holds no \"name = x y width height\" line, only \"" + std::string(text.substr(0, 80)) + "\"",
-                      true);
+    doubt = ReadError("it holds no \"name = x y width height\" line, only \"" + kit::logQuote(text, 80) + "\"", true);
   // Every line is a frame, blank ones between others too.
   while (true) {
     const size_t end = text.find('\n');
@@ -220,16 +231,21 @@ std::shared_ptr<PxAtlasFrames> readAtlas(const PxGraphicAsset& source, const std
 
   auto atlas = PxAtlasFrames::create(graphic);
   const bool fromAsset = mayBeAssetId(*description) && kit::Assets::exists(*description);
-  std::optional<std::string> assetText = fromAsset ? kit::Assets::getText(*description) : std::nullopt;
+  std::string refusal;
+  std::optional<std::string> assetText =
+      fromAsset ? kit::Assets::getText(*description, PxAtlasFrames::MAX_DESCRIPTION_BYTES, &refusal) : std::nullopt;
   ReadError error;
   if (fromAsset && !assetText)
-    error = ReadError("the file cannot be read");
+    error = ReadError(refusal.empty() ? "the file cannot be read" : refusal);
+  else if (!fromAsset && description->size() > PxAtlasFrames::MAX_DESCRIPTION_BYTES)
+    error = ReadError("it is " + kit::RegularFile::overBound(PxAtlasFrames::MAX_DESCRIPTION_BYTES));
   else
     error = reader(*atlas, fromAsset ? std::string_view(*assetText) : std::string_view(*description));
   if (error.empty()) return atlas;
 
-  const std::string image = graphic->key.empty() ? std::string("an uncached image") : "\"" + graphic->key + "\"";
-  const std::string origin = fromAsset ? "\"" + *description + "\"" : std::string("its text");
+  const std::string image =
+      graphic->key.empty() ? std::string("an uncached image") : "\"" + kit::logQuote(graphic->key) + "\"";
+  const std::string origin = fromAsset ? "\"" + kit::logQuote(*description) + "\"" : std::string("its text");
   kit::logWarning(std::string(kind) + " atlas of " + image + (error.keep ? " read from " : " not read from ") +
                   origin + ": " + error.problem);
   if (error.keep) return atlas;

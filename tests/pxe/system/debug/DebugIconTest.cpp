@@ -3,6 +3,7 @@
 #include "DebugFixture.h"
 #include "platform/core/Object.h"
 #include "platform/gfx/BitmapData.h"
+#include "pxe/system/PxEmbeddedGraphics.h"
 #include "pxe/system/debug/DebugIcons.h"
 
 namespace pxe::test {
@@ -19,7 +20,7 @@ std::vector<const kit::ClassInfo*> iconClasses() {
 // The picture behind a resource name, decoded straight from the tree.
 std::shared_ptr<kit::BitmapData> pictureOf(const std::string& resourceName) {
   const std::string id = "pxe/images/debug/" + resourceName.substr(std::string("__ASSET__:").size()) + ".png";
-  auto bytes = kit::Assets::getBytes(id);
+  auto bytes = kit::Assets::getBytes(id, pxe::kMaxEngineFileBytes);
   return bytes ? kit::BitmapData::fromBytes(bytes->data(), bytes->size()) : nullptr;
 }
 

@@ -1,0 +1,218 @@
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <future>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "TempDataFolder.h"
+#include "platform/assets/Assets.h"
+#include "platform/storage/AtomicFile.h"
+#include "platform/storage/RegularFile.h"
+#include "support/HeapCount.h"
+
+namespace kit::test {
+namespace {
+
+namespace fs = std::filesystem;
+using Failure = RegularFile::Failure;
+
+constexpr size_t kBound = 1000;
+
+// What a reader gave: the text, or the line (or error) it said why not.
+struct Outcome {
+  std::optional<std::string> text;
+  std::string said;
+  long heapBytes = 0;  // taken from the heap while reading
+};
+
+// What RegularFile says: a missing file is absent, not refused, as the
+// other readers have it.
+std::string refusal(const RegularFile::Result& result) {
+  return result.failure == Failure::Missing ? std::string() : result.error;
+}
+
+// One reader of a whole file, by its path inside the asset root.
+struct Reader {
+  const char* name;
+  std::function<Outcome(TempDataFolder&, const std::string& relative)> read;
+};
+
+// The log lines written since `from`, joined.
+std::string saidSince(TempDataFolder& tmp, size_t from) {
+  std::string out;
+  auto lines = tmp.loggedLines();
+  for (size_t i = from; i < lines.size(); ++i) out += lines[i] + "\n";
+  return out;
+}
+
+const Reader kReaders[] = {
+    {"RegularFile::readText",
+     [](TempDataFolder& tmp, const std::string& rel) {
+       RegularFile::Result result;
+       Outcome out;
+       out.text = RegularFile::readText(tmp.file(rel), kBound, result);
+       out.said = refusal(result);
+       return out;
+     }},
+    {"RegularFile::readBytes",
+     [](TempDataFolder& tmp, const std::string& rel) {
+       RegularFile::Result result;
+       Outcome out;
+       if (auto bytes = RegularFile::readBytes(tmp.file(rel), kBound, result))
+         out.text = std::string(bytes->begin(), bytes->end());
+       out.said = refusal(result);
+       return out;
+     }},
+    {"Assets::getText",
+     [](TempDataFolder& tmp, const std::string& rel) {
+       const size_t from = tmp.loggedLines().size();
+       Outcome out;
+       out.text = Assets::getText(rel, kBound);
+       out.said = saidSince(tmp, from);
+       return out;
+     }},
+    {"Assets::getBytes",
+     [](TempDataFolder& tmp, const std::string& rel) {
+       const size_t from = tmp.loggedLines().size();
+       Outcome out;
+       if (auto bytes = Assets::getBytes(rel, kBound)) out.text = std::string(bytes->begin(), bytes->end());
+       out.said = saidSince(tmp, from);
+       return out;
+     }},
+    {"AtomicFile::read",
+     [](TempDataFolder& tmp, const std::string& rel) {
+       std::string error;
+       Outcome out;
+       out.text = AtomicFile::read(tmp.file(rel).string(), kBound, &error);
+       out.said = error;
+       return out;
+     }},
+};
+
+void writeFile(const fs::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+// A file of that size whose bytes take no room on the disk.
+void sparseFile(const fs::path& path, off_t size) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::ftruncate(fd, size), 0);
+  ::close(fd);
+}
+
+// Runs a read on a thread of its own and gives its outcome, or nothing when
+// it has not come back in a minute (however busy the machine, a read that
+// cannot block is back long before). A read stuck on the pipe is then let
+// go: a writer comes and goes, which ends its open() and then its read().
+std::optional<Outcome> readWithin(const std::function<Outcome()>& read, const fs::path& pipe, int& heldWriter) {
+  auto done = std::async(std::launch::async, [&] {
+    heapCount::Scope counting;
+    Outcome out = read();
+    out.heapBytes = heapCount::bytes;
+    heapCount::bytes = 0;
+    return out;
+  });
+  if (done.wait_for(std::chrono::minutes(1)) == std::future_status::ready) return done.get();
+  if (heldWriter >= 0) ::close(heldWriter);
+  heldWriter = -1;
+  const int writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+  if (writer >= 0) ::close(writer);
+  done.wait();
+  return std::nullopt;
+}
+
+// Every whole-file reader against what may stand where a file is expected:
+// a file at its bound and one byte past, a sparse file of 6 GB (refused by
+// its size, nothing of it read), a pipe with no writer (whose open() would
+// wait for one), a pipe a writer holds open that never writes (whose read()
+// would wait), a folder and a missing file. None waits, none takes more
+// memory than its bound, and each refusal says why.
+// The asset store reads from the folder while alive.
+struct AssetRoot {
+  explicit AssetRoot(const fs::path& root) { Assets::setRoot(root); }
+  ~AssetRoot() { Assets::setRoot(previous); }
+  fs::path previous = Assets::root();
+};
+
+TEST(RegularFile, EveryReaderRefusesWhatIsNoFileOrOverItsBoundWithoutWaiting) {
+  TempDataFolder tmp;
+  AssetRoot root(tmp.folder);
+  const std::string atBound(kBound, 'a');
+  writeFile(tmp.file("at-bound.txt"), atBound);
+  writeFile(tmp.file("past-bound.txt"), atBound + "b");
+  writeFile(tmp.file("empty.txt"), "");
+  sparseFile(tmp.file("six-gigabytes.lua"), off_t(6) << 30);
+  ASSERT_EQ(::mkfifo(tmp.file("pipe.json").c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo(tmp.file("held-pipe.json").c_str(), 0600), 0);
+  fs::create_directory(tmp.file("folder.xml"));
+  // Open for both ends, which does not wait: the pipe has a writer that
+  // never writes.
+  int heldWriter = ::open(tmp.file("held-pipe.json").c_str(), O_RDWR | O_NONBLOCK);
+  ASSERT_GE(heldWriter, 0);
+
+  struct Case {
+    const char* file;
+    std::optional<std::string> text;
+    const char* said;  // empty: nothing said
+  };
+  const Case cases[] = {
+      {"at-bound.txt", atBound, ""},
+      {"empty.txt", "", ""},
+      {"past-bound.txt", std::nullopt, "larger than 1000 bytes"},
+      {"six-gigabytes.lua", std::nullopt, "larger than 1000 bytes"},
+      {"pipe.json", std::nullopt, "not a regular file"},
+      {"held-pipe.json", std::nullopt, "not a regular file"},
+      {"folder.xml", std::nullopt, "not a regular file"},
+      {"missing.txt", std::nullopt, ""},
+  };
+  for (const Case& c : cases) {
+    for (const Reader& reader : kReaders) {
+      SCOPED_TRACE(std::string(c.file) + " through " + reader.name);
+      auto out = readWithin([&] { return reader.read(tmp, c.file); }, tmp.file(c.file), heldWriter);
+      ASSERT_TRUE(out) << "the read waited on the file for a minute";
+      EXPECT_EQ(out->text, c.text);
+      if (std::string(c.said).empty())
+        EXPECT_EQ(out->said, "");
+      else
+        EXPECT_NE(out->said.find(c.said), std::string::npos) << out->said;
+      // The text itself, one byte to see the end, and room for the line.
+      EXPECT_LE(out->heapBytes, long(2 * kBound + 4096));
+    }
+  }
+  if (heldWriter >= 0) ::close(heldWriter);
+}
+
+// The readers that stream, opened on a pipe: each says it is no file and
+// neither waits for a writer nor reads.
+TEST(RegularFile, OpeningAPipeNeitherWaitsNorReads) {
+  TempDataFolder tmp;
+  const fs::path pipe = tmp.file("Inst.ogg");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  int noWriter = -1;
+  auto out = readWithin(
+      [&] {
+        RegularFile::Result result;
+        Outcome o;
+        std::FILE* stream = RegularFile::openStream(pipe, result);
+        if (stream) std::fclose(stream);
+        o.said = result.error;
+        if (result.failure != Failure::NotRegular) o.text = "opened";
+        return o;
+      },
+      pipe, noWriter);
+  ASSERT_TRUE(out) << "the open waited on the pipe for a minute";
+  EXPECT_FALSE(out->text);
+  EXPECT_EQ(out->said, "not a regular file");
+}
+
+}  // namespace
+}  // namespace kit::test
