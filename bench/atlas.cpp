@@ -1,6 +1,7 @@
 // Atlas reading and animation: parsing a 2,000-frame Sparrow description,
-// building 50 animations by prefix from it, and advancing the animations of
-// 10,000 sprites that share it, one frame-loop step at a time.
+// building 50 animations by prefix from it, advancing the animations of
+// 10,000 sprites that share it, one frame-loop step at a time, and tearing
+// down atlases of many frames.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -12,6 +13,8 @@
 #include "pxe/animation/PxAnimationController.h"
 #include "pxe/graphics/PxGraphic.h"
 #include "pxe/graphics/frames/PxAtlasFrames.h"
+#include "pxe/math/PxPoint.h"
+#include "pxe/math/PxRect.h"
 #include "pxe/system/frontEnds/BitmapFrontEnd.h"
 
 namespace {
@@ -112,6 +115,30 @@ void advance10kAnimations(benchmark::State& state) {
   for (auto& sprite : sprites) sprite->destroy();
 }
 BENCHMARK(advance10kAnimations)->Arg(120)->Arg(20)->Unit(benchmark::kMicrosecond);
+
+// Tearing down one atlas of range(0) frames, as the cache does at exit (the
+// graphic destroyed with its collections); the time per frame stays flat
+// when the teardown is linear. The frames are made by hand: no description
+// may hold this many.
+void destroyAtlasOfFrames(benchmark::State& state) {
+  Engine engine;
+  const auto count = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto graphic = pxe::PxG::bitmap->create(2048, 1024, 0xFF808080, true);
+    auto atlas = pxe::PxAtlasFrames::create(graphic);
+    for (int i = 0; i < count; ++i)
+      atlas->addAtlasFrame(pxe::PxRect::get(i % 64 * 32, i / 64 % 32 * 32, 30, 31), pxe::PxPoint::get(32, 33),
+                           pxe::PxPoint::get(-1, -2), "frame " + std::to_string(i));
+    atlas.reset();
+    state.ResumeTiming();
+    pxe::PxG::bitmap->reset();
+    graphic.reset();
+  }
+  state.SetItemsProcessed(state.iterations() * count);
+}
+// 20,000 is the most frames a description may hold.
+BENCHMARK(destroyAtlasOfFrames)->Arg(20000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
 

@@ -132,9 +132,11 @@ std::vector<int> PxFramesCollection::sortedByPrefix(const std::string& prefix) c
 
 void PxFramesCollection::destroy() {
   byPrefix_.clear();
+  // The names go first, so that the frames end in the order they were made,
+  // along their array, not in the order of the names' scattered nodes.
+  framesHash.clear();
   PxDestroyUtil::destroyArray(frames);
   border = PxDestroyUtil::put(border);
-  framesHash.clear();
   parent_.reset();
   type.reset();
 }
