@@ -24,7 +24,7 @@ std::string CoolUtil::trim(const std::string& text) {
 std::vector<std::string> CoolUtil::coolTextFile(const std::string& path) {
   auto text = kit::Assets::getText(path, MAX_TEXT_LIST_BYTES);
   if (!text) {
-    kit::logWarning("text list not found: \"" + path + "\"");
+    kit::logWarning("text list not found: \"" + kit::logQuote(path) + "\"");
     return {};
   }
   return splitLines(*text);
