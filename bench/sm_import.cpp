@@ -1,8 +1,10 @@
 // Free play's list built from StepMania songs, through the real importer:
 // - BM_ListManySongs: many small songs, each list build after the first
 //   (which converts them all); the counter first_build_s is that first one.
-// - BM_ListManyTempos: one song of 60,000 measures with a tempo change on
-//   each of the first N beats (N = 100,000 is a 3 MB file).
+// - BM_ListManyTempos/T/M: one song of M measures with a tempo change on
+//   each of its first T beats (100,000 and 60,000 make a 3 MB file, whose
+//   converted chart would pass the chart cap: it is refused, listed=0; with
+//   40,000 measures it is listed).
 // - BM_ListOneLongRow: one song whose chart is one row of notes as long as
 //   a StepMania file may be; rss_peak_mb is the resident set's high-water
 //   mark over the build, above what it was before.
@@ -89,7 +91,7 @@ void BM_ListManyTempos(benchmark::State& state) {
   for (int64_t beat = 0; beat < state.range(0); ++beat)
     bpms += (beat ? "," : "") + std::to_string(beat) + "=" + (beat % 2 ? "121" : "120");
   std::string body;
-  for (int m = 0; m < 60000; ++m) body += m ? ",\n1000\n0000\n0010\n0000\n" : "1000\n0000\n0010\n0000\n";
+  for (int64_t m = 0; m < state.range(1); ++m) body += m ? ",\n1000\n0000\n0010\n0000\n" : "1000\n0000\n0010\n0000\n";
   tree.add("tempos", smText("tempos", bpms, body));
   for (auto _ : state) {
     // Each build converts the song afresh, as a changed file is.
@@ -100,7 +102,12 @@ void BM_ListManyTempos(benchmark::State& state) {
   }
   state.counters["listed"] = static_cast<double>(game::FreeplayState::songs.size());
 }
-BENCHMARK(BM_ListManyTempos)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ListManyTempos)
+    ->Args({10000, 40000})
+    ->Args({100000, 40000})
+    ->Args({100000, 60000})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 // The resident set's high-water mark in kB, which writing "5" to
 // clear_refs resets to the current resident set.
