@@ -106,6 +106,14 @@ TEST_F(FreeplayTest, AConvertedChartIsWrittenAgainOnlyWhenItsFileChanged) {
   const fs::path sm = root / "assets" / "sm" / "smsample" / "smsample.sm";
   const fs::path converted = root / "assets" / "sm" / "smsample" / "converted.json";
   const std::string original = TempFile::read(sm);
+  // The tests after this one find the sample as it was, even when a row fails.
+  struct Restore {
+    std::function<void()> undo;
+    ~Restore() { undo(); }
+  } restore{[&] {
+    replaceFile("assets/sm/smsample/smsample.sm", original);
+    fs::remove(converted);
+  }};
   auto retitled = [&](const std::string& title) {
     std::string text = original;
     text.replace(text.find("#TITLE:smsample;"), 16, "#TITLE:" + title + ";");
