@@ -59,7 +59,7 @@ std::optional<std::filesystem::path> Replay::file(const std::string& name) {
   if (chosenFolder().empty()) return kit::Assets::resolve(Paths::replays() + "/" + name);
   const std::filesystem::path plain(name);
   if (name.empty() || name == "." || name == ".." || plain.has_parent_path() || plain.has_root_path()) {
-    kit::logWarning("The replay name \"" + name + "\" leads outside the replay folder");
+    kit::logWarning("The replay name \"" + kit::logQuote(name) + "\" leads outside the replay folder");
     return std::nullopt;
   }
   return chosenFolder() / plain;

@@ -31,7 +31,7 @@ std::string lowerCase(std::string s) {
 }
 
 SongData failed(const std::string& what, const std::string& why, std::string* error) {
-  std::string message = "Chart " + what + " could not be read: " + why;
+  std::string message = "Chart " + kit::logQuote(what) + " could not be read: " + why;
   kit::logWarning(message);
   if (error) *error = message;
   return {};

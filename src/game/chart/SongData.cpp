@@ -107,10 +107,11 @@ void SongData::setEvents(const std::vector<Event>& events) {
 
 bool SongData::updateSectionTimes() {
   std::vector<SectionData> all = sections();
+  const TimingLookup timing;
   for (size_t i = 0; i < all.size(); ++i) {
     double beat = 4.0 * static_cast<double>(i);
-    if (!TimingStruct::getTimingAtBeat(beat)) return false;
-    double start = TimingStruct::getTimeFromBeat(beat);
+    if (!timing.atBeat(beat)) return false;
+    double start = timing.timeFromBeat(beat);
     all[i].set("startTime", start);
     if (i > 0) all[i - 1].set("endTime", start);
     all[i].set("endTime", std::numeric_limits<double>::infinity());

@@ -59,15 +59,15 @@ double beatAt(const TimingStruct* t, double ms) {
   if (!t) return -1;
   return (ms / 1000 - t->startTime) * (t->bpm / 60) + t->startBeat;
 }
+double timeAt(const TimingStruct* t, double beat) {
+  if (!t) return -1000;
+  return ((beat - t->startBeat) / (t->bpm / 60) + t->startTime) * 1000;
+}
 }  // namespace
 
 double TimingStruct::getBeatFromTime(double ms) { return beatAt(getTimingAtTimestamp(ms).get(), ms); }
 
-double TimingStruct::getTimeFromBeat(double beat) {
-  auto t = getTimingAtBeat(beat);
-  if (!t) return -1000;
-  return ((beat - t->startBeat) / (t->bpm / 60) + t->startTime) * 1000;
-}
+double TimingStruct::getTimeFromBeat(double beat) { return timeAt(getTimingAtBeat(beat).get(), beat); }
 
 // The first match in list order is the segment a binary search finds when
 // both ends of the segments never go down along the list: every segment
@@ -101,5 +101,7 @@ std::shared_ptr<TimingStruct> TimingLookup::atTimestamp(double ms) const {
 }
 
 double TimingLookup::beatFromTime(double ms) const { return beatAt(atTimestamp(ms).get(), ms); }
+
+double TimingLookup::timeFromBeat(double beat) const { return timeAt(atBeat(beat).get(), beat); }
 
 }  // namespace game

@@ -57,6 +57,11 @@ class TimingLookup {
   std::shared_ptr<TimingStruct> atTimestamp(double ms) const;
   // -1 when no segment holds the time.
   double beatFromTime(double ms) const;
+  // -1000 when no segment holds the beat.
+  double timeFromBeat(double beat) const;
+  // Whether beat lookups take logarithmic time: the segments follow one
+  // another in beats.
+  bool beatsInOrder() const { return beatsInOrder_; }
 
  private:
   bool beatsInOrder_ = true, timesInOrder_ = true;

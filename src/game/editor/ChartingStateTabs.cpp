@@ -469,7 +469,7 @@ void ChartingState::saveEvent() {
   // A value that is no number, or a tempo that is none, would corrupt the
   // tempo map and every note time with it.
   if (std::isnan(value) || (savedType == "BPM Change" && !(value > 0))) {
-    kit::logWarning("the event value \"" + savedValue + "\" is not a usable number");
+    kit::logWarning("the event value \"" + kit::logQuote(savedValue) + "\" is not a usable number");
     return;
   }
   Event e(currentSelectedEventName, currentEventPosition, HelperFunctions::truncateFloat(value, 3), savedType);

@@ -81,14 +81,6 @@ bool chartExists(const std::string& f, const std::string& suffix) {
   return folder && findIgnoringCase(*folder, f + suffix).has_value();
 }
 
-// A name as a log line can show it: a hostile one may be very long or hold
-// characters that would garble the line.
-std::string shown(const std::string& name) {
-  std::string out;
-  for (unsigned char c : name.substr(0, 60)) out += (c < 0x20 || c == 0x7F) ? '?' : static_cast<char>(c);
-  return name.size() > 60 ? out + "... (" + std::to_string(name.size()) + " bytes)" : out;
-}
-
 // The folder behind an asset id when it is a real folder inside the tree;
 // the store has logged why when it refuses one.
 std::optional<fs::path> folderOnDisk(const std::string& id) {
@@ -109,11 +101,11 @@ void repairBlanks(const std::string& folderId, const std::string& fileId) {
   if (!from || !to) return;
   std::error_code ec;
   if (fs::symlink_status(*to, ec).type() != fs::file_type::not_found) {
-    kit::logWarning("Not renaming " + fileId + ": " + blanksTo(name, '_') + " exists.");
+    kit::logWarning("Not renaming " + kit::logQuote(fileId) + ": " + kit::logQuote(blanksTo(name, '_')) + " exists.");
     return;
   }
   fs::rename(*from, *to, ec);
-  if (ec) kit::logWarning("Cannot rename " + fileId + ": " + ec.message());
+  if (ec) kit::logWarning("Cannot rename " + kit::logQuote(fileId) + ": " + ec.message());
 }
 
 bool pressed(int key) { return PxG::keys && PxG::keys->justPressed->check(key); }
@@ -148,7 +140,7 @@ void FreeplayState::buildSongList() {
     }
     const std::string& name = fields[0];
     if (auto problem = Paths::nameProblem(folderForm(name))) {
-      kit::logWarning("Free play skips the song \"" + shown(name) + "\" of the song list: " + *problem);
+      kit::logWarning("Free play skips the song \"" + kit::logQuote(name) + "\" of the song list: " + *problem);
       continue;
     }
     const std::string character = fields.size() > 1 ? fields[1] : "";
@@ -163,7 +155,7 @@ void FreeplayState::buildSongList() {
     if (chartExists(f, "-easy.json")) found.push_back("Easy");
     if (chartExists(f, ".json")) found.push_back("Normal");
     if (found.empty()) {
-      kit::alert(name + " Chart", "No difficulties found for chart, skipping.");
+      kit::alert(kit::logQuote(name) + " Chart", "No difficulties found for chart, skipping.");
       continue;
     }
     ChartList list;
@@ -182,16 +174,23 @@ void FreeplayState::buildSongList() {
     for (const std::string& id : kit::Assets::list(path)) {
       if (id.size() < 3 || id.substr(id.size() - 3) != ".sm") continue;
       auto sm = SMFile::loadFile(id);
-      if (!sm || !sm->header) continue;
+      // A refused file has said why; it is not listed.
+      if (!sm || !sm->header || !sm->isValid) continue;
       // The converted chart is written only where the store would read it:
       // inside the tree, never through a link that leads out of it.
-      auto convertedFile = kit::Assets::resolve(path + "/converted.json");
+      const std::string convertedId = path + "/converted.json";
+      auto convertedFile = kit::Assets::resolve(convertedId);
       if (!convertedFile) continue;
-      const auto converted = sm->convertToQVX(convertedFile->string());
-      if (!converted) continue;
+      // Converted and written again only when the file has changed since.
+      SongData chart = sm->keptConversion(convertedId);
+      if (!chart) {
+        // Held to the chart cap before it is parsed.
+        const auto converted = sm->convertToQVX(convertedFile->string());
+        if (!converted) continue;
+        chart = Song::loadFromJsonRAW(*converted);
+      }
       const std::string title = sm->header->TITLE;
       songs.emplace_back(title, 0, "sm", sm, path);
-      const SongData chart = Song::loadFromJsonRAW(*converted);
       songData[title] = ChartList{chart, chart, chart};
     }
   }

@@ -114,7 +114,7 @@ void CachedFrames::load(const std::string& id, const std::string& path) {
   auto graphic = pxe::PxGraphic::fromAssetKey(assetId, false, {}, true, protect);
   if (!graphic) {
     // Counted all the same, so that whoever waits for `loaded` gets it.
-    kit::logWarning("character sheet \"" + id + "\" not loaded: \"" + assetId + "\" cannot be read");
+    kit::logWarning("character sheet \"" + kit::logQuote(id) + "\" not loaded: \"" + kit::logQuote(assetId) + "\" cannot be read");
     return;
   }
   std::lock_guard lock(mutex_);

@@ -48,7 +48,7 @@ void WebmHandler::makePlayer() {
   webm->onPlaying = [this] { onPlay(); };
   webm->onEndReached = [this] { onEnd(); };
   webm->onError = [this](const std::string& reason) {
-    kit::logWarning("Background video: cannot play \"" + vidPath + "\": " + reason);
+    kit::logWarning("Background video: cannot play \"" + kit::logQuote(vidPath) + "\": " + reason);
     onEnd();
   };
   visible = false;

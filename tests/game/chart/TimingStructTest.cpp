@@ -117,6 +117,8 @@ TEST_F(TimingStructTest, LookupAnswersAsTheSingleLookupsDo) {
     for (double beat = -2; beat <= 48; beat += 0.5) {
       SCOPED_TRACE(beat);
       EXPECT_EQ(lookup.atBeat(beat), TimingStruct::getTimingAtBeat(beat));
+      const double a = lookup.timeFromBeat(beat), b = TimingStruct::getTimeFromBeat(beat);
+      EXPECT_TRUE(a == b || (std::isnan(a) && std::isnan(b))) << a << " " << b;
     }
     for (double ms = -500; ms <= 30000; ms += 125) {
       SCOPED_TRACE(ms);

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
+
 #include "OverlayFixture.h"
 #include "game/chart/Highscore.h"
+#include "game/chart/smTools/SMFile.h"
 #include "game/menus/DiffOverview.h"
 #include "game/menus/FreeplayState.h"
 #include "game/play/HealthIcon.h"
@@ -91,6 +95,84 @@ TEST_F(FreeplayTest, TheCatalogueListsTheChartsFoundOnDisk) {
   EXPECT_EQ(alerts[0], "ghost Chart: No difficulties found for chart, skipping.");
   EXPECT_EQ(TempFile::read(root / "assets" / "sm" / "smsample" / "a b.ogg"), "first");
   EXPECT_EQ(TempFile::read(root / "assets" / "sm" / "smsample" / "a_b.ogg"), "second");
+}
+
+// Building the list again leaves a converted chart alone while its
+// StepMania file is the one it was made from (its file is not touched: its
+// modification time stays where the test set it), and makes it again from
+// any other text.
+TEST_F(FreeplayTest, AConvertedChartIsWrittenAgainOnlyWhenItsFileChanged) {
+  SKIP_WITHOUT_MIRRORED_TREE();
+  const fs::path sm = root / "assets" / "sm" / "smsample" / "smsample.sm";
+  const fs::path converted = root / "assets" / "sm" / "smsample" / "converted.json";
+  const std::string original = TempFile::read(sm);
+  // The tests after this one find the sample as it was, even when a row fails.
+  struct Restore {
+    std::function<void()> undo;
+    ~Restore() { undo(); }
+  } restore{[&] {
+    replaceFile("assets/sm/smsample/smsample.sm", original);
+    fs::remove(converted);
+  }};
+  auto retitled = [&](const std::string& title) {
+    std::string text = original;
+    text.replace(text.find("#TITLE:smsample;"), 16, "#TITLE:" + title + ";");
+    return text;
+  };
+  struct Row {
+    const char* what;
+    std::function<void()> change;
+    bool rewritten;
+    const char* title;  // the title listed afterwards
+  };
+  const std::vector<Row> rows = {
+      {"nothing changed", [] {}, false, "smsample"},
+      {"the file retitled", [&] { replaceFile("assets/sm/smsample/smsample.sm", retitled("renamed")); }, true, "renamed"},
+      {"one byte more in the file", [&] { replaceFile("assets/sm/smsample/smsample.sm", original + "\n"); }, true,
+       "smsample"},
+      {"a chart converted from another song",
+       [&] {
+         std::vector<std::string> lines = SMFile::loadFile("assets/sm/smsample/smsample.sm")->_fileData;
+         lines[0] = "#TITLE:foreign;";
+         ASSERT_TRUE(SMFile(lines).convertToQVX(converted.string()));
+       },
+       true, "smsample"},
+      {"a chart from before the converter recorded its file",
+       [&] {
+         std::string text = TempFile::read(converted);
+         const size_t at = text.find(SMFile::SOURCE_MEMBER);
+         text.replace(at, SMFile::SOURCE_MEMBER.size(), "somethingElse");
+         replaceFile("assets/sm/smsample/converted.json", text);
+       },
+       true, "smsample"},
+      {"a damaged chart", [&] { replaceFile("assets/sm/smsample/converted.json", "{\"song\": "); }, true, "smsample"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    replaceFile("assets/sm/smsample/smsample.sm", original);
+    FreeplayState::buildSongList();
+    ASSERT_TRUE(fs::exists(converted));
+    row.change();
+    const std::string before = TempFile::read(converted);
+    const auto longAgo = fs::last_write_time(converted) - std::chrono::hours(24 * 365);
+    fs::last_write_time(converted, longAgo);
+    FreeplayState::buildSongList();
+    ASSERT_FALSE(FreeplayState::songs.empty());
+    const auto& listed = FreeplayState::songs.back();
+    EXPECT_EQ(listed.songName, row.title);
+    EXPECT_EQ(listed.songCharacter, "sm");
+    const SongData& chart = FreeplayState::songData.at(row.title)[2];
+    ASSERT_TRUE(chart);
+    EXPECT_EQ(chart.text("song"), row.title);
+    EXPECT_EQ(chart.text(SMFile::SOURCE_MEMBER), listed.sm->fingerprint);
+    EXPECT_EQ(fs::last_write_time(converted) != longAgo, row.rewritten);
+    if (row.rewritten) {
+      EXPECT_NE(TempFile::read(converted), before);
+      EXPECT_NE(TempFile::read(converted).find(listed.sm->fingerprint), std::string::npos);
+    } else {
+      EXPECT_EQ(TempFile::read(converted), before);
+    }
+  }
 }
 
 TEST_F(FreeplayTest, SelectionWrapsAndTheDifficultyFollowsTheSong) {

@@ -10,6 +10,7 @@
 #include "game/chart/smTools/SMFile.h"
 #include "game/menus/FreeplayState.h"
 #include "game/play/PlayState.h"
+#include "platform/core/Log.h"
 
 // Song lists, StepMania folders and song tracks as a download may bring
 // them: each is refused with a line that names it, and the game goes on.
@@ -102,14 +103,15 @@ TEST_F(HostileSongFilesTest, FreePlaySkipsWhatItCannotReadSafelyAndListsTheRest)
     std::function<void()> make;
     std::string message;
     std::vector<std::string> listed;
+    bool nothingConverted = false;  // no converted chart beside the hostile file
   };
   const std::string smOutside = TempText::read(root / "assets" / "sm" / "smsample" / "smsample.sm");
   auto list = [&](const std::string& entry) {
     replaceFile("assets/data/freeplaySonglist.txt", "calvorne:mirelok:1\n" + entry + "\n");
   };
-  const std::vector<Row> rows = {
+  std::vector<Row> rows = {
       {"a 300-character song name", [&] { list(longName + ":dad:1"); },
-       "Free play skips the song \"" + std::string(60, 'a') + "... (300 bytes)\" of the song list: it is longer",
+       "Free play skips the song \"" + std::string(kit::kLogQuoteBytes, 'a') + "... (300 bytes)\" of the song list: it is longer",
        {"calvorne", "smsample"}},
       {"a name climbing out of the tree", [&] { list("../../../../etc:dad:1"); }, "it holds a path separator",
        {"calvorne", "smsample"}},
@@ -154,6 +156,53 @@ TEST_F(HostileSongFilesTest, FreePlaySkipsWhatItCannotReadSafelyAndListsTheRest)
        },
        "leads outside the asset folder: assets/sm/hostile/converted.json", {"calvorne", "smsample"}},
   };
+  // The StepMania sample's header with rows of another chart.
+  auto smWithBody = [&](const std::string& body) {
+    const std::string mark = "0,0,0,0,0:\n";
+    replaceFile("assets/sm/hostile/hostile.sm", smOutside.substr(0, smOutside.find(mark) + mark.size()) + body);
+  };
+  const std::string headerOnly = smOutside.substr(0, smOutside.find("0,0,0,0,0:\n") + 11);
+  auto rowsOf = [](size_t count, const std::string& row) {
+    std::string body;
+    for (size_t r = 0; r < count; ++r) body += (r && r % SMFile::MAX_ROWS_PER_MEASURE == 0 ? ",\n" : "") + row + "\n";
+    return body + ";\n";
+  };
+  const std::vector<Row> smRows = {
+      {"a StepMania row past its columns",
+       [&] {
+         list("");
+         smWithBody("1000\n01000\n0010\n;\n");
+       },
+       "assets/sm/hostile/hostile.sm, line 14 (measure 1): the row \"01000\" has 5 columns; a dance-single row has 4",
+       {"calvorne", "smsample"}, true},
+      {"a StepMania measure of 193 rows",
+       [&] {
+         list("");
+         smWithBody(std::string("1000\n") + [] {
+           std::string rows;
+           for (size_t r = 0; r < SMFile::MAX_ROWS_PER_MEASURE; ++r) rows += "0000\n";
+           return rows;
+         }() + ";\n");
+       },
+       "(measure 1): the measure has 193 rows; a measure has at most 192", {"calvorne", "smsample"}, true},
+      {"one StepMania row as long as the file may be",
+       [&] {
+         list("");
+         smWithBody(std::string(SMFile::MAX_BYTES - headerOnly.size() - 3, '1') + "\n;\n");
+       },
+       "assets/sm/hostile/hostile.sm, line 13 (measure 1): the row \"" + std::string(40, '1') + "... (" +
+           std::to_string(SMFile::MAX_BYTES - headerOnly.size() - 3) + " bytes)\" has",
+       {"calvorne", "smsample"}, true},
+      {"a StepMania chart whose converted chart passes the cap",
+       [&] {
+         list("");
+         // Four notes in five bytes: a quarter of the file's cap holds a
+         // million of them, which no chart of the cap can.
+         smWithBody(rowsOf(Song::MAX_CHART_BYTES / 32, "1111"));
+       },
+       "assets/sm/hostile/hostile.sm: at measure ", {"calvorne", "smsample"}, true},
+  };
+  for (const Row& row : smRows) rows.push_back(row);
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     clean();
@@ -167,28 +216,52 @@ TEST_F(HostileSongFilesTest, FreePlaySkipsWhatItCannotReadSafelyAndListsTheRest)
     EXPECT_EQ(listedNames(), row.listed);
     EXPECT_EQ(outsideFiles(), before) << "nothing renamed or written outside the tree";
     if (fs::exists(outside / "converted.json")) EXPECT_EQ(TempText::read(outside / "converted.json"), "{}");
+    if (row.nothingConverted) EXPECT_FALSE(fs::exists(root / "assets" / "sm" / "hostile" / "converted.json"));
   }
 }
 
 // A StepMania song whose music names a file outside its folder lists and
-// plays its preview in silence, with one line; the menu still moves.
+// plays its preview in silence, with one line; the menu still moves. One
+// whose music is no Ogg file at all is refused by the reader, with one line,
+// and not listed.
 TEST_F(HostileSongFilesTest, AStepManiaMusicOutsideItsFolderIsNeverOpened) {
   SKIP_WITHOUT_MIRRORED_TREE();
   replaceFile("assets/data/freeplaySonglist.txt", "calvorne:mirelok:1\n");
-  for (const char* music : {"/dev/zero", "/etc/hostname", "../../../../../etc/hostname"}) {
-    SCOPED_TRACE(music);
-    hostileSmFolder(music);
+  const std::string notOgg = "The music MUST be an OGG File";
+  struct Case {
+    const char* music;
+    bool listed;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"/dev/zero", false, notOgg},
+      {"/etc/hostname", false, notOgg},
+      {"../../../../../etc/hostname", false, notOgg},
+      {"/dev/zero.ogg", true, "is refused: it is an absolute path"},
+      {"/etc/hostname.ogg", true, "is refused: it is an absolute path"},
+      {"../../../../../etc/hostname.ogg", true, "is refused: it leads out of the song's folder"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.music);
+    clean();
+    hostileSmFolder(c.music);
     const size_t logStart = slots.loggedLines().size();
     auto screen = openState(std::make_shared<FreeplayState>());
-    // The hostile folder sorts before the tree's own sample.
-    ASSERT_EQ(listedNames(), (std::vector<std::string>{"calvorne", "smsample", "smsample"}));
-    ASSERT_EQ(FreeplayState::songs[1].path, "assets/sm/hostile");
+    if (!c.listed) {
+      EXPECT_EQ(listedNames(), (std::vector<std::string>{"calvorne", "smsample"}));
+      EXPECT_FALSE(fs::exists(root / "assets" / "sm" / "hostile" / "converted.json"));
+    } else {
+      // The hostile folder sorts before the tree's own sample.
+      ASSERT_EQ(listedNames(), (std::vector<std::string>{"calvorne", "smsample", "smsample"}));
+      ASSERT_EQ(FreeplayState::songs[1].path, "assets/sm/hostile");
+    }
     tap(pxe::PxKey::DOWN);
     EXPECT_EQ(FreeplayState::curSelected, 1);
     const auto all = slots.loggedLines();
     const std::vector<std::string> lines(all.begin() + static_cast<std::ptrdiff_t>(logStart), all.end());
-    EXPECT_TRUE(anyLineHas(lines, std::string("The music \"") + music + "\" of the StepMania song in assets/sm/hostile is refused"))
-        << joined(lines);
+    const std::string line =
+        c.listed ? std::string("The music \"") + c.music + "\" of the StepMania song in assets/sm/hostile " + c.line : c.line;
+    EXPECT_TRUE(anyLineHas(lines, line)) << joined(lines);
     tap(pxe::PxKey::UP);
     EXPECT_EQ(FreeplayState::curSelected, 0);
   }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <stdexcept>
@@ -58,6 +60,47 @@ SectionData section(double bpm, bool mustHit) {
   return s;
 }
 
+// The fewest bytes one more note, and one more section, add to the text of
+// a converted chart: a conversion whose count of either already takes its
+// text past the cap stops there, before the rest is made.
+struct TextCosts {
+  size_t note, section;
+};
+const TextCosts& leastTextCosts() {
+  static const TextCosts costs = [] {
+    auto size = [](int sections, int notes) {
+      SongData song = SongData::create();
+      for (int s = 0; s < sections; ++s) {
+        SectionData current = section(0, true);
+        for (int n = 0; n < notes; ++n) current.addNote(note(0, 0, 0, 0));
+        song.addSection(current);
+      }
+      return song.toChartText(1).size();
+    };
+    return TextCosts{size(1, 2) - size(1, 1), size(2, 0) - size(1, 0)};
+  }();
+  return costs;
+}
+
+// Bumped whenever the conversion changes, so that charts converted before
+// are made again.
+constexpr const char* kConverterVersion = "sm2";
+
+std::string fingerprintOf(const std::vector<std::string>& lines) {
+  // 64-bit FNV-1a over the lines as the file held them.
+  uint64_t hash = 14695981039346656037ull;
+  size_t bytes = 0;
+  auto add = [&](unsigned char c) { hash = (hash ^ c) * 1099511628211ull; };
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (i) add('\n');
+    for (unsigned char c : lines[i]) add(c);
+    bytes += lines[i].size() + (i ? 1 : 0);
+  }
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+  return std::string(kConverterVersion) + " " + std::to_string(bytes) + " " + hex;
+}
+
 const std::string& lineAt(const std::vector<std::string>& lines, size_t i) {
   if (i >= lines.size()) throw std::out_of_range("the file ends before line " + std::to_string(i + 1));
   return lines[i];
@@ -65,7 +108,8 @@ const std::string& lineAt(const std::vector<std::string>& lines, size_t i) {
 
 }  // namespace
 
-SMFile::SMFile(std::vector<std::string> data) : _fileData(std::move(data)) {
+SMFile::SMFile(std::vector<std::string> data, std::string source)
+    : source(std::move(source)), fingerprint(fingerprintOf(data)), _fileData(std::move(data)) {
   try {
     read();
   } catch (const std::exception& e) {
@@ -78,22 +122,17 @@ std::shared_ptr<SMFile> SMFile::loadFile(const std::string& id) {
   // The store has said why when it refused the file.
   std::optional<std::string> text = kit::Assets::getText(id, MAX_BYTES);
   if (!text) {
-    kit::logWarning("StepMania file " + id + " could not be read");
+    kit::logWarning("StepMania file " + kit::logQuote(id) + " could not be read");
     return nullptr;
   }
-  return std::make_shared<SMFile>(split(*text, '\n'));
+  return std::make_shared<SMFile>(split(*text, '\n'), id);
 }
 
 std::optional<std::string> SMFile::musicId(const std::string& folderId) const {
   const std::string name = header ? header->MUSIC : std::string();
   auto refuse = [&](const std::string& why) -> std::optional<std::string> {
-    // The name comes from the file: cut short and without control
-    // characters, it cannot flood or garble the log.
-    std::string shown = name.substr(0, 200);
-    for (char& c : shown)
-      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-    kit::logWarning("The music \"" + shown + (name.size() > shown.size() ? "...\"" : "\"") +
-                    " of the StepMania song in " + folderId + " is refused: " + why);
+    kit::logWarning("The music \"" + kit::logQuote(name) + "\" of the StepMania song in " + kit::logQuote(folderId) +
+                    " is refused: " + why);
     return std::nullopt;
   };
   if (name.empty()) return refuse("the file names none");
@@ -109,7 +148,7 @@ std::optional<std::string> SMFile::musicId(const std::string& folderId) const {
 }
 
 void SMFile::reject(const std::string& message) {
-  kit::alert("SM File loading (" + (header ? header->TITLE : std::string()) + ")", message);
+  kit::alert("SM File loading (" + (header ? kit::logQuote(header->TITLE) : std::string()) + ")", message);
   isValid = false;
 }
 
@@ -145,21 +184,67 @@ void SMFile::read() {
   }
   isDouble = contains(chartType, "dance-double:");
 
+  // Each segment starts where the one before ends: a tempo listed before
+  // an earlier beat would run time backwards.
+  const std::vector<Event>& tempos = header->changeEvents;
+  for (size_t t = 1; t < tempos.size(); ++t)
+    if (!(tempos[t - 1].position <= tempos[t].position)) {
+      reject(where(std::nullopt) + "tempo " + std::to_string(t + 1) + " of #BPMS (beat " +
+             kit::logQuote(kit::numberText(tempos[t].position), 40) + ") comes before the one listed before it");
+      return;
+    }
+
   // Rows until a line holding "," or ";" closes the measure; that line's
   // own characters are not notes, and rows after the last one are dropped.
-  std::string measure;
-  for (size_t i = *comment + 7; i < _fileData.size(); ++i) {
+  size_t first = *comment + 7;
+  for (size_t i = first; i < _fileData.size(); ++i) {
     const std::string& line = _fileData[i];
-    if (contains(line, ",") || contains(line, ";")) {
-      measures.emplace_back(split(measure, '\n'));
-      measure.clear();
-    } else {
-      measure += line + "\n";
+    if (!contains(line, ",") && !contains(line, ";")) continue;
+    if (measures.size() == maxMeasures()) {
+      reject(where(i) + "the chart has more than " + std::to_string(maxMeasures()) +
+             " measures, more than a converted chart of " + std::to_string(Song::MAX_CHART_BYTES >> 20) +
+             " MB can hold");
+      measures.clear();
+      return;
     }
+    if (!checkMeasure(first, i)) {
+      measures.clear();
+      return;
+    }
+    std::vector<std::string> rows(_fileData.begin() + static_cast<std::ptrdiff_t>(first),
+                                  _fileData.begin() + static_cast<std::ptrdiff_t>(i));
+    rows.emplace_back();
+    measures.emplace_back(std::move(rows));
+    first = i + 1;
   }
 }
 
-std::optional<std::string> SMFile::convertToQVX(const std::string& path) {
+std::string SMFile::where(std::optional<size_t> line) const {
+  std::string at = source.empty() ? std::string("the StepMania file") : kit::logQuote(source);
+  if (line) at += ", line " + std::to_string(*line + 1) + " (measure " + std::to_string(measures.size() + 1) + ")";
+  return at + ": ";
+}
+
+bool SMFile::checkMeasure(size_t first, size_t end) {
+  if (end - first > MAX_ROWS_PER_MEASURE) {
+    reject(where(first + MAX_ROWS_PER_MEASURE) + "the measure has " + std::to_string(end - first) +
+           " rows; a measure has at most " + std::to_string(MAX_ROWS_PER_MEASURE));
+    return false;
+  }
+  for (size_t i = first; i < end; ++i) {
+    std::string_view row = _fileData[i];
+    if (!row.empty() && row.back() == '\r') row.remove_suffix(1);
+    if (row.size() == columns()) continue;
+    reject(where(i) + "the row \"" + kit::logQuote(row, 40) + "\" has " + std::to_string(row.size()) +
+           " columns; a " + (isDouble ? "dance-double" : "dance-single") + " row has " + std::to_string(columns()));
+    return false;
+  }
+  return true;
+}
+
+size_t SMFile::maxMeasures() { return Song::MAX_CHART_BYTES / leastTextCosts().section; }
+
+std::optional<std::string> SMFile::convertToQVX(const std::string& path, size_t maxBytes) {
   if (!header) return std::nullopt;
   const double bpm = header->getBPM(0);
   // The editor's new chart, with what the file says and no version yet.
@@ -169,6 +254,7 @@ std::optional<std::string> SMFile::convertToQVX(const std::string& path) {
   song.set("player2", "gf");
   song.set("speed", 1.0);
   song.set("chartVersion", "");
+  song.set(SOURCE_MEMBER, fingerprint);
 
   auto untimed = [&] {
     kit::alert("SM File loading", "Failure to load file.\nA note lies before the first tempo of the file.");
@@ -176,7 +262,16 @@ std::optional<std::string> SMFile::convertToQVX(const std::string& path) {
     return std::nullopt;
   };
 
+  auto tooLarge = [&](const std::string& at) {
+    reject(at + "its converted chart would be larger than the " + std::to_string(maxBytes) +
+           " bytes a chart may take");
+    return std::nullopt;
+  };
+
   if (isValid) {
+    const TimingLookup timing;
+    const TextCosts& least = leastTextCosts();
+    size_t notes = 0;
     // A hold's head waits in its column until the tail closes it, in this
     // measure or a later one.
     std::map<size_t, NoteEntry> openHolds;
@@ -187,13 +282,14 @@ std::optional<std::string> SMFile::convertToQVX(const std::string& path) {
       SectionData current = section(bpm, !isDouble);
       for (size_t r = 0; r < rowCount; ++r) {
         const double beat = (static_cast<double>(m) * 192 + rowStep * static_cast<double>(r)) / 48;
-        if (!TimingStruct::getTimingAtBeat(beat)) return untimed();
-        const double time = TimingStruct::getTimeFromBeat(beat);
+        if (!timing.atBeat(beat)) return untimed();
+        const double time = timing.timeFromBeat(beat);
         for (size_t c = 0; c < rows[r].size(); ++c) {
           const char ch = rows[r][c];
           const auto lane = static_cast<int32_t>(c);
           if (ch == '1') {
             current.addNote(note(time, lane, 0, beat));
+            ++notes;
           } else if (ch == '2' || ch == '4') {
             openHolds[c] = note(time, lane, 0, beat);
           } else if (ch == '3') {
@@ -201,9 +297,12 @@ std::optional<std::string> SMFile::convertToQVX(const std::string& path) {
             NoteEntry head = openHolds.count(c) ? openHolds[c] : NoteEntry();
             current.addNote(note(head.strumTime(), lane, time - head.strumTime(), head.beat()));
             openHolds.erase(c);
+            ++notes;
           }
         }
       }
+      if ((m + 1) * least.section + notes * least.note > maxBytes)
+        return tooLarge(where(std::nullopt) + "at measure " + std::to_string(m + 1) + ", ");
       song.addSection(current);
     }
     if (!song.updateSectionTimes()) return untimed();
@@ -214,6 +313,7 @@ std::optional<std::string> SMFile::convertToQVX(const std::string& path) {
   }
 
   std::string text = song.toChartText(1);
+  if (text.size() > maxBytes) return tooLarge(where(std::nullopt));
   std::string error;
   // The chart beside the song's own file belongs to whoever keeps the song.
   if (!kit::AtomicFile::write(path, text, &error, kit::AtomicFile::Access::Owned)) {
@@ -223,4 +323,19 @@ std::optional<std::string> SMFile::convertToQVX(const std::string& path) {
   return text;
 }
 
+SongData SMFile::keptConversion(const std::string& convertedId) const {
+  if (!kit::Assets::exists(convertedId)) return {};
+  // The store logs why when it refuses the file; a converted chart that
+  // cannot be read is then made again.
+  std::optional<std::string> text = kit::Assets::getText(convertedId, Song::MAX_CHART_BYTES);
+  // A chart from another text cannot record this fingerprint: the text
+  // of one without it is never parsed.
+  if (!text || text->find(fingerprint) == std::string::npos) return {};
+  SongData chart = Song::loadFromJsonRAW(*text);
+  const kit::Value recorded = chart ? chart.get(SOURCE_MEMBER) : kit::Value();
+  if (!recorded.isString() || recorded.asString() != fingerprint) return {};
+  return chart;
+}
+
 }  // namespace game
+

@@ -8,12 +8,14 @@
 namespace game {
 
 // One measure of a StepMania chart: its rows, as read (the list always ends
-// with one empty row), and every character of them as a note.
+// with one empty row).
 class SMMeasure {
  public:
   explicit SMMeasure(std::vector<std::string> measure);
 
-  std::vector<SMNote> notes;
+  // Every character of the rows as a note, made when asked: kept for every
+  // measure they would take some forty bytes per character of the file.
+  std::vector<SMNote> notes() const;
   std::vector<std::string> _measure;
 };
 

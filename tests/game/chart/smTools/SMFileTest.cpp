@@ -68,9 +68,9 @@ TEST_F(SMFileTest, HeaderTagsAndMeasures) {
   EXPECT_EQ(file.header->BPMS, "0.000=120.000");
   ASSERT_EQ(file.measures.size(), 2u);
   EXPECT_EQ(file.measures[0]._measure, (std::vector<std::string>{"1000", "0M00", "0000", "0001", ""}));
-  ASSERT_EQ(file.measures[0].notes.size(), 16u);
-  EXPECT_EQ(file.measures[0].notes[5].data, "M");
-  EXPECT_EQ(file.measures[0].notes[5].lane, 1);
+  ASSERT_EQ(file.measures[0].notes().size(), 16u);
+  EXPECT_EQ(file.measures[0].notes()[5].data, "M");
+  EXPECT_EQ(file.measures[0].notes()[5].lane, 1);
   EXPECT_EQ(file.measures[1]._measure, (std::vector<std::string>{"0000", ""}));
 }
 
@@ -108,9 +108,9 @@ TEST_F(SMFileTest, EventNamesRoundTheBeat) {
 TEST_F(SMFileTest, CarriageReturnsStayInTheRows) {
   SMFile file(smLines(tags(), {"1000\r", "0000\r", ",\r"}));
   ASSERT_TRUE(file.isValid);
-  ASSERT_EQ(file.measures[0].notes.size(), 10u);
-  EXPECT_EQ(file.measures[0].notes[4].data, "\r");
-  EXPECT_EQ(file.measures[0].notes[4].lane, 4);
+  ASSERT_EQ(file.measures[0].notes().size(), 10u);
+  EXPECT_EQ(file.measures[0].notes()[4].data, "\r");
+  EXPECT_EQ(file.measures[0].notes()[4].lane, 4);
 }
 
 TEST_F(SMFileTest, FilesTheReaderRefuses) {
@@ -166,7 +166,7 @@ TEST_F(SMFileTest, SeparatorsInARowGiveAnEmptyMeasure) {
   SMFile file(smLines(tags(), {"1000", ",", ",", "0100", ";", "0010"}));
   ASSERT_EQ(file.measures.size(), 3u);
   EXPECT_EQ(file.measures[1]._measure, std::vector<std::string>{""});
-  EXPECT_TRUE(file.measures[1].notes.empty());
+  EXPECT_TRUE(file.measures[1].notes().empty());
 }
 
 // The asset root moved to a folder of the test's own, and put back.
@@ -321,6 +321,10 @@ TEST_F(SMFileTest, CarriageReturnRowsConvertLikePlainOnes) {
   SMFile plain(smLines(tags(), {"1000", "0100", ","}));
   auto b = convert(plain);
   ASSERT_TRUE(a && b);
+  // Only the record of the text each was made from differs.
+  EXPECT_NE((*a)["song"][SMFile::SOURCE_MEMBER], (*b)["song"][SMFile::SOURCE_MEMBER]);
+  (*a)["song"].erase(SMFile::SOURCE_MEMBER);
+  (*b)["song"].erase(SMFile::SOURCE_MEMBER);
   EXPECT_EQ(*a, *b);
 }
 
@@ -396,6 +400,254 @@ TEST_F(SMFileTest, GeneratedSampleConverts) {
   auto chart = convert(*file);
   ASSERT_TRUE(chart);
   EXPECT_TRUE(Song::loadFromJsonRAW(chart->dump()));
+}
+
+// `count` measures of `rows` rows each (the first row of each holding a
+// note in the first column), separated by ",".
+std::vector<std::string> measuresOf(size_t count, size_t rows, const std::string& empty = "0000") {
+  std::vector<std::string> body;
+  for (size_t m = 0; m < count; ++m) {
+    if (m) body.emplace_back(",");
+    for (size_t r = 0; r < rows; ++r) body.push_back(r ? empty : "1" + empty.substr(1));
+  }
+  body.emplace_back(";");
+  return body;
+}
+
+// Every row has exactly the chart's columns and every measure at most 192
+// rows: a row or measure past them refuses the whole file with one alert
+// naming the file, the line and the measure.
+TEST_F(SMFileTest, RowsAndMeasuresPastTheirLimitsRefuseTheFile) {
+  const std::string single = "     dance-single:", twin = "     dance-double:";
+  auto withRow = [](std::vector<std::string> body, size_t at, const std::string& row) {
+    body[at] = row;
+    return body;
+  };
+  // Lines before the body: the header tags (5), a blank, the comment and
+  // six chart lines; the body's first line is line 14 of the file.
+  struct Case {
+    const char* what;
+    std::vector<std::string> body;
+    std::string chartType;
+    const char* where;  // "line N (measure M)", or nullptr when the file is read
+    const char* why;
+  };
+  const std::vector<Case> cases = {
+      {"four columns", measuresOf(2, 4), single, nullptr, nullptr},
+      {"eight columns of a double chart", measuresOf(2, 4, "00000000"), twin, nullptr, nullptr},
+      {"a carriage return after the columns", withRow(measuresOf(2, 4), 6, "0000\r"), single, nullptr, nullptr},
+      {"192 rows", measuresOf(2, SMFile::MAX_ROWS_PER_MEASURE), single, nullptr, nullptr},
+      {"a fifth column", withRow(measuresOf(2, 4), 6, "00001"), single, "line 20 (measure 2)",
+       "the row \"00001\" has 5 columns; a dance-single row has 4"},
+      {"three columns", withRow(measuresOf(2, 4), 1, "100"), single, "line 15 (measure 1)",
+       "the row \"100\" has 3 columns; a dance-single row has 4"},
+      {"four columns of a double chart", measuresOf(1, 4), twin, "line 14 (measure 1)",
+       "the row \"1000\" has 4 columns; a dance-double row has 8"},
+      {"a ninth column of a double chart", withRow(measuresOf(1, 4, "00000000"), 3, "000000001"), twin,
+       "line 17 (measure 1)", "has 9 columns; a dance-double row has 8"},
+      {"a blank row", withRow(measuresOf(1, 4), 2, ""), single, "line 16 (measure 1)", "has 0 columns"},
+      {"a row led by a blank", withRow(measuresOf(1, 4), 2, " 0000"), single, "line 16 (measure 1)", "has 5 columns"},
+      {"two carriage returns", withRow(measuresOf(1, 4), 2, "0000\r\r"), single, "line 16 (measure 1)",
+       "the row \"0000\\r\" has 5 columns"},
+      {"a row of 100,000 notes", withRow(measuresOf(1, 4), 2, std::string(100000, '1')), single,
+       "line 16 (measure 1)", "... (100000 bytes)\" has 100000 columns"},
+      {"193 rows", measuresOf(2, SMFile::MAX_ROWS_PER_MEASURE + 1), single, "line 206 (measure 1)",
+       "the measure has 193 rows; a measure has at most 192"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    alerts.clear();
+    SMFile file(smLines(tags(), c.body, c.chartType), "assets/sm/x/x.sm");
+    if (!c.where) {
+      EXPECT_TRUE(file.isValid);
+      EXPECT_TRUE(alerts.empty());
+      EXPECT_EQ(file.measures.size(), 2u);
+      continue;
+    }
+    EXPECT_FALSE(file.isValid);
+    EXPECT_TRUE(file.measures.empty());
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].title, "SM File loading (Re)");
+    EXPECT_EQ(alerts[0].message.find(std::string("assets/sm/x/x.sm, ") + c.where + ": "), 0u) << alerts[0].message;
+    EXPECT_NE(alerts[0].message.find(c.why), std::string::npos) << alerts[0].message;
+    EXPECT_LT(alerts[0].message.size(), 400u) << "a huge row is quoted cut short";
+    EXPECT_EQ(alerts[0].message.find('\r'), std::string::npos);
+  }
+}
+
+TEST_F(SMFileTest, AFileHoldsAsManyMeasuresAsAConvertedChartCan) {
+  const size_t limit = SMFile::maxMeasures();
+  // Real songs have a few hundred measures.
+  EXPECT_GT(limit, 50000u);
+  for (size_t count : {limit, limit + 1}) {
+    SCOPED_TRACE(count);
+    alerts.clear();
+    std::vector<std::string> body(count, ",");
+    SMFile file(smLines(tags(), body), "x.sm");
+    if (count == limit) {
+      EXPECT_TRUE(file.isValid);
+      EXPECT_EQ(file.measures.size(), limit);
+      continue;
+    }
+    EXPECT_FALSE(file.isValid);
+    EXPECT_TRUE(file.measures.empty());
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_NE(alerts[0].message.find("x.sm, line " + std::to_string(13 + count) + " (measure " +
+                                     std::to_string(count) + "): the chart has more than " + std::to_string(limit) +
+                                     " measures"),
+              std::string::npos)
+        << alerts[0].message;
+  }
+}
+
+TEST_F(SMFileTest, ATempoListOutOfBeatOrderRefusesTheFile) {
+  struct Case {
+    const char* bpms;
+    bool valid;
+  };
+  const Case cases[] = {{"0=120,4=150,8=90", true}, {"0=120,4=150,4=90", true}, {"0=120,8=150,4=90", false},
+                        {"0=120,nan=150", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bpms);
+    alerts.clear();
+    SMFile file(smLines(tags(c.bpms), measuresOf(1, 4)), "x.sm");
+    EXPECT_EQ(file.isValid, c.valid);
+    if (c.valid) continue;
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].message.find("x.sm: tempo "), 0u) << alerts[0].message;
+    EXPECT_NE(alerts[0].message.find("comes before the one listed before it"), std::string::npos);
+  }
+}
+
+// Many tempo changes are looked up by halving the list: each note and each
+// section keeps the time the segment-by-segment lookup gives.
+TEST_F(SMFileTest, NotesUnderManyTemposKeepTheirTimes) {
+  std::string bpms;
+  for (int half = 0; half < 300; ++half)
+    bpms += (half ? "," : "") + std::to_string(half * 0.5) + "=" + std::to_string(90 + (half * 37) % 130);
+  std::vector<std::string> body = measuresOf(40, 8, "0000");
+  for (std::string& row : body)
+    if (row == "0000") row = "0101";
+  SMFile file(smLines(tags(bpms, "0.25"), body));
+  ASSERT_TRUE(file.isValid);
+  ASSERT_EQ(TimingStruct::AllTimings.size(), 300u);
+  auto chart = convert(file);
+  ASSERT_TRUE(chart);
+  const json& sections = (*chart)["song"]["notes"];
+  ASSERT_EQ(sections.size(), 40u);
+  size_t checked = 0;
+  for (size_t i = 0; i < sections.size(); ++i) {
+    SCOPED_TRACE(i);
+    // The chart's text keeps 15 digits; a wrong segment is milliseconds off.
+    const double close = 1e-6;
+    EXPECT_NEAR(sections[i]["startTime"].get<double>(), TimingStruct::getTimeFromBeat(4.0 * static_cast<double>(i)),
+                close);
+    for (const json& n : sections[i]["sectionNotes"]) {
+      EXPECT_NEAR(n[0].get<double>(), TimingStruct::getTimeFromBeat(n[4].get<double>()), close) << n.dump();
+      ++checked;
+    }
+  }
+  EXPECT_EQ(checked, 40u * 15);
+}
+
+// The converted chart's text is held to a cap: a text of the cap's size is
+// written, one byte less and nothing is; a chart far past the cap stops at
+// the measure where its notes alone must pass it.
+TEST_F(SMFileTest, TheConvertedChartIsHeldToItsCap) {
+  const std::vector<std::string> body = measuresOf(20, 16, "1111");
+  SMFile sizing(smLines(tags(), body));
+  const std::optional<std::string> whole = sizing.convertToQVX((out_.path / "sizing.json").string());
+  ASSERT_TRUE(whole);
+  struct Case {
+    size_t cap;
+    bool written;
+    const char* message;
+  };
+  const Case cases[] = {
+      {whole->size(), true, nullptr},
+      {whole->size() - 1, false, "x.sm: its converted chart would be larger than the "},
+      {whole->size() / 4, false, "x.sm: at measure "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cap);
+    alerts.clear();
+    fs::remove(out_.path / "converted.json");
+    SMFile file(smLines(tags(), body), "x.sm");
+    const auto text = file.convertToQVX((out_.path / "converted.json").string(), c.cap);
+    EXPECT_EQ(text.has_value(), c.written);
+    EXPECT_EQ(written(), c.written);
+    if (c.written) {
+      EXPECT_EQ(*text, *whole);
+      EXPECT_TRUE(alerts.empty());
+      continue;
+    }
+    EXPECT_FALSE(file.isValid);
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].message.find(c.message), 0u) << alerts[0].message;
+  }
+}
+
+// A converted chart is used again only when it records the very text of
+// the file and this converter; anything else is made again.
+TEST_F(SMFileTest, AConvertedChartIsKeptOnlyForTheTextItWasMadeFrom) {
+  const fs::path tree = out_.path / "tree";
+  fs::create_directories(tree / "sm");
+  RootAt root(tree);
+  const std::vector<std::string> lines = smLines(tags(), measuresOf(2, 4));
+  SMFile source(lines);
+  const std::optional<std::string> made = source.convertToQVX((tree / "sm" / "made.json").string());
+  ASSERT_TRUE(made);
+  SMFile other(smLines(tags(), measuresOf(3, 4)));
+  const std::optional<std::string> foreign = other.convertToQVX((tree / "sm" / "foreign.json").string());
+  ASSERT_TRUE(foreign);
+  EXPECT_NE(source.fingerprint, other.fingerprint);
+
+  auto changed = [&](size_t line, const std::string& text) {
+    std::vector<std::string> l = lines;
+    l[line] = text;
+    return l;
+  };
+  auto withoutMember = [&] {
+    std::string text = *made;
+    const size_t at = text.find("\"" + SMFile::SOURCE_MEMBER + "\"");
+    text.replace(at, SMFile::SOURCE_MEMBER.size() + 2, "\"other\"");
+    return text;
+  };
+  std::string quotedElsewhere = *foreign;
+  quotedElsewhere.replace(quotedElsewhere.find("\"Re\""), 4, "\"" + source.fingerprint + "\"");
+  struct Case {
+    const char* what;
+    std::vector<std::string> file;
+    std::optional<std::string> converted;  // none: no converted file
+    bool kept;
+  };
+  const std::vector<Case> cases = {
+      {"the same text", lines, *made, true},
+      {"no converted file", lines, std::nullopt, false},
+      {"one changed note", changed(13, "0100"), *made, false},
+      {"one more byte", changed(13, "1000\r"), *made, false},
+      {"a chart made from another file", lines, *foreign, false},
+      {"a chart from before the fingerprints", lines, withoutMember(), false},
+      {"the fingerprint outside its member", lines, quotedElsewhere, false},
+      {"a damaged chart", lines, made->substr(0, made->size() / 2), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(tree / "sm" / "converted.json");
+    if (c.converted) std::ofstream(tree / "sm" / "converted.json", std::ios::binary) << *c.converted;
+    SMFile file(c.file);
+    const SongData kept = file.keptConversion("sm/converted.json");
+    EXPECT_EQ(static_cast<bool>(kept), c.kept);
+    if (c.kept) EXPECT_EQ(kept.toChartText(1), Song::loadFromJsonRAW(*made).toChartText(1));
+  }
+
+  // Past the chart cap the file is not read at all (sparse: no room taken).
+  std::ofstream(tree / "sm" / "converted.json", std::ios::binary) << *made;
+  fs::resize_file(tree / "sm" / "converted.json", Song::MAX_CHART_BYTES + 1);
+  const size_t before = logged().size();
+  EXPECT_FALSE(source.keptConversion("sm/converted.json"));
+  EXPECT_TRUE(loggedHas({logged().begin() + static_cast<std::ptrdiff_t>(before), logged().end()},
+                        "larger than 33554432 bytes: sm/converted.json"));
 }
 
 }  // namespace
