@@ -304,11 +304,9 @@ const char* match(MatchState* ms, const char* s, const char* p, const char* pEnd
 
 void pushOneCapture(MatchState* ms, int i, const char* s, const char* e) {
   if (i >= ms->level) {
-    if (i == 0) {
-      if (spend(ms, e - s)) raiseStop(ms->L, *ms);
-      lua_pushlstring(ms->L, s, size_t(e - s));
-    } else
-      raiseLuaError(ms->L, "invalid capture index");
+    if (i != 0) raiseLuaError(ms->L, "invalid capture index");
+    if (spend(ms, e - s)) raiseStop(ms->L, *ms);
+    lua_pushlstring(ms->L, s, size_t(e - s));
     return;
   }
   ptrdiff_t l = ms->capture[i].len;
@@ -412,7 +410,6 @@ int findAux(lua_State* L, bool find) {
   lua_pushnil(L);
   return 1;
 }
-
 
 }  // namespace
 

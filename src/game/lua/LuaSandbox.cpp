@@ -19,8 +19,8 @@ namespace {
 constexpr size_t kMaxChunkBytes = size_t(16) << 20;
 // A printed line is cut to this length.
 constexpr size_t kPrintedBytes = 300;
-// table.sort works in C without the instruction hook; past this many
-// elements it is refused.
+// table.sort takes at most this many elements: it merges them through a
+// scratch table as long again.
 constexpr size_t kMaxSortElements = 200'000;
 
 // The message handler of xpcall runs after the failed call has returned, as
@@ -346,7 +346,7 @@ int countedSort(lua_State* L) {
   // Each element is moved twice on each of log n passes.
   ScriptBudget::checkWork(L, double(n) * std::log2(double(n) + 2) * 2 * kSlotSteps + 1);
   if (n < 2) return 0;
-  lua_createtable(L, n, 0);
+  lua_createtable(L, n + 1, 0);
   const int scratch = 3, left = 4, right = 5;
   for (int width = 1; width < n; width *= 2) {
     for (int low = 1; low + width <= n; low += 2 * width) {
@@ -468,11 +468,10 @@ const LibraryFunction kLibrary[] = {
     {"rawset", Script, "one store, as the store instruction: a table that grows is rebuilt (amortized)", nullptr},
     {"select", Script, "copies at most the stack's values", nullptr},
     {"setfenv", Script, "one store", nullptr},
-    {"setmetatable", Script, "one store; a chain of __index is walked by the instructions, 100 deep at most",
-     nullptr},
+    {"setmetatable", Script, "one store; a chain of __index is walked by the instructions, 100 deep at most", nullptr},
     {"tonumber", Charged, "scans its text (256 MB of leading spaces), charged its bytes", guardedWork<lengths>},
-    {"tostring", Script, "a script function around the library's: __tostring runs as script code, its text is not copied",
-     nullptr},
+    {"tostring", Script,
+     "a script function around the library's: __tostring runs as script code, its text is not copied", nullptr},
     {"type", Script, "one lookup", nullptr},
     {"unpack", Script, "at most 8,000 results; more are refused before any is copied", nullptr},
     {"xpcall", Script, "script code: the handler runs after the call, inside the budget", nullptr},
