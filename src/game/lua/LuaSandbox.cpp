@@ -20,8 +20,10 @@ constexpr size_t kMaxChunkBytes = size_t(16) << 20;
 // A printed line is cut to this length.
 constexpr size_t kPrintedBytes = 300;
 // table.sort takes at most this many elements: it merges them through a
-// scratch table as long again.
+// scratch table as long again. Runs of this many are sorted on the stack
+// before they are merged.
 constexpr size_t kMaxSortElements = 200'000;
+constexpr int kSortedOnTheStack = 32;
 
 // The message handler of xpcall runs after the failed call has returned, as
 // ordinary script code: the instruction budget and the time limit hold in
@@ -327,14 +329,36 @@ bool sortedBefore(lua_State* L, bool byFunction, int a, int b) {
   return before;
 }
 
+// Sorts t[low..high) on the stack, each element put after those not
+// above it by a binary search, and written back once every comparison has
+// been made.
+void sortOnTheStack(lua_State* L, bool byFunction, int low, int high) {
+  const int base = lua_gettop(L);
+  for (int k = low; k < high; ++k) {
+    lua_rawgeti(L, 1, k);
+    const int element = lua_gettop(L);
+    int first = base + 1, last = element;
+    while (first < last) {
+      const int middle = first + (last - first) / 2;
+      if (sortedBefore(L, byFunction, element, middle))
+        last = middle;
+      else
+        first = middle + 1;
+    }
+    lua_insert(L, first);
+  }
+  for (int k = high - 1; k >= low; --k) lua_rawseti(L, 1, k);
+}
+
 // table.sort(t [, less]): a merge sort of t[1..n] whose every comparison is
 // charged (the bytes two strings compare, the call of the order function)
 // and checked against the deadline before it is made: the library's own
 // sort, in C without the hook, could compare two 16 MB strings a million
-// times. Runs are merged into a scratch table and copied back whole, so a
-// sort stopped by an error (the order function's, a comparison's, the
-// deadline's) leaves t holding the same elements. The order is stable; an
-// order function that is not consistent leaves the elements in some order.
+// times. Short runs are sorted on the stack first; runs are then merged
+// into a scratch table and copied back whole, so a sort stopped by an error
+// (the order function's, a comparison's, the deadline's) leaves t holding
+// the same elements. The order is stable; an order function that is not
+// consistent leaves the elements in some order.
 int countedSort(lua_State* L) {
   luaL_checktype(L, 1, LUA_TTABLE);
   const size_t count = lua_objlen(L, 1);
@@ -343,12 +367,16 @@ int countedSort(lua_State* L) {
   if (byFunction) luaL_checktype(L, 2, LUA_TFUNCTION);
   lua_settop(L, 2);
   const int n = int(count);
-  // Each element is moved twice on each of log n passes.
+  // Each element is moved twice on each of log n passes, at most.
   ScriptBudget::checkWork(L, double(n) * std::log2(double(n) + 2) * 2 * kSlotSteps + 1);
   if (n < 2) return 0;
+  luaL_checkstack(L, kSortedOnTheStack + 8, "table.sort");
+  for (int low = 1; low <= n; low += kSortedOnTheStack)
+    sortOnTheStack(L, byFunction, low, std::min(low + kSortedOnTheStack, n + 1));
+  if (n <= kSortedOnTheStack) return 0;
   lua_createtable(L, n + 1, 0);
   const int scratch = 3, left = 4, right = 5;
-  for (int width = 1; width < n; width *= 2) {
+  for (int width = kSortedOnTheStack; width < n; width *= 2) {
     for (int low = 1; low + width <= n; low += 2 * width) {
       const int middle = low + width, high = std::min(low + 2 * width, n + 1);
       int i = low, j = middle, k = low;

@@ -308,6 +308,18 @@ TEST_F(LuaSandboxTest, TheSandboxesOwnFunctionsGiveTheLibrarysResults) {
        "if a == 1 or b == 1 then error('no', 0) end return a < b end) "
        "table.sort(t) return tostring(ok) .. ' ' .. e .. ' ' .. table.concat(t, ' ') end)()",
        "false no 1 2 3 4 5"},
+      // The same, past the runs sorted on the stack: among a hundred elements,
+      // and for an order function failing while runs are merged.
+      {"(function() local t = {} for i = 1, 100 do t[i] = {k = (i * 7) % 3, i = i} end "
+       "table.sort(t, function(a, b) return a.k < b.k end) for n = 2, 100 do "
+       "if t[n - 1].k > t[n].k or t[n - 1].k == t[n].k and t[n - 1].i > t[n].i then return 'unstable at ' .. n end "
+       "end return 'stable' end)()",
+       "stable"},
+      {"(function() local t, calls = {}, 0 for i = 1, 100 do t[i] = 101 - i end "
+       "local ok = pcall(table.sort, t, function(a, b) calls = calls + 1 if calls > 400 then error('no') end "
+       "return a < b end) local sum = 0 for i = 1, 100 do sum = sum + t[i] end "
+       "return tostring(ok) .. ' ' .. #t .. ' ' .. sum .. ' ' .. tostring(calls > 400) end)()",
+       "false 100 5050 true"},
       {"(function() local t, sum = {}, 0 for i = 1, 50 do t[i] = i end table.sort(t, function() return true end) "
        "for _, v in ipairs(t) do sum = sum + v end return #t .. ' ' .. sum end)()",
        "50 1275"},
