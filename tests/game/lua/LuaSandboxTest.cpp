@@ -389,30 +389,41 @@ TEST_F(LuaSandboxTest, AFunctionIsChargedWhatItProducesNotItsArguments) {
   ScriptBudget::limits.overrunsToStop = 1 << 30;
   const int64_t cap = ScriptBudget::limits.heapBytes;
   struct Case {
+    // Made before the call, outside it.
+    const char* prepared;
     std::string lua;
     const char* error;
-    // The most the heap may grow in the call.
+    // The most the call may take the heap past its highest before it.
     int64_t heapGrowth;
   };
   const Case cases[] = {
-      {"string.rep('x', 150e6)", "budget", 8 << 20},
-      {"string.rep('xy', 75e6)", "budget", 8 << 20},
-      {"string.rep('x', 50e6, 'yy')", "budget", 8 << 20},
+      {"", "string.rep('x', 150e6)", "budget", 8 << 20},
+      {"", "string.rep('xy', 75e6)", "budget", 8 << 20},
+      {"", "string.rep('x', 50e6, 'yy')", "budget", 8 << 20},
       // At the heap's cap the bytes are charged; one past it the library fails for memory.
-      {"string.rep('x', " + std::to_string(cap) + ")", "budget", 8 << 20},
-      {"string.rep('x', " + std::to_string(cap + 1) + ")", "not enough memory", 8 << 20},
-      {"string.rep('x', " + std::to_string(cap / 2) + ", 'x')", "budget", 8 << 20},
-      {"string.rep('x', " + std::to_string(cap / 2 + 1) + ", 'x')", "not enough memory", 8 << 20},
+      {"", "string.rep('x', " + std::to_string(cap) + ")", "budget", 8 << 20},
+      {"", "string.rep('x', " + std::to_string(cap + 1) + ")", "not enough memory", 8 << 20},
+      {"", "string.rep('x', " + std::to_string(cap / 2) + ", 'x')", "budget", 8 << 20},
+      {"", "string.rep('x', " + std::to_string(cap / 2 + 1) + ", 'x')", "not enough memory", 8 << 20},
+      // A replacement of 100 MB is refused before it is copied once (written,
+      // it would not fit the heap).
+      {"replacement = ('r'):rep(1e8)", "('xx'):gsub('x', replacement)", "budget", 8 << 20},
+      {"replacement = ('r'):rep(1e8)", "('xx'):gsub('x', function() return replacement end)", "budget", 8 << 20},
       // A replacement of 150 bytes for each of a million matches: written as
       // it goes, and stopped at the deadline long before the 150 MB.
-      {"(('x'):rep(1e6)):gsub('x', ('y'):rep(150))", "budget", 100 << 20},
-      // Twenty times the 8 MB a __tostring gives.
-      {"local big = ('z'):rep(8e6) local t = setmetatable({}, {__tostring = function() return big end}) "
-       "local all = {} for i = 1, 20 do all[i] = t end string.format(('%s'):rep(20), unpack(all))",
-       "budget", 100 << 20},
+      {"", "(('x'):rep(1e6)):gsub('x', ('y'):rep(150))", "budget", 100 << 20},
+      // Twenty times the 8 MB a __tostring gives, refused before it is written.
+      {"big = ('z'):rep(8e6) text = setmetatable({}, {__tostring = function() return big end})",
+       "string.format(('%s'):rep(20), text, text, text, text, text, text, text, text, text, text, text, text, text, "
+       "text, text, text, text, text, text, text)",
+       "budget", 8 << 20},
+      // A join of a million numbers, refused for their conversions before it
+      // writes its 13 MB.
+      {"numbers = {} for i = 1, 1e6 do numbers[i] = i + 0.5 end", "table.concat(numbers)", "budget", 8 << 20},
   };
   for (const auto& c : cases) {
     start();
+    ASSERT_EQ(prepare(c.prepared), "") << c.prepared;
     const int64_t before = host->budget()->peakHeapBytes();
     EXPECT_NE(run(c.lua).find(c.error), std::string::npos) << c.lua << ": " << host->lastError();
     EXPECT_LT(host->budget()->peakHeapBytes() - before, c.heapGrowth) << c.lua;
