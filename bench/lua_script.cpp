@@ -1,8 +1,9 @@
 // Song scripts, per frame: what the play screen pays for a script every
 // frame (four globals written, the hook "update" run, six globals read
 // back), with a script that moves a receptor and reads the game's values;
-// the cost of one property read or write of a script object; and how long
-// a hook that loops for ever holds the frame before it is stopped.
+// the cost of one property read or write of a script object; a hook that
+// sorts; and how long a hook that loops for ever holds the frame before it
+// is stopped.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -99,6 +100,29 @@ void BM_PropertyAccess(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 1000);
 }
 BENCHMARK(BM_PropertyAccess);
+
+// A hook that sorts 1,000 numbers and 1,000 short strings, with the
+// library's order and with an order function: what a script pays for
+// table.sort, whose every comparison is charged and checked.
+void BM_TableSort(benchmark::State& state) {
+  ScriptedScreen s(R"(
+    local numbers, words = {}, {}
+    for i = 1, 1000 do numbers[i] = (i * 7919) % 1000 words[i] = 'w' .. ((i * 104729) % 1000) end
+    function update()
+      local a, b, c = {}, {}, {}
+      for i = 1, 1000 do a[i] = numbers[i] b[i] = words[i] c[i] = numbers[i] end
+      table.sort(a) table.sort(b) table.sort(c, function(x, y) return x > y end)
+      sorted = (sorted or 0) + (a[1] == 0 and b[1] == 'w0' and c[1] == 999 and 1 or 0)
+    end)");
+  for (auto _ : state) {
+    s.host->executeState("update", {});
+    s.host->endFrame();
+  }
+  if (s.host->getVar("sorted", "int").asInt(0) != int(state.iterations()))
+    return state.SkipWithError("a sort went wrong or the hook did not run on every frame");
+  state.SetItemsProcessed(state.iterations() * 3000);
+}
+BENCHMARK(BM_TableSort)->Unit(benchmark::kMicrosecond);
 
 // How long the game stands still when a hook loops for ever: the time to
 // run the default instruction budget out and stop the hook.

@@ -16,6 +16,11 @@ constexpr int kCapUnfinished = -1;
 constexpr int kCapPosition = -2;
 constexpr char kEscape = '%';
 const char* const kSpecials = "^$*+?.([%-";
+// A byte gsub writes, put in its buffer (besides the joins of the buffer's
+// pieces).
+constexpr int64_t kWrittenByteSteps = 4;
+// A long class is counted every this many bytes read.
+constexpr ptrdiff_t kClassBytesCounted = 4096;
 
 // One match in progress. Plain data: when the budget runs out, the matcher
 // returns through its own frames and the error is raised at the top.
@@ -27,6 +32,11 @@ struct MatchState {
   int level;
   int depth;
   bool stopped;
+  // Bytes gsub has written so far, and what one more costs: one step more
+  // each time they double past the buffer's size.
+  size_t written;
+  size_t nextJoin;
+  int64_t byteSteps;
   const char* error;  // a malformed pattern, raised at the top
   struct {
     const char* init;
@@ -76,9 +86,16 @@ const char* classEnd(MatchState* ms, const char* p, const char* pEnd) {
   }
   if (p[-1] == '[') {
     if (p < pEnd && *p == '^') p++;
+    // A class may be megabytes long, and is read at every step of the
+    // match that tests it: its reading is counted as it goes.
+    const char* counted = p;
     do {
       if (p >= pEnd) return fail(ms, "malformed pattern (missing ']')");
       if (*(p++) == kEscape && p < pEnd) p++;
+      if (p - counted >= kClassBytesCounted) {
+        if (spend(ms, p - counted)) return nullptr;
+        counted = p;
+      }
     } while (p >= pEnd || *p != ']');
     return p + 1;
   }
@@ -149,10 +166,13 @@ const char* matchBalance(MatchState* ms, const char* s, const char* p, const cha
   return nullptr;
 }
 
+// A test of one character against the class from p to ep walks the class.
+int64_t classSteps(const char* p, const char* ep) { return int64_t(ep - p); }
+
 const char* maxExpand(MatchState* ms, const char* s, const char* p, const char* ep, const char* pEnd) {
   ptrdiff_t i = 0;
   while (s + i < ms->srcEnd && singleMatch(static_cast<unsigned char>(*(s + i)), p, ep)) {
-    if (spend(ms)) return nullptr;
+    if (spend(ms, classSteps(p, ep))) return nullptr;
     i++;
   }
   while (i >= 0) {
@@ -167,6 +187,7 @@ const char* minExpand(MatchState* ms, const char* s, const char* p, const char* 
   for (;;) {
     const char* res = match(ms, s, ep + 1, pEnd);
     if (res || ms->stopped) return res;
+    if (spend(ms, classSteps(p, ep))) return nullptr;
     if (s < ms->srcEnd && singleMatch(static_cast<unsigned char>(*s), p, ep))
       s++;
     else
@@ -204,7 +225,7 @@ const char* matchCapture(MatchState* ms, const char* s, int l) {
 
 const char* matchDefault(MatchState* ms, const char* s, const char* p, const char* pEnd) {
   const char* ep = classEnd(ms, p, pEnd);
-  if (!ep) return nullptr;
+  if (!ep || spend(ms, classSteps(p, ep))) return nullptr;
   bool m = s < ms->srcEnd && singleMatch(static_cast<unsigned char>(*s), p, ep);
   switch (ep < pEnd ? *ep : '\0') {
     case '?': {
@@ -256,7 +277,7 @@ const char* match(MatchState* ms, const char* s, const char* p, const char* pEnd
           break;
         }
         const char* ep = classEnd(ms, p, pEnd);
-        if (!ep) break;
+        if (!ep || spend(ms, 2 * classSteps(p, ep))) break;
         int previous = (s == ms->srcInit) ? '\0' : static_cast<unsigned char>(*(s - 1));
         int current = s < ms->srcEnd ? static_cast<unsigned char>(*s) : '\0';
         if (matchBracketClass(previous, p, ep - 1) || !matchBracketClass(current, p, ep - 1)) break;
@@ -283,18 +304,19 @@ const char* match(MatchState* ms, const char* s, const char* p, const char* pEnd
 
 void pushOneCapture(MatchState* ms, int i, const char* s, const char* e) {
   if (i >= ms->level) {
-    if (i == 0)
-      lua_pushlstring(ms->L, s, size_t(e - s));
-    else
-      raiseLuaError(ms->L, "invalid capture index");
+    if (i != 0) raiseLuaError(ms->L, "invalid capture index");
+    if (spend(ms, e - s)) raiseStop(ms->L, *ms);
+    lua_pushlstring(ms->L, s, size_t(e - s));
     return;
   }
   ptrdiff_t l = ms->capture[i].len;
   if (l == kCapUnfinished) raiseLuaError(ms->L, "unfinished capture");
-  if (l == kCapPosition)
+  if (l == kCapPosition) {
     lua_pushinteger(ms->L, ms->capture[i].init - ms->srcInit + 1);
-  else
-    lua_pushlstring(ms->L, ms->capture[i].init, size_t(l));
+    return;
+  }
+  if (spend(ms, l)) raiseStop(ms->L, *ms);
+  lua_pushlstring(ms->L, ms->capture[i].init, size_t(l));
 }
 
 int pushCaptures(MatchState* ms, const char* s, const char* e) {
@@ -317,6 +339,9 @@ void initState(MatchState& ms, lua_State* L, const char* s, size_t ls) {
   ms.level = 0;
   ms.depth = 0;
   ms.stopped = false;
+  ms.written = 0;
+  ms.nextJoin = LUAL_BUFFERSIZE;
+  ms.byteSteps = kWrittenByteSteps;
   ms.error = nullptr;
 }
 
@@ -386,8 +411,12 @@ int findAux(lua_State* L, bool find) {
   return 1;
 }
 
-int strFind(lua_State* L) { return findAux(L, true); }
-int strMatch(lua_State* L) { return findAux(L, false); }
+}  // namespace
+
+int findBounded(lua_State* L) { return findAux(L, true); }
+int matchBounded(lua_State* L) { return findAux(L, false); }
+
+namespace {
 
 int gmatchStep(lua_State* L) {
   ScriptBudget::check(L);
@@ -412,7 +441,9 @@ int gmatchStep(lua_State* L) {
   return 0;
 }
 
-int strGmatch(lua_State* L) {
+}  // namespace
+
+int gmatchBounded(lua_State* L) {
   luaL_checkstring(L, 1);
   luaL_checkstring(L, 2);
   lua_settop(L, 2);
@@ -421,9 +452,23 @@ int strGmatch(lua_State* L) {
   return 1;
 }
 
+namespace {
+
+// The bytes gsub writes, counted before they are written: a replacement of
+// megabytes for each of a million matches would copy for minutes. The
+// library's buffer takes its bytes one at a time and joins its pieces as it
+// grows, each byte copied again at each join: a byte costs more the more
+// has been written.
+bool spendWritten(MatchState* ms, size_t bytes) {
+  ms->written += bytes;
+  for (; ms->written >= ms->nextJoin; ms->nextJoin *= 2) ++ms->byteSteps;
+  return spend(ms, int64_t(bytes) * ms->byteSteps);
+}
+
 void addReplacementText(MatchState* ms, luaL_Buffer* b, const char* s, const char* e) {
   size_t l;
   const char* news = lua_tolstring(ms->L, 3, &l);
+  if (spendWritten(ms, l)) return;
   for (size_t i = 0; i < l; i++) {
     if (news[i] != kEscape) {
       luaL_addchar(b, news[i]);
@@ -433,9 +478,14 @@ void addReplacementText(MatchState* ms, luaL_Buffer* b, const char* s, const cha
     if (i >= l || !std::isdigit(static_cast<unsigned char>(news[i]))) {
       if (i < l) luaL_addchar(b, news[i]);
     } else if (news[i] == '0') {
+      if (spendWritten(ms, size_t(e - s))) return;
       luaL_addlstring(b, s, size_t(e - s));
     } else {
       pushOneCapture(ms, news[i] - '1', s, e);
+      if (spendWritten(ms, lua_objlen(ms->L, -1))) {
+        lua_pop(ms->L, 1);
+        return;
+      }
       luaL_addvalue(b);
     }
   }
@@ -464,10 +514,13 @@ void addValue(MatchState* ms, luaL_Buffer* b, const char* s, const char* e) {
   } else if (!lua_isstring(L, -1)) {
     luaL_error(L, "invalid replacement value (a %s)", luaL_typename(L, -1));
   }
+  if (spendWritten(ms, lua_objlen(L, -1))) raiseStop(L, *ms);
   luaL_addvalue(b);
 }
 
-int strGsub(lua_State* L) {
+}  // namespace
+
+int gsubBounded(lua_State* L) {
   ScriptBudget::check(L);
   size_t srcl, lp;
   const char* src = luaL_checklstring(L, 1, &srcl);
@@ -492,29 +545,23 @@ int strGsub(lua_State* L) {
     if (e) {
       n++;
       addValue(&ms, &b, src, e);
+      if (ms.stopped) raiseStop(L, ms);
     }
     if (e && e > src)
       src = e;
-    else if (src < ms.srcEnd)
+    else if (src < ms.srcEnd && !spendWritten(&ms, 1))
       luaL_addchar(&b, *src++);
+    else if (ms.stopped)
+      raiseStop(L, ms);
     else
       break;
     if (anchor) break;
   }
+  if (spendWritten(&ms, size_t(ms.srcEnd - src))) raiseStop(L, ms);
   luaL_addlstring(&b, src, size_t(ms.srcEnd - src));
   luaL_pushresult(&b);
   lua_pushinteger(L, n);
   return 2;
-}
-
-}  // namespace
-
-void openBoundedPatterns(lua_State* L) {
-  const luaL_Reg functions[] = {{"find", strFind}, {"match", strMatch}, {"gmatch", strGmatch}, {"gsub", strGsub}};
-  for (const auto& f : functions) {
-    lua_pushcfunction(L, f.func);
-    lua_setfield(L, -2, f.name);
-  }
 }
 
 }  // namespace game

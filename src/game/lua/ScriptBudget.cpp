@@ -226,7 +226,10 @@ std::string ScriptBudget::overrunMessage() const {
 bool ScriptBudget::spend(double steps) {
   if (overran_) return true;
   if (!(steps >= 0)) steps = HUGE_VAL;
-  if ((sinceClock_ += steps) < kClockEvery) return false;
+  // Once the watchdog has seen the deadline pass, the clock is read at
+  // every step: a loop in C whose steps cost more than they are charged
+  // still ends one step after it.
+  if ((sinceClock_ += steps) < kClockEvery && hookEvery_.load(std::memory_order_relaxed) != 1) return false;
   sinceClock_ = 0;
   if (depth_ == 0) return false;
   // The work is refused before it starts when it would end past the
