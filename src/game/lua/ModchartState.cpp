@@ -159,9 +159,10 @@ ModchartState::GameCall::~GameCall() {
   const int dropped = std::exchange(capturedDropped, 0);
   for (const auto& line : lines) {
     // A host closed meanwhile has no bound left: the few lines kept, already
-    // cut, go out as they are.
+    // cut, go out as they are, one line each (they may quote the names the
+    // script gave).
     if (line.thread != std::this_thread::get_id() || !openHost)
-      kit::log(line.level, line.text);
+      kit::log(line.level, kit::logQuote(line.text, line.text.size()));
     else
       openHost->logBounded(line.level, "Song script, in a game call: " + line.text);
   }

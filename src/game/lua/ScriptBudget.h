@@ -162,8 +162,8 @@ class ScriptBudget {
   // included (the game may put off work a script asked for until the next
   // frame).
   bool frameSpent() const;
-  // Calls refused work for starting in a frame whose time was spent (a
-  // call that only reads or sets a plain global does no work).
+  // Calls begun in a frame whose time was spent, refused the work they
+  // tried (a call that only reads or sets a plain global tries none).
   int refusedCalls() const { return refused_; }
 
   // Counts what the script makes the game allocate; each raises LuaError

@@ -147,8 +147,8 @@ const Hostile kRows[] = {
      true, "an error", nullptr, false, "fake\\nwarning: a line of the game\\t\\x1b[2J\\tcr\\rhere\\tnul\\x00here"},
 };
 
-// What one row measured, printed for the record (never asserted: a busy
-// machine would break any figure).
+// What one row measured, printed for the record (asserted only where a row
+// says so, with a margin a busy machine stays inside).
 struct Figures {
   double longestFrameMs = 0;
   double longestStallMs = 0;
@@ -278,8 +278,11 @@ TEST_P(HostileScriptTest, TheScriptGetsItsErrorOrIsStoppedAndTheNextSongPlays) {
     // the deadline the script's thread and the watchdog may each wait for a
     // core, and the game's work running then ends before the call does.
     // The margin is some ten times what that takes on a loaded machine;
-    // hooks given a slice each past the bound made frames of a second.
+    // a slice granted to each hook past the bound makes frames of a second.
     EXPECT_LE(host->budget()->longestStallSeconds(), ScriptBudget::limits.stallSeconds + 0.3) << row.name;
+    // The whole frame on the wall clock, the game's own work of the frame
+    // (drawing, in a sanitizer build) given 0.2 s more.
+    EXPECT_LE(figures.longestFrameMs, (ScriptBudget::limits.stallSeconds + 0.5) * 1000) << row.name;
   }
 
   // The log holds a few short lines of the script's, however often it

@@ -181,13 +181,17 @@ TEST_F(ScriptBudgetTest, TheCallsOfOneFrameShareItsTimeAndALaterOneIsRefused) {
     // The work of one call: more than half of the frame's bound, less than
     // the call's own.
     const char* work;
+    // The frame's real-time bound, out of the way where the script's own
+    // time is what is shared: a busy machine stretches processor work.
+    double stallSeconds;
   };
   const Case cases[] = {
-      {"the script's own 150 ms a frame", "local t = os.clock() while os.clock() - t < 0.09 do end"},
-      {"0.5 s a frame with the game's work that waits", "blockingWork(0.35)"},
+      {"the script's own 150 ms a frame", "local t = os.clock() while os.clock() - t < 0.09 do end", 60},
+      {"0.5 s a frame with the game's work that waits", "blockingWork(0.3)", 0.5},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.bound);
+    ScriptBudget::limits.stallSeconds = c.stallSeconds;
     start(std::string("entered, done = 0, 0\nfunction hook() entered = entered + 1 ") + c.work +
           " done = done + 1 end");
     addGameWork(*host);
