@@ -318,6 +318,34 @@ TEST_F(ScriptBudgetTest, AScriptWellInsideItsShareRunsOnForAMinute) {
   EXPECT_EQ(host->errorCount(), 0) << host->lastError();
 }
 
+// What a script prints is one line of the log each, cut at 300 bytes, and
+// at most the song's count of them.
+TEST_F(ScriptBudgetTest, PrintedLinesAreOneLineEachCutShortAndCounted) {
+  start();
+  const std::string p300(300, 'p');
+  const std::pair<const char*, std::string> cases[] = {
+      {"print(('p'):rep(300))", p300},
+      {"print(('p'):rep(301))", p300 + "... (301 bytes)"},
+      {"print(('p'):rep(1e6))", p300 + "... (1000000 bytes)"},
+      {"print(('p'):rep(298), 'x')", std::string(298, 'p') + "\\tx"},
+      {"print(('p'):rep(299), 'x')", std::string(299, 'p') + "\\t... (301 bytes)"},
+      {"print('fake\\nwarning: line', 1, nil, '\\27[2J\\r\\0')", "fake\\nwarning: line\\t1\\tnil\\t\\x1b[2J\\r\\x00"},
+      {"print(setmetatable({}, {__tostring = function() return 'a\\rb' end}))", "a\\rb"},
+      {"print()", ""},
+  };
+  for (const auto& [lua, shown] : cases) {
+    const size_t before = slots.logged.size();
+    EXPECT_EQ(run(lua), "") << lua;
+    ASSERT_EQ(slots.logged.size(), before + 1) << lua;
+    EXPECT_EQ(slots.logged.back(), "Song script: " + shown) << lua;
+  }
+  const int left = ScriptBudget::limits.printedLines - int(std::size(cases));
+  const size_t before = slots.logged.size();
+  EXPECT_EQ(run("for i = 1, " + std::to_string(left + 1) + " do print('line ' .. i) end"), "");
+  ASSERT_EQ(slots.logged.size(), before + size_t(left));
+  EXPECT_EQ(slots.logged.back(), "Song script: line " + std::to_string(left));
+}
+
 TEST_F(ScriptBudgetTest, MemoryStaysFlatOverManyScriptHosts) {
   const auto openAndClose = [this](int count) {
     for (int i = 0; i < count; ++i) {
