@@ -436,23 +436,35 @@ int guardedWrap(lua_State* L) {
 }
 
 // print: a line of the log, cut short, and only the first few of a song;
-// a script printing a megabyte every frame would fill the disk.
+// a script printing a megabyte every frame would fill the disk. The line is
+// one line of the log whatever the script prints: its control characters
+// are shown escaped, so that it cannot fake lines of the game's. Values
+// past the line's length are not converted at all: a cut line of several
+// values gives the length of what was read of it.
 int print(lua_State* L) {
   ScriptBudget::check(L);
   const int count = lua_gettop(L);
   std::string line;
-  for (int i = 1; i <= count && line.size() < kPrintedBytes; ++i) {
+  std::string shown;
+  for (int i = 1; i <= count && line.size() <= kPrintedBytes; ++i) {
     lua_getglobal(L, "tostring");
     lua_pushvalue(L, i);
     lua_call(L, 1, 1);
-    if (i > 1) line += '\t';
-    line += luaText(L, -1, kPrintedBytes);
+    if (count == 1 && lua_type(L, -1) == LUA_TSTRING) {
+      // One text is quoted where it lies, its whole length known.
+      size_t size = 0;
+      const char* text = lua_tolstring(L, -1, &size);
+      shown = kit::logQuote({text, size}, kPrintedBytes);
+    } else {
+      if (i > 1) line += '\t';
+      line += luaText(L, -1, kPrintedBytes + 1);
+    }
     lua_pop(L, 1);
   }
+  if (shown.empty()) shown = kit::logQuote(line, kPrintedBytes);
   ScriptBudget* budget = ScriptBudget::current();
   if (!budget || !budget->mayPrint()) return 0;
-  if (line.size() > kPrintedBytes) line = line.substr(0, kPrintedBytes) + "...";
-  kit::logInfo("Song script: " + line);
+  kit::logInfo("Song script: " + shown);
   return 0;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include <lua.hpp>
 
@@ -54,13 +55,11 @@ bool luaHasText(lua_State* L, int index);
 // is a number.
 void requireNumberArgument(lua_State* L);
 
-// Runs `body` for a C function called from Lua, once the call's C stack
-// and time are checked. A LuaError or any other std::exception thrown by it
-// becomes a Lua error raised after every C++ object of the call is gone.
-// Lua's own errors (luaL_check*) pass through.
+// Runs `body` for a C function called from Lua. A LuaError or any other
+// std::exception thrown by it becomes a Lua error raised after every C++
+// object of the call is gone. Lua's own errors (luaL_check*) pass through.
 template <class Body>
-int luaCall(lua_State* L, Body&& body) {
-  ScriptBudget::check(L);
+int luaCatch(lua_State* L, Body&& body) {
   {
     std::string message;
     try {
@@ -71,6 +70,14 @@ int luaCall(lua_State* L, Body&& body) {
     lua_pushlstring(L, message.data(), message.size());
   }
   return lua_error(L);
+}
+
+// The same, once the call's C stack and time are checked: for a C function
+// the script calls.
+template <class Body>
+int luaCall(lua_State* L, Body&& body) {
+  ScriptBudget::check(L);
+  return luaCatch(L, std::forward<Body>(body));
 }
 
 }  // namespace game

@@ -59,7 +59,7 @@ const LuaValueLimits kArgumentLimits{.depth = 8, .entries = 1000, .bytes = 1 << 
 // Never reached: every call into the state is protected. Should it happen
 // all the same, the log says why the program ends.
 int panic(lua_State* L) {
-  kit::logError("Song script: unprotected Lua error: " + luaText(L, -1, kLoggedErrorBytes));
+  kit::logError("Song script: unprotected Lua error: " + kit::logQuote(luaText(L, -1), kLoggedErrorBytes));
   std::abort();
 }
 
@@ -159,9 +159,10 @@ ModchartState::GameCall::~GameCall() {
   const int dropped = std::exchange(capturedDropped, 0);
   for (const auto& line : lines) {
     // A host closed meanwhile has no bound left: the few lines kept, already
-    // cut, go out as they are.
+    // cut, go out as they are, one line each (they may quote the names the
+    // script gave).
     if (line.thread != std::this_thread::get_id() || !openHost)
-      kit::log(line.level, line.text);
+      kit::log(line.level, kit::logQuote(line.text, line.text.size()));
     else
       openHost->logBounded(line.level, "Song script, in a game call: " + line.text);
   }
@@ -198,7 +199,9 @@ int ModchartState::protect(const std::string& what, Body&& body) {
   lua_CFunction run = [](lua_State* L) -> int {
     auto* held = static_cast<Held*>(lua_touserdata(L, 1));
     lua_settop(L, 0);
-    return luaCall(L, [&] {
+    // The game's own entry: in a frame whose time is spent it still reads
+    // and sets plain globals; what the script would run is refused inside.
+    return luaCatch(L, [&] {
       (*held)(L);
       return 0;
     });
@@ -276,7 +279,7 @@ bool ModchartState::runScript(const std::string& path) {
   }
   kit::alert(kAlertTitle, "LUA COMPILE ERROR:\n" + message.substr(0, kAlertErrorBytes) +
                               (message.size() > kAlertErrorBytes ? "..." : ""));
-  kit::logError("Song script " + path + " did not load: " + message.substr(0, kLoggedErrorBytes));
+  kit::logError("Song script " + kit::logQuote(path) + " did not load: " + kit::logQuote(message, kLoggedErrorBytes));
   die();
   // The play screen leaves once it is up: a switch asked for while it is
   // still being made would be undone by its own entrance.
@@ -512,8 +515,10 @@ void ModchartState::reportError(const std::string& what, const std::string& text
 void ModchartState::logBounded(kit::LogLevel level, const std::string& text) {
   // The first few lines are logged, each once and cut short: a script that
   // fails every frame, with a new megabyte of text each time, must not
-  // flood the log. The rest are counted when the script closes.
-  std::string line = text.size() > kLoggedErrorBytes ? text.substr(0, kLoggedErrorBytes) + "..." : text;
+  // flood the log. The rest are counted when the script closes. What the
+  // script wrote is shown escaped: each is one line, which cannot pass for
+  // one of the game's.
+  std::string line = kit::logQuote(text, kLoggedErrorBytes);
   if (reported_.size() >= size_t(kLoggedErrors) ||
       std::find(reported_.begin(), reported_.end(), line) != reported_.end()) {
     ++unlogged_;

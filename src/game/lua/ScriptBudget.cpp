@@ -9,6 +9,7 @@
 #include <chrono>
 #include <climits>
 #include <cmath>
+#include <utility>
 
 #include "game/lua/LuaValue.h"
 #include "platform/core/Log.h"
@@ -29,10 +30,6 @@ constexpr double kCheckCost = 500;
 // runs.
 constexpr auto kWatchEvery = std::chrono::milliseconds(2);
 constexpr auto kIdleWatchEvery = std::chrono::milliseconds(20);
-// A call always has this much time, even in a frame whose time earlier calls
-// spent: a hook that reads one value is not failed for a picture another
-// hook of the same frame loaded.
-constexpr double kLeastSlice = 0.002;
 // A frame whose length the game did not give counts as this long.
 constexpr double kNominalFrame = 1.0 / 60;
 
@@ -101,6 +98,17 @@ double ScriptBudget::cpuSeconds() {
   return secondsOf(now);
 }
 
+double ScriptBudget::realSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return secondsOf(now);
+}
+
+bool ScriptBudget::pastDeadline(double cpuNow, double realNow, double work) const {
+  const double seconds = work / kStepsPerSecond;
+  return cpuNow + seconds > deadline_.load() || realNow + seconds > realDeadline_.load();
+}
+
 void ScriptBudget::setHook(int every) {
   hookEvery_ = every;
   lua_sethook(L_, countHook, LUA_MASKCOUNT, every);
@@ -122,8 +130,8 @@ void ScriptBudget::watch() {
   while (!wake_.wait_for(lock, inCall_.load() ? kWatchEvery : kIdleWatchEvery, [this] { return quit_; })) {
     if (!inCall_.load() || hookEvery_.load() == 1) continue;
     timespec now{};
-    if (clock_gettime(scriptClock_, &now) == 0 && secondsOf(now) > deadline_.load())
-      pthread_kill(scriptThread_, watchdogSignal());
+    const bool ownPast = clock_gettime(scriptClock_, &now) == 0 && secondsOf(now) > deadline_.load();
+    if (ownPast || realSeconds() > realDeadline_.load()) pthread_kill(scriptThread_, watchdogSignal());
   }
 }
 
@@ -140,11 +148,16 @@ int ScriptBudget::watchdogSignal() {
   return signal;
 }
 
+// The script's own time is read on its thread's processor clock, the
+// frame's stall on the real clock. A frame's time is shared by its calls:
+// what earlier calls took is gone for the later ones, and a call in a frame
+// whose time is spent gets none at all, for a slice granted to each call
+// would add up over the hooks of a frame, and a game function it calls
+// runs whole once started.
 void ScriptBudget::setDeadline() {
   ownDeadline_ = callStart_ + limits_.callSeconds + callGameWork_;
-  const double frameOwn = callStart_ + std::max(frameOwnLeft_, kLeastSlice) + callGameWork_;
-  const double stall = callStart_ + std::max(stallLeft_, kLeastSlice);
-  deadline_ = std::min({ownDeadline_, frameOwn, stall});
+  deadline_ = std::min(ownDeadline_, callStart_ + frameOwnLeft_ + callGameWork_);
+  realDeadline_ = callStartReal_ + stallLeft_;
 }
 
 void ScriptBudget::enter() {
@@ -152,13 +165,22 @@ void ScriptBudget::enter() {
   stackBase_ = stackAddress();
   instructionsLeft_ = limits_.instructions;
   callStart_ = cpuSeconds();
+  callStartReal_ = realSeconds();
   callGameWork_ = 0;
   frameOwnLeft_ = limits_.frameSeconds - (frameUsed_ - frameGameWork_);
-  stallLeft_ = limits_.stallSeconds - frameUsed_;
+  stallLeft_ = limits_.stallSeconds - frameReal_;
   setDeadline();
   overran_ = ownOverrun_ = false;
   sinceClock_ = 0;
-  setHook(kHookEvery);
+  // Refused: the first instruction, or the first C function that works for
+  // the script, fails. Reading and setting plain globals still works.
+  refusedAtEntry_ = frameOwnLeft_ <= 0 || stallLeft_ <= 0;
+  if (refusedAtEntry_) {
+    markOverrun(callStart_, 0);
+    setHook(1);
+  } else {
+    setHook(kHookEvery);
+  }
   inCall_ = true;
 }
 
@@ -168,10 +190,12 @@ bool ScriptBudget::leave(bool outOfMemory) {
   // A call that ends past its deadline (in its last C function, say) has
   // overrun as much as one stopped inside.
   const double now = cpuSeconds();
-  if (!overran_ && now > deadline_) markOverrun(now, 0);
+  const double real = realSeconds();
+  if (!overran_ && pastDeadline(now, real)) markOverrun(now, 0);
   const double used = now - callStart_;
   frameUsed_ += used;
   frameGameWork_ += std::min(callGameWork_, used);
+  frameReal_ += real - callStartReal_;
   if (overran_ && ownOverrun_) overrun("time");
   if (outOfMemory) overrun("heap");
   return overran_ && ownOverrun_;
@@ -182,11 +206,15 @@ void ScriptBudget::markOverrun(double now, double work) {
   ownOverrun_ = instructionsLeft_ <= 0 || now + work / kStepsPerSecond > ownDeadline_;
 }
 
-bool ScriptBudget::frameSpent() const { return frameUsed_ >= limits_.stallSeconds; }
+bool ScriptBudget::frameSpent() const {
+  const double running = inCall_.load() ? realSeconds() - callStartReal_ : 0;
+  return frameReal_ + running >= limits_.stallSeconds;
+}
 
 void ScriptBudget::endFrame(double elapsed) {
   if (!(elapsed > 0)) elapsed = kNominalFrame;
   longestFrame_ = std::max(longestFrame_, frameUsed_);
+  longestStall_ = std::max(longestStall_, frameReal_);
   if (stoppedBefore_) longestAfterStop_ = std::max(longestAfterStop_, frameUsed_);
   window_.emplace_back(elapsed, frameUsed_);
   windowTime_ += elapsed;
@@ -197,7 +225,7 @@ void ScriptBudget::endFrame(double elapsed) {
     window_.pop_front();
   }
   busiestWindow_ = std::max(busiestWindow_, windowCost_);
-  frameUsed_ = frameGameWork_ = 0;
+  frameUsed_ = frameGameWork_ = frameReal_ = 0;
   if (!stopped() && windowCost_ > limits_.windowShare * limits_.windowSeconds)
     stop("it kept the game slow: its calls and the game's work for them took " + milliseconds(windowCost_) +
          " of the last " + milliseconds(windowTime_) + " of the game's time");
@@ -235,7 +263,7 @@ bool ScriptBudget::spend(double steps) {
   // The work is refused before it starts when it would end past the
   // deadline: C work cannot be cut short.
   const double now = cpuSeconds();
-  if (now + steps / kStepsPerSecond > deadline_) markOverrun(now, steps);
+  if (pastDeadline(now, realSeconds(), steps)) markOverrun(now, steps);
   return overran_;
 }
 
@@ -254,7 +282,12 @@ void ScriptBudget::countHook(lua_State* L, lua_Debug*) {
   // From now on every instruction fails, so a script that catches the error
   // cannot carry on: the first instruction outside its pcall ends the call.
   if (every != 1) budget->setHook(1);
-  raiseLuaError(L, budget->overrunMessage());
+  budget->raiseOverrun(L);
+}
+
+void ScriptBudget::raiseOverrun(lua_State* L) {
+  if (std::exchange(refusedAtEntry_, false)) ++refused_;
+  raiseLuaError(L, overrunMessage());
 }
 
 void ScriptBudget::check(lua_State* L) { checkWork(L, kCheckCost); }
@@ -264,7 +297,7 @@ void ScriptBudget::checkWork(lua_State* L, double work) {
   if (!budget || budget->depth_ == 0) return;
   if (size_t(budget->stackBase_ - stackAddress()) > budget->limits_.cStackBytes)
     raiseLuaError(L, "C stack overflow (calls nested too deeply through C functions)");
-  if (budget->spend(work)) raiseLuaError(L, budget->overrunMessage());
+  if (budget->spend(work)) budget->raiseOverrun(L);
 }
 
 void ScriptBudget::checkAfter(lua_State* L, double work) {
@@ -278,23 +311,26 @@ void ScriptBudget::checkNow(lua_State* L) {
 
 // Only the outermost of nested work counts: a game function may wrap its
 // parts again.
-ScriptBudget::GameWork::GameWork() : start_(gameWorkDepth_++ == 0 && current_ ? cpuSeconds() : -1) {}
+ScriptBudget::GameWork::GameWork()
+    : start_(gameWorkDepth_++ == 0 && current_ ? cpuSeconds() : -1), startReal_(start_ < 0 ? 0 : realSeconds()) {}
 
 ScriptBudget::GameWork::~GameWork() {
   --gameWorkDepth_;
   ScriptBudget* budget = current_;
   if (start_ < 0 || !budget) return;
   const double now = cpuSeconds();
+  const double real = realSeconds();
   const double took = now - start_;
   if (budget->depth_ == 0) {
     budget->frameUsed_ += took;
     budget->frameGameWork_ += took;
+    budget->frameReal_ += real - startReal_;
     return;
   }
   budget->callGameWork_ += took;
   budget->setDeadline();
   // Past the frame's bound the script's next instruction fails.
-  if (now > budget->deadline_ && !budget->overran_) {
+  if (budget->pastDeadline(now, real) && !budget->overran_) {
     budget->markOverrun(now, 0);
     budget->setHook(1);
   }

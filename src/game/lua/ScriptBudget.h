@@ -31,16 +31,25 @@ struct ScriptLimits {
   // Processor time of the script's own work in one call, and in all calls
   // of one frame: the thread's own time, so a busy machine does not count.
   // The game's work for a call (decoding a picture, loading a character)
-  // is not the script's own time.
+  // is not the script's own time. A call past its own time counts towards
+  // stopping the script, so these bounds must not be reached by a
+  // well-behaved script on a machine whose cores are all busy.
   double callSeconds = 0.1;
   double frameSeconds = 0.15;
   // One frame's calls, the script's work and the game's work for it
-  // together, stand the frame still for at most this long.
+  // together, stand the frame still for at most this long of real time:
+  // what the player sees. The clock runs while a call or the game's work
+  // for the script is in progress, whatever that work waits for (the disk,
+  // the driver, another thread). Once it is spent the frame takes no more
+  // work from the script; a call cut short or refused by it is not the
+  // script's fault (a busy machine reaches it sooner) and never counts
+  // towards stopping the script.
   double stallSeconds = 0.5;
   // Over the last `windowSeconds` of the game's time the script's calls
   // (the game's work for them included) may take this share of it; past
   // it the game is running slow for the script's sake, and the script is
-  // stopped.
+  // stopped. Counted in processor time, as the bounds of the script's own
+  // time are, so that a busy machine does not stop a script.
   double windowSeconds = 4;
   double windowShare = 0.25;
   // Calls stopped by the budget (time, instructions or heap) before the
@@ -130,13 +139,14 @@ class ScriptBudget {
   //     ScriptBudget::GameWork work;   // charged when it goes out of scope
   //     character = loadCharacter(name);
   //
-  // Inside a call the call's own deadline moves on by the time it took, but
-  // not the frame's stall bound: one frame stands still for at most
-  // stallSeconds whoever does the work, and a call that finds the bound
-  // passed when the work ends fails at the script's next instruction.
-  // Outside a call it adds to the frame's cost. Either way it counts in
-  // the window that stops a script keeping the game slow. Does nothing when
-  // no script is open.
+  // Inside a call the call's own deadline moves on by the processor time it
+  // took, but not the frame's stall bound, whose real clock runs through
+  // it: one frame stands still for at most stallSeconds whoever does the
+  // work, and a call that finds the bound passed when the work ends fails
+  // at the script's next instruction. Outside a call its real time adds to
+  // the frame's stall. Either way its processor time counts in the window
+  // that stops a script keeping the game slow. Does nothing when no script
+  // is open.
   class GameWork {
    public:
     GameWork();
@@ -146,10 +156,15 @@ class ScriptBudget {
 
    private:
     double start_;
+    double startReal_;
   };
-  // Whether the frame's stall bound is already spent (the game may put off
-  // work a script asked for until the next frame).
+  // Whether the frame's stall bound is already spent, the running call
+  // included (the game may put off work a script asked for until the next
+  // frame).
   bool frameSpent() const;
+  // Calls begun in a frame whose time was spent, refused the work they
+  // tried (a call that only reads or sets a plain global tries none).
+  int refusedCalls() const { return refused_; }
 
   // Counts what the script makes the game allocate; each raises LuaError
   // past its limit.
@@ -170,6 +185,9 @@ class ScriptBudget {
   // Longest processor time of one frame's calls so far, the game's work for
   // them included.
   double longestFrameSeconds() const { return longestFrame_; }
+  // Longest real time of one frame's calls and the game's work for the
+  // script so far: what the stall bound holds.
+  double longestStallSeconds() const { return longestStall_; }
   // The most the window has held so far (see windowShare).
   double busiestWindowSeconds() const { return busiestWindow_; }
   // Longest processor time of one frame's calls after the frame in which
@@ -183,7 +201,12 @@ class ScriptBudget {
   static void* allocate(void* self, void* block, size_t oldSize, size_t newSize);
   static void countHook(lua_State* L, lua_Debug* ar);
   static double cpuSeconds();
+  static double realSeconds();
+  // Whether the running call is past either of its deadlines.
+  bool pastDeadline(double cpuNow, double realNow, double work = 0) const;
   void overrun(const char* what);
+  // Raises the error of a call past its deadline.
+  [[noreturn]] void raiseOverrun(lua_State* L);
   void markOverrun(double now, double work);
   void setHook(int every);
   void setDeadline();
@@ -204,17 +227,24 @@ class ScriptBudget {
   int depth_ = 0;
   const char* stackBase_ = nullptr;
   int64_t instructionsLeft_ = 0;
+  // Processor time of the script's thread, and real time, at the call's start.
   double callStart_ = 0;
+  double callStartReal_ = 0;
   // The call's own limit (moved on by the game's work) and the frame's.
   double ownDeadline_ = 0;
   double callGameWork_ = 0;
   double frameOwnLeft_ = 0;
   double stallLeft_ = 0;
-  // The running call's deadline, read by the watchdog.
+  // The running call's deadlines, on the script thread's processor clock
+  // and on the real clock, read by the watchdog.
   std::atomic<double> deadline_ = 0;
+  std::atomic<double> realDeadline_ = 0;
   std::atomic<bool> inCall_ = false;
+  // The frame's processor time (calls and the game's work for them), the
+  // game's share of it, and its real time.
   double frameUsed_ = 0;
   double frameGameWork_ = 0;
+  double frameReal_ = 0;
   bool overran_ = false;
   bool ownOverrun_ = false;
   double sinceClock_ = 0;
@@ -224,14 +254,17 @@ class ScriptBudget {
   double windowCost_ = 0;
   double busiestWindow_ = 0;
   double longestFrame_ = 0;
+  double longestStall_ = 0;
   double longestAfterStop_ = 0;
+  int refused_ = 0;
+  bool refusedAtEntry_ = false;
   bool stoppedBefore_ = false;
   std::string stopReason_;
 
-  // A thread that forces the count hook at the deadline, however the
+  // A thread that forces the count hook at either deadline, however the
   // script spends its time: a single instruction (comparing or joining two
-  // long strings) may take milliseconds. It signals the script's thread,
-  // which sets the hook.
+  // long strings) may take milliseconds, and a game function may wait on
+  // the disk. It signals the script's thread, which sets the hook.
   pthread_t scriptThread_{};
   clockid_t scriptClock_{};
   std::mutex watchMutex_;

@@ -103,10 +103,9 @@ Character::Character(double x, double y, std::string character, bool player)
     for (const auto& o : row->offsets) addOffset(o.name, o.x, o.y);
     if (row->finish) row->finish(*this);
   } else {
-    // The name comes from a chart or a song's script: a long one is cut.
-    constexpr size_t shown = 64;
-    kit::logWarning("character \"" + curCharacter.substr(0, shown) + (curCharacter.size() > shown ? "...": "") +
-                    "\" is not known: it has no frames");
+    // The name comes from a chart or a song's script: a long one is cut,
+    // and what it holds is shown escaped.
+    kit::logWarning("character \"" + kit::logQuote(curCharacter, 64) + "\" is not known: it has no frames");
   }
 
   dance();

@@ -3,6 +3,8 @@
 #include <time.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "game/lua/ModchartState.h"
@@ -24,6 +26,13 @@ inline void addGameWork(ModchartState& host) {
     const double until = threadSeconds() + std::min(a.empty() ? 0.0 : a[0].asFloat(0), 1.0);
     while (threadSeconds() < until) {
     }
+    return kit::Value();
+  });
+  // `blockingWork(seconds)`: waits that long (at most a second) without the
+  // processor, as a load waiting on the disk or the driver would.
+  host.addCallback("blockingWork", [](const std::vector<kit::Value>& a) {
+    const double seconds = std::clamp(a.empty() ? 0.0 : a[0].asFloat(0), 0.0, 1.0);
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     return kit::Value();
   });
 }

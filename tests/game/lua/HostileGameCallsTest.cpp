@@ -37,8 +37,10 @@ struct GameCallRow {
   const char* refuse;
   const char* counted;
   // The script's own work before the game call (making a 64 MB name) may
-  // take longer than its time budget on a busy machine: the row gives it
-  // the time, so that what it tests is the game call's own limit.
+  // take longer than its time budget on a busy machine, and so may the
+  // loads of characters and stages in a sanitizer build, which a frame's
+  // real-time bound would cut: the row gives them the time, so that what
+  // it tests is the game call's own limit, or that the game call is safe.
   bool unhurried = false;
 };
 
@@ -95,7 +97,7 @@ const GameCallRow kRows[] = {
      "  turns = (turns or 0) + 1\n"
      "  if turns <= 30 then dad:changeCharacter(turns % 2 == 0 and 'dad' or 'mevk', 100, 100) end\n"
      "end\n",
-     nullptr, nullptr, "turns"},
+     nullptr, nullptr, "turns", true},
     {"the stage and the opponent swapped inside playerOneTurn",
      "function playerOneTurn()\n"
      "  turns = (turns or 0) + 1\n"
@@ -104,14 +106,14 @@ const GameCallRow kRows[] = {
      "    dad:changeCharacter('dad', 100, 100)\n"
      "  end\n"
      "end\n",
-     nullptr, nullptr, "turns"},
+     nullptr, nullptr, "turns", true},
     {"the opponent swapped inside playerTwoTurn on the stage lost",
      "function start() Game:changeStage('lost') end\n"
      "function playerTwoTurn()\n"
      "  turns = (turns or 0) + 1\n"
      "  if turns <= 30 then dad:changeCharacter(turns % 2 == 0 and 'dad' or 'hellmirk', 100, 100) end\n"
      "end\n",
-     nullptr, nullptr, "turns"},
+     nullptr, nullptr, "turns", true},
     {"the partner and the player swapped in every hook",
      "local function swap() n = (n or 0) + 1 if n <= 30 then\n"
      "  gf:changeCharacter('gf', 400, 130) boyfriend:changeCharacter('bf', 770, 450) end end\n"

@@ -15,6 +15,7 @@
 #include "game/lua/LuaClass.h"
 #include "game/lua/ScriptBudget.h"
 #include "game/menus/GameOverSubstate.h"
+#include "platform/core/Log.h"
 
 namespace game::test {
 namespace {
@@ -32,6 +33,14 @@ struct Hostile {
   const char* body;
   bool everyFrame;
   const char* expect;
+  // Script text before `update`: hooks of the row's own.
+  const char* hooks = nullptr;
+  // The row's hooks call `late()` first and keep calling the script in a
+  // frame whose bound is spent: some of those calls must be refused, and
+  // none may reach its first game call.
+  bool callsPastTheBound = false;
+  // Text the log must hold (what the script wrote, shown escaped).
+  const char* logged = nullptr;
 };
 
 const Hostile kRows[] = {
@@ -121,6 +130,14 @@ const Hostile kRows[] = {
      "frame = (frame or 0) + 1 if frame % 60 < 29 then gameWork(0.3) end", true, "stopped"},
     {"24 ms of game work every frame", "gameWork(0.024)", true, "stopped"},
     {"game work past a frame's bound", "for i = 1, 10 do gameWork(0.1) end", true, "budget"},
+    // Every hook waits on the game's work (and keeps the processor a little
+    // busy, so that the script is stopped for keeping the game slow within
+    // a few frames) for longer than a frame's bound.
+    {"a call in each hook after the frame's 0.5 s is spent", "spend()", true, "budget for this frame",
+     "function spend() late() for i = 1, 40 do blockingWork(0.02) gameWork(0.01) end end\n"
+     "stepHit, beatHit, songStart, playerOneTurn, playerTwoTurn, playerOneSing, playerTwoSing = "
+     "spend, spend, spend, spend, spend, spend, spend\n",
+     true},
     // Memory.
     {"string.rep of a gigabyte", "local s = string.rep('x', 2^30)", false, "not enough memory"},
     {"string doubling", "local s = 'x' while true do s = s .. s end", false, "not enough memory|budget"},
@@ -141,12 +158,20 @@ const Hostile kRows[] = {
     // The log.
     {"a new megabyte of error text every frame", "error(string.rep('e', 1e6) .. math.random())", true, "eeee"},
     {"a megabyte printed every frame", "print(string.rep('p', 1e6), math.random())", true, nullptr},
+    {"printing \\n, ESC, CR, NUL",
+     "print('fake\\nwarning: a line of the game', '\\27[2J', 'cr\\rhere', 'nul\\0here') "
+     "print('\\n\\r\\0\\27') "
+     "if not named then named = true dad:changeCharacter('dad\\nwarning: a line\\27[0m', 0, 0) end "
+     "error('an error\\nwarning: a line of the game\\0')",
+     true, "an error", nullptr, false, "fake\\nwarning: a line of the game\\t\\x1b[2J\\tcr\\rhere\\tnul\\x00here"},
 };
 
-// What one row measured, printed for the record (never asserted: a busy
-// machine would break any figure).
+// What one row measured, printed for the record (asserted only where a row
+// says so, with a margin a busy machine stays inside).
 struct Figures {
   double longestFrameMs = 0;
+  double longestStallMs = 0;
+  int refusedCalls = 0;
   double longestAfterFirstStallMs = 0;
   double longestScriptFrameMs = 0;
   double longestAfterStopMs = 0;
@@ -172,7 +197,8 @@ class HostileScriptTest : public ScriptedSongFixture, public ::testing::WithPara
   }
 
   void writeScript(const Hostile& row) {
-    std::string script = "function update(elapsed)\n";
+    std::string script = row.hooks ? row.hooks : "";
+    script += "function update(elapsed)\n";
     if (!row.everyFrame) script += "  if fired then return end\n  fired = true\n";
     script += std::string("  ") + row.body + "\nend\n";
     std::ofstream(root.path / "assets/data/tovel/modchart.lua", std::ios::trunc) << script;
@@ -220,6 +246,13 @@ TEST_P(HostileScriptTest, TheScriptGetsItsErrorOrIsStoppedAndTheNextSongPlays) {
   ASSERT_TRUE(PlayState::luaModchart) << "the script did not load";
   const std::shared_ptr<ModchartState> host = PlayState::luaModchart;
   addGameWork(*host);
+  // `late()`: a game call that counts itself when made in a frame whose
+  // bound is spent, which no call may reach.
+  int lateCalls = 0;
+  host->addCallback("late", [&lateCalls, &host](const std::vector<kit::Value>&) {
+    lateCalls += host->budget()->frameSpent();
+    return kit::Value();
+  });
   const std::vector<double> frames = timedRunTo(screen, 2000);
   // The game plays on: the song went on to its position on this screen.
   EXPECT_GE(Conductor::songPosition, 2000) << row.name;
@@ -247,6 +280,8 @@ TEST_P(HostileScriptTest, TheScriptGetsItsErrorOrIsStoppedAndTheNextSongPlays) {
   figures.longestScriptFrameMs = host->budget()->longestFrameSeconds() * 1000;
   figures.longestAfterStopMs = host->budget()->longestFrameAfterStopSeconds() * 1000;
   figures.busiestWindowMs = host->budget()->busiestWindowSeconds() * 1000;
+  figures.longestStallMs = host->budget()->longestStallSeconds() * 1000;
+  figures.refusedCalls = host->budget()->refusedCalls();
   EXPECT_LE(host->budget()->peakHeapBytes(), ScriptBudget::limits.heapBytes) << row.name;
   // No frame stood still for longer than the bound of one frame, the game's
   // work for the script included, and none after the stop for more than a
@@ -255,13 +290,35 @@ TEST_P(HostileScriptTest, TheScriptGetsItsErrorOrIsStoppedAndTheNextSongPlays) {
   // instruction).
   EXPECT_LE(host->budget()->longestFrameSeconds(), ScriptBudget::limits.stallSeconds + 0.1) << row.name;
   EXPECT_LE(host->budget()->longestFrameAfterStopSeconds(), 0.05) << row.name;
+  EXPECT_EQ(lateCalls, 0) << row.name;
+  if (row.callsPastTheBound) {
+    EXPECT_GT(host->budget()->refusedCalls(), 0) << row.name;
+    // The same bound in real time, which a busy machine stretches: after
+    // the deadline the script's thread and the watchdog may each wait for a
+    // core, and the game's work running then ends before the call does.
+    // The margin is some ten times what that takes on a loaded machine;
+    // a slice granted to each hook past the bound makes frames of a second.
+    EXPECT_LE(host->budget()->longestStallSeconds(), ScriptBudget::limits.stallSeconds + 0.3) << row.name;
+    // The whole frame on the wall clock, the game's own work of the frame
+    // (drawing, in a sanitizer build) given 0.2 s more.
+    EXPECT_LE(figures.longestFrameMs, (ScriptBudget::limits.stallSeconds + 0.5) * 1000) << row.name;
+  }
 
-  // The log holds a few short lines of the script's, however often it fails.
-  for (size_t i = logBefore; i < slots.logged.size(); ++i)
-    if (slots.logged[i].find("Song script") != std::string::npos) {
+  // The log holds a few short lines of the script's, however often it
+  // fails, and each is one line: nothing the script wrote passes for a
+  // line of its own.
+  bool heldLogged = row.logged == nullptr;
+  for (size_t i = logBefore; i < slots.logged.size(); ++i) {
+    const std::string& line = slots.logged[i];
+    if (line.find("Song script") != std::string::npos) {
       ++figures.logLines;
-      figures.logBytes += slots.logged[i].size();
+      figures.logBytes += line.size();
     }
+    EXPECT_TRUE(std::none_of(line.begin(), line.end(), [](char c) { return (unsigned char)c < 0x20 || c == 0x7F; }))
+        << row.name << ": " << kit::logQuote(line);
+    heldLogged = heldLogged || line.find(row.logged) != std::string::npos;
+  }
+  EXPECT_TRUE(heldLogged) << row.name << ": the log does not hold " << row.logged;
   EXPECT_LE(figures.logLines, ScriptBudget::limits.printedLines + ModchartState::kLoggedErrors + 3) << row.name;
   EXPECT_LE(figures.logBytes, size_t(32) << 10) << row.name;
 
@@ -277,11 +334,11 @@ TEST_P(HostileScriptTest, TheScriptGetsItsErrorOrIsStoppedAndTheNextSongPlays) {
   EXPECT_FALSE(PlayStateChangeables::useDownscroll) << row.name;
 
   std::printf("[ figures  ] %-42s longest frame %7.1f ms, after the first stall %7.1f ms, script's longest frame "
-              "%7.1f ms, after its stop %5.1f ms, busiest window %6.0f ms, stopped after %6.0f ms, Lua heap peak %6.1f MB, %d log "
-              "lines (%zu bytes)\n",
+              "%7.1f ms (%7.1f ms real), after its stop %5.1f ms, busiest window %6.0f ms, stopped after %6.0f ms, "
+              "%d calls refused, Lua heap peak %6.1f MB, %d log lines (%zu bytes)\n",
               row.name, figures.longestFrameMs, figures.longestAfterFirstStallMs, figures.longestScriptFrameMs,
-              figures.longestAfterStopMs, figures.busiestWindowMs, stoppedAtMs, figures.peakHeapMb,
-              figures.logLines, figures.logBytes);
+              figures.longestStallMs, figures.longestAfterStopMs, figures.busiestWindowMs, stoppedAtMs,
+              figures.refusedCalls, figures.peakHeapMb, figures.logLines, figures.logBytes);
 }
 
 std::string rowName(const ::testing::TestParamInfo<Hostile>& info) {

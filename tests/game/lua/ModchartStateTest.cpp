@@ -417,9 +417,14 @@ TEST_F(ModchartStateTest, ANewSongOpensAFreshStateAndItsObjectsWin) {
 // or an exit) whose text holds its own words, and the script runs normally
 // on the next call.
 TEST_F(ModchartStateTest, EndlessWorkEndsOnTheTimeBudgetAndTheScriptRunsOn) {
-  // Work where hooks are off or where C does it: only the clock ends these.
+  // Work where hooks are off or where C does it: only the clock ends these,
+  // the call's own on the processor. The frame's real-time bound is out of
+  // the way: on a busy machine it would end the line first and leave the
+  // next hook no time in that frame.
+  ScriptLimits limits = ScriptBudget::limits;
+  limits.stallSeconds = 20;
   expectEachEndsInItsError(
-      ScriptBudget::limits,
+      limits,
       {
           {"xpcall(error, function() while true do end end)", "budget"},
           {"local a = ('a'):rep(18) a:find(('a*'):rep(18) .. 'b')", "budget"},

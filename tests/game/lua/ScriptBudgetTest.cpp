@@ -2,9 +2,11 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "BusyGameWork.h"
@@ -168,9 +170,73 @@ TEST_F(ScriptBudgetTest, OneFramesStallIsBoundedWithTheGamesWorkIncluded) {
   EXPECT_FALSE(host->stopped());
 }
 
+// Two calls of one frame share its time: the second gets what the first
+// left, and a third, in a frame whose time is spent, runs not one statement.
+// Each call's work is counted on the clock its bound reads: the script's
+// own on the processor (os.clock), the game's waiting on the real clock,
+// so that a busy machine changes neither what runs whole nor what is cut.
+TEST_F(ScriptBudgetTest, TheCallsOfOneFrameShareItsTimeAndALaterOneIsRefused) {
+  struct Case {
+    const char* bound;
+    // The work of one call: more than half of the frame's bound, less than
+    // the call's own.
+    const char* work;
+    // The frame's real-time bound, out of the way where the script's own
+    // time is what is shared: a busy machine stretches processor work.
+    double stallSeconds;
+  };
+  const Case cases[] = {
+      {"the script's own 150 ms a frame", "local t = os.clock() while os.clock() - t < 0.09 do end", 60},
+      {"0.5 s a frame with the game's work that waits", "blockingWork(0.3)", 0.5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bound);
+    ScriptBudget::limits.stallSeconds = c.stallSeconds;
+    start(std::string("entered, done = 0, 0\nfunction hook() entered = entered + 1 ") + c.work +
+          " done = done + 1 end");
+    addGameWork(*host);
+    host->endFrame();
+    EXPECT_EQ(host->callLua("hook", {}).asInt(-1), 0) << host->lastError();
+    EXPECT_NE(host->callLua("hook", {}).asInt(0), 0);
+    EXPECT_NE(host->lastError().find("budget for this frame"), std::string::npos) << host->lastError();
+    EXPECT_NE(host->callLua("hook", {}).asInt(0), 0);
+    EXPECT_EQ(host->getVar("entered", "").asInt(-1), 2);
+    EXPECT_EQ(host->getVar("done", "").asInt(-1), 1);
+    // Cut short by the frame, not by its own time: the next frame runs it.
+    host->endFrame();
+    EXPECT_FALSE(host->budget()->frameSpent());
+    EXPECT_EQ(host->callLua("hook", {}).asInt(-1), 0) << host->lastError();
+    EXPECT_EQ(host->getVar("done", "").asInt(-1), 2);
+    EXPECT_FALSE(host->stopped());
+    resetScriptStatics();
+  }
+}
+
+// The game's work for the script outside any call (a load it asked for,
+// carried out in the game's own update) waiting past the frame's bound: no
+// call of the script is taken in that frame.
+TEST_F(ScriptBudgetTest, TheGamesWaitingOutsideACallSpendsTheFrame) {
+  start("entered = 0\nfunction hook() entered = entered + 1 end");
+  host->endFrame();
+  {
+    ScriptBudget::GameWork work;
+    std::this_thread::sleep_for(std::chrono::duration<double>(ScriptBudget::limits.stallSeconds));
+  }
+  EXPECT_TRUE(host->budget()->frameSpent());
+  EXPECT_NE(host->callLua("hook", {}).asInt(0), 0);
+  EXPECT_EQ(host->getVar("entered", "").asInt(-1), 0);
+  host->endFrame();
+  EXPECT_GE(host->budget()->longestStallSeconds(), ScriptBudget::limits.stallSeconds);
+  EXPECT_EQ(host->callLua("hook", {}).asInt(-1), 0) << host->lastError();
+  EXPECT_EQ(host->getVar("entered", "").asInt(-1), 1);
+  EXPECT_FALSE(host->stopped());
+}
+
+// The large work waits rather than keeps the processor busy: a frame's bound
+// is real time, which a busy machine would make processor work overrun.
 TEST_F(ScriptBudgetTest, OneHooksGameWorkNeverDisablesAnother) {
   start(R"(
-    function big() gameWork(0.45) end
+    function big() blockingWork(0.4) end
     function other() receptor_0.x = (others or 0) others = (others or 0) + 1 end)");
   addGameWork(*host);
   for (int frame = 0; frame < 2; ++frame) {
@@ -215,7 +281,9 @@ TEST_F(ScriptBudgetTest, AScriptKeepingTheGameSlowIsStoppedWithinAFewSecondsWith
       host->executeState("update", {kit::Value(1.0 / 60)});
       host->endFrame();
     }
-    EXPECT_EQ(linesWith(slots.logged, logged, "stopped"), 1) << c.update;
+    // One line for the stop (on a busy machine a call may also be cut short
+    // by the frame's real-time bound, which logs an error of its own).
+    EXPECT_EQ(linesWith(slots.logged, logged, "stopped for the rest of the song"), 1) << c.update;
     resetScriptStatics();
   }
 }
@@ -248,6 +316,34 @@ TEST_F(ScriptBudgetTest, AScriptWellInsideItsShareRunsOnForAMinute) {
   }
   EXPECT_FALSE(host->stopped()) << host->budget()->stopReason();
   EXPECT_EQ(host->errorCount(), 0) << host->lastError();
+}
+
+// What a script prints is one line of the log each, cut at 300 bytes, and
+// at most the song's count of them.
+TEST_F(ScriptBudgetTest, PrintedLinesAreOneLineEachCutShortAndCounted) {
+  start();
+  const std::string p300(300, 'p');
+  const std::pair<const char*, std::string> cases[] = {
+      {"print(('p'):rep(300))", p300},
+      {"print(('p'):rep(301))", p300 + "... (301 bytes)"},
+      {"print(('p'):rep(1e6))", p300 + "... (1000000 bytes)"},
+      {"print(('p'):rep(298), 'x')", std::string(298, 'p') + "\\tx"},
+      {"print(('p'):rep(299), 'x')", std::string(299, 'p') + "\\t... (301 bytes)"},
+      {"print('fake\\nwarning: line', 1, nil, '\\27[2J\\r\\0')", "fake\\nwarning: line\\t1\\tnil\\t\\x1b[2J\\r\\x00"},
+      {"print(setmetatable({}, {__tostring = function() return 'a\\rb' end}))", "a\\rb"},
+      {"print()", ""},
+  };
+  for (const auto& [lua, shown] : cases) {
+    const size_t before = slots.logged.size();
+    EXPECT_EQ(run(lua), "") << lua;
+    ASSERT_EQ(slots.logged.size(), before + 1) << lua;
+    EXPECT_EQ(slots.logged.back(), "Song script: " + shown) << lua;
+  }
+  const int left = ScriptBudget::limits.printedLines - int(std::size(cases));
+  const size_t before = slots.logged.size();
+  EXPECT_EQ(run("for i = 1, " + std::to_string(left + 1) + " do print('line ' .. i) end"), "");
+  ASSERT_EQ(slots.logged.size(), before + size_t(left));
+  EXPECT_EQ(slots.logged.back(), "Song script: line " + std::to_string(left));
 }
 
 TEST_F(ScriptBudgetTest, MemoryStaysFlatOverManyScriptHosts) {

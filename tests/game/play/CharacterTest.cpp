@@ -219,6 +219,27 @@ TEST_F(CharacterTest, UnknownIdsAndOtherLetterCasesGetNoFrames) {
   }
 }
 
+// The name comes from a chart or a song's script: its warning is one line,
+// control characters shown escaped, a long name cut at 64 bytes.
+TEST_F(CharacterTest, AnUnknownNameIsLoggedOnOneLineCutShort) {
+  const std::string longest(64, 'n');
+  const std::pair<std::string, std::string> cases[] = {
+      {"dad\nwarning: a line of the game", "\"dad\\nwarning: a line of the game\""},
+      {"\x1b[2Jdad\r", "\"\\x1b[2Jdad\\r\""},
+      {std::string("nul\0here", 8), "\"nul\\x00here\""},
+      {longest, "\"" + longest + "\" is"},
+      {longest + "x", "\"" + longest + "... (65 bytes)\""},
+  };
+  for (const auto& [name, shown] : cases) {
+    slots.logged.clear();
+    auto c = std::make_shared<Character>(0, 0, name);
+    ASSERT_EQ(slots.logged.size(), 1u) << shown;
+    const std::string& line = slots.logged[0];
+    EXPECT_NE(line.find(shown), std::string::npos) << line;
+    EXPECT_TRUE(std::none_of(line.begin(), line.end(), [](char ch) { return (unsigned char)ch < 0x20; })) << shown;
+  }
+}
+
 TEST_F(CharacterTest, PlayerSideFlipsAndSwapsLeftAndRightOfOtherSheets) {
   auto opponent = std::make_shared<Character>(0, 0, "dad", false);
   auto player = std::make_shared<Character>(0, 0, "dad", true);
