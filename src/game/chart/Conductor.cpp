@@ -31,7 +31,8 @@ void Conductor::mapBPMChanges(const SongData& song) {
 }
 
 void Conductor::recalculateTimings() {
-  // An Int as it is, a Float truncated, a Bool as 0 or 1, anything else 0.
+  // The reader keeps the stored value a whole number of frames within its
+  // range; it is missing only before the defaults are filled in.
   kit::Value frames = SaveSlotData::get("frames");
   safeFrames = frames.isNumber() || frames.isBool() ? frames.asInt() : 0;
   safeZoneOffset = std::floor(safeFrames / 60.0 * 1000);

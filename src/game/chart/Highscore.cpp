@@ -60,13 +60,15 @@ void Highscore::saveWeekScore(int32_t week, int32_t score, int32_t diff) {
 int32_t Highscore::getScore(const std::string& song, int32_t diff) {
   const std::string key = formatSong(song, diff);
   if (!songScores.count(key)) setScore(key, 0);
-  return songScores[key];
+  auto it = songScores.find(key);
+  return it == songScores.end() ? 0 : it->second;
 }
 
 std::string Highscore::getCombo(const std::string& song, int32_t diff) {
   const std::string key = formatSong(song, diff);
   if (!songCombos.count(key)) setCombo(key, "");
-  return songCombos[key];
+  auto it = songCombos.find(key);
+  return it == songCombos.end() ? std::string() : it->second;
 }
 
 int32_t Highscore::getWeekScore(int32_t week, int32_t diff) {
@@ -81,31 +83,82 @@ int32_t Highscore::getComboInt(const std::string& combo) {
   return 0;
 }
 
-void Highscore::setScore(const std::string& key, int32_t score) {
-  songScores[key] = score;
+namespace {
+
+// A best entry goes into the slot's own map as one entry; the other
+// entries stay as they are. A slot without the map gets it whole.
+template <class Map>
+void storeEntry(const char* slotKey, const Map& memory, const std::string& key, const kit::Value& value) {
+  if (auto stored = SaveSlotData::get(slotKey).asMap()) {
+    (*stored)[key] = value;
+    return;
+  }
   kit::ValueMap saved;
-  for (const auto& [k, v] : songScores) saved[k] = v;
-  SaveSlotData::set("songScores", kit::Value(std::move(saved)));
+  for (const auto& [k, v] : memory) saved[k] = v;
+  SaveSlotData::set(slotKey, kit::Value(std::move(saved)));
+}
+
+// Whether a map that does not hold `key` yet has room for it; a full map
+// says so once a run.
+template <class Map>
+bool roomFor(const Map& memory, const std::string& key, const char* what, bool& reported) {
+  if (memory.count(key) || memory.size() < Highscore::MAX_ENTRIES) return true;
+  if (!reported)
+    kit::logWarning(std::string("The ") + what + " already hold " + std::to_string(Highscore::MAX_ENTRIES) +
+                    " entries, as many as are kept; \"" + kit::logQuote(key) + "\" and later new entries are not");
+  reported = true;
+  return false;
+}
+
+bool scoresFullReported = false;
+bool combosFullReported = false;
+
+// Takes the entries of one stored map within the bounds; a map past them
+// is cut down in the slot too, so that neither memory nor the next save
+// carries what was dropped.
+template <class Map, class Convert>
+void loadMap(const char* slotKey, const char* what, Map& memory, Convert convert) {
+  auto stored = SaveSlotData::get(slotKey).asMap();
+  if (!stored) return;
+  memory.clear();
+  size_t dropped = 0;
+  for (auto it = stored->begin(); it != stored->end();) {
+    if (memory.size() < Highscore::MAX_ENTRIES && it->first.size() <= Highscore::MAX_KEY_BYTES) {
+      memory.emplace(it->first, convert(it->second));
+      ++it;
+    } else {
+      ++dropped;
+      it = stored->erase(it);
+    }
+  }
+  if (dropped)
+    kit::logWarning("The save slot's " + std::string(what) + " (\"" + slotKey + "\") held " +
+                    std::to_string(memory.size() + dropped) + " entries; the first " + std::to_string(memory.size()) +
+                    " with names of at most " + std::to_string(Highscore::MAX_KEY_BYTES) + " bytes are kept, " +
+                    std::to_string(dropped) + " dropped");
+}
+
+}  // namespace
+
+void Highscore::setScore(const std::string& key, int32_t score) {
+  if (!roomFor(songScores, key, "high scores", scoresFullReported)) return;
+  songScores[key] = score;
+  storeEntry("songScores", songScores, key, score);
   writeSlot("high scores");
 }
 
 void Highscore::setCombo(const std::string& key, const std::string& combo) {
+  if (!roomFor(songCombos, key, "best combos", combosFullReported)) return;
   songCombos[key] = combo;
-  kit::ValueMap saved;
-  for (const auto& [k, v] : songCombos) saved[k] = v;
-  SaveSlotData::set("songCombos", kit::Value(std::move(saved)));
+  storeEntry("songCombos", songCombos, key, combo);
   writeSlot("best combos");
 }
 
 void Highscore::load() {
-  if (auto scores = SaveSlotData::get("songScores").asMap()) {
-    songScores.clear();
-    for (const auto& [k, v] : *scores) songScores[k] = v.asInt();
-  }
-  if (auto combos = SaveSlotData::get("songCombos").asMap()) {
-    songCombos.clear();
-    for (const auto& [k, v] : *combos) songCombos[k] = v.isString() ? v.stringRef() : std::string();
-  }
+  scoresFullReported = combosFullReported = false;
+  loadMap("songScores", "high scores", songScores, [](const kit::Value& v) { return v.asInt(); });
+  loadMap("songCombos", "best combos", songCombos,
+          [](const kit::Value& v) { return v.isString() ? v.stringRef() : std::string(); });
 }
 
 }  // namespace game

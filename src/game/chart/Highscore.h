@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -8,11 +9,21 @@ namespace game {
 
 // Best score and best combo of every song and difficulty, and best total of
 // every story week, kept in the game's save slot ("songScores",
-// "songCombos") and written to disk at every change. Nothing is saved while
+// "songCombos") and written to disk at every change, which changes only
+// its own entry of the slot's map. Nothing is saved while
 // the bot-play setting is on. Statics only.
 class Highscore {
  public:
   Highscore() = delete;
+
+  // The most entries each map keeps. The menus offer a fixed set of songs:
+  // with four difficulties each and the week totals they make a few hundred
+  // keys; the bound leaves room for every song the game can name and keeps a
+  // damaged or swollen slot from filling memory and every later save. A
+  // slot with more keeps its first entries (in name order).
+  static constexpr size_t MAX_ENTRIES = 4096;
+  // The longest key kept: a song's name with its difficulty stays far below.
+  static constexpr size_t MAX_KEY_BYTES = 200;
 
   static inline std::map<std::string, int32_t> songScores;
   static inline std::map<std::string, std::string> songCombos;
@@ -36,7 +47,8 @@ class Highscore {
   static void setScore(const std::string& key, int32_t score);
   static void setCombo(const std::string& key, const std::string& combo);
 
-  // Takes the maps from the save slot when it holds them.
+  // Takes the maps from the save slot when it holds them, within the
+  // bounds above (a map past them is cut down in the slot too, with a line).
   static void load();
 };
 

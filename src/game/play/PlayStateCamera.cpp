@@ -129,11 +129,6 @@ void PlayState::followCamera() {
 
 void PlayState::easeCameraZoom() {
   if (!camZooming || Conductor::bpm >= 320 || isMonoDead) return;
-  kit::Value saved = SaveSlotData::get("zoom");
-  if (saved.isNumber()) {
-    if (saved.asFloat() < 0.8) SaveSlotData::set("zoom", 0.8);
-    if (saved.asFloat() > 1.2) SaveSlotData::set("zoom", 1.2);
-  }
   if (PxG::camera && Stage) {
     const double rest = Stage->camZoom;
     PxG::camera->set_zoom(rest + (PxG::camera->zoom() - rest) * 0.95);

@@ -1,5 +1,7 @@
 #include "game/settings/BrelEngineData.h"
 
+#include <unordered_map>
+
 #include "game/chart/Conductor.h"
 #include "game/settings/KeyBinds.h"
 #include "game/settings/PlayerSettings.h"
@@ -13,61 +15,76 @@ namespace game {
 const std::vector<BrelEngineData::Setting>& BrelEngineData::settings() {
   using R = Rule;
   static const std::vector<Setting> table{
-      {"resetallsetting", true, R::FILL},
-      {"ip", 0, R::FILL},
-      {"reriBeaten", false, R::FILL},
-      {"week2", false, R::FILL},
-      {"schrollwarnin", false, R::FILL},
-      {"yorvaneUnlocked", false, R::FILL},
-      {"swordUnlocked", false, R::FILL},
-      {"disablescrolldirectionchanges", false, R::FILL},
-      {"peltriskUnlocked", false, R::FILL},
-      {"morquellUnlocked", false, R::FILL},
-      {"tesvanilUnlocked", false, R::FILL},
-      {"drellwinterUnlocked", false, R::FILL},
-      {"calvorneUnlocked", false, R::FILL},
-      {"ostrandUnlocked", false, R::FILL},
-      {"pallowine", false, R::FILL},
-      {"newInput", true, R::FILL},
-      {"downscroll", false, R::FILL},
-      {"antialiasing", true, R::FILL},
-      {"missSounds", true, R::FILL},
-      {"dfjk", false, R::FILL},
-      {"accuracyDisplay", true, R::FILL},
-      {"offset", 0, R::FILL},
-      {"songPosition", false, R::FILL},
-      {"fps", false, R::FILL},
-      {"changedHitX", -1, R::ONLY_WITH_HIT},
-      {"changedHitY", -1, R::ONLY_WITH_HIT},
-      {"changedHit", false, R::FILL},
-      {"fpsRain", false, R::FILL},
-      {"fpsCap", 240, R::ALWAYS},
-      {"scrollSpeed", 1, R::FILL},
-      {"npsDisplay", false, R::FILL},
-      {"frames", 10, R::FILL},
-      {"accuracyMod", 1, R::FILL},
-      {"watermark", true, R::FILL},
-      {"ghost", true, R::FILL},
-      {"distractions", true, R::FILL},
-      {"colour", true, R::FILL},
-      {"stepMania", false, R::FILL},
-      {"flashing", true, R::FILL},
-      {"warningstte", true, R::FILL},
-      {"resetButton", false, R::FILL},
-      {"InstantRespawn", false, R::FILL},
-      {"botplay", false, R::FILL},
-      {"cpuStrums", true, R::ALWAYS},
-      {"strumline", false, R::FILL},
-      {"customStrumLine", 0, R::FILL},
-      {"camzoom", true, R::FILL},
-      {"scoreScreen", false, R::ALWAYS},
-      {"inputShow", false, R::FILL},
-      {"optimize", false, R::FILL},
-      {"cacheImages", false, R::FILL},
-      {"editorBG", false, R::FILL},
-      {"zoom", 1, R::FILL},
+      {"resetallsetting", true, R::FILL, TRUTH},
+      {"ip", 0, R::FILL, ADDRESS},
+      {"reriBeaten", false, R::FILL, TRUTH},
+      {"week2", false, R::FILL, TRUTH},
+      {"schrollwarnin", false, R::FILL, TRUTH},
+      {"yorvaneUnlocked", false, R::FILL, TRUTH},
+      {"swordUnlocked", false, R::FILL, TRUTH},
+      {"disablescrolldirectionchanges", false, R::FILL, TRUTH},
+      {"peltriskUnlocked", false, R::FILL, TRUTH},
+      {"morquellUnlocked", false, R::FILL, TRUTH},
+      {"tesvanilUnlocked", false, R::FILL, TRUTH},
+      {"drellwinterUnlocked", false, R::FILL, TRUTH},
+      {"calvorneUnlocked", false, R::FILL, TRUTH},
+      {"ostrandUnlocked", false, R::FILL, TRUTH},
+      {"pallowine", false, R::FILL, TRUTH},
+      {"newInput", true, R::FILL, TRUTH},
+      {"downscroll", false, R::FILL, TRUTH},
+      {"antialiasing", true, R::FILL, TRUTH},
+      {"missSounds", true, R::FILL, TRUTH},
+      {"dfjk", false, R::FILL, TRUTH},
+      {"accuracyDisplay", true, R::FILL, TRUTH},
+      {"offset", 0, R::FILL, OFFSET},
+      {"songPosition", false, R::FILL, TRUTH},
+      {"fps", false, R::FILL, TRUTH},
+      {"changedHitX", -1, R::ONLY_WITH_HIT, POSITION},
+      {"changedHitY", -1, R::ONLY_WITH_HIT, POSITION},
+      {"changedHit", false, R::FILL, TRUTH},
+      {"fpsRain", false, R::FILL, TRUTH},
+      {"fpsCap", 240, R::ALWAYS, FRAME_RATE_CAP},
+      {"scrollSpeed", 1, R::FILL, SCROLL_SPEED},
+      {"npsDisplay", false, R::FILL, TRUTH},
+      {"frames", 10, R::FILL, SAFE_FRAMES},
+      {"accuracyMod", 1, R::FILL, ACCURACY_MODE},
+      {"watermark", true, R::FILL, TRUTH},
+      {"ghost", true, R::FILL, TRUTH},
+      {"distractions", true, R::FILL, TRUTH},
+      {"colour", true, R::FILL, TRUTH},
+      {"stepMania", false, R::FILL, TRUTH},
+      {"flashing", true, R::FILL, TRUTH},
+      {"warningstte", true, R::FILL, TRUTH},
+      {"resetButton", false, R::FILL, TRUTH},
+      {"InstantRespawn", false, R::FILL, TRUTH},
+      {"botplay", false, R::FILL, TRUTH},
+      {"cpuStrums", true, R::ALWAYS, TRUTH},
+      {"strumline", false, R::FILL, TRUTH},
+      {"customStrumLine", 0, R::FILL, POSITION},
+      {"camzoom", true, R::FILL, TRUTH},
+      {"scoreScreen", false, R::ALWAYS, TRUTH},
+      {"inputShow", false, R::FILL, TRUTH},
+      {"optimize", false, R::FILL, TRUTH},
+      {"cacheImages", false, R::FILL, TRUTH},
+      {"editorBG", false, R::FILL, TRUTH},
+      {"zoom", 1, R::FILL, HUD_ZOOM},
   };
   return table;
+}
+
+const BrelEngineData::Setting* BrelEngineData::find(std::string_view key) {
+  // The key bindings are options of the slot like the others: texts, of
+  // which a name that no key has binds nothing (as the rebinding screen's
+  // empty lane does).
+  static const std::unordered_map<std::string_view, Setting> index = [] {
+    std::unordered_map<std::string_view, Setting> rows;
+    for (const Setting& setting : settings()) rows.emplace(setting.key, setting);
+    for (const auto& binding : KeyBinds::BINDINGS)
+      rows.emplace(binding.key, Setting{binding.key, binding.fallback, Rule::FILL, KeyBinds::NAME});
+    return rows;
+  }();
+  auto it = index.find(key);
+  return it == index.end() ? nullptr : &it->second;
 }
 
 void BrelEngineData::fillDefaults() {
@@ -86,6 +103,9 @@ void BrelEngineData::fillDefaults() {
 }
 
 void BrelEngineData::initSave() {
+  // Every stored option is read once here, so that a damaged one is
+  // reported and put right before any screen uses it.
+  for (const auto& setting : settings()) SaveSlotData::get(setting.key);
   fillDefaults();
   KeyBinds::gamepad = pxe::PxG::gamepads && pxe::PxG::gamepads->lastActive != nullptr;
   Conductor::recalculateTimings();

@@ -185,6 +185,7 @@ void GameplayCustomizeState::generateStaticArrows(int player) {
 }
 
 void GameplayCustomizeState::setZoom(double zoom) {
+  zoom = BrelEngineData::HUD_ZOOM.clamp(zoom);
   SaveSlotData::set("zoom", zoom);
   camHUD->set_zoom(zoom);
 }
@@ -198,10 +199,6 @@ void GameplayCustomizeState::storeHitPosition(bool chosen) {
 void GameplayCustomizeState::update(double elapsed) {
   if (pxe::PxG::sound && pxe::PxG::sound->music) Conductor::songPosition = pxe::PxG::sound->music->time();
   MusicBeatState::update(elapsed);
-
-  const double zoom = savedZoom();
-  if (zoom < MIN_ZOOM) SaveSlotData::set("zoom", MIN_ZOOM);
-  if (zoom > MAX_ZOOM) SaveSlotData::set("zoom", MAX_ZOOM);
 
   // Both cameras ease back after each beat's bump.
   auto& camera = *pxe::PxG::camera;

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "game/settings/BrelEngineData.h"
 #include "game/shell/MusicBeatState.h"
 #include "pxe/group/PxTypedGroup.h"
 
@@ -26,8 +27,8 @@ class GameplayCustomizeState : public MusicBeatState {
   KIT_CLASS(GameplayCustomizeState)
   GameplayCustomizeState();
 
-  static constexpr double MIN_ZOOM = 0.8;
-  static constexpr double MAX_ZOOM = 1.2;
+  static constexpr double MIN_ZOOM = BrelEngineData::HUD_ZOOM.low;
+  static constexpr double MAX_ZOOM = BrelEngineData::HUD_ZOOM.high;
 
   double defaultX, defaultY;
   std::shared_ptr<pxe::PxSprite> background, curt, front, sick;

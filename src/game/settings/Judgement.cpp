@@ -12,7 +12,8 @@ Judgement::Judgement(std::string description) {
   acceptValues = true;
 }
 
-// A value outside the range (a hand-edited save) only moves back towards it.
+// The slot's reader keeps the stored value within the range; the steps stop
+// at its ends.
 bool Judgement::left() {
   if (Conductor::safeFrames > MIN_FRAMES) step(-1);
   return true;

@@ -1,15 +1,17 @@
 #pragma once
 
+#include "game/settings/BrelEngineData.h"
 #include "game/settings/Option.h"
 
 namespace game {
 
 // The safe-frames setting, which sizes the hit windows: left and right step
-// it between 1 and 20 frames and the value line shows the resulting windows.
+// it within the slot's range for it (1 to 20 frames) and the value line
+// shows the resulting windows.
 class Judgement : public Option {
  public:
-  static constexpr int MIN_FRAMES = 1;
-  static constexpr int MAX_FRAMES = 20;
+  static constexpr int MIN_FRAMES = static_cast<int>(BrelEngineData::SAFE_FRAMES.low);
+  static constexpr int MAX_FRAMES = static_cast<int>(BrelEngineData::SAFE_FRAMES.high);
 
   explicit Judgement(std::string description);
 

@@ -3,6 +3,8 @@
 #include <array>
 #include <string>
 
+#include "game/settings/OptionRange.h"
+
 namespace game {
 
 // The player's stored keys and buttons for the four directions and the
@@ -29,12 +31,15 @@ class KeyBinds {
       {"killBind", "R"},
   }};
 
+  // A stored binding: a text, which no key name outgrows.
+  static constexpr OptionRange NAME = OptionRange::text(32);
+
   // Whether the player is taken to be using a gamepad: decides which list
   // the rebinding overlay shows and edits.
   static inline bool gamepad = false;
 
-  // Gives every missing binding its default; present values, valid or not,
-  // stay. Never writes the slot to disk.
+  // Gives every missing binding its default; a stored text stays, even one
+  // that names no key (it binds nothing). Never writes the slot to disk.
   static void keyCheck();
 
   // The stored name of a binding as text (empty when missing).

@@ -1,6 +1,7 @@
 #include "game/settings/OptionsMenu.h"
 
 #include "game/menus/Alphabet.h"
+#include "game/settings/BrelEngineData.h"
 #include "game/settings/ConfirmOption.h"
 #include "game/settings/Controls.h"
 #include "game/settings/DFJKOption.h"
@@ -250,7 +251,9 @@ void OptionsMenu::handleLeftRight() {
     changeOffset(-0.1);
 }
 
-void OptionsMenu::changeOffset(double by) { SaveSlotData::set("offset", SaveSlotData::readFloat("offset") + by); }
+void OptionsMenu::changeOffset(double by) {
+  SaveSlotData::set("offset", BrelEngineData::OFFSET.clamp(SaveSlotData::readFloat("offset") + by));
+}
 
 void OptionsMenu::handleConfirm() {
   auto playerControls = controls();

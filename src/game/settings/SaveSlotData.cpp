@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "game/settings/BrelEngineData.h"
+#include "platform/core/Log.h"
 #include "pxe/PxG.h"
 #include "pxe/util/PxSave.h"
 
@@ -9,7 +11,16 @@ namespace game {
 
 kit::Value SaveSlotData::get(const std::string& key) {
   if (!pxe::PxG::save) return {};
-  return pxe::PxG::save->data.get(key);
+  kit::Value value = pxe::PxG::save->data.get(key);
+  if (value.isNull()) return value;
+  const BrelEngineData::Setting* row = BrelEngineData::find(key);
+  if (!row || row->range.admits(value)) return value;
+  // Put right in the slot itself: the line is written once, and the next
+  // save keeps the value that was played with.
+  kit::logWarning("Save slot option \"" + key + "\" holds " + describeStored(value) + ", not " +
+                  row->range.describe() + "; it reads as its default, " + describeStored(row->fallback));
+  set(key, row->fallback);
+  return row->fallback;
 }
 
 void SaveSlotData::set(const std::string& key, kit::Value value) {

@@ -15,7 +15,9 @@ class SaveSlotData {
  public:
   SaveSlotData() = delete;
 
-  // The stored value, or null (also while no slot is bound).
+  // The stored value, or null (also while no slot is bound). An option's
+  // value outside its range (BrelEngineData::find) is logged, replaced in
+  // the slot by the option's default, and read as that.
   static kit::Value get(const std::string& key);
   // Stores a value; nothing happens while no save object exists.
   static void set(const std::string& key, kit::Value value);

@@ -18,10 +18,10 @@ TEST_F(ConductorTest, SafeFramesGiveTheWidestHitWindowAndItsScale) {
   };
   const Case cases[] = {
       {10, 10, 166},      {20, 20, 333}, {1, 1, 16},   {5, 5, 83},
-      {12.7, 12, 200},    // a Float is truncated
-      {true, 1, 16},      // a Bool counts 0 or 1
-      {"15", 0, 0},       // anything else is 0
-      {kit::Value(), 0, 0},
+      {12.0, 12, 200},    // a whole Float is a frame count
+      // Anything else is no frame count: the default, 10.
+      {12.7, 10, 166},    {21, 10, 166}, {0, 10, 166}, {true, 10, 166}, {"15", 10, 166},
+      {kit::Value(), 0, 0},  // not filled in yet
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.frames.asString());

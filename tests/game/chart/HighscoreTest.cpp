@@ -123,6 +123,76 @@ TEST_F(HighscoreTest, LoadKeepsTheMapsWhenTheSlotHasNone) {
   EXPECT_EQ(Highscore::songCombos, (std::map<std::string, std::string>{{"a", "FC"}, {"b", ""}}));
 }
 
+// The maps are bounded in count and in key length, each bound at its edge
+// and one past it; a map past a bound is cut down in the slot as well.
+TEST_F(HighscoreTest, LoadKeepsTheMapsWithinTheirBounds) {
+  struct Case {
+    size_t entries;
+    size_t keyBytes;
+    size_t kept;
+  };
+  const size_t most = Highscore::MAX_ENTRIES, longest = Highscore::MAX_KEY_BYTES;
+  for (const Case& c : {Case{most, 8, most}, Case{most + 1, 8, most}, Case{1, longest, 1}, Case{1, longest + 1, 0}}) {
+    SCOPED_TRACE(std::to_string(c.entries) + " entries, keys of " + std::to_string(c.keyBytes) + " bytes");
+    kit::ValueMap scores, combos;
+    for (size_t i = 0; i < c.entries; ++i) {
+      std::string key = std::to_string(100000 + i);
+      key.resize(c.keyBytes, 'k');
+      scores[key] = static_cast<int32_t>(i);
+      combos[key] = "FC";
+    }
+    save().set("songScores", scores);
+    save().set("songCombos", combos);
+    const size_t before = logged().size();
+    Highscore::load();
+    EXPECT_EQ(Highscore::songScores.size(), c.kept);
+    EXPECT_EQ(Highscore::songCombos.size(), c.kept);
+    EXPECT_EQ(save().get("songScores").asMap()->size(), c.kept);
+    EXPECT_EQ(save().get("songCombos").asMap()->size(), c.kept);
+    EXPECT_EQ(logged().size() - before, c.kept == c.entries ? 0u : 2u);
+    if (c.kept) {
+      EXPECT_EQ(Highscore::songScores.begin()->first, scores.begin()->first);
+    }
+  }
+}
+
+// A full map takes no new key (it says so once) but still takes a better
+// score for a key it holds.
+TEST_F(HighscoreTest, AFullMapKeepsItsBound) {
+  kit::ValueMap scores;
+  for (size_t i = 0; i < Highscore::MAX_ENTRIES - 1; ++i) scores["song" + std::to_string(i)] = 1;
+  save().set("songScores", scores);
+  Highscore::load();
+  Highscore::saveScore("Last", 10, 1);  // the last free place
+  EXPECT_EQ(Highscore::songScores.size(), Highscore::MAX_ENTRIES);
+  const size_t before = logged().size();
+  Highscore::saveScore("OnePast", 10, 1);
+  EXPECT_EQ(Highscore::getScore("AnotherPast", 1), 0);
+  EXPECT_EQ(Highscore::songScores.size(), Highscore::MAX_ENTRIES);
+  EXPECT_EQ(save().get("songScores").asMap()->size(), Highscore::MAX_ENTRIES);
+  EXPECT_EQ(logged().size() - before, 1u);
+  Highscore::saveScore("song7", 99, 1);
+  EXPECT_EQ(Highscore::getScore("song7", 1), 99);
+  restart();
+  EXPECT_EQ(Highscore::songScores.at("song7"), 99);
+  EXPECT_EQ(Highscore::songScores.at("Last"), 10);
+  EXPECT_FALSE(Highscore::songScores.count("OnePast"));
+}
+
+// A new best changes its own entry of the slot's map: the others stay as
+// they were stored, even in a form the game would not write itself.
+TEST_F(HighscoreTest, SavingOneScoreLeavesTheOtherEntriesAlone) {
+  save().set("songScores", kit::ValueMap{{"a", 2.9}, {"b", "odd"}, {"c", 5}});
+  save().set("songCombos", kit::ValueMap{{"a", 3}});
+  Highscore::load();
+  Highscore::saveScore("c", 6, 1);
+  Highscore::saveCombo("d", "(FC) A", 1);
+  EXPECT_TRUE(save().get("songScores").deepEquals(kit::ValueMap{{"a", 2.9}, {"b", "odd"}, {"c", 6}}))
+      << save().get("songScores").toJsonText();
+  EXPECT_TRUE(save().get("songCombos").deepEquals(kit::ValueMap{{"a", 3}, {"d", "FC"}}))
+      << save().get("songCombos").toJsonText();
+}
+
 TEST_F(HighscoreTest, AFailedWriteIsLoggedAndTheScoreKeptInMemory) {
   // A folder where the slot's file should be: the write cannot replace it.
   const std::filesystem::path file = pxe::PxG::save->_sharedObject->file();

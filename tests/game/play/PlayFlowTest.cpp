@@ -616,9 +616,10 @@ TEST_F(PlayFlowTest, TheZoomEasesBackToRestBelowThreeHundredAndTwentyBeats) {
     double bpm;
     double savedHudZoom;
     bool eases;
-    double hudRest;  // the saved zoom as it is kept
+    double hudRest;  // the saved zoom as it is read: past its range, the default
   };
-  for (const Case& c : {Case{120, 1.5, true, 1.2}, Case{120, 0.5, true, 0.8}, Case{320, 1.5, false, 1.5}}) {
+  for (const Case& c : {Case{120, 1.1, true, 1.1}, Case{120, 0.8, true, 0.8}, Case{120, 1.5, true, 1},
+                        Case{120, 0.5, true, 1}, Case{320, 1.5, false, 1}}) {
     SCOPED_TRACE(testing::Message() << c.bpm << " bpm, saved zoom " << c.savedHudZoom);
     setSetting("zoom", c.savedHudZoom);
     tempoChart(c.bpm, {true});

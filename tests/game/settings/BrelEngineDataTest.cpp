@@ -57,10 +57,14 @@ TEST_F(BrelEngineDataTest, FreshSlotGetsEveryDefaultWithItsKind) {
 
 TEST_F(BrelEngineDataTest, PresentValuesStayAndMissingOnesAreFilled) {
   for (const auto& row : freshSlot()) {
-    // Another value of the same kind, or null.
+    // Another value of the same kind and within the option's range, or null.
+    const std::string key = row.key;
     Value other = row.value.isBool() ? Value(!row.value.asBool())
-                  : row.value.isInt() ? Value(row.value.asInt() + 7)
-                                      : Value("K");
+                  : key == "ip"      ? Value("1.2.3.4")
+                  : key == "zoom"    ? Value(1.1)
+                  : key == "accuracyMod" ? Value(0)
+                  : row.value.isInt()    ? Value(row.value.asInt() + 7)
+                                         : Value("K");
     h.data().set(row.key, other);
   }
   h.data().set("downscroll", nullptr);
@@ -87,12 +91,14 @@ TEST_F(BrelEngineDataTest, ForcedSettingsAreRewrittenAtEveryStart) {
   EXPECT_TRUE(h.data().get("scoreScreen") == Value(false));
 }
 
-TEST_F(BrelEngineDataTest, ValuesOfAnotherKindAreLeftAlone) {
+// A value of another kind is no value of the option: it is put back to the
+// default; the other options stay as they were.
+TEST_F(BrelEngineDataTest, ValuesOfAnotherKindReadAsTheDefault) {
   h.data().set("downscroll", "yes");
   h.data().set("yorvaneUnlocked", true);
   h.data().set("offset", 2.5);
   start();
-  EXPECT_EQ(h.data().get("downscroll").stringRef(), "yes");
+  EXPECT_TRUE(h.data().get("downscroll") == Value(false));
   EXPECT_TRUE(h.data().get("yorvaneUnlocked").asBool());
   EXPECT_EQ(h.data().get("offset").asFloat(), 2.5);
   // A second start changes nothing either.
@@ -121,7 +127,7 @@ TEST_F(BrelEngineDataTest, SafeFramesFollowTheSlot) {
     int safeFrames;
     double zone;
   };
-  const Row rows[] = {{Value(), 10, 166}, {5, 5, 83}, {20, 20, 333}, {1, 1, 16}, {7.9, 7, 116}};
+  const Row rows[] = {{Value(), 10, 166}, {5, 5, 83}, {20, 20, 333}, {1, 1, 16}, {7.9, 10, 166}};
   for (const auto& row : rows) {
     h.data().set("frames", row.frames);
     start();

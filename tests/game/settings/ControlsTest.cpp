@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "SettingsHarness.h"
 #include "platform/input/GameInput.h"
 
@@ -132,6 +134,26 @@ TEST_F(ControlsTest, UnknownNamesBindNothing) {
   h.press(PxKey::LEFT);
   h.update();
   EXPECT_TRUE(controls->_leftP->check());
+}
+
+// A number, a list or a map where a key's name is meant is no binding: the
+// lane plays its default key again (A for left), not the arrow alone, and
+// the slot holds that name from then on.
+TEST_F(ControlsTest, ABindingThatIsNoTextBindsTheDefaultKey) {
+  const kit::Value stored[] = {kit::Value(87),           kit::Value(1e308), kit::Value(-1),
+                               kit::Value(std::nan("")), kit::Value(true),  kit::Value(kit::ValueArray{68}),
+                               kit::Value(kit::ValueMap{{"key", "J"}})};
+  for (const kit::Value& value : stored) {
+    SCOPED_TRACE(value.toJsonText());
+    h.data().set("leftBind", value);
+    make();
+    EXPECT_EQ(h.data().get("leftBind").stringRef(), "A");
+    h.press(PxKey::A);
+    h.update();
+    EXPECT_TRUE(controls->_leftP->check());
+    h.release(PxKey::A);
+    h.update();
+  }
 }
 
 TEST_F(ControlsTest, EverySchemeLoadsTheSameBindings) {

@@ -54,8 +54,9 @@ TEST_F(GameplayCustomizeTest, AChosenPositionIsKept) {
 
 TEST_F(GameplayCustomizeTest, ZoomKeysStayWithinTheRange) {
   open();
+  // The slot never holds a step past the edge, not even for one frame.
   for (int i = 0; i < 11; ++i) h.tap(PxKey::Q);
-  EXPECT_NEAR(zoom(), 1.22, 1e-9);
+  EXPECT_DOUBLE_EQ(zoom(), 1.2);
   h.update();
   EXPECT_DOUBLE_EQ(zoom(), 1.2);
   for (int i = 0; i < 25; ++i) h.tap(PxKey::E);

@@ -84,9 +84,11 @@ TEST_F(OptionTest, TogglesFlipTheirSettingAndName) {
   }
 }
 
-TEST_F(OptionTest, OtherKindsOfStoredValueReadByTheBooleanRule) {
-  const std::pair<Value, const char*> rows[] = {
-      {Value("on"), "Downscroll"}, {Value(0.5), "Downscroll"}, {Value(2), "Upscroll"}, {Value(-1.5), "Upscroll"}};
+// Anything but true, false, 0 or 1 reads as the option's default (off).
+TEST_F(OptionTest, OtherKindsOfStoredValueReadAsTheDefault) {
+  const std::pair<Value, const char*> rows[] = {{Value("on"), "Downscroll"}, {Value(0.5), "Downscroll"},
+                                                {Value(2), "Downscroll"},    {Value(-1.5), "Downscroll"},
+                                                {Value(1), "Upscroll"},      {Value(0), "Downscroll"}};
   for (const auto& [stored, afterPress] : rows) {
     h.data().set("downscroll", stored);
     DownscrollOption option("");
@@ -155,20 +157,21 @@ TEST_F(OptionTest, ShownWindowsScaleButJudgedOnesDoNot) {
   EXPECT_EQ(Ratings::judgeNote(44), "sick");
 }
 
-TEST_F(OptionTest, JudgementBringsAnOutOfRangeValueBack) {
-  h.data().set("frames", 25);
-  Conductor::recalculateTimings();
-  Judgement option("");
-  option.right();
-  EXPECT_EQ(Conductor::safeFrames, 25);
-  option.left();
-  EXPECT_EQ(Conductor::safeFrames, 24);
-  h.data().set("frames", 0);
-  Conductor::recalculateTimings();
-  option.left();
-  EXPECT_EQ(Conductor::safeFrames, 0);
-  option.right();
-  EXPECT_EQ(Conductor::safeFrames, 1);
+// A stored value past either end reads as the default, and the steps go on
+// from there.
+TEST_F(OptionTest, JudgementStepsAnOutOfRangeValueFromTheDefault) {
+  for (int stored : {Judgement::MAX_FRAMES + 1, Judgement::MIN_FRAMES - 1}) {
+    h.data().set("frames", stored);
+    Conductor::recalculateTimings();
+    EXPECT_EQ(Conductor::safeFrames, 10) << stored;
+    Judgement option("");
+    option.right();
+    EXPECT_EQ(Conductor::safeFrames, 11) << stored;
+    EXPECT_TRUE(h.data().get("frames") == Value(11)) << stored;
+    option.left();
+    option.left();
+    EXPECT_EQ(Conductor::safeFrames, 9) << stored;
+  }
 }
 
 TEST_F(OptionTest, ResetsAskForASecondPress) {

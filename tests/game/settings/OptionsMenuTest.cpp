@@ -2,6 +2,7 @@
 
 #include "ScreenHarness.h"
 #include "game/menus/Alphabet.h"
+#include "game/settings/BrelEngineData.h"
 #include "game/settings/KeyBindMenu.h"
 #include "game/settings/OptionsMenu.h"
 #include "game/settings/SaveSlotData.h"
@@ -101,6 +102,27 @@ TEST_F(OptionsMenuTest, OffsetFollowsLeftAndRight) {
   h.tap(PxKey::R);
   EXPECT_TRUE(SaveSlotData::get("offset").isInt());
   EXPECT_EQ(SaveSlotData::get("offset").asInt(), 0);
+}
+
+// The offset steps stop at the ends of the range the slot's reader keeps:
+// a held key never stores a value that would read back as the default.
+TEST_F(OptionsMenuTest, OffsetStepsStopAtTheEndsOfItsRange) {
+  struct Case {
+    double start;
+    int key;
+    double kept;
+  };
+  const double low = BrelEngineData::OFFSET.low, high = BrelEngineData::OFFSET.high;
+  for (const Case& c : {Case{high - 0.05, PxKey::RIGHT, high}, Case{high, PxKey::RIGHT, high},
+                        Case{low + 0.05, PxKey::LEFT, low}, Case{low, PxKey::LEFT, low}}) {
+    SCOPED_TRACE(std::to_string(c.start));
+    SaveSlotData::set("offset", c.start);
+    h.press(c.key);
+    h.updates(3);
+    h.release(c.key);
+    h.update();
+    EXPECT_DOUBLE_EQ(SaveSlotData::readFloat("offset"), c.kept);
+  }
 }
 
 TEST_F(OptionsMenuTest, SafeFramesTakeLeftAndRightInsteadOfTheOffset) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "SoundGameFixture.h"
 #include "pxe/input/PxKeyboard.h"
 #include "pxe/input/keyboard/PxKey.h"
@@ -184,6 +186,13 @@ TEST_F(SoundFrontEndTest, SavedPrefsAreReadWithEitherNumberKind) {
       {kit::Value(0), kit::Value(), 0, false},
       {kit::Value(7.5), kit::Value(), 1, false},
       {kit::Value(), kit::Value(), 1, false},
+      // Past either end, or not a volume at all: the volume stays as it
+      // was, and so does the mute.
+      {kit::Value(std::nextafter(1.0, 2.0)), kit::Value(1), 1, false},
+      {kit::Value(std::nextafter(0.0, -1.0)), kit::Value("true"), 1, false},
+      {kit::Value(std::nan("")), kit::Value(kit::ValueArray{true}), 1, false},
+      {kit::Value(-1e308), kit::Value(), 1, false},
+      {kit::Value("0.4"), kit::Value(), 1, false},
   };
   int slot = 0;
   for (const Case& c : cases) {
@@ -193,6 +202,13 @@ TEST_F(SoundFrontEndTest, SavedPrefsAreReadWithEitherNumberKind) {
     SoundFrontEnd fresh;
     EXPECT_DOUBLE_EQ(fresh.volume, c.expectVolume) << c.volume.asString();
     EXPECT_EQ(fresh.muted, c.expectMuted) << c.volume.asString();
+    // What was read is what the slot holds from now on.
+    if (!c.volume.isNull()) {
+      EXPECT_DOUBLE_EQ(PxG::save->data.get("volume").asFloat(), c.expectVolume);
+    }
+    if (!c.mute.isNull()) {
+      EXPECT_TRUE(PxG::save->data.get("mute") == kit::Value(c.expectMuted));
+    }
   }
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/Log.h"
+#include "platform/core/Parse.h"
 #include "pxe/PxG.h"
 #include "pxe/PxGame.h"
 #include "pxe/input/PxInputState.h"
@@ -18,6 +20,12 @@ const char* const kVolumeKey = "volume";
 const char* const kMuteKey = "mute";
 
 bool sameSlot(const PxSave& a, const PxSave& b) { return a.name == b.name && a.path.value_or("") == b.path.value_or(""); }
+
+void refusedPref(const char* key, const kit::Value& stored, const char* range) {
+  const std::string shown = stored.isNumber() ? kit::numberText(stored.asFloat()) : kit::logQuote(stored.toJsonText());
+  kit::logWarning(std::string("Save slot option \"") + key + "\" holds " + shown + ", not " + range +
+                  "; it keeps its current value");
+}
 }  // namespace
 
 SoundFrontEnd::SoundFrontEnd() {
@@ -136,9 +144,25 @@ void SoundFrontEnd::loadSavedPrefs() {
   if (!PxG::save || !PxG::save->data.isMap()) return;
   // Remember the slot the values came from: the one bound at start-up.
   if (!prefsSlot_.checkBinding() && PxG::save->name) prefsSlot_.bind(*PxG::save->name, PxG::save->path);
-  const kit::Value& data = PxG::save->data;
-  if (kit::Value v = data.get(kVolumeKey); v.isNumber()) set_volume(v.asFloat());
-  if (kit::Value m = data.get(kMuteKey); m.isBool()) muted = m.asBool();
+  kit::Value& data = PxG::save->data;
+  // The slot is outside data: a value the sound tray could not have stored
+  // keeps the volume as it is, says so once, and is put right in the slot.
+  if (kit::Value v = data.get(kVolumeKey); !v.isNull()) {
+    if (v.isNumber() && v.asFloat() >= 0 && v.asFloat() <= 1) {
+      set_volume(v.asFloat());
+    } else {
+      refusedPref(kVolumeKey, v, "a number from 0 to 1");
+      data.set(kVolumeKey, volume);
+    }
+  }
+  if (kit::Value m = data.get(kMuteKey); !m.isNull()) {
+    if (m.isBool()) {
+      muted = m.asBool();
+    } else {
+      refusedPref(kMuteKey, m, "true or false");
+      data.set(kMuteKey, muted);
+    }
+  }
 }
 
 void SoundFrontEnd::savePrefs() {
