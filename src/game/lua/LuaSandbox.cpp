@@ -218,12 +218,13 @@ int print(lua_State* L) {
   ScriptBudget::check(L);
   const int count = lua_gettop(L);
   std::string line;
-  for (int i = 1; i <= count && line.size() < kPrintedBytes; ++i) {
+  // Read to a byte past the limit, so that a line cut short says so.
+  for (int i = 1; i <= count && line.size() <= kPrintedBytes; ++i) {
     lua_getglobal(L, "tostring");
     lua_pushvalue(L, i);
     lua_call(L, 1, 1);
     if (i > 1) line += '\t';
-    line += luaText(L, -1, kPrintedBytes);
+    line += luaText(L, -1, kPrintedBytes + 1);
     lua_pop(L, 1);
   }
   ScriptBudget* budget = ScriptBudget::current();

@@ -171,6 +171,24 @@ TEST_F(SongFileTest, MissingOrBrokenFileGivesNullAndOneLine) {
   EXPECT_EQ(logged().size(), 2u);
 }
 
+// A chart file is read up to 32 MB, its last byte included.
+TEST_F(SongFileTest, AChartFileOfTheLargestSizeIsReadAndOneByteMoreIsRefused) {
+  const std::string text = chart(R"("song": "big")");
+  for (const size_t size : {Song::MAX_CHART_BYTES, Song::MAX_CHART_BYTES + 1}) {
+    SCOPED_TRACE(testing::Message() << size << " bytes");
+    write("big/big.json", text + std::string(size - text.size(), ' '));
+    std::string error;
+    const SongData song = Song::loadFromJson("big", "big", &error);
+    if (size <= Song::MAX_CHART_BYTES) {
+      ASSERT_TRUE(song) << error;
+      EXPECT_EQ(song.song(), "big");
+    } else {
+      EXPECT_FALSE(song);
+      EXPECT_NE(error.find("over 32 MB"), std::string::npos) << error;
+    }
+  }
+}
+
 // An old chart: 100 bpm, no events, no version, three-column notes.
 std::string oldChart(const std::string& extraSection = "") {
   return chart(R"("song": "old", "bpm": 100, "notes": [

@@ -287,6 +287,49 @@ TEST_F(ModchartStateTest, ForbiddenLibrariesAndFunctionsAreAbsent) {
   };
   for (const auto& c : cases) EXPECT_EQ(run(c.lua).empty(), c.runs) << c.lua << ": " << host->lastError();
   EXPECT_FALSE(std::filesystem::exists("escaped"));
+  EXPECT_FALSE(std::filesystem::exists("x"));
+}
+
+// A song's script prints its first 50 lines to the log, each cut at 300
+// bytes; what it prints past them is dropped.
+TEST_F(ModchartStateTest, ASongPrintsItsFirstFiftyLinesEachCutShort) {
+  struct Case {
+    int lines;
+    int bytes;
+    std::string more;  // further arguments of each print
+    int shown;
+    std::string text;  // each line's, after "Song script: "
+  };
+  const Case cases[] = {
+      {50, 3, "", 50, "ppp"},
+      {51, 3, "", 50, "ppp"},
+      {1, 300, "", 1, std::string(300, 'p')},
+      {1, 301, "", 1, std::string(300, 'p') + "..."},
+      // Arguments joined by tabs, the line cut as a whole.
+      {1, 298, ", 'x'", 1, std::string(298, 'p') + "\tx"},
+      {1, 299, ", 'x'", 1, std::string(299, 'p') + "\t..."},
+      {1, 300, ", 'x'", 1, std::string(300, 'p') + "..."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.lines << " lines of " << c.bytes << " bytes");
+    start();
+    const size_t before = slots.logged.size();
+    // Over several hooks: the count is the song's, not a call's.
+    for (int printed = 0; printed < c.lines; printed += 20)
+      ASSERT_EQ(run("for i = 1, " + std::to_string(std::min(20, c.lines - printed)) + " do print(string.rep('p', " +
+                    std::to_string(c.bytes) + ")" + c.more + ") end"),
+                "");
+    int shown = 0;
+    for (size_t i = before; i < slots.logged.size(); ++i) {
+      const std::string& line = slots.logged[i];
+      const size_t at = line.find("Song script: ");
+      if (at == std::string::npos) continue;
+      ++shown;
+      EXPECT_EQ(line.substr(at + 13), c.text);
+    }
+    EXPECT_EQ(shown, c.shown);
+    host->die();
+  }
 }
 
 TEST_F(ModchartStateTest, AHookThatRunsForeverIsStoppedAndNotCalledAgain) {
