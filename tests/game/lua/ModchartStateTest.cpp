@@ -332,6 +332,25 @@ TEST_F(ModchartStateTest, ASongPrintsItsFirstFiftyLinesEachCutShort) {
   }
 }
 
+// The first five faults of a song are logged; past them one line counts the
+// rest when the script closes.
+TEST_F(ModchartStateTest, ASongLogsItsFirstFiveFaultsThenCountsTheRest) {
+  for (const int faults : {ModchartState::kLoggedErrors, ModchartState::kLoggedErrors + 1}) {
+    SCOPED_TRACE(testing::Message() << faults << " faults");
+    start();
+    const size_t before = slots.logged.size();
+    for (int i = 1; i <= faults; ++i) EXPECT_NE(run("error('fault number " + std::to_string(i) + "')"), "");
+    host->die();
+    int logged = 0, counts = 0;
+    for (size_t i = before; i < slots.logged.size(); ++i) {
+      logged += slots.logged[i].find("fault number") != std::string::npos;
+      counts += slots.logged[i].find("1 more lines were not logged") != std::string::npos;
+    }
+    EXPECT_EQ(logged, 5);
+    EXPECT_EQ(counts, faults > 5 ? 1 : 0);
+  }
+}
+
 TEST_F(ModchartStateTest, AHookThatRunsForeverIsStoppedAndNotCalledAgain) {
   const ScriptLimits limits = ScriptBudget::limits;
   ScriptBudget::limits.instructions = 2'000'000;
