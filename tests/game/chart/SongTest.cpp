@@ -106,6 +106,18 @@ TEST_F(SongTest, TextsThatAreNoChart) {
   EXPECT_FALSE(Song::loadFromJsonRAW(deep));
   // One line per broken chart, and the program goes on.
   EXPECT_EQ(logged().size(), 9u);
+  // A chart nests at most 64 levels, the document and the song record
+  // included.
+  for (const auto& [levels, loads] : {std::pair<size_t, bool>{62, true}, {63, false}}) {
+    SCOPED_TRACE(testing::Message() << levels << " levels under the song record");
+    const std::string text =
+        R"({"song": {"x": )" + std::string(levels, '[') + std::string(levels, ']') + R"(, "song": "deep"}})";
+    std::string error;
+    EXPECT_EQ(static_cast<bool>(Song::loadFromJsonRAW(text, &error)), loads) << error;
+    if (!loads) {
+      EXPECT_NE(error.find("more than 64 levels"), std::string::npos) << error;
+    }
+  }
 }
 
 TEST_F(SongTest, GarbageAfterTheLastBraceIsDropped) {

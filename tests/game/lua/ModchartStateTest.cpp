@@ -184,11 +184,27 @@ TEST_F(ModchartStateTest, TablesComeBackAsArraysOnlyForKeysOneToN) {
       {"value = {}; local t = value for i = 1, 40 do t[1] = {} t = t[1] end", "nested too deeply"},
       {"value = {} for i = 1, 200000 do value[i] = i end", "too large"},
       {"value = {} local s = string.rep('x', 1e6) for i = 1, 20 do value[i] = s end", "too large"},
+      // One past each limit: 33 tables deep, 100001 entries, 16 MB and a byte.
+      {"value = {}; local t = value for i = 1, 32 do t[1] = {} t = t[1] end", "more than 32 levels"},
+      {"value = {} for i = 1, 100001 do value[i] = i end", "more than 100000 entries"},
+      {"value = {string.rep('x', 16 * 2^20 + 1)}", "more than 16777216"},
   };
   for (const auto& [lua, why] : refused) {
     ASSERT_EQ(run(lua), "");
     EXPECT_TRUE(host->getVar("value", "").isNull()) << lua;
     EXPECT_NE(host->lastError().find(why), std::string::npos) << lua << ": " << host->lastError();
+  }
+  // At each limit the table is taken whole.
+  const std::pair<const char*, size_t> taken[] = {
+      {"value = {}; local t = value for i = 1, 31 do t[1] = {} t = t[1] end", 1},
+      {"value = {} for i = 1, 100000 do value[i] = i end", 100000},
+      {"value = {string.rep('x', 16 * 2^20)}", 1},
+  };
+  for (const auto& [lua, size] : taken) {
+    ASSERT_EQ(run(lua), "");
+    const kit::Value value = host->getVar("value", "");
+    ASSERT_TRUE(value.isArray()) << lua << ": " << host->lastError();
+    EXPECT_EQ(value.asArray()->size(), size) << lua;
   }
 }
 
