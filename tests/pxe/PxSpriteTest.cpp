@@ -23,6 +23,7 @@
 #include "pxe/graphics/tile/PxDrawQuadsItem.h"
 #include "pxe/group/PxTypedGroup.h"
 #include "pxe/system/frontEnds/BitmapFrontEnd.h"
+#include "support/TempFolder.h"
 
 namespace pxe::test {
 namespace {
@@ -409,7 +410,8 @@ TEST_F(SpriteTest, AngleCacheIsRefreshedOnlyAfterAChange) {
 }
 
 TEST_F(SpriteTest, WithoutAGraphicTheDefaultPictureIsDrawn) {
-  auto root = std::filesystem::temp_directory_path() / ("pxe-sprite-" + std::to_string(::getpid()));
+  const support::TempFolder folder("pxe-sprite");
+  const auto& root = folder.path();
   std::filesystem::create_directories(root / "pxe/images/logo");
   std::vector<uint8_t> rgba(24 * 32 * 4, 0xFF);
   ASSERT_NE(stbi_write_png((root / PxSprite::DEFAULT_GRAPHIC).string().c_str(), 24, 32, 4, rgba.data(), 24 * 4), 0);
@@ -424,7 +426,6 @@ TEST_F(SpriteTest, WithoutAGraphicTheDefaultPictureIsDrawn) {
   EXPECT_EQ(s->graphic()->key, PxSprite::DEFAULT_GRAPHIC);
   s->destroy();
   kit::Assets::setRoot(oldRoot);
-  std::filesystem::remove_all(root);
 }
 
 TEST_F(SpriteTest, StampNeedsGraphicsOnBothSides) {

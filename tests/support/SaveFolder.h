@@ -10,6 +10,7 @@
 
 #include "platform/app/FileReference.h"
 #include "platform/core/MainThread.h"
+#include "support/RealTime.h"
 
 namespace kit::test {
 
@@ -37,12 +38,7 @@ struct SaveFolder {
   // Runs the frame loop's posted work while a save is still under way; false
   // when it never ended within a minute, however busy the machine.
   static bool waitWhile(const std::function<bool()>& saving) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    while (saving() && std::chrono::steady_clock::now() < end) {
-      runMainThreadTasks();
-      if (saving()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return !saving();
+    return support::waitUntil([&] { return !saving(); }, [] { runMainThreadTasks(); });
   }
 };
 

@@ -3,7 +3,12 @@
 // files: the save slots (the engine binds its slot at start-up and writes it
 // at exit) and the replays of the songs tests play, which would otherwise go
 // into the asset tree the tests read (the generated tree is the game's own).
-// The folder goes away at exit.
+// The process also works in a folder inside it: a file a test (or the code
+// it checks, when it fails) writes by a relative name lands there, never in
+// the build folder where the next run would find it. The folder goes away
+// at exit.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -32,6 +37,9 @@ void removeDataFolder() {
   std::error_code ec;
   std::filesystem::create_directories(replays, ec);
   game::Replay::setFolder(replays);
+  const std::filesystem::path work = std::filesystem::path(dataFolder) / "work";
+  std::filesystem::create_directories(work, ec);
+  if (!ec && ::chdir(work.c_str()) != 0) return false;
   return true;
 }();
 

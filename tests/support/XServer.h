@@ -11,6 +11,8 @@
 #include <string>
 #include <thread>
 
+#include "support/RealTime.h"
+
 namespace support {
 
 // A virtual X server (Xvfb) of the test's own, on a display number taken
@@ -36,8 +38,7 @@ class XServer {
       ::execlp("Xvfb", "Xvfb", name.c_str(), "-nolisten", "tcp", "-screen", "0", "320x240x24", (char*)nullptr);
       ::_exit(127);
     }
-    for (int i = 0; i < 2000 && !std::filesystem::exists(socket_, ec); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    support::waitUntil([&] { return std::filesystem::exists(socket_, ec); }, [] {}, std::chrono::milliseconds(10));
   }
   ~XServer() { stop(); }
 

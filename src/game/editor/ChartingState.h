@@ -234,6 +234,8 @@ class ChartingState : public MusicBeatState {
   void handleLaneKeys();
   void handleClick();
   void placeMarker();
+  // Whether the pointer stands on the strip's grid, its first row and column included.
+  bool overGrid() const;
   void handleLateKeys();
   // C: the current section turns to the other side, with its icon.
   void toggleSectionSide();

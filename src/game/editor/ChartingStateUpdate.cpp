@@ -357,15 +357,20 @@ void ChartingState::handleClick() {
       else
         deleteNote(note);
     }
-  } else if (mouse->x > 0 && mouse->x < gridBG->width() && mouse->y > 0 && mouse->y < height) {
+  } else if (overGrid()) {
     addNote();
   }
+}
+
+bool ChartingState::overGrid() const {
+  const auto& mouse = pxe::PxG::mouse();
+  return mouse && gridBG && mouse->x >= 0 && mouse->x < gridBG->width() && mouse->y >= 0 && mouse->y < height;
 }
 
 void ChartingState::placeMarker() {
   const auto& mouse = pxe::PxG::mouse();
   if (!mouse) return;
-  if (mouse->x > 0 && mouse->x < gridBG->width() && mouse->y > 0 && mouse->y < height) {
+  if (overGrid()) {
     dummyArrow->set_visible(true);
     dummyArrow->set_x(std::floor(mouse->x / double(GRID_SIZE)) * GRID_SIZE);
     if (doSnapShit) {

@@ -446,6 +446,7 @@ int print(lua_State* L) {
   const int count = lua_gettop(L);
   std::string line;
   std::string shown;
+  // Read to a byte past the limit, so that a line cut short says so.
   for (int i = 1; i <= count && line.size() <= kPrintedBytes; ++i) {
     lua_getglobal(L, "tostring");
     lua_pushvalue(L, i);

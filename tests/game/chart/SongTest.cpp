@@ -106,6 +106,18 @@ TEST_F(SongTest, TextsThatAreNoChart) {
   EXPECT_FALSE(Song::loadFromJsonRAW(deep));
   // One line per broken chart, and the program goes on.
   EXPECT_EQ(logged().size(), 9u);
+  // A chart nests at most 64 levels, the document and the song record
+  // included.
+  for (const auto& [levels, loads] : {std::pair<size_t, bool>{62, true}, {63, false}}) {
+    SCOPED_TRACE(testing::Message() << levels << " levels under the song record");
+    const std::string text =
+        R"({"song": {"x": )" + std::string(levels, '[') + std::string(levels, ']') + R"(, "song": "deep"}})";
+    std::string error;
+    EXPECT_EQ(static_cast<bool>(Song::loadFromJsonRAW(text, &error)), loads) << error;
+    if (!loads) {
+      EXPECT_NE(error.find("more than 64 levels"), std::string::npos) << error;
+    }
+  }
 }
 
 TEST_F(SongTest, GarbageAfterTheLastBraceIsDropped) {
@@ -169,6 +181,24 @@ TEST_F(SongFileTest, MissingOrBrokenFileGivesNullAndOneLine) {
   EXPECT_FALSE(Song::loadFromJson("broken", "broken", &error));
   EXPECT_NE(error.find("assets/data/broken/broken.json"), std::string::npos) << error;
   EXPECT_EQ(logged().size(), 2u);
+}
+
+// A chart file is read up to 32 MB, its last byte included.
+TEST_F(SongFileTest, AChartFileOfTheLargestSizeIsReadAndOneByteMoreIsRefused) {
+  const std::string text = chart(R"("song": "big")");
+  for (const size_t size : {Song::MAX_CHART_BYTES, Song::MAX_CHART_BYTES + 1}) {
+    SCOPED_TRACE(testing::Message() << size << " bytes");
+    write("big/big.json", text + std::string(size - text.size(), ' '));
+    std::string error;
+    const SongData song = Song::loadFromJson("big", "big", &error);
+    if (size <= Song::MAX_CHART_BYTES) {
+      ASSERT_TRUE(song) << error;
+      EXPECT_EQ(song.song(), "big");
+    } else {
+      EXPECT_FALSE(song);
+      EXPECT_NE(error.find("over 32 MB"), std::string::npos) << error;
+    }
+  }
 }
 
 // An old chart: 100 bpm, no events, no version, three-column notes.

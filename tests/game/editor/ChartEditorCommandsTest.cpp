@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -168,6 +169,39 @@ TEST_F(ChartEditorCommandsTest, AClickPlacesANoteInEveryLaneAndTheAlternateClick
   EXPECT_EQ(editor->curRenderedNotes->length, 0);
 }
 
+// A lane's cell is 40 pixels wide: a click anywhere in it, its first and
+// last pixel included, places the note in that lane; past the strip's edges
+// a click places nothing. (The pointer's world position is cut towards
+// zero and the camera stands between pixels: the first pixels left of and
+// above the strip read as -2.)
+TEST_F(ChartEditorCommandsTest, AClickAnywhereInALanesCellPlacesTheNoteInThatLane) {
+  struct Case {
+    double x, y;
+    int lane;  // -1: no note
+    double time;
+  };
+  const Case cases[] = {
+      {-2, 203, -1, 0},   {0, 203, 0, 500},   {19, 203, 0, 500},  {20, 203, 0, 500},  {21, 203, 0, 500},
+      {39, 203, 0, 500},  {40, 203, 1, 500},  {59, 203, 1, 500},  {79, 203, 1, 500},  {80, 203, 2, 500},
+      {139, 203, 3, 500}, {140, 203, 3, 500}, {160, 203, 4, 500}, {199, 203, 4, 500}, {200, 203, 5, 500},
+      {279, 203, 6, 500}, {280, 203, 7, 500}, {300, 203, 7, 500}, {319, 203, 7, 500}, {320, 203, -1, 0},
+      // The first row of the strip is the song's start.
+      {100, 0, 2, 0},     {100, -2, -1, 0},
+  };
+  open(chartWith({}));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "x " << c.x << ", y " << c.y);
+    clickWorld(c.x, c.y);
+    if (c.lane < 0) {
+      EXPECT_TRUE(rows().empty());
+      continue;
+    }
+    expectRows({{c.time, c.lane, 0, c.time / kBeatMs}});
+    clickNote(c.time, c.lane);
+    ASSERT_TRUE(rows().empty());
+  }
+}
+
 TEST_F(ChartEditorCommandsTest, TheMarkerSnapsAClickToTheNearestLineOfTheGrid) {
   struct Case {
     int coarser;  // CONTROL+LEFT presses from the sixteenth
@@ -230,7 +264,7 @@ TEST_F(ChartEditorCommandsTest, EAndQChangeTheSustainByAStepAndNeverBelowNothing
   const double most = Conductor::stepCrochet * 16 * 4;
   ASSERT_DOUBLE_EQ(most, 6400);
   for (const auto& [text, sustain] : std::vector<std::pair<std::string, double>>{
-           {"250", 250}, {"-300", 0}, {"99999", most}, {"0", 0}}) {
+           {"250", 250}, {"-300", 0}, {"99999", most}, {"0", 0}, {"6400", most}, {"6401", most}, {"1", 1}}) {
     SCOPED_TRACE("typed " + text);
     typeInto("Note", "note_susLength", text);
     expectRows({{500, 2, sustain, 1.25}});
@@ -265,6 +299,10 @@ TEST_F(ChartEditorCommandsTest, CopyPasteDeleteAndUndoKeepEachNotesOffsetLaneAnd
   h.tap(PxKey::DELETE);
   h.update();
   expectRows(source);
+  withControl([&] { h.tap(PxKey::Z); });
+  h.update();
+  expectRows(pasted);
+  // Pressed again: what was put back stays once.
   withControl([&] { h.tap(PxKey::Z); });
   h.update();
   expectRows(pasted);
@@ -316,6 +354,33 @@ TEST_F(ChartEditorCommandsTest, ClearSectionEmptiesOnlyTheSectionPlayed) {
   expectRows({{400, 0, 0, 1}, {3300, 2, 0, 3300 / kBeatMs}});
   EXPECT_TRUE(ChartingState::_song.sections()[1].sectionNotes().empty());
   EXPECT_EQ(editor->curRenderedNotes->length, 2) << "the strip shows what the chart holds";
+  // Pressed again on the empty section: nothing else goes.
+  press(button("Section", "Clear Section"));
+  h.update();
+  expectRows({{400, 0, 0, 1}, {3300, 2, 0, 3300 / kBeatMs}});
+}
+
+// Swap Section trades each note of the section played between the two
+// sides, lane for lane; a second press puts them back.
+TEST_F(ChartEditorCommandsTest, SwapSectionTradesTheSidesOfTheSectionPlayedAndBack) {
+  open(chartWith({{400, 1, 0}, {1700, 0, 0}, {1800, 3, 100}, {1900, 4, 0}, {2000, 7, 0}, {3300, 2, 0}}));
+  toSection(1);
+  const std::vector<Row> before = {{400, 1, 0, 1},       {1700, 0, 0, 4.25},     {1800, 3, 100, 4.5},
+                                   {1900, 4, 0, 4.75},   {2000, 7, 0, 5},        {3300, 2, 0, 3300 / kBeatMs}};
+  const std::vector<Row> swapped = {{400, 1, 0, 1},      {1700, 4, 0, 4.25},     {1800, 7, 100, 4.5},
+                                    {1900, 0, 0, 4.75},  {2000, 3, 0, 5},        {3300, 2, 0, 3300 / kBeatMs}};
+  for (const auto* expected : {&swapped, &before, &swapped}) {
+    press(button("Section", "Swap Section"));
+    h.update();
+    expectRows(*expected);
+    // The strip shows the section's notes in their new lanes.
+    std::multiset<double> shown, lanes;
+    for (const auto& n : *editor->curRenderedNotes->members)
+      if (n && n->alive() && n->strumTime >= 1600 && n->strumTime < 3200) shown.insert(n->x());
+    for (const Row& r : *expected)
+      if (r.time >= 1600 && r.time < 3200) lanes.insert(r.lane * 40);
+    EXPECT_EQ(shown, lanes);
+  }
 }
 
 TEST_F(ChartEditorCommandsTest, TheShiftButtonMovesEveryNoteBySectionsStepsAndMilliseconds) {
@@ -348,6 +413,16 @@ TEST_F(ChartEditorCommandsTest, TheShiftButtonMovesEveryNoteBySectionsStepsAndMi
     expectRows(expected);
     EXPECT_EQ(ChartingState::_song.sectionCount(), sectionsBefore + size_t(c.sectionsAdded));
     for (const Row& r : expected) EXPECT_EQ(sectionHolding(r.time), int(r.time / 1600)) << r;
+
+    // Pressed again, the notes move as far once more.
+    press(button("Song", "Shift"));
+    h.update();
+    for (Row& r : expected) {
+      r.time = std::max(0.0, std::trunc(r.time + c.by));
+      r.beat = r.time / kBeatMs;
+    }
+    expectRows(expected);
+    EXPECT_EQ(ChartingState::_song.sectionCount(), sectionsBefore + size_t(2 * c.sectionsAdded));
   }
 }
 
@@ -367,6 +442,45 @@ TEST_F(ChartEditorCommandsTest, ANewTempoKeepsEveryNoteOnItsBeatAndResizesTheSus
   h.tap(PxKey::E);
   h.update();
   expectRows({{625, 6, 125, 1.25}, {1250, 0, 400, 2.5}, {2500, 5, 0, 5}, {4125, 2, 0, 8.25}});
+}
+
+// Each number box of the Song tab, typed values that change what it sets,
+// one after another, and each end of its range and one step past it.
+TEST_F(ChartEditorCommandsTest, TheSongTabsNumberBoxesSetTheChartAndTheMusicWithinTheirRanges) {
+  open(chartWith({{400, 0, 0}}));
+  ASSERT_TRUE(editor->vocals) << "drellwinter has a voice track";
+  struct Case {
+    std::string box, typed;
+    double expected;
+  };
+  const Case cases[] = {
+      {"song_speed", "2.5", 2.5},   {"song_speed", "3", 3},       {"song_speed", "10", 10},
+      {"song_speed", "10.1", 10},   {"song_speed", "0.1", 0.1},   {"song_speed", "0.05", 0.1},
+      {"song_speed", "1.7", 1.7},   {"song_vocalvol", "0.5", 0.5}, {"song_vocalvol", "0.8", 0.8},
+      {"song_vocalvol", "0.1", 0.1}, {"song_vocalvol", "0.05", 0.1}, {"song_instvol", "0.5", 0.5},
+      {"song_instvol", "0.7", 0.7}, {"song_instvol", "0.1", 0.1}, {"song_instvol", "0.05", 0.1},
+      {"song_bpm", "200", 200},     {"song_bpm", "90", 90},
+  };
+  auto now = [&](const std::string& box) {
+    if (box == "song_speed") return ChartingState::_song.speed();
+    if (box == "song_vocalvol") return editor->vocals->volume();
+    if (box == "song_instvol") return pxe::PxG::sound->music->volume();
+    return ChartingState::_song.bpm();
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.box + " typed " + c.typed);
+    typeInto("Song", c.box, c.typed);
+    h.update();
+    EXPECT_NEAR(now(c.box), c.expected, 1e-9);
+    EXPECT_NEAR(stepper("Song", c.box)->value(), c.expected, 1e-9);
+  }
+  // What was typed into the others stayed.
+  EXPECT_DOUBLE_EQ(ChartingState::_song.speed(), 1.7);
+  // The chart as saved holds the speed and tempo typed last.
+  const SongData back = Song::loadFromJsonRAW(ChartingState::_song.toChartText(-1));
+  ASSERT_TRUE(back);
+  EXPECT_DOUBLE_EQ(back.speed(), 1.7);
+  EXPECT_DOUBLE_EQ(back.bpm(), 90);
 }
 
 // Charts saved through the dialog land in a folder of the test's own.

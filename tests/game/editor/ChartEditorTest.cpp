@@ -12,6 +12,7 @@
 #include "ChartEditorFixture.h"
 #include "support/SaveFolder.h"
 #include "support/ScopedEnv.h"
+#include "support/TempFolder.h"
 #include "game/chart/Conductor.h"
 #include "game/chart/Song.h"
 #include "game/chart/TimingStruct.h"
@@ -477,7 +478,8 @@ TEST_F(ChartFileTest, ASavedChartReadsBackEqual) {
 }
 
 TEST_F(ChartEditorTest, WithoutADialogTheChartGoesWhereTheMessageSays) {
-  const fs::path home = fs::temp_directory_path() / ("editor-home-" + std::to_string(::getpid()));
+  const support::TempFolder homeFolder("editor-home");
+  const fs::path& home = homeFolder.path();
   fs::create_directories(home / "Documents");
   {
     kit::test::ScopedEnv homeVar("HOME", home.c_str()), documents("XDG_DOCUMENTS_DIR", nullptr);
@@ -497,7 +499,6 @@ TEST_F(ChartEditorTest, WithoutADialogTheChartGoesWhereTheMessageSays) {
   SongData back = Song::loadFromJsonRAW(text.str());
   ASSERT_TRUE(back) << "the file the message names holds the chart";
   EXPECT_EQ(back.sections()[0].sectionNotes().size(), 1u);
-  fs::remove_all(home);
 }
 
 TEST_F(ChartFileTest, AFailedSaveIsReported) {
@@ -653,7 +654,8 @@ TEST_F(ChartEditorTest, EnterHeldOnAfterTypingStartsNoPlayTest) {
 // each save takes a new name, which the message gives; a song name too long
 // for a file name is cut short.
 TEST_F(ChartEditorTest, WithoutADialogNoChartIsReplacedAndLongNamesAreCut) {
-  const fs::path home = fs::temp_directory_path() / ("editor-keep-" + std::to_string(::getpid()));
+  const support::TempFolder homeFolder("editor-keep");
+  const fs::path& home = homeFolder.path();
   const fs::path documents = home / "Documents";
   fs::create_directories(documents);
   std::ofstream(documents / "drellwinter.json") << "the author's";
@@ -687,7 +689,6 @@ TEST_F(ChartEditorTest, WithoutADialogNoChartIsReplacedAndLongNamesAreCut) {
   std::stringstream text;
   text << kept.rdbuf();
   EXPECT_EQ(text.str(), "the author's");
-  fs::remove_all(home);
 }
 
 }  // namespace

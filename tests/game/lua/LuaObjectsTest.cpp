@@ -2,6 +2,10 @@
 
 #include <stb_image_write.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "ScriptFixture.h"
 #include "game/lua/LuaNote.h"
 #include "game/lua/LuaReceptor.h"
@@ -294,6 +298,56 @@ TEST_F(LuaObjectsTest, SpritesAreMadeFromPictureFilesScaledToTheGameArea) {
   EXPECT_EQ(eval("type(m)").asString(), "nil");
   // Outside the asset root nothing is read.
   EXPECT_NE(run("makeSprite('../../../../../../etc/passwd', 'p', false)"), "");
+}
+
+// What a script makes the game build: each kind is taken up to its limit
+// and refused one past it, the script running on.
+TEST_F(LuaObjectsTest, EachObjectLimitTakesItsLastOneAndRefusesTheNext) {
+  unhurried();
+  writePicture(songFolder() / "p.png", 2, 2);
+  writePicture(songFolder() / "q.png", 4, 4);
+  writePicture(songFolder() / "eight.png", 8, 8);
+  writePicture(songFolder() / "wide.png", 65, 1);
+  writePicture(songFolder() / (std::string(200, 'f') + ".png"), 2, 2);
+  struct Case {
+    const char* what;
+    std::function<void(ScriptLimits&)> lower;  // a limit small enough to reach
+    std::string atTheLimit, onePast, refusal;
+  };
+  const std::vector<Case> cases = {
+      {"sprites", nullptr, "for i = 1, 128 do makeSprite('p', 's' .. i, false) end", "makeSprite('p', 'more', false)",
+       "at most 128 sprites"},
+      {"the sprites' pixels", [](ScriptLimits& l) { l.spritePixels = 3 * 16; },
+       "for i = 1, 3 do makeSprite('q', 'q' .. i, false) end", "makeSprite('q', 'more', false)", "would take more than"},
+      {"a picture's pixels, by its area", [](ScriptLimits& l) { l.picturePixels = 64; },
+       "makeSprite('eight', 'e', false)", "makeSprite('wide', 'w', false)", "more than a script may load (64 pixels)"},
+      {"a sprite's name", nullptr, "makeSprite('p', string.rep('n', 200), false)",
+       "makeSprite('p', string.rep('n', 201), false)", "the sprite's name is 201 bytes long; at most 200"},
+      {"a picture's name", nullptr, "makeSprite(string.rep('f', 200), 'f', false)",
+       "makeSprite(string.rep('f', 201), 'g', false)", "the picture's name is 201 bytes long; at most 200"},
+      {"wiggle effects", nullptr, "for i = 1, 32 do createWiggle(1, 1, 1) end", "createWiggle(1, 1, 1)",
+       "at most 32 wiggle effects"},
+      {"live tweens", nullptr, "for i = 1, 1024 do receptor_0:tweenPos(i, 50, 600) end",
+       "receptor_1:tweenPos(1, 50, 600)", "at most 1024 tweens at once"},
+      {"characters loaded", nullptr, "for i = 1, 32 do dad:changeCharacter('nobody', 0, 0) end",
+       "dad:changeCharacter('nobody', 0, 0)", "may load at most 32 characters and stages"},
+      {"a character's name", nullptr, "dad:changeCharacter(string.rep('c', 200), 0, 0)",
+       "dad:changeCharacter(string.rep('c', 201), 0, 0)", "the name is 201 bytes long; at most 200"},
+  };
+  const ScriptLimits saved = ScriptBudget::limits;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.lower) c.lower(ScriptBudget::limits);
+    start("function ok() okCalls = (okCalls or 0) + 1 end");
+    ScriptBudget::limits = saved;
+    EXPECT_EQ(run(c.atTheLimit), "");
+    const std::string refused = run(c.onePast);
+    EXPECT_NE(refused.find(c.refusal), std::string::npos) << refused;
+    EXPECT_EQ(host->callLua("ok", {}).asInt(-1), 0) << host->lastError();
+    EXPECT_FALSE(host->stopped());
+    host->die();
+    pxe::PxTween::globalManager->clear();
+  }
 }
 
 TEST_F(LuaObjectsTest, ASpriteDrawnBehindGoesJustBeforeTheCharacters) {

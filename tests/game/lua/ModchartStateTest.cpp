@@ -184,11 +184,27 @@ TEST_F(ModchartStateTest, TablesComeBackAsArraysOnlyForKeysOneToN) {
       {"value = {}; local t = value for i = 1, 40 do t[1] = {} t = t[1] end", "nested too deeply"},
       {"value = {} for i = 1, 200000 do value[i] = i end", "too large"},
       {"value = {} local s = string.rep('x', 1e6) for i = 1, 20 do value[i] = s end", "too large"},
+      // One past each limit: 33 tables deep, 100001 entries, 16 MB and a byte.
+      {"value = {}; local t = value for i = 1, 32 do t[1] = {} t = t[1] end", "more than 32 levels"},
+      {"value = {} for i = 1, 100001 do value[i] = i end", "more than 100000 entries"},
+      {"value = {string.rep('x', 16 * 2^20 + 1)}", "more than 16777216"},
   };
   for (const auto& [lua, why] : refused) {
     ASSERT_EQ(run(lua), "");
     EXPECT_TRUE(host->getVar("value", "").isNull()) << lua;
     EXPECT_NE(host->lastError().find(why), std::string::npos) << lua << ": " << host->lastError();
+  }
+  // At each limit the table is taken whole.
+  const std::pair<const char*, size_t> taken[] = {
+      {"value = {}; local t = value for i = 1, 31 do t[1] = {} t = t[1] end", 1},
+      {"value = {} for i = 1, 100000 do value[i] = i end", 100000},
+      {"value = {string.rep('x', 16 * 2^20)}", 1},
+  };
+  for (const auto& [lua, size] : taken) {
+    ASSERT_EQ(run(lua), "");
+    const kit::Value value = host->getVar("value", "");
+    ASSERT_TRUE(value.isArray()) << lua << ": " << host->lastError();
+    EXPECT_EQ(value.asArray()->size(), size) << lua;
   }
 }
 
@@ -305,6 +321,69 @@ TEST_F(ModchartStateTest, ForbiddenLibrariesAndFunctionsAreAbsent) {
   };
   for (const auto& c : cases) EXPECT_EQ(run(c.lua).empty(), c.runs) << c.lua << ": " << host->lastError();
   EXPECT_FALSE(std::filesystem::exists("escaped"));
+  EXPECT_FALSE(std::filesystem::exists("x"));
+}
+
+// A song's script prints its first 50 lines to the log, each cut at 300
+// bytes; what it prints past them is dropped.
+TEST_F(ModchartStateTest, ASongPrintsItsFirstFiftyLinesEachCutShort) {
+  struct Case {
+    int lines;
+    int bytes;
+    std::string more;  // further arguments of each print
+    int shown;
+    std::string text;  // each line's, after "Song script: "
+  };
+  const Case cases[] = {
+      {50, 3, "", 50, "ppp"},
+      {51, 3, "", 50, "ppp"},
+      {1, 300, "", 1, std::string(300, 'p')},
+      {1, 301, "", 1, std::string(300, 'p') + "... (301 bytes)"},
+      // Arguments joined by tabs (shown escaped), the line cut as a whole;
+      // the length shown is what was read up to the cut.
+      {1, 298, ", 'x'", 1, std::string(298, 'p') + "\\tx"},
+      {1, 299, ", 'x'", 1, std::string(299, 'p') + "\\t... (301 bytes)"},
+      {1, 300, ", 'x'", 1, std::string(300, 'p') + "... (302 bytes)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.lines << " lines of " << c.bytes << " bytes");
+    start();
+    const size_t before = slots.logged.size();
+    // Over several hooks: the count is the song's, not a call's.
+    for (int printed = 0; printed < c.lines; printed += 20)
+      ASSERT_EQ(run("for i = 1, " + std::to_string(std::min(20, c.lines - printed)) + " do print(string.rep('p', " +
+                    std::to_string(c.bytes) + ")" + c.more + ") end"),
+                "");
+    int shown = 0;
+    for (size_t i = before; i < slots.logged.size(); ++i) {
+      const std::string& line = slots.logged[i];
+      const size_t at = line.find("Song script: ");
+      if (at == std::string::npos) continue;
+      ++shown;
+      EXPECT_EQ(line.substr(at + 13), c.text);
+    }
+    EXPECT_EQ(shown, c.shown);
+    host->die();
+  }
+}
+
+// The first five faults of a song are logged; past them one line counts the
+// rest when the script closes.
+TEST_F(ModchartStateTest, ASongLogsItsFirstFiveFaultsThenCountsTheRest) {
+  for (const int faults : {ModchartState::kLoggedErrors, ModchartState::kLoggedErrors + 1}) {
+    SCOPED_TRACE(testing::Message() << faults << " faults");
+    start();
+    const size_t before = slots.logged.size();
+    for (int i = 1; i <= faults; ++i) EXPECT_NE(run("error('fault number " + std::to_string(i) + "')"), "");
+    host->die();
+    int logged = 0, counts = 0;
+    for (size_t i = before; i < slots.logged.size(); ++i) {
+      logged += slots.logged[i].find("fault number") != std::string::npos;
+      counts += slots.logged[i].find("1 more lines were not logged") != std::string::npos;
+    }
+    EXPECT_EQ(logged, 5);
+    EXPECT_EQ(counts, faults > 5 ? 1 : 0);
+  }
 }
 
 TEST_F(ModchartStateTest, AHookThatRunsForeverIsStoppedAndNotCalledAgain) {

@@ -53,9 +53,8 @@ struct FlowTest : MenuTest {
 
 TEST_F(FlowTest, PreloadingHandsOverToTheTitleWhoseIntroKeepsTheBeat) {
   h.open(std::make_shared<Caching>());
-  auto title = waitFor<TitleState>();
   ASSERT_TRUE(until([this] { return current<TitleState>() != nullptr; }, 20000, true));
-  title = current<TitleState>();
+  auto title = current<TitleState>();
   ASSERT_TRUE(title);
   // The first title of the run installs the fades and fades its music in.
   ASSERT_TRUE(pxe::PxTransitionableState::defaultTransIn);

@@ -34,6 +34,7 @@
 #include "pxe/input/keyboard/PxKey.h"
 #include "pxe/system/PxSound.h"
 #include "pxe/system/frontEnds/SoundFrontEnd.h"
+#include "support/RealTime.h"
 
 namespace game::test {
 
@@ -124,12 +125,14 @@ class MenuTest : public ::testing::Test {
   // videos): each update leaves them a little real time, and the bound is a
   // minute of real time, however busy the machine, not a number of updates.
   bool until(const std::function<bool()>& condition, int maxUpdates = 3000, bool sleep = false) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    for (int i = 0; sleep ? std::chrono::steady_clock::now() < end : i < maxUpdates; ++i) {
-      if (condition()) return true;
+    auto step = [this] {
       h.update();
       kit::runMainThreadTasks();
-      if (sleep) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    if (sleep) return support::waitUntil(condition, step);
+    for (int i = 0; i < maxUpdates; ++i) {
+      if (condition()) return true;
+      step();
     }
     return condition();
   }

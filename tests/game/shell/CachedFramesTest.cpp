@@ -9,6 +9,7 @@
 #include "pxe/graphics/frames/PxAtlasFrames.h"
 #include "pxe/graphics/frames/PxFrame.h"
 #include "pxe/system/frontEnds/BitmapFrontEnd.h"
+#include "support/RealTime.h"
 
 namespace game::test {
 namespace {
@@ -66,15 +67,19 @@ TEST_F(CachedFramesTest, ProgressOnlyRisesWhileTheSheetsLoad) {
   auto cache = CachedFrames::cachedInstance;
   double lastProgress = 0;
   int lastCount = 0;
-  while (!cache->loaded.load(std::memory_order_acquire)) {
-    const int count = cache->numba.load(std::memory_order_acquire);
-    const double progress = cache->progress.load(std::memory_order_acquire);
-    EXPECT_GE(count, lastCount);
-    EXPECT_GE(progress, lastProgress);
-    lastCount = count;
-    lastProgress = progress;
-    std::this_thread::yield();
-  }
+  const bool loaded = support::waitUntil(
+      [&] { return cache->loaded.load(std::memory_order_acquire); },
+      [&] {
+        const int count = cache->numba.load(std::memory_order_acquire);
+        const double progress = cache->progress.load(std::memory_order_acquire);
+        EXPECT_GE(count, lastCount);
+        EXPECT_GE(progress, lastProgress);
+        lastCount = count;
+        lastProgress = progress;
+        std::this_thread::yield();
+      },
+      std::chrono::milliseconds(0));
+  ASSERT_TRUE(loaded) << "the sheets never finished loading";
   waitFor(cache);
   EXPECT_EQ(cache->numba.load(), 12);
   EXPECT_EQ(cache->progress.load(), 100);

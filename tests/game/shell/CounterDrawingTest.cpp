@@ -15,6 +15,7 @@
 #include "pxe/PxGame.h"
 #include "pxe/PxSprite.h"
 #include "pxe/PxState.h"
+#include "support/RealTime.h"
 
 namespace game::test {
 namespace {
@@ -86,8 +87,9 @@ TEST_P(CounterDrawingTest, TheCounterIsDrawnOverTheGame) {
   registerDefaultFont();
   auto screen = std::make_shared<pxe::PxState>();
   pxe::PxG::switchState(screen);
-  for (int i = 0; i < 500 && pxe::PxG::state() != screen; ++i) frame();
-  ASSERT_EQ(pxe::PxG::state(), screen) << "the screen never opened";
+  // The preloading screen's thread is still at work: the switch waits on it.
+  ASSERT_TRUE(support::waitUntil([&] { return pxe::PxG::state() == screen; }, [this] { frame(); }))
+      << "the screen never opened";
   auto cover = std::make_shared<pxe::PxSprite>(0, 0);
   cover->makeGraphic(pxe::PxG::width, pxe::PxG::height, 0xFFFF0000);
   cover->scrollFactor->set(0, 0);

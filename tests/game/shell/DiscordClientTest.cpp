@@ -6,6 +6,7 @@
 
 #include "ShellFixture.h"
 #include "support/FakeChatServer.h"
+#include "support/RealTime.h"
 
 namespace game::test {
 namespace {
@@ -107,8 +108,7 @@ TEST_F(DiscordClientTest, ShutdownWakesTheWaitingThreadAndJoinsIt) {
   DiscordClient::initialize();
   ASSERT_TRUE(server.accept());
   // Its first servicing is done: from here on it waits.
-  for (int i = 0; i < 10000 && DiscordClient::servicings() == 0; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  support::waitUntil([] { return DiscordClient::servicings() > 0; }, [] {});
   ASSERT_EQ(DiscordClient::servicings(), 1);
   EXPECT_TRUE(DiscordClient::running());
 

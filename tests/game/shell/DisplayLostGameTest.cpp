@@ -19,7 +19,7 @@ TEST(DisplayLostGame, TheGameEndsCleanlyWhenItsDisplayServerGoesAway) {
   if (!support::XServer::available()) GTEST_SKIP() << "no Xvfb on this machine";
   auto tree = generatedTree();
   if (!tree) GTEST_SKIP() << "no generated asset tree";
-  ASSERT_TRUE(fs::exists(fs::current_path() / "rhythm"));
+  ASSERT_TRUE(fs::exists(GameProcess::program()));
   support::XServer server;
   ASSERT_TRUE(server.running()) << "Xvfb did not start";
 

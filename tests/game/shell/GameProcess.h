@@ -18,11 +18,18 @@ class GameProcess {
  public:
   using Environment = std::vector<std::pair<std::string, std::string>>;
 
+  // The game's program, built beside the test programs (the tests work in
+  // a folder of their own).
+  static std::filesystem::path program() {
+    std::error_code ec;
+    return std::filesystem::read_symlink("/proc/self/exe", ec).parent_path() / "rhythm";
+  }
+
   // Starts <build>/rhythm in `tree` with the variables set and the
   // arguments given; running() is false when it could not be started.
   GameProcess(const std::filesystem::path& tree, const Environment& environment,
               const std::vector<std::string>& arguments = {}) {
-    const std::filesystem::path game = std::filesystem::current_path() / "rhythm";
+    const std::filesystem::path game = program();
     int pipeEnds[2];
     if (!std::filesystem::exists(game) || ::pipe(pipeEnds) != 0) return;
     pid_ = ::fork();

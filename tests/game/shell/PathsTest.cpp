@@ -6,6 +6,7 @@
 #include "game/settings/SaveSlotData.h"
 #include "game/shell/CoolUtil.h"
 #include "game/shell/HelperFunctions.h"
+#include "platform/core/Log.h"
 #include "pxe/graphics/frames/PxAtlasFrames.h"
 #include "pxe/math/PxRandom.h"
 
@@ -72,6 +73,36 @@ TEST_F(PathsTest, TemplatesOfEveryKind) {
   for (const auto& c : cases) EXPECT_EQ(c.id, c.expected);
 }
 
+// A song's name becomes its folder and file names: at most 200 bytes, room
+// left for "-hard.json" and the like within the system's 255.
+TEST_F(PathsTest, SongNamesFitAFileNameAndNameNoOtherPlace) {
+  struct Case {
+    std::string name;
+    std::string problem;  // empty when the name is taken
+  };
+  const std::vector<Case> cases = {
+      {std::string(200, 'a'), ""},
+      {std::string(201, 'a'), "it is longer than 200 bytes"},
+      {"a", ""},
+      {"", "it is empty"},
+      {".", "it is \".\" or \"..\""},
+      {"..", "it is \".\" or \"..\""},
+      {"...", ""},
+      {std::string("a\0b", 3), "it holds a NUL character"},
+      {"a\x1f", "it holds a control character"},
+      {"a\x7f", "it holds a control character"},
+      {"a ~", ""},
+      {"a\x80", ""},
+      {"week/song", "it holds a path separator"},
+      {"week\\song", "it holds a path separator"},
+      {"songs:song", "it holds a library prefix (\":\")"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.name.size() << " bytes: " << kit::logQuote(c.name));
+    EXPECT_EQ(Paths::nameProblem(c.name).value_or(""), c.problem);
+  }
+}
+
 TEST_F(PathsTest, RandomSoundsStayWithinTheirRange) {
   startGame();
   pxe::PxG::random->set_initialSeed(42);
@@ -90,6 +121,27 @@ TEST_F(PathsTest, TextListsAreTrimmedLineByLine) {
   slots.logged.clear();
   EXPECT_TRUE(CoolUtil::coolTextFile("assets/data/none.txt").empty());
   EXPECT_EQ(slots.logged.size(), 1u);
+}
+
+// A text list is read up to its largest size, the last byte included.
+TEST_F(PathsTest, ATextListOfTheLargestSizeIsReadAndOneByteMoreIsRefused) {
+  useFixtureTree();
+  for (const size_t size : {CoolUtil::MAX_TEXT_LIST_BYTES, CoolUtil::MAX_TEXT_LIST_BYTES + 1}) {
+    SCOPED_TRACE(testing::Message() << size << " bytes");
+    write("assets/data/big.txt", "first\n" + std::string(size - 6, 'x'));
+    slots.logged.clear();
+    const auto lines = CoolUtil::coolTextFile("assets/data/big.txt");
+    if (size <= CoolUtil::MAX_TEXT_LIST_BYTES) {
+      ASSERT_EQ(lines.size(), 2u);
+      EXPECT_EQ(lines[0], "first");
+      EXPECT_EQ(lines[1].size(), size - 6);
+      EXPECT_TRUE(slots.logged.empty());
+    } else {
+      EXPECT_TRUE(lines.empty());
+      ASSERT_FALSE(slots.logged.empty());
+      EXPECT_NE(slots.logged[0].find("larger than 4194304 bytes"), std::string::npos) << slots.logged[0];
+    }
+  }
 }
 
 TEST_F(PathsTest, DifficultyNames) {

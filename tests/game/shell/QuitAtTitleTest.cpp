@@ -9,6 +9,7 @@
 
 #include "GameProcess.h"
 #include "ShellFixture.h"
+#include "support/TempFolder.h"
 
 namespace game::test {
 namespace {
@@ -20,8 +21,8 @@ namespace {
 TEST(QuitAtTitle, TheGameLogsItsStartUpAndEndsAtTheTitle) {
   auto tree = generatedTree();
   if (!tree) GTEST_SKIP() << "no generated asset tree";
-  const fs::path saves = fs::temp_directory_path() / ("quit-at-title-" + std::to_string(::getpid()));
-  fs::create_directories(saves);
+  const support::TempFolder savesFolder("quit-at-title");
+  const fs::path& saves = savesFolder.path();
   // The software GL driver leaves two small blocks behind at exit, which the
   // leak checker files under the game's library (so no suppression by
   // module can reach them): leaks are not checked here, any other sanitizer
@@ -31,7 +32,6 @@ TEST(QuitAtTitle, TheGameLogsItsStartUpAndEndsAtTheTitle) {
   ASSERT_TRUE(game.running());
   const int status = game.finish();
   const std::string& said = game.said();
-  fs::remove_all(saves);
 
   ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << "\n" << said;
   EXPECT_EQ(WEXITSTATUS(status), 0) << said;

@@ -29,6 +29,7 @@
 #include "pxe/PxG.h"
 #include "pxe/graphics/PxGraphic.h"
 #include "pxe/util/PxSave.h"
+#include "support/RealTime.h"
 
 namespace game::test {
 
@@ -126,13 +127,7 @@ class ShellTest : public ::testing::Test {
   // them, until the condition holds (true) or a minute of real time has
   // passed, however busy the machine.
   bool runUntil(const std::function<bool()>& condition, int32_t ms = 16) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    while (std::chrono::steady_clock::now() < end) {
-      if (condition()) return true;
-      harness->frame(ms);
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return condition();
+    return support::waitUntil(condition, [&] { harness->frame(ms); }, std::chrono::milliseconds(2));
   }
 
   kit::test::TempDataFolder slots;

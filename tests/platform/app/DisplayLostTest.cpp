@@ -13,6 +13,7 @@
 
 #include "platform/app/Application.h"
 #include "platform/storage/SharedObject.h"
+#include "support/TempFolder.h"
 #include "support/XServer.h"
 
 namespace {
@@ -27,8 +28,8 @@ TEST(DisplayLost, TheGameEndsWithAMessageAndItsSlotsWritten) {
   support::XServer server;
   ASSERT_TRUE(server.running()) << "Xvfb did not start";
 
-  const fs::path data = fs::temp_directory_path() / ("display-lost-" + std::to_string(::getpid()));
-  fs::remove_all(data);
+  const support::TempFolder dataFolder("display-lost");
+  const fs::path data = dataFolder.path();
   int ready[2], output[2];
   ASSERT_EQ(::pipe(ready), 0);
   ASSERT_EQ(::pipe(output), 0);
@@ -73,7 +74,6 @@ TEST(DisplayLost, TheGameEndsWithAMessageAndItsSlotsWritten) {
   EXPECT_EQ(WEXITSTATUS(status), 1) << said;
   EXPECT_NE(said.find("The connection to the display server was lost"), std::string::npos) << said;
   EXPECT_TRUE(fs::exists(data / "settings.json"));
-  fs::remove_all(data);
 }
 
 }  // namespace

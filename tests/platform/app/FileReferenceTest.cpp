@@ -13,6 +13,7 @@
 
 #include "platform/app/FileReference.h"
 #include "platform/core/MainThread.h"
+#include "support/RealTime.h"
 #include "support/ScopedEnv.h"
 
 namespace kit {
@@ -49,11 +50,8 @@ struct FileReferenceTest : ::testing::Test {
   }
   // Runs the frame loop's posted work until the outcome is in.
   void waitForOutcome(const FileReference& file) {
-    for (int i = 0; i < 10000 && file.busy(); ++i) {
-      runMainThreadTasks();
-      if (file.busy()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ASSERT_FALSE(file.busy());
+    ASSERT_TRUE(support::waitUntil([&] { return !file.busy(); }, [] { runMainThreadTasks(); }))
+        << "the save never ended";
   }
   static std::string read(const fs::path& p) {
     std::ifstream in(p);
@@ -249,11 +247,8 @@ TEST_F(FileReferenceTest, AReferenceDroppedBeforeTheOutcomeHearsNothing) {
   // loop has run it (for no one), the thread is done with this test's picker
   // and `release`.
   int ran = 0;
-  for (int i = 0; i < 10000 && ran == 0; ++i) {
-    ran = runMainThreadTasks();
-    if (ran == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  EXPECT_GT(ran, 0);
+  EXPECT_TRUE(support::waitUntil([&] { return ran > 0; }, [&] { ran = runMainThreadTasks(); }))
+      << "the outcome was never posted";
   EXPECT_TRUE(fs::exists(folder / "late.json"));
   EXPECT_TRUE(events.empty());
 }

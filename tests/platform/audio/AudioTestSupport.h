@@ -21,6 +21,7 @@
 #include "platform/audio/Audio.h"
 #include "platform/core/Log.h"
 #include "platform/core/MainThread.h"
+#include "support/RealTime.h"
 
 namespace audiotest {
 
@@ -97,14 +98,9 @@ inline std::vector<uint8_t> encodeOgg(const std::vector<int16_t>& samples, int c
 // Runs the frame loop's posted tasks until `done` holds or the deadline
 // passes (generous, only a fault reaches it on however busy a machine: these
 // tests check order and counts, not speed).
-inline bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds deadline = std::chrono::seconds(60)) {
-  auto end = std::chrono::steady_clock::now() + deadline;
-  for (;;) {
-    kit::runMainThreadTasks();
-    if (done()) return true;
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
+inline bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds deadline = support::kRealTimeBound) {
+  kit::runMainThreadTasks();
+  return support::waitUntil(done, [] { kit::runMainThreadTasks(); }, std::chrono::milliseconds(2), deadline);
 }
 
 // Runs posted tasks for a while, to see that nothing more arrives.

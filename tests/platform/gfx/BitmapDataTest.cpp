@@ -335,7 +335,10 @@ TEST(BitmapData, DamagedOversizedOrForeignPictureGivesNullAndOneLine) {
       {foreign, "other-format.png", "not a PNG picture"},
       {claiming(16385, 1), "wide.png", "16385 x 1 pixels, over the largest picture read (16384 on a side, 64 megapixels)"},
       {claiming(1, 65285), "tall.png", "1 x 65285 pixels"},
+      {claiming(1, 16385), "just-tall.png", "1 x 16385 pixels, over the largest"},
       {claiming(8193, 8192), "many.png", "8193 x 8192 pixels, over the largest"},
+      {claiming(8192, 8193), "many-tall.png", "8192 x 8193 pixels, over the largest"},
+      {claiming(16384, 4097), "many-wide.png", "16384 x 4097 pixels, over the largest"},
   };
   std::vector<std::string> lines;
   auto old = kit::setLogSink([&](kit::LogLevel, std::string_view m) { lines.emplace_back(m); });
@@ -346,6 +349,15 @@ TEST(BitmapData, DamagedOversizedOrForeignPictureGivesNullAndOneLine) {
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("\"" + c.what + "\""), std::string::npos) << lines[0];
     EXPECT_NE(lines[0].find(c.said), std::string::npos) << lines[0];
+  }
+  // At each bound the header is taken: only the missing pixels fail.
+  for (const auto& [w, h] : {std::pair<uint32_t, uint32_t>{16384, 1}, {1, 16384}, {8192, 8192}, {16384, 4096}}) {
+    SCOPED_TRACE(testing::Message() << w << " x " << h);
+    lines.clear();
+    const auto bytes = claiming(w, h);
+    EXPECT_EQ(BitmapData::fromBytes(bytes.data(), bytes.size(), "at-the-bound.png"), nullptr);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].find("over the largest"), std::string::npos) << lines[0];
   }
   lines.clear();
   EXPECT_EQ(BitmapData::fromFile("/nonexistent/missing.png"), nullptr);

@@ -16,6 +16,7 @@
 #include "platform/gfx/GLBackend.h"
 #include "platform/gfx/Graphics.h"
 #include "platform/gfx/ShaderFilter.h"
+#include "support/TempFolder.h"
 
 namespace kit::test {
 namespace {
@@ -365,7 +366,8 @@ TEST_P(RenderTest, AFilePictureOnTheGpuKeepsNoSecondCopyAndStillReads) {
   std::vector<uint8_t> rgba;
   for (int i = 0; i < 8; ++i) rgba.insert(rgba.end(), i % 4 < 2 ? std::initializer_list<uint8_t>{255, 0, 0, 255}
                                                                  : std::initializer_list<uint8_t>{0, 0, 255, 255});
-  const auto path = std::filesystem::temp_directory_path() / ("render-" + std::to_string(::getpid()) + ".png");
+  const support::TempFolder folder("render");
+  const auto path = folder.path() / "picture.png";
   ASSERT_TRUE(stbi_write_png(path.string().c_str(), 4, 2, 4, rgba.data(), 16));
   auto data = BitmapData::fromFile(path.string());
   ASSERT_NE(data, nullptr);
@@ -388,7 +390,6 @@ TEST_P(RenderTest, AFilePictureOnTheGpuKeepsNoSecondCopyAndStillReads) {
   EXPECT_EQ(data->getPixel32(1, 1), 0xFFFF0000u);
   EXPECT_EQ(data->getPixel32(2, 0), 0xFF0000FFu);
   EXPECT_EQ(HeldBytes::get(Held::Pixels), before);
-  std::filesystem::remove(path);
   // Changed, the new pixels reach the screen.
   data->setPixel32(0, 0, 0xFF00FF00);
   drawFrame();

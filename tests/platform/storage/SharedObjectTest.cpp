@@ -95,7 +95,8 @@ TEST(SharedObject, RefusedNamesAndPaths) {
     EXPECT_FALSE(SharedObject::isValidName(name)) << name;
     EXPECT_THROW(SharedObject::getLocal(name), SharedObjectError) << name;
   }
-  const std::string badPaths[] = {"/abs", "../up", "a/../b", "a//b", "a/", ".x", "a:b", "a\\b", "~"};
+  const std::string badPaths[] = {"/abs", "../up", "a/../b", "a//b", "a/", ".x", "a:b", "a\\b", "~",
+                                  "deep/" + std::string(201, 'x')};
   for (const std::string& path : badPaths) {
     EXPECT_FALSE(SharedObject::isValidPath(path)) << path;
     try {
@@ -108,6 +109,9 @@ TEST(SharedObject, RefusedNamesAndPaths) {
   EXPECT_TRUE(SharedObject::isValidName("plovik"));
   EXPECT_TRUE(SharedObject::isValidPath("zelvorin99"));
   EXPECT_TRUE(SharedObject::isValidPath("deep/er"));
+  // Each piece at most 200 bytes, the last one taken.
+  EXPECT_TRUE(SharedObject::isValidName(std::string(200, 'x')));
+  EXPECT_TRUE(SharedObject::isValidPath("deep/" + std::string(200, 'x')));
   EXPECT_EQ(tmp.logged.size(), std::size(badNames) + std::size(badPaths));
   EXPECT_TRUE(tmp.listing().empty());  // nothing was created anywhere
 }

@@ -45,8 +45,8 @@ std::vector<uint8_t> withEmSquare(std::vector<uint8_t> font, unsigned unitsPerEm
 // Each font is read as the registry reads a file; its glyph is drawn plain
 // and turned, then another glyph of it, then the first again from the cache.
 TEST(BadFonts, GlyphsFarLargerThanTheirSizeAreRefusedWithOneLineAndLittleMemory) {
-  const auto mono = fileBytes(texttest::kMono);
-  ASSERT_FALSE(mono.empty()) << "the DejaVu fonts are missing; run scripts/setup";
+  const auto mono = fileBytes(texttest::kMono), sans = fileBytes(texttest::kSans);
+  ASSERT_FALSE(mono.empty() || sans.empty()) << "the DejaVu fonts are missing; run scripts/setup";
   struct Case {
     std::string name;
     std::vector<uint8_t> bytes;
@@ -59,6 +59,13 @@ TEST(BadFonts, GlyphsFarLargerThanTheirSizeAreRefusedWithOneLineAndLittleMemory)
        "font glyph U+0041 is 6400 x 6400 pixels at size 200, over 4 times its size"},
       {"an em square 32 times too small", withEmSquare(mono, 64), 20, U'M', U'g', "over 4 times its size"},
       {"an em square half its size", withEmSquare(mono, 1024), 20, U'M', U'g', ""},
+      // Each side of the bound alone, just past it and just within: the em
+      // dash is long and thin, the bar tall and thin (0.90 and 1.00 em of
+      // Sans's 2048 units).
+      {"an em dash 4.1 em squares wide", withEmSquare(sans, 450), 20, U'\u2014', U'M', "over 4 times its size"},
+      {"an em dash 3.85 em squares wide", withEmSquare(sans, 480), 20, U'\u2014', U'M', ""},
+      {"a bar 4.1 em squares tall", withEmSquare(sans, 500), 20, U'|', U'M', "over 4 times its size"},
+      {"a bar 3.9 em squares tall", withEmSquare(sans, 530), 20, U'|', U'M', ""},
       {"the font as made", mono, 200, U'M', U'g', ""},
   };
   for (const auto& c : cases) {

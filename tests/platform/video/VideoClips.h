@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +10,7 @@
 #include <thread>
 
 #include "platform/core/MainThread.h"
+#include "support/RealTime.h"
 
 namespace videotest {
 
@@ -67,13 +69,9 @@ class Clips {
 // Runs the frame loop's posted tasks until `done` or `seconds` of waiting (a
 // bound only a fault reaches, on however busy a machine); true when `done` came.
 inline bool pumpUntil(const std::function<bool()>& done, double seconds = 60) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  for (;;) {
-    kit::runMainThreadTasks();
-    if (done()) return true;
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
+  kit::runMainThreadTasks();
+  return support::waitUntil(done, [] { kit::runMainThreadTasks(); }, std::chrono::milliseconds(2),
+                            std::chrono::milliseconds(std::llround(seconds * 1000)));
 }
 
 // Runs the posted tasks for `seconds` whatever happens.

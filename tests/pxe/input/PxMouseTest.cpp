@@ -20,6 +20,7 @@
 #include "pxe/input/mouse/GraphicCursor.h"
 #include "pxe/system/frontEnds/BitmapFrontEnd.h"
 #include "pxe/system/scaleModes/BaseScaleMode.h"
+#include "support/TempFolder.h"
 
 namespace pxe::test {
 namespace {
@@ -204,7 +205,8 @@ TEST(PxMouse, LoadPlacesAPicture) {
 // The default cursor is the engine's picture from the asset tree, held in the
 // graphic cache for as long as the mouse shows it.
 TEST(PxMouse, DefaultCursorIsTheEnginePictureKeptInTheGraphicCache) {
-  const auto root = std::filesystem::temp_directory_path() / ("pxe-cursor-" + std::to_string(::getpid()));
+  const support::TempFolder folder("pxe-cursor");
+  const auto& root = folder.path();
   const auto file = root / GraphicCursor::assetId;
   std::filesystem::create_directories(file.parent_path());
   std::vector<uint8_t> rgba(24 * 32 * 4, 0);
@@ -235,7 +237,6 @@ TEST(PxMouse, DefaultCursorIsTheEnginePictureKeptInTheGraphicCache) {
     EXPECT_EQ(PxG::bitmap->get(key), nullptr);
   }
   kit::Assets::setRoot(oldRoot);
-  std::filesystem::remove_all(root);
 }
 
 TEST(PxMouse, OverlapsObjectsAndGroups) {

@@ -13,6 +13,7 @@
 #include "pxe/addons/transition/Transition.h"
 #include "pxe/addons/transition/TransitionFade.h"
 #include "pxe/tweens/PxEase.h"
+#include "support/TempFolder.h"
 
 namespace pxe::test {
 namespace {
@@ -218,8 +219,8 @@ TEST_F(FadeTest, ADestroyedFadeNeverCallsBack) {
 // The diagonal sheet from a gradient picture written into a private asset
 // root: level 255 up to x + y = 84, falling to 0 from x + y = 170.
 TEST_F(SmallFadeTest, TheDiagonalSheetFadesOutTowardsItsBottomRightCorner) {
-  auto root = std::filesystem::temp_directory_path() / ("pxe-fade-" + std::to_string(::getpid()));
-  auto file = root / "pxe/images/transitions/diagonalGradient.png";
+  const support::TempFolder root("pxe-fade");
+  auto file = root.path() / "pxe/images/transitions/diagonalGradient.png";
   std::filesystem::create_directories(file.parent_path());
   std::vector<uint8_t> grey(128 * 128);
   for (int y = 0; y < 128; ++y)
@@ -229,12 +230,11 @@ TEST_F(SmallFadeTest, TheDiagonalSheetFadesOutTowardsItsBottomRightCorner) {
     }
   ASSERT_NE(stbi_write_png(file.string().c_str(), 128, 128, 1, grey.data(), 128), 0);
   auto oldRoot = kit::Assets::root();
-  kit::Assets::setRoot(root);
+  kit::Assets::setRoot(root.path());
   auto data = std::make_shared<TransitionData>("fade", 0xFF00FF00, 1.0, std::make_shared<PxPoint>(1, 1));
   auto f = std::make_shared<TransitionFade>(data);
   auto sheet = f->getGradient();
   kit::Assets::setRoot(oldRoot);
-  std::filesystem::remove_all(root);
   const int W = PxG::width, H = PxG::height;
   ASSERT_EQ(sheet->width(), 3 * W);
   ASSERT_EQ(sheet->height(), 3 * H);

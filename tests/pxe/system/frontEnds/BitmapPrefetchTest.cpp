@@ -6,6 +6,7 @@
 #include "pxe/graphics/GraphicTestSupport.h"
 #include "pxe/system/frontEnds/BitmapPrefetch.h"
 #include "pxe/system/frontEnds/SignalFrontEnd.h"
+#include "support/RealTime.h"
 
 namespace pxe::test {
 namespace {
@@ -14,10 +15,7 @@ using BitmapPrefetchTest = GraphicCacheTest;
 
 // Waits for the decoding thread, for at most a minute however busy the machine.
 bool decodedInTime(const BitmapPrefetch& prefetch) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-  while (!prefetch.decoded() && std::chrono::steady_clock::now() < end)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  return prefetch.decoded();
+  return support::waitUntil([&] { return prefetch.decoded(); }, [] {});
 }
 
 // What the records of a prefetch become, by who lets go of it and when: a
