@@ -81,7 +81,12 @@ std::shared_ptr<SMFile> SMFile::loadFile(const std::string& id) {
     kit::logWarning("StepMania file " + id + " could not be read");
     return nullptr;
   }
-  return std::make_shared<SMFile>(split(*text, '\n'));
+  auto file = std::make_shared<SMFile>(split(*text, '\n'));
+  if (file->header && file->header->problem) {
+    kit::logWarning("StepMania file " + kit::logQuote(id) + " is refused: " + *file->header->problem);
+    return nullptr;
+  }
+  return file;
 }
 
 std::optional<std::string> SMFile::musicId(const std::string& folderId) const {
@@ -126,6 +131,11 @@ void SMFile::read() {
     headerText += _fileData[i];
   }
   header = std::make_shared<SMHeader>(split(headerText, ';'));
+  // Its numbers cannot be played: loadFile says why.
+  if (header->problem) {
+    isValid = false;
+    return;
+  }
 
   std::string whole;
   for (const std::string& line : _fileData) whole += line + "\n";
