@@ -98,6 +98,7 @@ PXE_FUZZ_TARGET {
     PlayState::storyDifficulty = 2;
     auto screen = std::make_shared<PlayState>();
     pxe::PxG::switchState(screen);
+    harness->frame(1);
     // Ten seconds of frames past the longest countdown.
     constexpr int kFrameMs = 50;
     const double countdownMs = 5 * 60000 / game::chartlimits::kTempo.low;
