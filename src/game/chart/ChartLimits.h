@@ -39,8 +39,10 @@ inline constexpr Range kNoteTime{"note time", -10000, 60 * 60 * 1000, "ms"};
 // is 4 s); a minute is far past them. A negative length is damage.
 inline constexpr Range kHoldLength{"hold length", 0, 60 * 1000, "ms"};
 
-// A note's lane: 0-3 one side, 4-7 the other. Whole numbers only.
-inline constexpr Range kLane{"lane", 0, 7, ""};
+// A note's lane: 0-3 one side, 4-7 the other, and 8-15 the same eight for
+// the notes of the other type (the chart editor places them with Alt).
+// Whole numbers only.
+inline constexpr Range kLane{"lane", 0, 15, ""};
 
 // A section's length in steps: charts use 16 (one bar), some 4 to 32; the
 // chart editor offers no more than 64.

@@ -131,11 +131,6 @@ void SMFile::read() {
     headerText += _fileData[i];
   }
   header = std::make_shared<SMHeader>(split(headerText, ';'));
-  // Its numbers cannot be played: loadFile says why.
-  if (header->problem) {
-    isValid = false;
-    return;
-  }
 
   std::string whole;
   for (const std::string& line : _fileData) whole += line + "\n";
@@ -145,6 +140,11 @@ void SMFile::read() {
   }
   if (!contains(lowerCased(header->MUSIC), "ogg")) {
     reject("The music MUST be an OGG File, make sure the sm file has the right music property.");
+    return;
+  }
+  // Its numbers cannot be played: loadFile says why.
+  if (header->problem) {
+    isValid = false;
     return;
   }
   if (!comment) throw std::runtime_error("the file has no comment line (\"//\") before its notes");
