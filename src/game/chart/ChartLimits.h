@@ -2,6 +2,9 @@
 
 #include <cmath>
 #include <cstddef>
+#include <string>
+
+#include "platform/core/Parse.h"
 
 namespace game {
 
@@ -18,6 +21,10 @@ struct Range {
   const char* unit;
 
   bool holds(double value) const { return std::isfinite(value) && value >= low && value <= high; }
+  // "a number from 20 to 1000 bpm", as log lines name the range.
+  std::string text() const {
+    return "a number from " + kit::numberText(low) + " to " + kit::numberText(high) + (*unit ? " " : "") + unit;
+  }
 };
 
 // Beats per minute, of the chart, of each tempo change and of each #BPMS

@@ -57,9 +57,7 @@ std::optional<double> numberOf(const kit::Value& v) {
 }
 
 std::string outside(const chartlimits::Range& range, const std::string& where, const kit::Value& v) {
-  std::string unit = *range.unit ? std::string(" ") + range.unit : std::string();
-  return std::string(range.field) + " " + shown(v) + where + " is not a number from " + kit::numberText(range.low) +
-         " to " + kit::numberText(range.high) + unit;
+  return std::string(range.field) + " " + shown(v) + where + " is not " + range.text();
 }
 
 // Why a value cannot stand in a field of the range, or none when it can.

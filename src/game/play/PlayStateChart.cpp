@@ -77,8 +77,7 @@ double playableTempo(const SongData& song) {
   if (chartlimits::kTempo.holds(bpm)) return bpm;
   constexpr double kFallbackBpm = 100;
   kit::logError("The song \"" + kit::logQuote(song.song()) + "\" has the tempo " + kit::numberText(bpm) +
-                ", not one from " + kit::numberText(chartlimits::kTempo.low) + " to " +
-                kit::numberText(chartlimits::kTempo.high) + " bpm: it plays at " + kit::numberText(kFallbackBpm));
+                ", not " + chartlimits::kTempo.text() + ": it plays at " + kit::numberText(kFallbackBpm));
   return kFallbackBpm;
 }
 
@@ -221,8 +220,7 @@ void PlayState::readSongOffset() {
       songOffset = *value;
     } else if (value) {
       kit::logError("the offset file \"" + kit::logQuote(id) + "\" names the offset " + kit::numberText(*value) +
-                    ", not one from " + kit::numberText(chartlimits::kSongOffset.low) + " to " +
-                    kit::numberText(chartlimits::kSongOffset.high) + " ms; the song plays without an offset");
+                    ", not " + chartlimits::kSongOffset.text() + "; the song plays without an offset");
     } else {
       kit::logError("the offset file \"" + kit::logQuote(id) + "\" names no number; the song plays without an offset");
     }

@@ -341,7 +341,7 @@ TEST_F(HostileSongFilesTest, HostileChartNumbersEndOnTheMenuOrAtTheSongsEnd) {
        "20001 notes, more than the 20000", false, 0},
       {"an offset file of -1e300",
        chart(tempo, twoNotes), [&] { replaceFile("assets/data/hostile/-1e300.offset", ""); },
-       "names the offset -1e+300, not one from -60000 to 60000 ms", true, 3000},
+       "names the offset -1e+300, not a number from -60000 to 60000 ms", true, 3000},
       {"music cut short",
        chart(tempo, twoNotes + ", [20000, 2, 0]"),
        [&] { replaceFile("assets/songs/hostile/Inst.ogg", fullTrack.substr(0, fullTrack.size() / 4)); },

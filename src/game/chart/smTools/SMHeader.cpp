@@ -35,16 +35,12 @@ std::vector<BpmEntry> bpmEntries(const std::string& bpms) {
   return entries;
 }
 
-std::string rangeText(const chartlimits::Range& range) {
-  return kit::numberText(range.low) + " to " + kit::numberText(range.high) + " " + range.unit;
-}
-
 // The first of the header's numbers that cannot be played, or none.
 std::optional<std::string> numbersProblem(const std::string& offsetText, const std::vector<BpmEntry>& entries) {
   const double offset = kit::parseFloat(offsetText);
   // A file without an offset starts its first beat with the music.
   if (!offsetText.empty() && !chartlimits::kSmOffset.holds(offset))
-    return "#OFFSET \"" + kit::logQuote(offsetText) + "\" is not a number from " + rangeText(chartlimits::kSmOffset);
+    return "#OFFSET \"" + kit::logQuote(offsetText) + "\" is not " + chartlimits::kSmOffset.text();
   if (entries.size() > chartlimits::kMaxTempoChanges)
     return "#BPMS holds " + std::to_string(entries.size()) + " tempos, more than the " +
            std::to_string(chartlimits::kMaxTempoChanges) + " a chart may hold";
@@ -52,9 +48,9 @@ std::optional<std::string> numbersProblem(const std::string& offsetText, const s
     const BpmEntry& e = entries[i];
     const std::string which = "#BPMS entry " + std::to_string(i) + ": ";
     if (!chartlimits::kTempo.holds(e.bpm))
-      return which + "tempo " + kit::numberText(e.bpm) + " is not a number from " + rangeText(chartlimits::kTempo);
+      return which + "tempo " + kit::numberText(e.bpm) + " is not " + chartlimits::kTempo.text();
     if (!chartlimits::kChangeBeat.holds(e.beat))
-      return which + "beat " + kit::numberText(e.beat) + " is not a number from " + rangeText(chartlimits::kChangeBeat);
+      return which + "beat " + kit::numberText(e.beat) + " is not " + chartlimits::kChangeBeat.text();
     // Each segment starts where the one before ends: one out of order
     // would run the song's clock backwards.
     if (i > 0 && e.beat <= entries[i - 1].beat)
