@@ -66,12 +66,14 @@ inline constexpr Range kSmOffset{"offset", -60, 60, "s"};
 // A song folder's offset file ("-7.5.offset", ms): the same minute.
 inline constexpr Range kSongOffset{"offset", -60000, 60000, "ms"};
 
-// Whole-chart counts. A hard chart of a three-minute song holds 1000 to
-// 3000 notes; the densest marathons some 10000.
-inline constexpr size_t kMaxNotes = 20000;
+// Whole-chart counts, which bound a chart's memory on the play screen
+// (some 2.6 kB a note or hold piece: 80 MB at both bounds). A hard chart
+// of a three-minute song holds 1000 to 3000 notes; the densest marathons
+// some 10000.
+inline constexpr size_t kMaxNotes = 10000;
 // The hold pieces the play screen makes for a chart (one per step a hold
 // lasts); a long chart's holds make a few thousand.
-inline constexpr size_t kMaxHoldPieces = 40000;
+inline constexpr size_t kMaxHoldPieces = 20000;
 // Sections: an hour at 240 bpm is 3600 bars.
 inline constexpr size_t kMaxSections = 20000;
 // Events of a chart and tempo entries of a StepMania file: real ones

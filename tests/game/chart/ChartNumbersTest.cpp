@@ -181,7 +181,7 @@ TEST_F(ChartNumbersTest, EachNumberOfAChartIsHeldToItsRange) {
       {"notes at their most", [](ChartParts& c) { c.notes = repeated("[1000, 1]", chartlimits::kMaxNotes); },
        Outcome::Read, ""},
       {"one note too many", [](ChartParts& c) { c.notes = repeated("[1000, 1]", chartlimits::kMaxNotes + 1); },
-       Outcome::Refused, "20001 notes, more than the 20000 a chart may hold"},
+       Outcome::Refused, "10001 notes, more than the 10000 a chart may hold"},
       {"events at their most",
        [](ChartParts& c) {
          c.events = repeated(R"({"name": "e", "position": 0, "value": 120, "type": "BPM Change"})",

@@ -338,7 +338,7 @@ TEST_F(HostileSongFilesTest, HostileChartNumbersEndOnTheMenuOrAtTheSongsEnd) {
       {"a hold of 1e9 ms", chart(tempo, twoNotes + ", [2500, 2, 1e9]"), [] {}, "hold length 1000000000", true, 3000},
       {"a hold at its longest", chart(tempo, "[1000, 0, 60000]"), [] {}, "plays in silence", true, 62000},
       {"one note too many", chart(tempo, many("[1000, 0, 0]", chartlimits::kMaxNotes + 1)), [] {},
-       "20001 notes, more than the 20000", false, 0},
+       "10001 notes, more than the 10000", false, 0},
       {"an offset file of -1e300",
        chart(tempo, twoNotes), [&] { replaceFile("assets/data/hostile/-1e300.offset", ""); },
        "names the offset -1e+300, not a number from -60000 to 60000 ms", true, 3000},
@@ -415,7 +415,7 @@ TEST_F(HostileSongFilesTest, HoldPiecesPastTheirBoundAreLeftOut) {
     size_t pieces = 0;
     for (const auto& n : screen->unspawnNotes) pieces += n->isSustainNote ? 1 : 0;
     EXPECT_EQ(pieces, row.cut ? chartlimits::kMaxHoldPieces : row.holds * perHold);
-    EXPECT_EQ(anyLineHas(lines, "hold steps past the first 40000 are left out"), row.cut) << joined(lines);
+    EXPECT_EQ(anyLineHas(lines, "hold steps past the first 20000 are left out"), row.cut) << joined(lines);
     pxe::PxG::switchState(std::make_shared<pxe::PxState>());
     tick(frameMs);
   }
