@@ -32,12 +32,18 @@ foreach(src ${harness_sources})
     add_executable(fuzz_${h} ${src})
     target_link_libraries(fuzz_${h} PRIVATE game)
     target_link_options(fuzz_${h} PRIVATE -fsanitize=fuzzer)
+    target_compile_definitions(fuzz_${h} PRIVATE PXE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+    target_include_directories(fuzz_${h} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
     target_compile_definitions(fuzz_${h} PRIVATE PXE_FUZZ_ENGINE)
     set_target_properties(fuzz_${h} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
   endif()
   if(PXE_BUILD_TESTS)
     add_executable(replay_${h} ${src} ${CMAKE_SOURCE_DIR}/fuzz/ReplayMain.cpp)
     target_link_libraries(replay_${h} PRIVATE game)
+    # A harness that plays a song finds the generated tree and the test
+    # game harness beside the sources.
+    target_compile_definitions(replay_${h} PRIVATE PXE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+    target_include_directories(replay_${h} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
     # The replay's main asks whether the harness has its optional set-up:
     # compiled in one unit with the harness, the answer is known and warned of.
     set_target_properties(replay_${h} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz UNITY_BUILD OFF)

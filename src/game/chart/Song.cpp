@@ -6,11 +6,13 @@
 #include <set>
 #include <utility>
 
+#include "game/chart/ChartLimits.h"
 #include "game/chart/TimingStruct.h"
 #include "game/shell/Paths.h"
 #include "platform/assets/AssetLibraries.h"
 #include "platform/assets/Assets.h"
 #include "platform/core/Log.h"
+#include "platform/core/Parse.h"
 
 namespace game {
 
@@ -37,7 +39,121 @@ SongData failed(const std::string& what, const std::string& why, std::string* er
   return {};
 }
 
+// A file's value as a log line shows it: numbers as the chart writes them,
+// texts quoted and cut short.
+std::string shown(const kit::Value& v) {
+  if (v.isNumber()) return kit::numberText(v.asFloat());
+  if (v.isString()) return "\"" + kit::logQuote(v.stringRef()) + "\"";
+  if (v.isNull()) return "nothing";
+  if (v.isBool()) return v.asInt(0) ? "true" : "false";
+  return "a " + std::string(v.isArray() ? "list" : "record");
+}
+
+// The value of a number field, or none when the file put anything else
+// there (a text, a list, nothing).
+std::optional<double> numberOf(const kit::Value& v) {
+  if (!v.isNumber()) return std::nullopt;
+  return v.asFloat();
+}
+
+std::string outside(const chartlimits::Range& range, const std::string& where, const kit::Value& v) {
+  return std::string(range.field) + " " + shown(v) + where + " is not " + range.text();
+}
+
+// Why a value cannot stand in a field of the range, or none when it can.
+std::optional<std::string> problemOf(const chartlimits::Range& range, const kit::Value& v, const std::string& where,
+                                     bool wholeOnly = false) {
+  std::optional<double> n = numberOf(v);
+  if (n && range.holds(*n) && (!wholeOnly || chartlimits::whole(*n))) return std::nullopt;
+  return outside(range, where, v);
+}
+
+std::string countProblem(const char* what, size_t count, size_t limit) {
+  return std::to_string(count) + " " + what + ", more than the " + std::to_string(limit) + " a chart may hold";
+}
+
+// The song-wide numbers: the first that is out of range.
+std::optional<std::string> songWideProblem(const SongData& song) {
+  // A chart naming no tempo (a bare record) is played at the play screen's
+  // own; one naming a tempo must name one that can be played.
+  if (song.has("bpm"))
+    if (auto p = problemOf(chartlimits::kTempo, song.get("bpm"), "")) return p;
+  if (song.has("speed"))
+    if (auto p = problemOf(chartlimits::kScrollSpeed, song.get("speed"), "")) return p;
+  const std::vector<SectionData> sections = song.sections();
+  if (sections.size() > chartlimits::kMaxSections)
+    return countProblem("sections", sections.size(), chartlimits::kMaxSections);
+  for (size_t i = 0; i < sections.size(); ++i) {
+    const SectionData& section = sections[i];
+    const std::string where = " of section " + std::to_string(i);
+    if (section.has("lengthInSteps"))
+      if (auto p = problemOf(chartlimits::kSectionSteps, section.get("lengthInSteps"), where, true)) return p;
+    if (section.changeBPM())
+      if (auto p = problemOf(chartlimits::kTempo, section.get("bpm"), where)) return p;
+  }
+  if (auto events = song.get("eventObjects").asArray()) {
+    if (events->size() > chartlimits::kMaxEvents)
+      return countProblem("events", events->size(), chartlimits::kMaxEvents);
+    for (size_t i = 0; i < events->size(); ++i) {
+      const kit::Value& e = (*events)[i];
+      const std::string type = e.get("type").isString() ? e.get("type").stringRef() : std::string();
+      const chartlimits::Range* value = type == "BPM Change"            ? &chartlimits::kTempo
+                                        : type == "Scroll Speed Change" ? &chartlimits::kScrollSpeed
+                                                                        : nullptr;
+      if (!value) continue;
+      const std::string where = " of event " + std::to_string(i);
+      if (auto p = problemOf(*value, e.get("value"), where)) return p;
+      if (auto p = problemOf(chartlimits::kChangeBeat, e.get("position"), where)) return p;
+    }
+  }
+  return std::nullopt;
+}
+
+// Why one note cannot be played, or none.
+std::optional<std::string> noteProblem(const kit::Value& note, const std::string& where) {
+  if (!note.isArray()) return "note " + shown(note) + where + ", which is no list";
+  const NoteEntry entry(note);
+  if (auto p = problemOf(chartlimits::kNoteTime, entry.at(0), where)) return p;
+  if (auto p = problemOf(chartlimits::kLane, entry.at(1), where, true)) return p;
+  // A note without a length is a plain note.
+  if (entry.size() > 2 && !entry.at(2).isNull())
+    if (auto p = problemOf(chartlimits::kHoldLength, entry.at(2), where)) return p;
+  return std::nullopt;
+}
+
 }  // namespace
+
+SongData Song::checkNumbers(SongData song, const std::string& source, std::string* error) {
+  if (!song) return song;
+  if (auto problem = songWideProblem(song)) return failed(source, *problem, error);
+  size_t kept = 0, dropped = 0;
+  std::string first;
+  const std::vector<SectionData> sections = song.sections();
+  for (size_t i = 0; i < sections.size(); ++i) {
+    SectionData section = sections[i];
+    const auto notes = section.get("sectionNotes").asArray();
+    if (!notes) continue;
+    kit::ValueArray playable;
+    for (size_t k = 0; k < notes->size(); ++k) {
+      const kit::Value& note = (*notes)[k];
+      if (auto problem = noteProblem(note, " (section " + std::to_string(i) + ", note " + std::to_string(k) + ")")) {
+        if (dropped++ == 0) first = *problem;
+      } else {
+        playable.push_back(note);
+      }
+    }
+    kept += playable.size();
+    // Every note becomes an object of the play screen: a chart past the
+    // count would take its memory for nothing a player could play.
+    if (kept > chartlimits::kMaxNotes)
+      return failed(source, countProblem("notes", kept, chartlimits::kMaxNotes) + " (or more)", error);
+    if (playable.size() != notes->size()) section.set("sectionNotes", kit::Value(std::move(playable)));
+  }
+  if (dropped > 0)
+    kit::logWarning("Chart " + kit::logQuote(source) + ": " + std::to_string(dropped) + (dropped == 1 ? " note is" : " notes are") +
+                    " left out, the first as its " + first);
+  return song;
+}
 
 std::string Song::cutAfterLastBrace(const std::string& text) {
   size_t brace = text.rfind('}');
@@ -52,17 +168,17 @@ SongData Song::loadFromJson(const std::string& jsonInput, const std::string& fol
     return failed(id, "the file is missing, refused or over " + std::to_string(MAX_CHART_BYTES >> 20) + " MB",
                   error);
   try {
-    return parseJSONshit(cutAfterLastBrace(trim(*text)));
+    return checkNumbers(parseJSONshit(cutAfterLastBrace(trim(*text))), id, error);
   } catch (const ChartError& e) {
     return failed(id, e.what(), error);
   }
 }
 
-SongData Song::loadFromJsonRAW(const std::string& rawJson, std::string* error) {
+SongData Song::loadFromJsonRAW(const std::string& rawJson, std::string* error, const std::string& source) {
   try {
-    return parseJSONshit(cutAfterLastBrace(rawJson));
+    return checkNumbers(parseJSONshit(cutAfterLastBrace(rawJson)), source, error);
   } catch (const ChartError& e) {
-    return failed("text", e.what(), error);
+    return failed(source, e.what(), error);
   }
 }
 

@@ -32,10 +32,20 @@ class Song {
                                std::string* error = nullptr);
   // A chart from its text (converted StepMania charts, the editor); null
   // record and one logged line when the text is no chart.
-  static SongData loadFromJsonRAW(const std::string& rawJson, std::string* error = nullptr);
+  // `source` names the text in the log line.
+  static SongData loadFromJsonRAW(const std::string& rawJson, std::string* error = nullptr,
+                                  const std::string& source = "text");
   // The common last step of both: parses the text and takes its "song"
   // record. Throws ChartError when the text is not JSON or holds no record.
   static SongData parseJSONshit(const std::string& rawJson);
+
+  // Holds every number of a record read from `source` to the chart limits
+  // (ChartLimits.h). A song-wide number outside them (the tempo, the scroll
+  // speed, a section's length or tempo, a tempo change, a count) refuses the
+  // record: a null record, one logged line naming the source, the field and
+  // the value (and `error`, when given). A note's number outside them drops
+  // that note, with one line for all a record drops.
+  static SongData checkNumbers(SongData song, const std::string& source, std::string* error = nullptr);
 
   // Brings a record to the current chart form in place and rebuilds the
   // shared tempo segments from its events; returns the same record.

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "game/chart/ChartLimits.h"
 #include "game/chart/Conductor.h"
 #include "platform/core/Log.h"
 #include "game/chart/TimingStruct.h"
@@ -89,7 +90,9 @@ void ChartingState::addSongUI() {
   auto resetChartButton = button(10, 140, "Reset Chart", [this] { resetChart(); });
   auto loadAutosaveButton = button(reloadJson->x(), reloadJson->y() + 30, "load autosave", [this] { loadAutosave(); });
 
-  auto bpm = stepper(10, 65, 0.1, 1, 1, 5000, 1);
+  // The chart reader takes no tempo outside the chart limits: the editor
+  // offers none it could not read back.
+  auto bpm = stepper(10, 65, 0.1, 1, chartlimits::kTempo.low, chartlimits::kTempo.high, 1);
   bpm->set_value(Conductor::bpm);
   bpm->name = "song_bpm";
   auto speedStepper = stepper(10, 80, 0.1, 1, 0.1, 10, 1);
@@ -468,7 +471,7 @@ void ChartingState::saveEvent() {
   const double value = leadingNumber(savedValue);
   // A value that is no number, or a tempo that is none, would corrupt the
   // tempo map and every note time with it.
-  if (std::isnan(value) || (savedType == "BPM Change" && !(value > 0))) {
+  if (std::isnan(value) || (savedType == "BPM Change" && !chartlimits::kTempo.holds(value))) {
     kit::logWarning("the event value \"" + kit::logQuote(savedValue) + "\" is not a usable number");
     return;
   }

@@ -165,6 +165,8 @@ class PlayState : public MusicBeatState {
   // Where the song ends on its clock (ms): the music's end, or the chart's
   // for a silent song.
   double songEndMs() const;
+  // Where the chart ends (ms): past its last note, or its last section.
+  double chartEndMs() const;
   // Read by name by the song-position bar.
   double songPositionBar = 0;
   double songTime = 0;

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <limits>
 
+#include "game/chart/ChartLimits.h"
 #include "game/chart/Conductor.h"
 #include "game/chart/Replay.h"
 #include "game/chart/TimingStruct.h"
@@ -21,6 +22,7 @@
 #include "platform/assets/Assets.h"
 #include "platform/audio/Sound.h"
 #include "platform/core/Log.h"
+#include "platform/core/Parse.h"
 #include "pxe/PxG.h"
 #include "pxe/system/PxSound.h"
 #include "pxe/system/frontEnds/SoundFrontEnd.h"
@@ -67,6 +69,20 @@ void cacheTrack(const std::string& id) {
     pxe::SoundFrontEnd::cache(id);
 }
 
+// The chart's tempo when the chart limits hold it; a record that did not
+// come through the chart reader (made in code) may hold any number, and the
+// countdown (five beats) must still end.
+double playableTempo(const SongData& song) {
+  const double bpm = song.bpm();
+  if (chartlimits::kTempo.holds(bpm)) return bpm;
+  constexpr double kFallbackBpm = 100;
+  kit::logError("The song \"" + kit::logQuote(song.song()) + "\" has the tempo " + kit::numberText(bpm) +
+                ", not " + chartlimits::kTempo.text() + ": it plays at " + kit::numberText(kFallbackBpm));
+  return kFallbackBpm;
+}
+
+std::string seconds(double ms) { return kit::numberText(std::round(ms / 100) / 10) + " s"; }
+
 bool endsWith(const std::string& text, const std::string& tail) {
   return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
@@ -74,7 +90,8 @@ bool endsWith(const std::string& text, const std::string& tail) {
 }  // namespace
 
 void PlayState::generateSong(const std::string&) {
-  Conductor::changeBPM(SONG.bpm());
+  const double tempo = playableTempo(SONG);
+  Conductor::changeBPM(tempo);
   curSong = SONG.song();
 
   vocals = std::make_shared<pxe::PxSound>();
@@ -115,13 +132,8 @@ void PlayState::generateSong(const std::string&) {
     music.onComplete = nullptr;
     music.looped = false;
     // The names come from the chart: nothing in them may garble the line.
-    auto printable = [](std::string text) {
-      for (char& c : text)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-      return text;
-    };
-    kit::logError("The music of the song \"" + printable(SONG.song()) + "\" (" +
-                  (musicId.empty() ? std::string("none") : printable(musicId)) +
+    kit::logError("The music of the song \"" + kit::logQuote(SONG.song()) + "\" (" +
+                  (musicId.empty() ? std::string("none") : kit::logQuote(musicId)) +
                   ") could not be loaded: the song plays in silence, on the game's clock, to the end of its chart");
   }
   music.pause();
@@ -131,7 +143,7 @@ void PlayState::generateSong(const std::string&) {
   if (!isSM) cacheTrack(Paths::inst(SONG.song()));
 
   songLength = music.length() / 1000;
-  Conductor::crochet = 60 / SONG.bpm() * 1000 / songMultiplier;
+  Conductor::crochet = 60 / tempo * 1000 / songMultiplier;
   Conductor::stepCrochet = Conductor::crochet * 0.25;
 
   notes = std::make_shared<NoteGroup>();
@@ -140,17 +152,36 @@ void PlayState::generateSong(const std::string&) {
   buildNotes();
   sortByTime(unspawnNotes);
   if (silentSong) {
-    // The chart's end: a second past its last note, which is then judged,
-    // or the end of its last timed section. A chart can put either at any
-    // time at all; no silent song runs longer than an hour.
-    constexpr double kLongestSilentMs = 60 * 60 * 1000;
-    silentEndMs = unspawnNotes.empty() ? 0 : unspawnNotes.back()->strumTime + 1000;
-    for (const SectionData& section : SONG.sections())
-      if (std::isfinite(section.endTime())) silentEndMs = std::max(silentEndMs, section.endTime());
-    silentEndMs = std::isfinite(silentEndMs) ? std::clamp(silentEndMs, 0.0, kLongestSilentMs) : kLongestSilentMs;
+    silentEndMs = chartEndMs();
     songLength = silentEndMs / 1000;
+  } else if (!music.looped && !unspawnNotes.empty() && unspawnNotes.back()->strumTime > music.length()) {
+    // A track cut short (or a chart longer than its music): the notes after
+    // its end still come, on the game's clock, as in a silent song.
+    const double chartEnd = chartEndMs();
+    kit::logError("The music of the song \"" + kit::logQuote(SONG.song()) + "\" (" + kit::logQuote(musicId) +
+                  ") ends at " + seconds(music.length()) + ", before the chart's last note at " +
+                  seconds(unspawnNotes.back()->strumTime) +
+                  ": the song plays on in silence, on the game's clock, to the end of its chart");
+    music.onComplete = [self, chartEnd] {
+      auto screen = self.lock();
+      if (!screen || screen->endingSong) return;
+      screen->silentSong = true;
+      screen->silentEndMs = chartEnd;
+      screen->songLength = chartEnd / 1000;
+    };
   }
   generatedMusic = true;
+}
+
+double PlayState::chartEndMs() const {
+  // A second past its last note, which is then judged, or the end of its
+  // last timed section. A chart can put either at any time at all; no song
+  // runs on the game's clock longer than an hour.
+  constexpr double kLongestSilentMs = 60 * 60 * 1000;
+  double end = unspawnNotes.empty() ? 0 : unspawnNotes.back()->strumTime + 1000;
+  for (const SectionData& section : SONG.sections())
+    if (std::isfinite(section.endTime())) end = std::max(end, section.endTime());
+  return std::isfinite(end) ? std::clamp(end, 0.0, kLongestSilentMs) : kLongestSilentMs;
 }
 
 double PlayState::songEndMs() const {
@@ -170,7 +201,7 @@ void PlayState::readSongOffset() {
   } else {
     const std::string name = songFolderName(SONG.song());
     if (auto problem = Paths::nameProblem(name)) {
-      kit::logError("the song name \"" + SONG.song() + "\" names no data folder (" + *problem +
+      kit::logError("the song name \"" + kit::logQuote(SONG.song()) + "\" names no data folder (" + *problem +
                     "); it plays without an offset");
       return;
     }
@@ -185,10 +216,13 @@ void PlayState::readSongOffset() {
     if (!file || std::filesystem::is_directory(*file, ec)) continue;
     if (!endsWith(id, ".offset")) continue;
     const std::string name = file->filename().string();
-    if (auto value = leadingNumber(name)) {
+    if (auto value = leadingNumber(name); value && chartlimits::kSongOffset.holds(*value)) {
       songOffset = *value;
+    } else if (value) {
+      kit::logError("the offset file \"" + kit::logQuote(id) + "\" names the offset " + kit::numberText(*value) +
+                    ", not " + chartlimits::kSongOffset.text() + "; the song plays without an offset");
     } else {
-      kit::logError("the offset file \"" + id + "\" names no number; the song plays without an offset");
+      kit::logError("the offset file \"" + kit::logQuote(id) + "\" names no number; the song plays without an offset");
     }
     return;
   }
@@ -202,21 +236,38 @@ void PlayState::buildNotes() {
   const Note::SettingsSnapshot settings;
   const double globalOffset = settings.offset;
   const double halfWidth = pxe::PxG::width * 0.5;
+  // A hold ends with the music (a silent song's with the longest chart);
+  // the chart reader bounds the notes, this the pieces their holds make.
+  auto track = pxe::PxG::sound ? pxe::PxG::sound->music : nullptr;
+  const double songEnd = !silentSong && track ? track->length() : chartlimits::kNoteTime.high;
+  size_t heads = 0, piecesLeft = chartlimits::kMaxHoldPieces;
+  double notesCut = 0, piecesCut = 0;
   for (const SectionData& section : SONG.sections()) {
     const bool mustHit = section.mustHitSection();
     for (const NoteEntry& entry : section.sectionNotes()) {
+      if (heads >= chartlimits::kMaxNotes) {
+        ++notesCut;
+        continue;
+      }
       double t = entry.strumTime() - globalOffset - songOffset;
+      // Not a time (a record made in code may hold anything): none of the
+      // song's.
+      if (!std::isfinite(t)) continue;
       if (t < 0) t = 0;
       const double lane = chartvalue::toFloat(entry.at(1));
-      const int32_t noteData = static_cast<int32_t>(std::fmod(lane, 4.0));
+      if (!std::isfinite(lane)) continue;
+      const int32_t noteData = static_cast<int32_t>(std::fmod(std::fabs(lane), 4.0));
       const bool gottaHitNote = !((lane > 3 && mustHit) || (lane < 4 && !mustHit));
       std::shared_ptr<Note> prev = unspawnNotes.empty() ? nullptr : unspawnNotes.back();
 
       auto head = std::make_shared<Note>(t, noteData, prev, false, false, false, entry.beat(), entry.noteType());
       if (PlayStateChangeables::Optimize && !gottaHitNote) continue;
+      ++heads;
       // The sustain's length goes through the tempo segments as if it were a
       // time: a length no segment holds gives no hold.
-      head->sustainLength = TimingStruct::getTimeFromBeat(TimingStruct::getBeatFromTime(entry.sustainLength()));
+      const double sustain = std::clamp(entry.sustainLength(), 0.0, std::max(0.0, songEnd - t));
+      head->sustainLength =
+          std::isfinite(sustain) ? TimingStruct::getTimeFromBeat(TimingStruct::getBeatFromTime(sustain)) : 0;
       head->scrollFactor->set(0, 0);
       const double susLength = head->sustainLength / Conductor::stepCrochet;
       unspawnNotes.push_back(head);
@@ -226,14 +277,16 @@ void PlayState::buildNotes() {
 
       // A length that passed through the tempo segments can come back a hair
       // short (450 ms as 449.99999999999994); it still holds its last step.
-      const int32_t pieces = static_cast<int32_t>(std::floor(susLength + 1e-9));
-      // Room for the pieces at once (a damaged length asks for no more than
-      // a long hold has).
-      if (pieces > 0) head->children.reserve(static_cast<size_t>(std::min(pieces, 1024)));
-      for (int32_t k = 0; k < pieces; ++k) {
+      // Counted as a double: only a count within the pieces left is cast.
+      const double wanted = susLength > 0 ? std::floor(susLength + 1e-9) : 0;
+      const size_t pieces = wanted <= static_cast<double>(piecesLeft) ? static_cast<size_t>(wanted) : piecesLeft;
+      piecesCut += wanted - static_cast<double>(pieces);
+      piecesLeft -= pieces;
+      head->children.reserve(pieces);
+      for (size_t k = 0; k < pieces; ++k) {
         std::shared_ptr<Note> before = unspawnNotes.back();
-        auto piece = std::make_shared<Note>(t + Conductor::stepCrochet * k + Conductor::stepCrochet, noteData,
-                                            before, true);
+        auto piece = std::make_shared<Note>(
+            t + Conductor::stepCrochet * static_cast<double>(k) + Conductor::stepCrochet, noteData, before, true);
         piece->scrollFactor->set(0, 0);
         unspawnNotes.push_back(piece);
         piece->isAlt = alt;
@@ -241,12 +294,17 @@ void PlayState::buildNotes() {
         if (piece->mustPress) piece->set_x(piece->x() + halfWidth);
         piece->parent = head;
         head->children.push_back(piece);
-        piece->spotInLine = k;
+        piece->spotInLine = static_cast<int32_t>(k);
       }
       head->mustPress = gottaHitNote;
       if (head->mustPress) head->set_x(head->x() + halfWidth);
     }
   }
+  if (notesCut > 0 || piecesCut > 0)
+    kit::logError("The song \"" + kit::logQuote(SONG.song()) + "\" is longer than a chart may be: " +
+                  kit::numberText(notesCut) + " notes past the first " + std::to_string(chartlimits::kMaxNotes) +
+                  " and " + kit::numberText(piecesCut) + " hold steps past the first " +
+                  std::to_string(chartlimits::kMaxHoldPieces) + " are left out");
 }
 
 std::optional<SectionData> PlayState::getSectionByTime(double ms) const {

@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
 
 #include "OverlayFixture.h"
+#include "game/chart/ChartLimits.h"
 #include "game/chart/Song.h"
 #include "game/chart/smTools/SMFile.h"
 #include "game/menus/FreeplayState.h"
+#include "game/menus/SongLaunch.h"
+#include "game/play/Note.h"
 #include "game/play/PlayState.h"
 #include "platform/core/Log.h"
 
@@ -367,6 +371,127 @@ TEST_F(HostileSongFilesTest, AStepManiaSongsMusicLoopsAndItsEndEndsTheSong) {
   EXPECT_FALSE(music->playing()) << "the ended song's music plays on";
   PlayState::sm.reset();
   PlayState::isSM = false;
+}
+
+// A song's chart in the song's own folder, as the menus start it: one with
+// numbers out of range stays on the menu with its line; one the reader
+// takes (perhaps without some notes) plays on the game's clock to its end
+// within a bound of game time, whatever its holds, its tempo or its music.
+TEST_F(HostileSongFilesTest, HostileChartNumbersEndOnTheMenuOrAtTheSongsEnd) {
+  SKIP_WITHOUT_MIRRORED_TREE();
+  playByBot();
+  frameMs = 50;
+  const std::string fullTrack = TempText::read(root / "assets" / "songs" / "gastrel" / "Inst.ogg");
+  auto chart = [](const std::string& song, const std::string& notes) {
+    return R"({"song": {"song": "hostile", )" + song + R"(, "notes": [{"lengthInSteps": 16, "mustHitSection": true, )"
+           R"("sectionNotes": [)" + notes + "]}]}}";
+  };
+  auto many = [](const std::string& note, size_t count) {
+    std::string all;
+    for (size_t i = 0; i < count; ++i) all += (i ? ", " : "") + note;
+    return all;
+  };
+  const std::string tempo = R"("bpm": 120, "speed": 2)";
+  const std::string twoNotes = "[1000, 0, 0], [2000, 1, 0]";
+  struct Row {
+    const char* what;
+    std::string chart;
+    std::function<void()> make;  // beside the chart
+    std::string message;         // a part of a line logged
+    bool plays;
+    double endsBy;  // the song's end on its clock, at the latest (ms)
+  };
+  const std::vector<Row> rows = {
+      {"the reference chart", chart(tempo, twoNotes), [] {}, "plays in silence", true, 3000},
+      {"tempo 0", chart(R"("bpm": 0)", twoNotes), [] {}, "tempo 0 is not a number", false, 0},
+      {"a negative tempo", chart(R"("bpm": -120)", twoNotes), [] {}, "tempo -120 is not", false, 0},
+      {"a vanishing tempo", chart(R"("bpm": 1e-300)", twoNotes), [] {}, "tempo 1e-300 is not", false, 0},
+      {"a tempo as a text", chart(R"("bpm": "NaN")", twoNotes), [] {}, "tempo \"NaN\" is not", false, 0},
+      {"a note at 1e300 ms", chart(tempo, twoNotes + ", [1e300, 2, 0]"), [] {}, "note time 1e+300", true, 3000},
+      {"a hold of 1e9 ms", chart(tempo, twoNotes + ", [2500, 2, 1e9]"), [] {}, "hold length 1000000000", true, 3000},
+      {"a hold at its longest", chart(tempo, "[1000, 0, 60000]"), [] {}, "plays in silence", true, 62000},
+      {"one note too many", chart(tempo, many("[1000, 0, 0]", chartlimits::kMaxNotes + 1)), [] {},
+       "10001 notes, more than the 10000", false, 0},
+      {"an offset file of -1e300",
+       chart(tempo, twoNotes), [&] { replaceFile("assets/data/hostile/-1e300.offset", ""); },
+       "names the offset -1e+300, not a number from -60000 to 60000 ms", true, 3000},
+      {"music cut short",
+       chart(tempo, twoNotes + ", [20000, 2, 0]"),
+       [&] { replaceFile("assets/songs/hostile/Inst.ogg", fullTrack.substr(0, fullTrack.size() / 4)); },
+       "before the chart's last note at 20 s: the song plays on in silence", true, 21500},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    ended = false;
+    fs::remove_all(root / "assets" / "data" / "hostile");
+    fs::remove_all(root / "assets" / "songs" / "hostile");
+    replaceFile("assets/data/hostile/hostile.json", row.chart);
+    row.make();
+    const size_t logStart = slots.loggedLines().size();
+    const size_t alertsBefore = alerts.size();
+    auto linesSinceStart = [&] {
+      const auto all = slots.loggedLines();
+      return std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(logStart), all.end());
+    };
+    const bool prepared = SongLaunch::prepare({"hostile"}, 1, false, "hostile", "hostile");
+    ASSERT_EQ(prepared, row.plays) << joined(linesSinceStart());
+    if (!prepared) {
+      EXPECT_TRUE(anyLineHas(linesSinceStart(), row.message)) << joined(linesSinceStart());
+      EXPECT_EQ(alerts.size(), alertsBefore + 1) << "the menu says the song cannot be played";
+      continue;
+    }
+    auto screen = openHidden(std::make_shared<PlayState>());
+    // Every note and hold piece the screen holds is counted by the limits.
+    EXPECT_LE(screen->unspawnNotes.size(), chartlimits::kMaxNotes + chartlimits::kMaxHoldPieces);
+    // The song ends on the game's clock by its bound; the loop waits at
+    // most a real-time bound, however slow the machine.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(4);
+    while (!ended && Conductor::songPosition <= row.endsBy + 1000 && std::chrono::steady_clock::now() < deadline)
+      tick(frameMs);
+    EXPECT_TRUE(ended) << "the song did not end by " << row.endsBy << " ms: " << whereThePlayStands();
+    EXPECT_TRUE(anyLineHas(linesSinceStart(), row.message)) << joined(linesSinceStart());
+    PlayState::sicks = PlayState::goods = PlayState::bads = PlayState::shits = PlayState::misses = 0;
+  }
+  fs::remove_all(root / "assets" / "data" / "hostile");
+  fs::remove_all(root / "assets" / "songs" / "hostile");
+}
+
+// Holds whose pieces would pass the chart's bound are cut to it, with one
+// line: the screen's notes stay within the memory the limits allow.
+TEST_F(HostileSongFilesTest, HoldPiecesPastTheirBoundAreLeftOut) {
+  SKIP_WITHOUT_MIRRORED_TREE();
+  playByBot();
+  frameMs = 50;
+  struct Row {
+    const char* what;
+    size_t holds;  // of 60 s each at 1000 bpm: 4000 pieces each
+    bool cut;
+  };
+  const size_t perHold = 4000;
+  const Row rows[] = {
+      {"pieces at their bound", chartlimits::kMaxHoldPieces / perHold, false},
+      {"pieces past their bound", chartlimits::kMaxHoldPieces / perHold + 1, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::string chartNotes;
+    for (size_t i = 0; i < row.holds; ++i) chartNotes += (i ? ", [" : "[") + std::to_string(1000 + 10 * i) + ", 0, 60000]";
+    PlayState::SONG = Song::loadFromJsonRAW(
+        R"({"song": {"song": "hostile", "bpm": 1000, "notes": [{"mustHitSection": true, "sectionNotes": [)" +
+        chartNotes + "]}]}}");
+    ASSERT_TRUE(PlayState::SONG);
+    PlayState::SONG = Song::conversionChecks(PlayState::SONG);
+    const size_t logStart = slots.loggedLines().size();
+    auto screen = openHidden(std::make_shared<PlayState>());
+    const auto all = slots.loggedLines();
+    const std::vector<std::string> lines(all.begin() + static_cast<std::ptrdiff_t>(logStart), all.end());
+    size_t pieces = 0;
+    for (const auto& n : screen->unspawnNotes) pieces += n->isSustainNote ? 1 : 0;
+    EXPECT_EQ(pieces, row.cut ? chartlimits::kMaxHoldPieces : row.holds * perHold);
+    EXPECT_EQ(anyLineHas(lines, "hold steps past the first 20000 are left out"), row.cut) << joined(lines);
+    pxe::PxG::switchState(std::make_shared<pxe::PxState>());
+    tick(frameMs);
+  }
 }
 
 }  // namespace

@@ -125,7 +125,12 @@ std::shared_ptr<SMFile> SMFile::loadFile(const std::string& id) {
     kit::logWarning("StepMania file " + kit::logQuote(id) + " could not be read");
     return nullptr;
   }
-  return std::make_shared<SMFile>(split(*text, '\n'), id);
+  auto file = std::make_shared<SMFile>(split(*text, '\n'), id);
+  if (file->header && file->header->problem) {
+    kit::logWarning("StepMania file " + kit::logQuote(id) + " is refused: " + *file->header->problem);
+    return nullptr;
+  }
+  return file;
 }
 
 std::optional<std::string> SMFile::musicId(const std::string& folderId) const {
@@ -174,6 +179,11 @@ void SMFile::read() {
   }
   if (!contains(lowerCased(header->MUSIC), "ogg")) {
     reject("The music MUST be an OGG File, make sure the sm file has the right music property.");
+    return;
+  }
+  // Its numbers cannot be played: loadFile says why.
+  if (header->problem) {
+    isValid = false;
     return;
   }
   if (!comment) throw std::runtime_error("the file has no comment line (\"//\") before its notes");

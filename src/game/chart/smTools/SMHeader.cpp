@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/chart/ChartLimits.h"
 #include "game/chart/TimingStruct.h"
 #include "game/shell/HelperFunctions.h"
+#include "platform/core/Log.h"
 #include "platform/core/Parse.h"
 
 namespace game {
@@ -33,6 +35,30 @@ std::vector<BpmEntry> bpmEntries(const std::string& bpms) {
   return entries;
 }
 
+// The first of the header's numbers that cannot be played, or none.
+std::optional<std::string> numbersProblem(const std::string& offsetText, const std::vector<BpmEntry>& entries) {
+  const double offset = kit::parseFloat(offsetText);
+  // A file without an offset starts its first beat with the music.
+  if (!offsetText.empty() && !chartlimits::kSmOffset.holds(offset))
+    return "#OFFSET \"" + kit::logQuote(offsetText) + "\" is not " + chartlimits::kSmOffset.text();
+  if (entries.size() > chartlimits::kMaxTempoChanges)
+    return "#BPMS holds " + std::to_string(entries.size()) + " tempos, more than the " +
+           std::to_string(chartlimits::kMaxTempoChanges) + " a chart may hold";
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const BpmEntry& e = entries[i];
+    const std::string which = "#BPMS entry " + std::to_string(i) + ": ";
+    if (!chartlimits::kTempo.holds(e.bpm))
+      return which + "tempo " + kit::numberText(e.bpm) + " is not " + chartlimits::kTempo.text();
+    if (!chartlimits::kChangeBeat.holds(e.beat))
+      return which + "beat " + kit::numberText(e.beat) + " is not " + chartlimits::kChangeBeat.text();
+    // Each segment starts where the one before ends: one out of order
+    // would run the song's clock backwards.
+    if (i > 0 && e.beat <= entries[i - 1].beat)
+      return which + "beat " + kit::numberText(e.beat) + " does not come after the entry before it";
+  }
+  return std::nullopt;
+}
+
 // A whole number of beats, as event names show it.
 std::string beatName(double beat) { return kit::numberText(HelperFunctions::truncateFloat(beat, 0)); }
 
@@ -41,6 +67,11 @@ std::string beatName(double beat) { return kit::numberText(HelperFunctions::trun
 SMHeader::SMHeader(std::vector<std::string> headerData) : _header(std::move(headerData)) {
   for (const std::string& line : _header) readHeaderLine(line);
   std::replace(MUSIC.begin(), MUSIC.end(), ' ', '_');
+  problem = numbersProblem(OFFSET, bpmEntries(BPMS));
+  if (problem) {
+    TimingStruct::clearTimings();
+    return;
+  }
   getBPM(0, true);
 }
 

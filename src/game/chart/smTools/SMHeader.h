@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,10 @@ class SMHeader {
   std::string OFFSET;  // seconds; StepMania's offset is minus the time of beat 0
   std::string BPMS;    // "beat=bpm" entries separated by ","
   std::vector<Event> changeEvents;
+  // Why the header's numbers cannot be played (a tempo or the offset out of
+  // the chart limits, tempos out of beat order); none when they can. A
+  // header with a problem builds no tempo segments.
+  std::optional<std::string> problem;
 
   // Stores one "#NAME:value" tag when it is one of the four.
   void readHeaderLine(const std::string& line);
