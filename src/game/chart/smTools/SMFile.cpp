@@ -194,16 +194,6 @@ void SMFile::read() {
   }
   isDouble = contains(chartType, "dance-double:");
 
-  // Each segment starts where the one before ends: a tempo listed before
-  // an earlier beat would run time backwards.
-  const std::vector<Event>& tempos = header->changeEvents;
-  for (size_t t = 1; t < tempos.size(); ++t)
-    if (!(tempos[t - 1].position <= tempos[t].position)) {
-      reject(where(std::nullopt) + "tempo " + std::to_string(t + 1) + " of #BPMS (beat " +
-             kit::logQuote(kit::numberText(tempos[t].position), 40) + ") comes before the one listed before it");
-      return;
-    }
-
   // Rows until a line holding "," or ";" closes the measure; that line's
   // own characters are not notes, and rows after the last one are dropped.
   size_t first = *comment + 7;

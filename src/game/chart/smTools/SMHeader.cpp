@@ -52,9 +52,10 @@ std::optional<std::string> numbersProblem(const std::string& offsetText, const s
     if (!chartlimits::kChangeBeat.holds(e.beat))
       return which + "beat " + kit::numberText(e.beat) + " is not " + chartlimits::kChangeBeat.text();
     // Each segment starts where the one before ends: one out of order
-    // would run the song's clock backwards.
-    if (i > 0 && e.beat <= entries[i - 1].beat)
-      return which + "beat " + kit::numberText(e.beat) + " does not come after the entry before it";
+    // would run the song's clock backwards. Two at one beat are an empty
+    // segment and the later tempo.
+    if (i > 0 && e.beat < entries[i - 1].beat)
+      return which + "beat " + kit::numberText(e.beat) + " comes before the entry listed before it";
   }
   return std::nullopt;
 }

@@ -512,10 +512,8 @@ TEST_F(SMFileTest, ATempoListOutOfBeatOrderRefusesTheFile) {
     alerts.clear();
     SMFile file(smLines(tags(c.bpms), measuresOf(1, 4)), "x.sm");
     EXPECT_EQ(file.isValid, c.valid);
-    if (c.valid) continue;
-    ASSERT_EQ(alerts.size(), 1u);
-    EXPECT_EQ(alerts[0].message.find("x.sm: tempo "), 0u) << alerts[0].message;
-    EXPECT_NE(alerts[0].message.find("comes before the one listed before it"), std::string::npos);
+    ASSERT_TRUE(file.header);
+    EXPECT_EQ(file.header->problem.has_value(), !c.valid);
   }
 }
 
