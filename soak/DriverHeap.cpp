@@ -139,13 +139,13 @@ int addRanges(struct dl_phdr_info* info, size_t, void*) {
   return 0;
 }
 
-bool within(const Range* ranges, int count, uintptr_t pc) {
+[[maybe_unused]] bool within(const Range* ranges, int count, uintptr_t pc) {
   for (int r = 0; r < count; ++r)
     if (pc >= ranges[r].begin && pc < ranges[r].end) return true;
   return false;
 }
 
-bool inDriver(uintptr_t pc) { return within(driverRanges, driverRangeCount, pc); }
+[[maybe_unused]] bool inDriver(uintptr_t pc) { return within(driverRanges, driverRangeCount, pc); }
 
 #if defined(__SANITIZE_ADDRESS__)
 // Whether the block was allocated from within the driver: some frame of its

@@ -5,7 +5,8 @@
 // be fed readings made up to sit just under its limit or just past it.
 //
 // A launch's first play fills the caches it uses (pictures kept for the
-// run, fonts, the sound cache) and is left out of every rule. The rules:
+// run, fonts, the sound cache): what it adds is judged by no rule. The
+// rules:
 //
 // - like for like, per song of a launch (a place) from its second play to
 //   its last: the live heap and the textures kept may grow by at most
