@@ -571,18 +571,18 @@ const char* ruleName(soak::Rule rule) {
   return "-";
 }
 
-std::string placeName(const soak::Judgement& j, const std::vector<std::string>& launches) {
-  if (j.launch == soak::Judgement::npos) return "the run";
-  std::string name = j.launch < launches.size() ? launches[j.launch] : "launch " + std::to_string(j.launch);
-  if (j.song != soak::Judgement::npos) name += ", song " + std::to_string(j.song + 1);
+std::string placeName(size_t launch, size_t song, const std::vector<std::string>& launches) {
+  if (launch == soak::Judgement::npos) return "the run";
+  std::string name = launch < launches.size() ? launches[launch] : "launch " + std::to_string(launch);
+  if (song != soak::Judgement::npos) name += ", song " + std::to_string(song + 1);
   return name;
 }
 
 void printJudgement(const char* lead, const soak::Judgement& j, const std::vector<std::string>& launches) {
   const char* weight = j.rule == soak::Rule::LikeForLike ? "songs between" : "plays again";
   std::printf("soak: %s %s, %s: %+.2f %s (limit %.1f, margin %.2f) at %s (%d %s)\n", lead, ruleName(j.rule),
-              j.what.c_str(), j.value, j.unit.c_str(), j.limit, j.limit - j.value, placeName(j, launches).c_str(),
-              j.weight, weight);
+              j.what.c_str(), j.value, j.unit.c_str(), j.limit, j.limit - j.value,
+              placeName(j.launch, j.song, launches).c_str(), j.weight, weight);
 }
 
 // Each rule at the place that came closest to its limit, and every failure.
@@ -599,7 +599,7 @@ void printVerdict(const soak::Verdict& verdict, const std::vector<std::string>& 
     }
   for (const auto& [place, line] : replayed)
     std::printf("soak: %snothing new between at %s (kB per play again): %s\n", indent,
-                placeName({soak::Rule::NothingNew, "", "", 0, 0, place.first, place.second}, launches).c_str(),
+                placeName(place.first, place.second, launches).c_str(),
                 line.c_str());
   std::set<std::pair<soak::Rule, std::string>> rules;
   const std::string worst = std::string(indent) + "worst";
@@ -628,9 +628,10 @@ bool summarize(const std::vector<Sample>& samples, const std::vector<std::string
     auto [least, most] = std::minmax_element(samples.begin(), samples.end(),
                                              [](const Sample& a, const Sample& b) { return a.driverMb < b.driverMb; });
     const Sample& last = samples.back();
-    std::printf("soak: the driver's share of the heap, left out: %.2f to %.2f MB over the run, %.2f MB (%.1f %%) at the "
-                "last song\n",
-                least->driverMb, most->driverMb, last.driverMb, last.heapMb > 0 ? last.driverMb / last.heapMb * 100 : 0);
+    std::printf(
+        "soak: the driver's share of the heap, left out: %.2f to %.2f MB over the run, %.2f MB (%.1f %%) at the last "
+        "song\n",
+        least->driverMb, most->driverMb, last.driverMb, last.heapMb > 0 ? last.driverMb / last.heapMb * 100 : 0);
   }
   std::vector<soak::Reading> readings;
   for (const Sample& s : samples) readings.push_back(reading(s));
