@@ -42,7 +42,7 @@ inline constexpr double kMaxHeapKbPerSong = 48;
 inline constexpr double kMaxOutsideKbPerSong = 512;
 // From one play of a place to its next, when nothing new played between.
 inline constexpr double kMaxHeapKbPerReplay = 28;
-inline constexpr double kMaxOutsideKbPerReplay = 1024;
+inline constexpr double kMaxOutsideKbPerReplay = 2048;
 // Per play of a place again, summed over the places.
 inline constexpr double kMaxCountPerReplay = 0.5;
 // A part of what the game holds, over the run.

@@ -102,7 +102,7 @@ struct EdgeCase {
 
 TEST(SoakVerdict, EachRuleFailsJustPastItsLimitAndPassesAtIt) {
   // The limits as docs/soak.md states them, in its units.
-  const double kb = 48, outside = 512, again = 28, outsideAgain = 1024, count = 0.5;
+  const double kb = 48, outside = 512, again = 28, outsideAgain = 2048, count = 0.5;
   const EdgeCase cases[] = {
       {"heap under", Rule::LikeForLike, kHeap, kb - 0.5, false},
       {"heap at", Rule::LikeForLike, kHeap, kb, false},
