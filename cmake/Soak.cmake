@@ -2,10 +2,16 @@
 # in the test build (so under the sanitizers when they are on). `./test`
 # runs a short form; tools/soak runs the long one.
 file(GLOB soak_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/soak/*.cpp)
+# The verdict reads nothing of the process: its tests (tests/soak) feed it
+# readings of their own.
+list(REMOVE_ITEM soak_sources ${CMAKE_SOURCE_DIR}/soak/Verdict.cpp)
+add_library(soak_verdict STATIC ${CMAKE_SOURCE_DIR}/soak/Verdict.cpp)
+target_include_directories(soak_verdict PUBLIC ${CMAKE_SOURCE_DIR}/soak)
+target_link_libraries(test_soak PRIVATE soak_verdict)
 add_executable(soak ${soak_sources})
 # The test support gives the run a data folder of its own (the save slot it
 # writes) and keeps libraries loaded for the leak checker's stacks.
-target_link_libraries(soak PRIVATE game "$<LINK_LIBRARY:WHOLE_ARCHIVE,test_support>")
+target_link_libraries(soak PRIVATE game soak_verdict "$<LINK_LIBRARY:WHOLE_ARCHIVE,test_support>")
 if(NOT PXE_ASSET_ROOT)
   set(PXE_ASSET_ROOT ${CMAKE_SOURCE_DIR}/gen)
 endif()

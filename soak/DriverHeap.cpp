@@ -1,11 +1,15 @@
 #include "DriverHeap.h"
 
+#include <execinfo.h>
 #include <link.h>
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <new>
+
+#include "support/LiveHeap.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // The sanitizer's allocator interface header does not come with every
@@ -96,52 +100,71 @@ BlockTable<20> driverBlocks;
 constexpr size_t kLargestClassed = (size_t{1} << 17) - 2048;
 BlockTable<14> largeBlocks;
 
-#if defined(__SANITIZE_ADDRESS__)
-// The address ranges of the driver's loaded code, written once before the
-// hooks are installed and only read after.
+// The address ranges of loaded code, written once before the hooks are
+// installed and only read after: the driver's libraries, and those that
+// allocate on behalf of whoever calls them (the C and C++ runtimes).
 struct Range {
   uintptr_t begin = 0, end = 0;
 };
 constexpr int kMaxRanges = 64;
-Range ranges[kMaxRanges];
-int rangeCount = 0;
+Range driverRanges[kMaxRanges];
+int driverRangeCount = 0;
+[[maybe_unused]] Range runtimeRanges[kMaxRanges];
+[[maybe_unused]] int runtimeRangeCount = 0;
 
 bool isDriverLibrary(const char* path) {
   return std::strstr(path, "/dri/") || std::strstr(path, "libLLVM") || std::strstr(path, "libgallium") ||
          std::strstr(path, "libglapi") || std::strstr(path, "_mesa.so");
 }
 
+bool isRuntimeLibrary(const char* path) {
+  const char* name = std::strrchr(path, '/');
+  name = name ? name + 1 : path;
+  return std::strncmp(name, "libc.so", 7) == 0 || std::strncmp(name, "libstdc++.so", 12) == 0 ||
+         std::strncmp(name, "libgcc_s.so", 11) == 0;
+}
+
 int addRanges(struct dl_phdr_info* info, size_t, void*) {
-  if (!info->dlpi_name || !isDriverLibrary(info->dlpi_name)) return 0;
-  for (int i = 0; i < info->dlpi_phnum && rangeCount < kMaxRanges; ++i) {
+  if (!info->dlpi_name) return 0;
+  const bool driver = isDriverLibrary(info->dlpi_name);
+  if (!driver && !isRuntimeLibrary(info->dlpi_name)) return 0;
+  Range* ranges = driver ? driverRanges : runtimeRanges;
+  int& count = driver ? driverRangeCount : runtimeRangeCount;
+  for (int i = 0; i < info->dlpi_phnum && count < kMaxRanges; ++i) {
     const ElfW(Phdr)& segment = info->dlpi_phdr[i];
     if (segment.p_type != PT_LOAD || !(segment.p_flags & PF_X)) continue;
     const uintptr_t begin = info->dlpi_addr + segment.p_vaddr;
-    ranges[rangeCount++] = {begin, begin + segment.p_memsz};
+    ranges[count++] = {begin, begin + segment.p_memsz};
   }
   return 0;
 }
 
+[[maybe_unused]] bool within(const Range* ranges, int count, uintptr_t pc) {
+  for (int r = 0; r < count; ++r)
+    if (pc >= ranges[r].begin && pc < ranges[r].end) return true;
+  return false;
+}
+
+[[maybe_unused]] bool inDriver(uintptr_t pc) { return within(driverRanges, driverRangeCount, pc); }
+
+#if defined(__SANITIZE_ADDRESS__)
 // Whether the block was allocated from within the driver: some frame of its
 // allocation stack (past the allocator's own) lies in the driver's code.
 bool fromDriver(const volatile void* block) {
   void* trace[24];
   int thread = 0;
   const size_t frames = __asan_get_alloc_stack(const_cast<void*>(block), trace, 24, &thread);
-  for (size_t i = 1; i < frames; ++i) {
-    const auto pc = reinterpret_cast<uintptr_t>(trace[i]);
-    for (int r = 0; r < rangeCount; ++r)
-      if (pc >= ranges[r].begin && pc < ranges[r].end) return true;
-  }
+  for (size_t i = 1; i < frames; ++i)
+    if (inDriver(reinterpret_cast<uintptr_t>(trace[i]))) return true;
   return false;
 }
-
 
 void onMalloc(const volatile void* block, size_t size) {
   if (!block) return;
   const auto address = reinterpret_cast<uintptr_t>(block);
   if (size > kLargestClassed && !largeBlocks.remember(address, size)) missed.fetch_add(1, std::memory_order_relaxed);
-  if (rangeCount > 0 && fromDriver(block) && !driverBlocks.remember(address, size)) missed.fetch_add(1, std::memory_order_relaxed);
+  if (driverRangeCount > 0 && fromDriver(block) && !driverBlocks.remember(address, size))
+    missed.fetch_add(1, std::memory_order_relaxed);
 }
 
 void onFree(const volatile void* block) {
@@ -150,17 +173,54 @@ void onFree(const volatile void* block) {
   largeBlocks.forget(address);
   driverBlocks.forget(address);
 }
+#elif !defined(PXE_SANITIZER_HEAP)
+// Outside the sanitizer build the test support's allocation wrappers tell
+// of each block with the address it was asked for from: the driver's own
+// code, or the C and C++ runtimes, which allocate for whoever calls them
+// (strdup, the string and stream members built into the C++ library). For
+// those the stack says whose the block is: the first frame past the
+// runtimes. Unwinding costs a few microseconds, so only those calls pay it.
+thread_local bool unwinding = false;
+
+bool fromDriver(const void* caller) {
+  const auto pc = reinterpret_cast<uintptr_t>(caller);
+  if (inDriver(pc)) return true;
+  if (!within(runtimeRanges, runtimeRangeCount, pc) || unwinding) return false;
+  unwinding = true;  // the unwinder may allocate
+  void* trace[16];
+  const int frames = backtrace(trace, 16);
+  unwinding = false;
+  int i = 0;
+  while (i < frames && trace[i] != caller) ++i;
+  for (++i; i < frames; ++i) {
+    const auto frame = reinterpret_cast<uintptr_t>(trace[i]);
+    if (!within(runtimeRanges, runtimeRangeCount, frame)) return inDriver(frame);
+  }
+  return false;
+}
+
+void onGiven(void* block, size_t size, const void* caller) {
+  if (fromDriver(caller) && !driverBlocks.remember(reinterpret_cast<uintptr_t>(block), size))
+    missed.fetch_add(1, std::memory_order_relaxed);
+}
+
+void onTaken(void* block) { driverBlocks.forget(reinterpret_cast<uintptr_t>(block)); }
 #endif
 
 }  // namespace
 
 void start() {
-#if defined(__SANITIZE_ADDRESS__)
   static bool started = false;
   if (started) return;
   started = true;
   dl_iterate_phdr(addRanges, nullptr);
+#if defined(__SANITIZE_ADDRESS__)
   __sanitizer_install_malloc_and_free_hooks(onMalloc, onFree);
+#elif !defined(PXE_SANITIZER_HEAP)
+  // The unwinder's library loads at its first use, not inside a hook.
+  void* trace[2];
+  backtrace(trace, 2);
+  heapCount::setHooks(onGiven, onTaken);
 #endif
 }
 
@@ -171,3 +231,33 @@ long missedBlocks() { return missed.load(std::memory_order_relaxed); }
 long largeBytes() { return largeBlocks.bytes(); }
 
 }  // namespace driverHeap
+
+#if !defined(PXE_SANITIZER_HEAP)
+// Replaced so that a block the driver's C++ code asks for is told with the
+// driver's own address rather than the C++ library's; given back through
+// free(), as the library's own operator delete does.
+namespace {
+
+void* newBlock(std::size_t size, std::size_t alignment, const void* caller) {
+  if (size == 0) size = 1;
+  for (;;) {
+    void* block = alignment > alignof(std::max_align_t) ? heapCount::allocateAlignedFor(alignment, size, caller)
+                                                        : heapCount::allocateFor(size, caller);
+    if (block) return block;
+    const std::new_handler handler = std::get_new_handler();
+    if (!handler) throw std::bad_alloc();
+    handler();
+  }
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) { return newBlock(size, 0, __builtin_return_address(0)); }
+void* operator new[](std::size_t size) { return newBlock(size, 0, __builtin_return_address(0)); }
+void* operator new(std::size_t size, std::align_val_t alignment) {
+  return newBlock(size, static_cast<std::size_t>(alignment), __builtin_return_address(0));
+}
+void* operator new[](std::size_t size, std::align_val_t alignment) {
+  return newBlock(size, static_cast<std::size_t>(alignment), __builtin_return_address(0));
+}
+#endif

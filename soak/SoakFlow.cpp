@@ -116,8 +116,8 @@ std::vector<size_t> Plan::order(size_t from, int songs) const {
   const int enough = songs + Plan::songs(all);
   while (played < enough) {
     for (int tourSongs = 0; !tour.empty() && tourSongs < kTourSongsPerPass; next = (next + 1) % tour.size()) {
-      add(prelude.size() + cycle.size() + next);
-      tourSongs += static_cast<int>(tour[next].songs.size());
+      for (int play = 0; play < kTourPlays; ++play) add(prelude.size() + cycle.size() + next);
+      tourSongs += kTourPlays * static_cast<int>(tour[next].songs.size());
     }
     pass();
   }

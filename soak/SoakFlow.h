@@ -27,15 +27,18 @@ struct Launch {
 // few launches of the tour and the cycle again. Each place of the short
 // cycle is played again every few songs, so a run of any length past its
 // first three passes compares it with itself; the tour, the rest of the
-// game, plays between those readings, so what it keeps shows there.
+// game, plays between those readings, so what it keeps shows there. Each
+// launch of the tour plays twice in a row, the first play filling the
+// caches, so that the second is judged on what it adds alone.
 struct Plan {
   std::vector<Launch> prelude;
   std::vector<Launch> cycle;
   std::vector<Launch> tour;
   // Passes of the cycle before the tour starts, and the songs of the tour
-  // (whole launches, at least) between two later passes.
+  // (whole launches played twice, at least) between two later passes.
   static constexpr int kFirstPasses = 3;
   static constexpr int kTourSongsPerPass = 6;
+  static constexpr int kTourPlays = 2;
 
   // Every launch of the plan, each once: the prelude, the cycle, the tour.
   // A launch's index here names its place in the run.

@@ -1,11 +1,12 @@
 // The soak run: the whole game, song after song through its menus with bot
-// play, under the sanitizers; the live heap and the resident memory after
-// each song, and a failure when a song does not come back to the menu,
-// judges another number of notes than its chart holds, logs an error or
-// raises an alert it is not known for, or when memory keeps growing.
+// play, under the sanitizers (or in the Release build); the live heap and
+// the resident memory after each song, and a failure when a song does not
+// come back to the menu, judges another number of notes than its chart
+// holds, logs an error or raises an alert it is not known for, or when
+// memory keeps growing.
 //
 //   soak [SONGS] [--short] [--frame-ms MS] [--draw-every N] [--heap-profile] [--heap-profile-all]
-//        [--graphics] [--maps] [--from N] [--cycle-only K] [--tree DIR]
+//        [--graphics] [--maps] [--from N] [--cycle-only K] [--verdicts-at N,N...] [--tree DIR]
 //
 // SONGS (100): songs to play, in the order of the plan (see Plan): a short
 // cycle of a scripted song and the first story week, three times over, then
@@ -24,19 +25,19 @@
 // resident memory by kind of mapping. --from N: the run starts at the Nth
 // launch of the plan's order (0 the first). --cycle-only K: the cycle keeps
 // only its Kth launch (0 the first), played over and over, without the tour.
+// --verdicts-at N,...: the verdict of the first N songs too, as a run of N
+// songs would judge them (but for a week that would not fit at its end).
 //
-// Memory is judged like for like: each launch played again after its first
-// play (which fills caches) is compared with itself, from its second play to
-// its last, so a run of any length judges the same place of the plan with
-// itself. The live heap and the textures kept may grow by a few dozen kB per
-// song played in between, the anonymous resident memory by a few hundred;
-// the threads, GL textures and programs and the sound sources and buffers
-// not at all; and what the game holds (see Sample::gameHeldKb) by at most 5 %
-// over the run. Resident pages of files are left out: they come and go with
-// the machine's other work. So is the heap of the graphics driver's own
-// libraries (see DriverHeap.h), which a software GL fills and empties on its
-// own schedule; the textures the game keeps are judged instead. See
-// docs/soak.md for what each reading holds.
+// Memory is judged like for like: each place of the plan played again after
+// its first play (which fills caches) is compared with itself, from its
+// second play to its last, and from one play to the next where nothing new
+// played between (see Verdict.h for the rules and their limits), so a run of
+// any length judges the same place of the plan with itself. Resident pages
+// of files are left out: they come and go with the machine's other work. So
+// is the heap of the graphics driver's own libraries (see DriverHeap.h),
+// which a software GL fills and empties on its own schedule; the textures
+// the game keeps are judged instead. See docs/soak.md for what each reading
+// holds.
 //
 // Exit status: 0 passed, 1 failed, 2 bad arguments, 77 nothing to run on
 // (no asset tree or no window), 130 interrupted.
@@ -60,6 +61,7 @@
 #include "DriverHeap.h"
 #include "SoakFlow.h"
 #include "SoakGame.h"
+#include "Verdict.h"
 #include "platform/app/Alert.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/core/HeldBytes.h"
@@ -89,15 +91,6 @@ extern "C" void __sanitizer_set_report_fd(void* fd);
 namespace {
 
 constexpr int kSkip = 77;
-// Like for like, per song played between two plays of the same song: the
-// live heap and the textures may grow by this much, the anonymous memory
-// outside the heap by that much; what the game holds, by this part over the run; the
-// threads, GL objects and sounds by less than one per play again (a reading
-// taken while one finishes on its own).
-constexpr double kMaxHeapKbPerSong = 48;
-constexpr double kMaxRssKbPerSong = 512;
-constexpr double kMaxGrowth = 0.05;
-constexpr double kMaxCountPerReplay = 0.5;
 // Songs known to log errors or raise alerts as they play (none so far).
 const std::set<std::string> kLogsErrors = {};
 
@@ -112,6 +105,8 @@ struct Options {
   int from = 0;
   int cycleOnly = -1;
   bool shortPlan = false;
+  // Shorter runs judged besides, on the songs this one played first.
+  std::vector<int> verdictsAt;
   std::filesystem::path tree = SOAK_DEFAULT_TREE;
 };
 
@@ -136,7 +131,11 @@ std::optional<Options> parse(int argc, char** argv) {
       o.from = std::atoi(argv[++i]);
     else if (arg == "--cycle-only" && valued)
       o.cycleOnly = std::max(0, std::atoi(argv[++i]));
-    else if (arg == "--short")
+    else if (arg == "--verdicts-at" && valued) {
+      std::istringstream list(argv[++i]);
+      for (std::string n; std::getline(list, n, ',');)
+        if (const int songs = std::atoi(n.c_str()); songs > 0) o.verdictsAt.push_back(songs);
+    } else if (arg == "--short")
       o.shortPlan = true;
     else if (arg == "--tree" && valued)
       o.tree = argv[++i];
@@ -379,10 +378,11 @@ void countReports() {
   });
 }
 
-// The state of the process after one song; `place` is the song's place in
-// the cycle (launch and song of the launch), the same each time it comes.
+// The state of the process after one song; `launch` and `song` are its
+// place in the plan, the same each time it comes.
 struct Sample {
-  size_t place = 0;
+  size_t launch = 0;
+  size_t song = 0;
   // The launch's earlier plays in the run: the first (0) fills caches.
   int play = 0;
   Resident rss = resident();
@@ -446,8 +446,15 @@ class Run {
       std::printf("soak: the asset tree has no songs to play\n");
       return false;
     }
+    // Room for every reading from the start: the heap they are read from
+    // holds them.
+    samples.reserve(static_cast<size_t>(options_.songs));
     const std::vector<Launch> launches = plan.launches();
+    for (const Launch& launch : launches)
+      names.push_back(launch.songs.front() + (launch.songs.size() > 1 ? " (week)" : "") + " " +
+                      difficultyName(launch.difficulty));
     std::vector<int> plays(launches.size(), 0);
+    printCoverage(plan);
     for (size_t place : plan.order(static_cast<size_t>(options_.from), options_.songs)) {
       if (static_cast<int>(samples.size()) >= options_.songs || failed || game_.interrupted()) break;
       const Launch& launch = launches[place];
@@ -458,20 +465,24 @@ class Run {
       size_t song = 0;  // of the launch, which plays fewer than 16
       const int play = plays[place]++;
       flow_.play(launch, [&](const std::string& name, const SongOutcome& outcome) {
-        record(launch, place * 16 + song++, play, name, outcome);
+        record(launch, place, song++, play, name, outcome);
       });
     }
     return !failed;
   }
 
   std::vector<Sample> samples;
+  // The launches of the plan by place, for the verdict's lines.
+  std::vector<std::string> names;
   bool failed = false;
 
  private:
-  void record(const Launch& launch, size_t place, int play, const std::string& song, const SongOutcome& outcome) {
+  void record(const Launch& launch, size_t place, size_t index, int play, const std::string& song,
+              const SongOutcome& outcome) {
     if (game_.interrupted()) return;  // cut short, not failed
     Sample s;
-    s.place = place;
+    s.launch = place;
+    s.song = index;
     s.play = play;
     samples.push_back(s);
     std::string failure = outcome.failure;
@@ -505,6 +516,25 @@ class Run {
     if (options_.maps) printMaps();
   }
 
+  // How long a run must be to judge each launch of the tour at its second
+  // play (weeks that would not fit at the end aside).
+  void printCoverage(const Plan& plan) const {
+    if (plan.tour.empty()) return;
+    const size_t tourFrom = plan.prelude.size() + plan.cycle.size();
+    const std::vector<Launch> all = plan.launches();
+    std::vector<int> plays(all.size(), 0);
+    size_t judged = 0;
+    int songs = 0;
+    const int round = 2 * Plan::songs(all) * Plan::kTourPlays;
+    for (size_t place : plan.order(static_cast<size_t>(options_.from), round)) {
+      songs += static_cast<int>(all[place].songs.size());
+      if (place >= tourFrom && ++plays[place] == Plan::kTourPlays && ++judged == plan.tour.size()) break;
+    }
+    std::printf("soak: the tour: %zu launches of %d songs, each played %d times in a row; a run of %d songs judges "
+                "them all at their second plays\n",
+                plan.tour.size(), Plan::songs(plan.tour), Plan::kTourPlays, songs);
+  }
+
   SoakGame& game_;
   const Options& options_;
   SoakFlow flow_;
@@ -513,73 +543,76 @@ class Run {
   int64_t songFrames_ = game_.frames();
 };
 
-// Growth like for like: for every place played again after its first play
-// (which fills caches), from its second play to its last. Memory per song
-// played in between, the counts per play of the place again: a thread,
-// texture, program or sound left behind by a song adds one at each later
-// play of every place, by the songs between them.
-struct LikeForLike {
-  int places = 0;
-  int songs = 0;
-  int replays = 0;
-  double heapKbPerSong = 0;
-  double rssKbPerSong = 0;  // the anonymous memory outside the heap
-  double allocatorKbPerSong = 0;  // the sanitizer's resident space, not judged
-  double textureKbPerSong = 0;
-  // What the game holds at the last plays of the places against their
-  // second plays, summed over the places.
-  double heldGrowth = 0;
-  struct Count {
-    const char* name;
-    double (*read)(const Sample&);
-    double perReplay = 0;
-  };
-  std::vector<Count> counts = {
-      {"threads", [](const Sample& s) { return static_cast<double>(s.rss.threads); }},
-      {"GL textures", [](const Sample& s) { return static_cast<double>(s.textures); }},
-      {"GL programs", [](const Sample& s) { return static_cast<double>(s.programs); }},
-      {"sound sources", [](const Sample& s) { return static_cast<double>(s.sources); }},
-      {"sound buffers", [](const Sample& s) { return static_cast<double>(s.buffers); }},
-  };
-};
-
-LikeForLike likeForLike(const std::vector<Sample>& samples) {
-  LikeForLike result;
-  double heapKb = 0, rssKb = 0, allocatorKb = 0, textureKb = 0, heldBase = 0, heldKb = 0;
-  std::vector<double> counts(result.counts.size(), 0.0);
-  std::set<size_t> seen;
-  for (size_t first = 0; first < samples.size(); ++first) {
-    if (samples[first].play < 1 || !seen.insert(samples[first].place).second) continue;
-    size_t last = first;
-    for (size_t later = first + 1; later < samples.size(); ++later)
-      if (samples[later].place == samples[first].place) last = later;
-    if (last == first) continue;
-    const Sample& a = samples[first];
-    const Sample& b = samples[last];
-    ++result.places;
-    result.songs += static_cast<int>(last - first);
-    result.replays += b.play - a.play;
-    heapKb += (b.gameHeapMb() - a.gameHeapMb()) * 1024;
-    rssKb += b.outsideKb() - a.outsideKb();
-    allocatorKb += static_cast<double>(b.rss.sanitizerKb - a.rss.sanitizerKb);
-    textureKb += (b.textureMb - a.textureMb) * 1024;
-    heldBase += a.gameHeldKb();
-    heldKb += b.gameHeldKb() - a.gameHeldKb();
-    for (size_t i = 0; i < counts.size(); ++i) counts[i] += result.counts[i].read(b) - result.counts[i].read(a);
-  }
-  if (result.songs == 0) return result;
-  result.heapKbPerSong = heapKb / result.songs;
-  result.rssKbPerSong = rssKb / result.songs;
-  result.allocatorKbPerSong = allocatorKb / result.songs;
-  result.textureKbPerSong = textureKb / result.songs;
-  result.heldGrowth = heldBase > 0 ? heldKb / heldBase : 0;
-  for (size_t i = 0; i < counts.size(); ++i) result.counts[i].perReplay = counts[i] / result.replays;
-  return result;
+// The readings of a song as the verdict takes them, in kB and objects.
+soak::Reading reading(const Sample& s) {
+  soak::Reading r;
+  r.launch = s.launch;
+  r.song = s.song;
+  r.play = s.play;
+  r.heapKb = s.gameHeapMb() * 1024;
+  r.textureKb = s.textureMb * 1024;
+  r.outsideKb = s.outsideKb();
+  r.heldKb = s.gameHeldKb();
+  r.threads = s.rss.threads;
+  r.glTextures = s.textures;
+  r.glPrograms = s.programs;
+  r.soundSources = static_cast<double>(s.sources);
+  r.soundBuffers = static_cast<double>(s.buffers);
+  return r;
 }
 
-// The memory curve (every tenth song) and the judgements of growth; false
-// when memory grew too much.
-bool summarize(const std::vector<Sample>& samples) {
+const char* ruleName(soak::Rule rule) {
+  switch (rule) {
+    case soak::Rule::LikeForLike: return "like for like";
+    case soak::Rule::NothingNew: return "nothing new between";
+    case soak::Rule::Counts: return "counts";
+    case soak::Rule::WholeRun: return "whole run";
+  }
+  return "-";
+}
+
+std::string placeName(size_t launch, size_t song, const std::vector<std::string>& launches) {
+  if (launch == soak::Judgement::npos) return "the run";
+  std::string name = launch < launches.size() ? launches[launch] : "launch " + std::to_string(launch);
+  if (song != soak::Judgement::npos) name += ", song " + std::to_string(song + 1);
+  return name;
+}
+
+void printJudgement(const char* lead, const soak::Judgement& j, const std::vector<std::string>& launches) {
+  const char* weight = j.rule == soak::Rule::LikeForLike ? "songs between" : "plays again";
+  std::printf("soak: %s %s, %s: %+.2f %s (limit %.1f, margin %.2f) at %s (%d %s)\n", lead, ruleName(j.rule),
+              j.what.c_str(), j.value, j.unit.c_str(), j.limit, j.limit - j.value,
+              placeName(j.launch, j.song, launches).c_str(), j.weight, weight);
+}
+
+// Each rule at the place that came closest to its limit, and every failure.
+void printVerdict(const soak::Verdict& verdict, const std::vector<std::string>& launches, const char* indent) {
+  // Every place where nothing new played between two of its plays: the
+  // tour's launches one by one.
+  std::map<std::pair<size_t, size_t>, std::string> replayed;
+  for (const soak::Judgement& j : verdict.judgements)
+    if (j.rule == soak::Rule::NothingNew) {
+      char figure[64];
+      std::snprintf(figure, sizeof figure, "%s %+.1f", j.what.c_str(), j.value);
+      std::string& line = replayed[{j.launch, j.song}];
+      line += (line.empty() ? "" : ", ") + std::string(figure);
+    }
+  for (const auto& [place, line] : replayed)
+    std::printf("soak: %snothing new between at %s (kB per play again): %s\n", indent,
+                placeName(place.first, place.second, launches).c_str(),
+                line.c_str());
+  std::set<std::pair<soak::Rule, std::string>> rules;
+  const std::string worst = std::string(indent) + "worst";
+  const std::string fail = std::string(indent) + "FAIL";
+  for (const soak::Judgement& j : verdict.judgements)
+    if (rules.emplace(j.rule, j.what).second) printJudgement(worst.c_str(), *verdict.worst(j.rule, j.what), launches);
+  for (const soak::Judgement* j : verdict.failures()) printJudgement(fail.c_str(), *j, launches);
+}
+
+// The memory curve (every tenth song), the driver's share of the heap and
+// the verdict; false when it failed.
+bool summarize(const std::vector<Sample>& samples, const std::vector<std::string>& launches,
+               const std::vector<int>& verdictsAt) {
   const int n = static_cast<int>(samples.size());
   std::printf(
       "soak: song     RSS kB   anonymous kB   heap MB   driver MB   game heap MB   game anonymous kB   sanitizer kB   "
@@ -591,37 +624,37 @@ bool summarize(const std::vector<Sample>& samples) {
                   song, s.rss.totalKb, s.rss.anonymousKb, s.heapMb, s.driverMb, s.gameHeapMb(), s.gameAnonymousKb(),
                   s.rss.sanitizerKb, s.depot.mb, s.outsideKb(), s.textureMb, s.gameHeldKb());
     }
-  const LikeForLike like = likeForLike(samples);
-  if (like.places == 0) {
-    std::printf("soak: no song played three times: memory not compared like for like\n");
+  if (!samples.empty()) {
+    auto [least, most] = std::minmax_element(samples.begin(), samples.end(),
+                                             [](const Sample& a, const Sample& b) { return a.driverMb < b.driverMb; });
+    const Sample& last = samples.back();
+    std::printf(
+        "soak: the driver's share of the heap, left out: %.2f to %.2f MB over the run, %.2f MB (%.1f %%) at the last "
+        "song\n",
+        least->driverMb, most->driverMb, last.driverMb, last.heapMb > 0 ? last.driverMb / last.heapMb * 100 : 0);
+  }
+  std::vector<soak::Reading> readings;
+  for (const Sample& s : samples) readings.push_back(reading(s));
+  for (int at : verdictsAt) {
+    if (at >= n) continue;
+    const soak::Verdict shorter = soak::judge({readings.begin(), readings.begin() + at});
+    std::printf("soak: the first %d songs: %s\n", at, shorter.passed() ? "passed" : "FAILED");
+    printVerdict(shorter, launches, "  ");
+  }
+  const soak::Verdict verdict = soak::judge(readings);
+  std::set<size_t> played;
+  for (const Sample& s : samples) played.insert(s.launch);
+  std::set<size_t> replayed;
+  for (const soak::Judgement& j : verdict.judgements)
+    if (j.rule == soak::Rule::NothingNew) replayed.insert(j.launch);
+  std::printf("soak: %d places compared like for like, %d with nothing new between (%zu of the %zu launches played)\n",
+              verdict.places, verdict.replayed, replayed.size(), played.size());
+  if (verdict.judgements.empty()) {
+    std::printf("soak: no launch played twice: memory not judged\n");
     return true;
   }
-  bool passed = true;
-  auto judge = [&](bool grew, const char* what) {
-    if (!grew) return;
-    std::printf("soak: %s from one play of a song to the next\n", what);
-    passed = false;
-  };
-  std::printf(
-      "soak: like for like (%d songs played again, %d songs and %d plays again in between), the driver's heap left "
-      "out: heap %+.1f kB per song (limit %.0f), anonymous memory outside the heap %+.1f kB per song (limit %.0f), "
-      "textures %+.1f kB per song (limit %.0f)",
-      like.places, like.songs, like.replays, like.heapKbPerSong, kMaxHeapKbPerSong, like.rssKbPerSong,
-      kMaxRssKbPerSong, like.textureKbPerSong, kMaxHeapKbPerSong);
-  for (const auto& count : like.counts) std::printf(", %s %+.2f per play", count.name, count.perReplay);
-  std::printf(
-      " (limit %.1f); what the game holds %+.2f %% (limit %.0f %%); besides, the sanitizer's allocator's resident "
-      "space %+.1f kB per song\n",
-      kMaxCountPerReplay, like.heldGrowth * 100, kMaxGrowth * 100, like.allocatorKbPerSong);
-  judge(like.heapKbPerSong > kMaxHeapKbPerSong, "the live heap grows");
-  // The driver's copies of the textures are left out of the heap above:
-  // the textures the game keeps are judged by their own count.
-  judge(like.textureKbPerSong > kMaxHeapKbPerSong, "the textures kept grow");
-  judge(like.rssKbPerSong > kMaxRssKbPerSong, "the anonymous memory outside the heap grows");
-  for (const auto& count : like.counts)
-    judge(count.perReplay > kMaxCountPerReplay, (std::string("the ") + count.name + " grow").c_str());
-  judge(like.heldGrowth > kMaxGrowth, "what the game holds grows by more than the whole-run limit");
-  return passed;
+  printVerdict(verdict, launches, "");
+  return verdict.passed();
 }
 
 }  // namespace
@@ -630,7 +663,8 @@ int main(int argc, char** argv) {
   const std::optional<Options> options = parse(argc, argv);
   if (!options) {
     std::cerr << "usage: soak [SONGS>=1] [--short] [--frame-ms 1..100] [--draw-every N>=0] [--heap-profile] "
-                 "[--heap-profile-all] [--graphics] [--maps] [--from N] [--cycle-only K] [--tree DIR]\n";
+                 "[--heap-profile-all] [--graphics] [--maps] [--from N] [--cycle-only K] [--verdicts-at N,N...] "
+                 "[--tree DIR]\n";
     return 2;
   }
   if (!std::filesystem::exists(options->tree / "manifest/default.json")) {
@@ -640,6 +674,7 @@ int main(int argc, char** argv) {
   countReports();
   const auto start = std::chrono::steady_clock::now();
   std::vector<Sample> samples;
+  std::vector<std::string> names;
   bool passed = false;
   bool interrupted = false;
   {
@@ -658,6 +693,7 @@ int main(int argc, char** argv) {
     Run run(game, *options);
     passed = run.play();
     samples = std::move(run.samples);
+    names = std::move(run.names);
     interrupted = game.interrupted();
     if (interrupted) std::printf("soak: interrupted after %zu songs\n", samples.size());
     std::printf("soak: game time %.1f s in %lld frames\n", game.clockMs() / 1000.0,
@@ -665,7 +701,7 @@ int main(int argc, char** argv) {
   }
   std::printf("soak: %zu songs in %.1f s wall time\n", samples.size(), secondsSince(start));
   // A run cut short still judges the songs it played.
-  passed = summarize(samples) && passed;
+  passed = summarize(samples, names, options->verdictsAt) && passed;
   std::printf("soak: %s%s\n", passed ? "passed" : "FAILED", interrupted ? " (as far as it went)" : "");
   if (interrupted) return 130;
   return passed ? 0 : 1;

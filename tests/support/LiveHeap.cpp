@@ -30,14 +30,21 @@ namespace {
 
 // Constant-initialised: the loader allocates before any constructor runs.
 constinit std::atomic<long> liveBlockBytes{0};
+constinit std::atomic<heapCount::BlockGiven> givenHook{nullptr};
+constinit std::atomic<heapCount::BlockTaken> takenHook{nullptr};
 
-void* counted(void* block) {
-  if (block) liveBlockBytes.fetch_add(long(malloc_usable_size(block)), std::memory_order_relaxed);
+void* counted(void* block, const void* caller) {
+  if (!block) return block;
+  const size_t size = malloc_usable_size(block);
+  liveBlockBytes.fetch_add(long(size), std::memory_order_relaxed);
+  if (auto hook = givenHook.load(std::memory_order_acquire)) hook(block, size, caller);
   return block;
 }
 
 void uncount(void* block) {
-  if (block) liveBlockBytes.fetch_sub(long(malloc_usable_size(block)), std::memory_order_relaxed);
+  if (!block) return;
+  if (auto hook = takenHook.load(std::memory_order_acquire)) hook(block);
+  liveBlockBytes.fetch_sub(long(malloc_usable_size(block)), std::memory_order_relaxed);
 }
 
 }  // namespace
@@ -46,21 +53,43 @@ namespace heapCount {
 
 long liveBytes() { return liveBlockBytes.load(std::memory_order_relaxed); }
 
+void setHooks(BlockGiven given, BlockTaken taken) {
+  takenHook.store(taken, std::memory_order_release);
+  givenHook.store(given, std::memory_order_release);
+}
+
+void* allocateFor(size_t size, const void* caller) { return counted(__libc_malloc(size), caller); }
+
+void* allocateAlignedFor(size_t alignment, size_t size, const void* caller) {
+  return counted(__libc_memalign(alignment, size), caller);
+}
+
 }  // namespace heapCount
+
+#define CALLER __builtin_return_address(0)
 
 extern "C" {
 
-void* malloc(size_t size) { return counted(__libc_malloc(size)); }
+void* malloc(size_t size) { return counted(__libc_malloc(size), CALLER); }
 
-void* calloc(size_t count, size_t size) { return counted(__libc_calloc(count, size)); }
+void* calloc(size_t count, size_t size) { return counted(__libc_calloc(count, size), CALLER); }
 
 void* realloc(void* block, size_t size) {
-  const long before = block ? long(malloc_usable_size(block)) : 0;
+  if (!block) return counted(__libc_realloc(block, size), CALLER);
+  const long before = long(malloc_usable_size(block));
+  // Told as given back before the C library may hand the address to
+  // another thread; told again if it stays.
+  if (auto hook = takenHook.load(std::memory_order_acquire)) hook(block);
   void* moved = __libc_realloc(block, size);
-  if (moved)
-    liveBlockBytes.fetch_add(long(malloc_usable_size(moved)) - before, std::memory_order_relaxed);
-  else if (block && size == 0)  // freed, as this C library does for size 0
+  if (moved) {
+    const size_t after = malloc_usable_size(moved);
+    liveBlockBytes.fetch_add(long(after) - before, std::memory_order_relaxed);
+    if (auto hook = givenHook.load(std::memory_order_acquire)) hook(moved, after, CALLER);
+  } else if (size == 0) {  // freed, as this C library does for size 0
     liveBlockBytes.fetch_sub(before, std::memory_order_relaxed);
+  } else if (auto hook = givenHook.load(std::memory_order_acquire)) {  // refused: the block stays
+    hook(block, size_t(before), CALLER);
+  }
   return moved;
 }
 
@@ -69,22 +98,24 @@ void free(void* block) {
   __libc_free(block);
 }
 
-void* memalign(size_t alignment, size_t size) { return counted(__libc_memalign(alignment, size)); }
+void* memalign(size_t alignment, size_t size) { return counted(__libc_memalign(alignment, size), CALLER); }
 
-void* aligned_alloc(size_t alignment, size_t size) { return counted(__libc_memalign(alignment, size)); }
+void* aligned_alloc(size_t alignment, size_t size) { return counted(__libc_memalign(alignment, size), CALLER); }
 
 int posix_memalign(void** out, size_t alignment, size_t size) {
   if (alignment % sizeof(void*) != 0 || (alignment & (alignment - 1)) != 0) return EINVAL;
   void* block = __libc_memalign(alignment, size);
   if (!block) return ENOMEM;
-  *out = counted(block);
+  *out = counted(block, CALLER);
   return 0;
 }
 
-void* valloc(size_t size) { return counted(__libc_valloc(size)); }
+void* valloc(size_t size) { return counted(__libc_valloc(size), CALLER); }
 
-void* pvalloc(size_t size) { return counted(__libc_pvalloc(size)); }
+void* pvalloc(size_t size) { return counted(__libc_pvalloc(size), CALLER); }
 
 }  // extern "C"
+
+#undef CALLER
 
 #endif

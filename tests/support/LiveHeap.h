@@ -32,6 +32,18 @@ namespace heapCount {
 inline long liveBytes() { return static_cast<long>(__sanitizer_get_current_allocated_bytes()); }
 #else
 long liveBytes();
+
+// Told of every block the wrappers hand out, with its usable size and the
+// address the request came from (the caller of malloc, or of a replaced
+// operator new), and of every block given back; on every thread, so they
+// must not allocate. The soak tells the graphics driver's blocks apart from
+// the game's this way. Null hooks stop the telling.
+using BlockGiven = void (*)(void* block, std::size_t size, const void* caller);
+using BlockTaken = void (*)(void* block);
+void setHooks(BlockGiven given, BlockTaken taken);
+// A block, counted as malloc's are, asked for by the code at `caller`.
+void* allocateFor(std::size_t size, const void* caller);
+void* allocateAlignedFor(std::size_t alignment, std::size_t size, const void* caller);
 #endif
 
 }  // namespace heapCount

@@ -1,5 +1,8 @@
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <thread>
 
@@ -39,5 +42,77 @@ TEST(LiveHeapTest, ReadsTheBlocksHeldOnEveryThreadAndNotWhatTheAllocatorKeepsFor
   EXPECT_LT(whileGrown - start, 5100) << "the block grown to 5000 bytes";
   EXPECT_EQ(afterFree, start);
 }
+
+#if !defined(PXE_SANITIZER_HEAP)
+// What the hooks were told, on this thread only (the test runner's other
+// threads may allocate meanwhile); kept in fixed room, as a hook must not
+// allocate.
+struct Told {
+  char kind;  // 'g' given, 't' taken
+  void* block;
+  std::size_t size;
+  const void* caller;
+};
+thread_local bool recording = false;
+Told told[16];
+std::atomic<int> toldCount{0};
+
+void given(void* block, std::size_t size, const void* caller) {
+  if (!recording) return;
+  if (const int i = toldCount.fetch_add(1); i < 16) told[i] = {'g', block, size, caller};
+}
+
+void taken(void* block) {
+  if (!recording) return;
+  if (const int i = toldCount.fetch_add(1); i < 16) told[i] = {'t', block, 0, nullptr};
+}
+
+// The module a code address lies in.
+const char* moduleOf(const void* address) {
+  Dl_info info{};
+  return dladdr(address, &info) ? info.dli_fname : "";
+}
+
+// The hooks hear of every block given and taken back, a block that moves
+// as given back before it is given anew, one a refused growth leaves as it
+// was given again, each with the code that asked for it: here, the test's
+// own module.
+TEST(LiveHeapTest, HooksAreToldOfEachBlockAndWhoAskedForIt) {
+  // Through volatile pointers, so that the compiler keeps every call.
+  void* (*volatile allocate)(std::size_t) = std::malloc;
+  void* (*volatile resize)(void*, std::size_t) = std::realloc;
+  void (*volatile release)(void*) = std::free;
+  heapCount::setHooks(given, taken);
+  recording = true;
+  void* block = allocate(100);
+  const auto first = reinterpret_cast<std::uintptr_t>(block);
+  void* grown = resize(block, 100000);
+  const auto moved = reinterpret_cast<std::uintptr_t>(grown);
+  // Far more than any machine has: the C library refuses and keeps the block.
+  void* refused = resize(grown, SIZE_MAX / 2);
+  release(grown);
+  recording = false;
+  heapCount::setHooks(nullptr, nullptr);
+
+  ASSERT_EQ(refused, nullptr);
+  ASSERT_EQ(toldCount.load(), 6);
+  const struct {
+    char kind;
+    std::uintptr_t block;
+    std::size_t atLeast;
+  } expected[] = {{'g', first, 100}, {'t', first, 0}, {'g', moved, 100000},
+                  {'t', moved, 0},   {'g', moved, 100000}, {'t', moved, 0}};
+  const char* here = moduleOf(reinterpret_cast<const void*>(&moduleOf));
+  for (int i = 0; i < 6; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(told[i].kind, expected[i].kind);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(told[i].block), expected[i].block);
+    EXPECT_GE(told[i].size, expected[i].atLeast);
+    if (told[i].kind == 'g') {
+      EXPECT_STREQ(moduleOf(told[i].caller), here);
+    }
+  }
+}
+#endif
 
 }  // namespace
