@@ -16,6 +16,7 @@
 #include "game/chart/TimingStruct.h"
 #include "game/chart/smTools/SMFile.h"
 #include "game/play/PlayState.h"
+#include "game/play/PlayStatics.h"
 #include "game/settings/BrelEngineData.h"
 #include "game/settings/KeyBinds.h"
 #include "game/settings/PlayerSettings.h"
@@ -117,26 +118,7 @@ PXE_FUZZ_TARGET {
     kit::SharedObject::closeAll();
   }
   // What a song leaves in the play screen's statics goes with it.
-  PlayState::SONG = game::SongData();
-  PlayState::instance.reset();
-  PlayState::sm.reset();
-  PlayState::isSM = false;
-  PlayState::generatedMusic = false;
-  PlayState::startTime = 0;
-  PlayState::songOffset = 0;
-  PlayState::prevCamFollow.reset();
-  PlayState::dad.reset();
-  PlayState::gf.reset();
-  PlayState::boyfriend.reset();
-  PlayState::Stage.reset();
-  PlayState::strumLineNotes.reset();
-  PlayState::playerStrums.reset();
-  PlayState::cpuStrums.reset();
-  PlayState::songPosBG.reset();
-  PlayState::songPosBar.reset();
-  PlayState::luaModchart.reset();
-  PlayState::returnState = nullptr;
-  game::Conductor::songPosition = 0;
+  game::test::resetPlayStatics();
   game::TimingStruct::clearTimings();
   return 0;
 }
