@@ -608,8 +608,11 @@ void ModchartState::die() {
   auto wiggles = std::exchange(luaWiggles, {});
   // The shared state and lists belong to the open host alone.
   if (openHost && openHost != this) return;
-  if (unlogged_ > 0)
-    kit::logWarning("Song script: " + std::to_string(std::exchange(unlogged_, 0)) + " more lines were not logged");
+  if (unlogged_ > 0) {
+    const int unlogged = std::exchange(unlogged_, 0);
+    kit::logWarning("Song script: " + std::to_string(unlogged) +
+                    (unlogged == 1 ? " more line was not logged" : " more lines were not logged"));
+  }
   // No finalizer of the script's exists (no newproxy), so closing runs no
   // script code; the budget goes first, putting the state's own allocator
   // back for the close to give everything back.

@@ -379,7 +379,7 @@ TEST_F(ModchartStateTest, ASongLogsItsFirstFiveFaultsThenCountsTheRest) {
     int logged = 0, counts = 0;
     for (size_t i = before; i < slots.logged.size(); ++i) {
       logged += slots.logged[i].find("fault number") != std::string::npos;
-      counts += slots.logged[i].find("1 more lines were not logged") != std::string::npos;
+      counts += slots.logged[i].find("1 more line was not logged") != std::string::npos;
     }
     EXPECT_EQ(logged, 5);
     EXPECT_EQ(counts, faults > 5 ? 1 : 0);
