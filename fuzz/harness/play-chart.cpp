@@ -12,6 +12,7 @@
 #include "../FuzzSupport.h"
 #include "game/chart/ChartLimits.h"
 #include "game/chart/Conductor.h"
+#include "game/chart/Replay.h"
 #include "game/chart/Song.h"
 #include "game/chart/TimingStruct.h"
 #include "game/chart/smTools/SMFile.h"
@@ -71,6 +72,9 @@ PXE_FUZZ_INIT {
     kit::AssetLibraries::loadLibrary(name);
   }
   kit::SharedObject::setDataFolder((fuzz::scratch() / "slots").string());
+  // A finished song records a replay: into the scratch folder, not the tree.
+  std::filesystem::create_directories(fuzz::scratch() / "replays");
+  game::Replay::setFolder(fuzz::scratch() / "replays");
   kit::Audio::useManualTime(true);
   return 0;
 }
