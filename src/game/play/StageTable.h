@@ -22,20 +22,20 @@ struct StageSprite {
   // The Stage field that holds it (null: none).
   Stage::SpritePtr Stage::*field = nullptr;
   // Its swagBacks key.
-  std::string key;
-  std::string image;
+  std::string key{};
+  std::string image{};
   bool atlas = false;
   double x = 0, y = 0;
-  std::optional<double> scroll;
-  std::optional<double> scale;
+  std::optional<double> scroll{};
+  std::optional<double> scale{};
   bool inactive = false;
-  std::optional<double> alpha;
+  std::optional<double> alpha{};
   bool flipX = false;
-  std::optional<std::pair<double, double>> velocity;
+  std::optional<std::pair<double, double>> velocity{};
   bool centred = false;
-  std::vector<StageAnimation> animations;
+  std::vector<StageAnimation> animations{};
   // Played in order after the animations are added: name and start frame.
-  std::vector<std::pair<std::string, int>> plays;
+  std::vector<std::pair<std::string, int>> plays{};
   // Neither in toAdd nor in swagBacks (the play screen adds it itself).
   bool inNoCollection = false;
   enum class Bounce { None, Below, Above } bounce = Bounce::None;

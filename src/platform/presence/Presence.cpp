@@ -27,7 +27,7 @@ constexpr int kSocketSlots = 10;
 struct PresenceEvent {
   enum Kind { Ready, Error, Disconnected } kind;
   int code = 0;
-  std::string message;
+  std::string message{};
 };
 
 struct State {

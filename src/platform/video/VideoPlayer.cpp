@@ -37,8 +37,6 @@ constexpr unsigned kMaxSide = 4096;
 // VLC's repeat count has this ceiling; the option takes no "for ever".
 constexpr int kRepeatForever = 65535;
 
-enum class Notice { Playing, EndReached, Error };
-
 std::optional<VideoAudio> chosenAudio;
 
 VideoAudio audioFromEnvironment() {
@@ -104,6 +102,8 @@ bool declaredSize(libvlc_media_t* media, unsigned& width, unsigned& height) {
 
 // What the decoder threads share with the frame loop; everything under `mutex`.
 struct VideoPlayer::Decoder {
+  enum class Notice { Playing, EndReached, Error };
+
   std::mutex mutex;
   unsigned width = 0, height = 0;
   unsigned pitch = 0;  // in pixels
@@ -319,7 +319,7 @@ void VideoPlayer::stopNative() {
 
 void VideoPlayer::fail(const std::string& reason) {
   std::lock_guard lock(decoder_->mutex);
-  decoder_->push(Notice::Error, reason);
+  decoder_->push(Decoder::Notice::Error, reason);
 }
 
 void VideoPlayer::stop() {
@@ -427,13 +427,13 @@ void VideoPlayer::poll() {
   for (const Decoder::Event& e : events) {
     if (epoch_ != epoch) break;
     switch (e.notice) {
-      case Notice::Playing:
+      case Decoder::Notice::Playing:
         decoding_ = true;
         if (paused_) libvlc_media_player_set_pause(native_->player, 1);
         libvlc_audio_set_volume(native_->player, volume_);
         call(onPlaying);
         break;
-      case Notice::EndReached:
+      case Decoder::Notice::EndReached:
         // VLC reads a file of noise as a stream that simply ends. A real
         // video may also end without a frame shown, when a busy machine
         // drops every late one of a very short clip.
@@ -442,7 +442,7 @@ void VideoPlayer::poll() {
         else
           call(onEndReached);
         break;
-      case Notice::Error:
+      case Decoder::Notice::Error:
         call(onError, e.reason.empty() ? std::string("it could not be opened or decoded") : e.reason);
         break;
     }

@@ -205,8 +205,8 @@ TEST_F(ChartNumbersTest, EachNumberOfAChartIsHeldToItsRange) {
       EXPECT_FALSE(song);
     } else {
       ASSERT_TRUE(song);
-      if (row.outcome == Outcome::NotesDropped) EXPECT_EQ(noteCount(song), 1u) << "only the bad note goes";
-      if (row.outcome == Outcome::Read) EXPECT_GE(noteCount(song), 2u);
+      if (row.outcome == Outcome::NotesDropped) { EXPECT_EQ(noteCount(song), 1u) << "only the bad note goes"; }
+      if (row.outcome == Outcome::Read) { EXPECT_GE(noteCount(song), 2u); }
     }
     if (row.message.empty()) {
       EXPECT_TRUE(lines.empty()) << joined(lines);

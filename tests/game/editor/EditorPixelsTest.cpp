@@ -85,8 +85,9 @@ TEST_F(EditorWindowTest, EveryPageCanBeRead) {
       // A label on a stepper's row starts right of the stepper.
       for (const auto& s : steppers)
         for (const auto& t : labels)
-          if (std::abs(t->y() - s->y()) < 1 && t->x() > s->x())
+          if (std::abs(t->y() - s->y()) < 1 && t->x() > s->x()) {
             EXPECT_LE(s->x() + s->width(), t->x()) << "the stepper covers \"" << t->text() << "\"";
+          }
     }
   }
 }

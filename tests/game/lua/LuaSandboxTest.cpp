@@ -55,10 +55,10 @@ TEST(LuaSandboxInventory, EveryExposedFunctionHasOneRowAndEveryRowIsExposedWithI
       ADD_FAILURE() << row.name << " has a row but is not exposed";
       continue;
     }
-    if (row.guard) EXPECT_EQ(live->second, row.guard) << row.name << " is exposed without its guard";
+    if (row.guard) { EXPECT_EQ(live->second, row.guard) << row.name << " is exposed without its guard"; }
     // Bounded as script code with nothing of the sandbox's around it: the
     // library's own, whose work is that of an instruction.
-    if (!row.guard) EXPECT_EQ(row.bound, LibraryBound::Script) << row.name;
+    if (!row.guard) { EXPECT_EQ(row.bound, LibraryBound::Script) << row.name; }
   }
   for (const auto& [name, function] : exposed)
     EXPECT_TRUE(rows.count(name)) << name << " is exposed with no row in the inventory";

@@ -219,8 +219,8 @@ TEST_F(HostileSongFilesTest, FreePlaySkipsWhatItCannotReadSafelyAndListsTheRest)
     EXPECT_TRUE(anyLineHas(lines, row.message)) << joined(lines);
     EXPECT_EQ(listedNames(), row.listed);
     EXPECT_EQ(outsideFiles(), before) << "nothing renamed or written outside the tree";
-    if (fs::exists(outside / "converted.json")) EXPECT_EQ(TempText::read(outside / "converted.json"), "{}");
-    if (row.nothingConverted) EXPECT_FALSE(fs::exists(root / "assets" / "sm" / "hostile" / "converted.json"));
+    if (fs::exists(outside / "converted.json")) { EXPECT_EQ(TempText::read(outside / "converted.json"), "{}"); }
+    if (row.nothingConverted) { EXPECT_FALSE(fs::exists(root / "assets" / "sm" / "hostile" / "converted.json")); }
   }
 }
 

@@ -253,7 +253,7 @@ TEST_F(OptionTest, SettingsResetRestoresDefaultsAndKeepsTheRest) {
   for (const auto& setting : BrelEngineData::settings()) {
     bool isKept = false;
     for (const auto& [key, value] : kept) isKept |= std::string(key) == setting.key;
-    if (!isKept) EXPECT_TRUE(h.data().get(setting.key) == setting.fallback) << setting.key;
+    if (!isKept) { EXPECT_TRUE(h.data().get(setting.key) == setting.fallback) << setting.key; }
   }
   for (const auto& [key, value] : kept) EXPECT_TRUE(h.data().get(key) == value) << key;
   EXPECT_EQ(Conductor::safeFrames, 10);

@@ -139,7 +139,7 @@ TEST_F(CachingTest, WithoutSongsAndWithAMissingSheetItStillCompletes) {
   const std::vector<std::string> logged = slots.loggedLines();
   EXPECT_TRUE(std::any_of(logged.begin(), logged.end(),
                           [](const std::string& line) { return line.find("\"up\"") != std::string::npos; }));
-  if (generatedTree()) EXPECT_TRUE(CachedFrames::cachedInstance->fromSparrow("idle", "characters/Mirk/Idle"));
+  if (generatedTree()) { EXPECT_TRUE(CachedFrames::cachedInstance->fromSparrow("idle", "characters/Mirk/Idle")); }
 }
 
 TEST_F(CachingTest, AFileInTheSongFolderCountsAsDone) {

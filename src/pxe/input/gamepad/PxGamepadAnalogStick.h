@@ -7,17 +7,20 @@ namespace pxe {
 // Whether a stick's axis movement also presses its four direction buttons.
 enum class PxAnalogToDigitalMode { BOTH = 0, ONLY_DIGITAL = 1, ONLY_ANALOG = 2 };
 
+// The optional parts of a stick's descriptor; each present field replaces a
+// default. Declared outside the stick, whose constructor defaults to it.
+struct PxGamepadAnalogStickSettings {
+  std::optional<int> up{}, down{}, left{}, right{};
+  std::optional<double> threshold{};
+  std::optional<PxAnalogToDigitalMode> mode{};
+};
+
 // One analog stick of a model: its two raw axes, the raw buttons that stand
 // for the stick pushed up, down, left and right (-1: none), and how far it
 // must be pushed before a direction counts as pressed. The models keep their
 // sticks as constants shared by every gamepad of the model.
 struct PxGamepadAnalogStick {
-  // The optional parts of a descriptor; each present field replaces a default.
-  struct Settings {
-    std::optional<int> up, down, left, right;
-    std::optional<double> threshold;
-    std::optional<PxAnalogToDigitalMode> mode;
-  };
+  using Settings = PxGamepadAnalogStickSettings;
 
   constexpr PxGamepadAnalogStick(int x, int y, const Settings& settings = {})
       : x(x),

@@ -636,7 +636,7 @@ TEST_F(SMFileTest, AConvertedChartIsKeptOnlyForTheTextItWasMadeFrom) {
     SMFile file(c.file);
     const SongData kept = file.keptConversion("sm/converted.json");
     EXPECT_EQ(static_cast<bool>(kept), c.kept);
-    if (c.kept) EXPECT_EQ(kept.toChartText(1), Song::loadFromJsonRAW(*made).toChartText(1));
+    if (c.kept) { EXPECT_EQ(kept.toChartText(1), Song::loadFromJsonRAW(*made).toChartText(1)); }
   }
 
   // Past the chart cap the file is not read at all (sparse: no room taken).
