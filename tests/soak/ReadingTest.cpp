@@ -50,10 +50,13 @@ const Stated kDistinct = {.totalKb = 700001, .anonymousKb = 500000, .sanitizerKb
                           .heapKb = 81920.5, .driverKb = 20480.25, .largeKb = 4096.75, .depotStacks = 12000,
                           .depotMb = 7, .pixelsKb = 1536.5, .textureKb = 6144.5, .glBufferKb = 768.25,
                           .soundSources = 5, .soundBuffers = 9, .glTextures = 17, .glPrograms = 23, .graphics = 41};
-// At the size of a drawn song under the sanitizers: hundreds of MB.
+// At the size of a drawn song under the sanitizers: hundreds of MB, odd
+// numbers of bytes (235113293, 62830719, 201714303; 125619713, 50227097,
+// 104961), which a float or a count of whole kB would not keep.
 const Stated kDrawnSong = {.totalKb = 683600, .anonymousKb = 443536, .sanitizerKb = 72892, .threads = 39,
-                           .heapKb = 229602.375, .driverKb = 61358.125, .largeKb = 196986.625, .depotStacks = 24817,
-                           .depotMb = 5, .pixelsKb = 122675.5, .textureKb = 49049.875, .glBufferKb = 102.5,
+                           .heapKb = 229602.8251953125, .driverKb = 61358.1240234375, .largeKb = 196986.6240234375,
+                           .depotStacks = 24817, .depotMb = 5, .pixelsKb = 122675.5009765625,
+                           .textureKb = 49049.8994140625, .glBufferKb = 102.5009765625,
                            .soundSources = 2, .soundBuffers = 10, .glTextures = 13, .glPrograms = 4, .graphics = 29};
 // A heap of gigabytes: its bytes past what 32 bits hold.
 const Stated kGigabytes = {.totalKb = 3801234, .anonymousKb = 3456789, .sanitizerKb = 2890123, .threads = 14,
@@ -80,13 +83,13 @@ TEST(SoakReading, RawFiguresConvertToTheVerdictsUnitsInEitherForm) {
       {"sanitizer", kDistinct, HeapForm::Sanitizer, 61440.25, 479519.75, 3000, 192903.25, 260488},
       // 479519.75 - 61440.25; 61440.25 + 6144.5 + 418079.5
       {"C library", kDistinct, HeapForm::CLibrary, 61440.25, 479519.75, 3000, 418079.5, 485664.25},
-      // 229602.375 - 61358.125; 443536 - 61358.125; 24817 / 4;
-      // 443536 - 72892 - 196986.625 - 6204.25; 168244.25 + 49049.875 + 167453.125
-      {"sanitizer, a drawn song", kDrawnSong, HeapForm::Sanitizer, 168244.25, 382177.875, 6204.25, 167453.125,
-       384747.25},
-      // 382177.875 - 168244.25; 168244.25 + 49049.875 + 213933.625
-      {"C library, a drawn song", kDrawnSong, HeapForm::CLibrary, 168244.25, 382177.875, 6204.25, 213933.625,
-       431227.75},
+      // 229602.8251953125 - 61358.1240234375; 443536 - 61358.1240234375; 24817 / 4;
+      // 443536 - 72892 - 196986.6240234375 - 6204.25; 168244.701171875 + 49049.8994140625 + 167453.1259765625
+      {"sanitizer, a drawn song", kDrawnSong, HeapForm::Sanitizer, 168244.701171875, 382177.8759765625, 6204.25,
+       167453.1259765625, 384747.7265625},
+      // 382177.8759765625 - 168244.701171875; 168244.701171875 + 49049.8994140625 + 213933.1748046875
+      {"C library, a drawn song", kDrawnSong, HeapForm::CLibrary, 168244.701171875, 382177.8759765625, 6204.25,
+       213933.1748046875, 431227.775390625},
       // 2411724.5 - 1992294.25; 3456789 - 1992294.25; 61234 / 4;
       // 3456789 - 2890123 - 102400.75 - 15308.5; 419430.25 + 215040.25 + 448956.75
       {"sanitizer, gigabytes", kGigabytes, HeapForm::Sanitizer, 419430.25, 1464494.75, 15308.5, 448956.75,
