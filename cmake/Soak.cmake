@@ -2,10 +2,11 @@
 # in the test build (so under the sanitizers when they are on). `./test`
 # runs a short form; tools/soak runs the long one.
 file(GLOB soak_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/soak/*.cpp)
-# The verdict reads nothing of the process: its tests (tests/soak) feed it
-# readings of their own.
-list(REMOVE_ITEM soak_sources ${CMAKE_SOURCE_DIR}/soak/Verdict.cpp)
-add_library(soak_verdict STATIC ${CMAKE_SOURCE_DIR}/soak/Verdict.cpp)
+# The verdict and the conversion of raw readings read nothing of the
+# process: their tests (tests/soak) feed them readings of their own.
+set(soak_verdict_sources ${CMAKE_SOURCE_DIR}/soak/Reading.cpp ${CMAKE_SOURCE_DIR}/soak/Verdict.cpp)
+list(REMOVE_ITEM soak_sources ${soak_verdict_sources})
+add_library(soak_verdict STATIC ${soak_verdict_sources})
 target_include_directories(soak_verdict PUBLIC ${CMAKE_SOURCE_DIR}/soak)
 target_link_libraries(test_soak PRIVATE soak_verdict)
 add_executable(soak ${soak_sources})

@@ -59,6 +59,7 @@
 #include <vector>
 
 #include "DriverHeap.h"
+#include "Reading.h"
 #include "SoakFlow.h"
 #include "SoakGame.h"
 #include "Verdict.h"
@@ -149,20 +150,6 @@ std::optional<Options> parse(int argc, char** argv) {
   return o;
 }
 
-// The resident set in kB: all of it (VmRSS of /proc/self/status) and its
-// anonymous part (RssAnon), without the pages of files (libraries, mapped
-// assets), which come and go as the machine's other work needs memory; and
-// of the anonymous part, the sanitizer's own: its allocator's space (which
-// keeps pages that held freed blocks, more or fewer as the heap's history
-// scattered what is live over them) and its shadow of the memory in use.
-struct Resident {
-  long totalKb = 0;
-  long anonymousKb = 0;
-  long sanitizerKb = 0;
-  // Threads running: one left behind by each song would hold its stack.
-  int threads = 0;
-};
-
 // The sanitizer's address ranges on x86-64: the allocator's space, and the
 // shadow memory.
 bool inAllocatorSpace(unsigned long long address) { return address >= 0x600000000000ULL && address < 0x640000000000ULL; }
@@ -184,7 +171,15 @@ void forEachSmapsLine(F&& mapping) {
   }
 }
 
-Resident resident() {
+// The resident set in kB: all of it (VmRSS of /proc/self/status) and its
+// anonymous part (RssAnon), without the pages of files (libraries, mapped
+// assets), which come and go as the machine's other work needs memory; and
+// of the anonymous part, the sanitizer's own: its allocator's space (which
+// keeps pages that held freed blocks, more or fewer as the heap's history
+// scattered what is live over them) and its shadow of the memory in use.
+// The threads running besides: one left behind by each song would hold its
+// stack.
+soak::RawReading resident() {
   // The frames the driver still has queued hold memory of their own, more
   // or less of it as the machine's load lets the driver keep up.
   kit::GLBackend::finishDrawing();
@@ -197,7 +192,7 @@ Resident resident() {
   // The C library's allocator keeps freed pages in its arenas likewise.
   malloc_trim(0);
 #endif
-  Resident r;
+  soak::RawReading r;
   std::ifstream status("/proc/self/status");
   std::string line;
   while (std::getline(status, line)) {
@@ -211,9 +206,6 @@ Resident resident() {
   });
   return r;
 }
-
-// Bytes the program holds on the heap right now.
-double heapMb() { return static_cast<double>(heapCount::liveBytes()) / (1024.0 * 1024.0); }
 
 // The places that allocated most of what is live, to stderr.
 // With `all`, every place, so that two songs' profiles can be compared for
@@ -313,24 +305,15 @@ void printMaps() {
 // outside its allocator and shadow. A run that keeps meeting new stacks
 // (a song not played before, a thread's first call of a path) fills it by a
 // little at a time; what the game holds leaves it out. Read from the
-// sanitizer's own statistics, which it prints to the report's descriptor.
-struct Depot {
-  long stacks = 0;
-  long mb = 0;  // in whole MB, as the sanitizer counts it
-  // Its size by the stacks it holds, which the whole MB would blur from one
-  // song to the next: a stack is a short header and its frames, at most 30
-  // of them (the sanitizer's default depth).
-  double kb() const { return static_cast<double>(stacks) * 256 / 1024; }
-};
-
-Depot stackDepot() {
-  Depot depot;
+// sanitizer's own statistics, which it prints to the report's descriptor:
+// the stacks it holds and its size in whole MB.
+void readStackDepot([[maybe_unused]] soak::RawReading& raw) {
 #if defined(__SANITIZE_ADDRESS__)
   // A report path of the user's own would not be restored.
   const char* asan = std::getenv("ASAN_OPTIONS");
-  if (asan && std::strstr(asan, "log_path")) return depot;
+  if (asan && std::strstr(asan, "log_path")) return;
   const int fd = memfd_create("soak-sanitizer-stats", 0);
-  if (fd < 0) return depot;
+  if (fd < 0) return;
   std::fflush(stderr);
   __sanitizer_set_report_fd(reinterpret_cast<void*>(static_cast<uintptr_t>(fd)));
   __asan_print_accumulated_stats();
@@ -346,9 +329,8 @@ Depot stackDepot() {
   close(fd);
   const size_t line = text.find("StackDepot:");
   if (line != std::string::npos)
-    std::sscanf(text.c_str() + line, "StackDepot: %ld ids; %ldM allocated", &depot.stacks, &depot.mb);
+    std::sscanf(text.c_str() + line, "StackDepot: %ld ids; %ldM allocated", &raw.depotStacks, &raw.depotMb);
 #endif
-  return depot;
 }
 
 const char* difficultyName(int d) {
@@ -378,6 +360,34 @@ void countReports() {
   });
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr soak::HeapForm kHeapForm = soak::HeapForm::Sanitizer;
+#else
+constexpr soak::HeapForm kHeapForm = soak::HeapForm::CLibrary;
+#endif
+
+// What the process holds, each figure in the unit its source gives it; the
+// resident memory first, which empties what the driver and the allocators
+// hold only for a while.
+soak::RawReading readProcess() {
+  soak::RawReading raw = resident();
+  readStackDepot(raw);
+  raw.heapBytes = heapCount::liveBytes();
+  // Of that, the graphics driver's own blocks (see DriverHeap.h), and the
+  // blocks mapped one by one, the game's and the driver's.
+  raw.driverBytes = driverHeap::liveBytes();
+  raw.largeBytes = driverHeap::largeBytes();
+  raw.soundSources = kit::AudioDevice::liveSources();
+  raw.soundBuffers = kit::AudioDevice::liveBuffers();
+  raw.glTextures = kit::GLBackend::bitmapTextureCount();
+  raw.glPrograms = kit::GLBackend::programCount();
+  raw.graphics = pxe::PxG::bitmap ? pxe::PxG::bitmap->size() : 0;
+  raw.pixelBytes = kit::HeldBytes::get(kit::Held::Pixels);
+  raw.textureBytes = kit::HeldBytes::get(kit::Held::Textures);
+  raw.glBufferBytes = kit::HeldBytes::get(kit::Held::GLBuffers);
+  return raw;
+}
+
 // The state of the process after one song; `launch` and `song` are its
 // place in the plan, the same each time it comes.
 struct Sample {
@@ -385,46 +395,8 @@ struct Sample {
   size_t song = 0;
   // The launch's earlier plays in the run: the first (0) fills caches.
   int play = 0;
-  Resident rss = resident();
-  Depot depot = stackDepot();
-  double heapMb = ::heapMb();
-  // Of that, the graphics driver's own blocks (see DriverHeap.h).
-  double driverMb = static_cast<double>(driverHeap::liveBytes()) / (1024.0 * 1024.0);
-  // The blocks mapped one by one, the game's and the driver's.
-  double largeMb = static_cast<double>(driverHeap::largeBytes()) / (1024.0 * 1024.0);
-  size_t sources = kit::AudioDevice::liveSources();
-  size_t buffers = kit::AudioDevice::liveBuffers();
-  int textures = kit::GLBackend::bitmapTextureCount();
-  int programs = kit::GLBackend::programCount();
-  size_t graphics = pxe::PxG::bitmap ? pxe::PxG::bitmap->size() : 0;
-  double pixelsMb = static_cast<double>(kit::HeldBytes::get(kit::Held::Pixels)) / (1024.0 * 1024.0);
-  double textureMb = static_cast<double>(kit::HeldBytes::get(kit::Held::Textures)) / (1024.0 * 1024.0);
-  double bufferMb = static_cast<double>(kit::HeldBytes::get(kit::Held::GLBuffers)) / (1024.0 * 1024.0);
-
-  // What the game holds: the heap and the anonymous resident memory without
-  // the driver's blocks, which are resident as soon as it fills them.
-  double gameHeapMb() const { return heapMb - driverMb; }
-  double gameAnonymousKb() const { return static_cast<double>(rss.anonymousKb) - driverMb * 1024; }
-  // The anonymous memory outside the heap: outside the sanitizer's
-  // allocator, shadow and stack depot, less the large blocks (which the
-  // heap counts): thread stacks, the libraries' data and arenas of their
-  // own (the script engine's among them), mappings of the game's own. The
-  // allocator's resident space is left out: it keeps the pages that held
-  // freed blocks, scattered as the heap's history left them, megabytes more
-  // or less from one reading to the next; the heap is judged by its live
-  // bytes instead.
-  double outsideKb() const {
-#if defined(__SANITIZE_ADDRESS__)
-    return static_cast<double>(rss.anonymousKb - rss.sanitizerKb) - largeMb * 1024 - depot.kb();
-#else
-    return gameAnonymousKb() - gameHeapMb() * 1024;
-#endif
-  }
-  // What the game holds, counted as the same wherever the sanitizer's
-  // allocator or the driver put it: its live heap, its textures (a picture
-  // the game keeps counts once, as pixels until it is first drawn, then as
-  // a texture) and the anonymous memory outside the heap.
-  double gameHeldKb() const { return (gameHeapMb() + textureMb) * 1024 + outsideKb(); }
+  soak::RawReading raw = readProcess();
+  soak::Figures figures() const { return soak::figures(raw, kHeapForm); }
 };
 
 // Plays songs until the count is reached or one fails; a sample per song.
@@ -493,6 +465,7 @@ class Run {
     else if (outcome.ok && errors > 0 && !kLogsErrors.contains(song))
       failure = "errors were logged or alerts raised";
     const bool ok = failure.empty();
+    const soak::Figures f = s.figures();
     std::printf(
         "song %3zu/%d  %-12s %-6s %-10s %-7s %-4s  RSS %8ld kB (anonymous %8ld kB, sanitizer's %8ld kB)  heap %8.2f MB "
         "(driver %7.2f MB, large blocks %7.2f MB)  outside the heap %8.0f kB  held by the game %8.0f kB  "
@@ -500,9 +473,9 @@ class Run {
         "graphics %zu  threads %d  stack depot %ld stacks %ld MB  game %6.1f s  frames %5lld  wall %6.1f s  notes %d/%d  "
         "missed %d  shit %d  warnings %d  errors %d%s%s\n",
         samples.size(), options_.songs, song.c_str(), difficultyName(launch.difficulty), wayName(launch.way),
-        launch.realClock ? "real" : "stepped", ok ? "ok" : "FAIL", s.rss.totalKb, s.rss.anonymousKb, s.rss.sanitizerKb,
-        s.heapMb, s.driverMb, s.largeMb, s.outsideKb(), s.gameHeldKb(), s.pixelsMb, s.textureMb, s.bufferMb, s.sources, s.buffers,
-        s.textures, s.programs, s.graphics, s.rss.threads, s.depot.stacks, s.depot.mb, (game_.clockMs() - songClock_) / 1000.0, static_cast<long long>(game_.frames() - songFrames_),
+        launch.realClock ? "real" : "stepped", ok ? "ok" : "FAIL", s.raw.totalKb, s.raw.anonymousKb, s.raw.sanitizerKb,
+        f.heapMb, f.driverMb, f.largeMb, f.outsideKb, f.heldKb, f.pixelsMb, f.textureMb, f.glBufferMb, s.raw.soundSources, s.raw.soundBuffers,
+        s.raw.glTextures, s.raw.glPrograms, s.raw.graphics, s.raw.threads, s.raw.depotStacks, s.raw.depotMb, (game_.clockMs() - songClock_) / 1000.0, static_cast<long long>(game_.frames() - songFrames_),
         secondsSince(songStart_), outcome.judged, outcome.chartNotes, outcome.missed, outcome.shits, warnings, errors,
         ok ? "" : ": ", failure.c_str());
     std::fflush(stdout);
@@ -545,19 +518,10 @@ class Run {
 
 // The readings of a song as the verdict takes them, in kB and objects.
 soak::Reading reading(const Sample& s) {
-  soak::Reading r;
+  soak::Reading r = soak::reading(s.raw, kHeapForm);
   r.launch = s.launch;
   r.song = s.song;
   r.play = s.play;
-  r.heapKb = s.gameHeapMb() * 1024;
-  r.textureKb = s.textureMb * 1024;
-  r.outsideKb = s.outsideKb();
-  r.heldKb = s.gameHeldKb();
-  r.threads = s.rss.threads;
-  r.glTextures = s.textures;
-  r.glPrograms = s.programs;
-  r.soundSources = static_cast<double>(s.sources);
-  r.soundBuffers = static_cast<double>(s.buffers);
   return r;
 }
 
@@ -620,18 +584,21 @@ bool summarize(const std::vector<Sample>& samples, const std::vector<std::string
   for (int song = 1; song <= n; ++song)
     if (song == 1 || song % 10 == 0 || song == n) {
       const Sample& s = samples[song - 1];
+      const soak::Figures f = s.figures();
       std::printf("soak: %4d  %9ld  %13ld  %8.2f  %10.2f  %13.2f  %18.0f  %13ld  %9ld  %20.0f  %12.1f  %13.0f\n",
-                  song, s.rss.totalKb, s.rss.anonymousKb, s.heapMb, s.driverMb, s.gameHeapMb(), s.gameAnonymousKb(),
-                  s.rss.sanitizerKb, s.depot.mb, s.outsideKb(), s.textureMb, s.gameHeldKb());
+                  song, s.raw.totalKb, s.raw.anonymousKb, f.heapMb, f.driverMb, f.gameHeapMb, f.gameAnonymousKb,
+                  s.raw.sanitizerKb, s.raw.depotMb, f.outsideKb, f.textureMb, f.heldKb);
     }
   if (!samples.empty()) {
-    auto [least, most] = std::minmax_element(samples.begin(), samples.end(),
-                                             [](const Sample& a, const Sample& b) { return a.driverMb < b.driverMb; });
-    const Sample& last = samples.back();
+    auto [least, most] = std::minmax_element(samples.begin(), samples.end(), [](const Sample& a, const Sample& b) {
+      return a.raw.driverBytes < b.raw.driverBytes;
+    });
+    const soak::Figures last = samples.back().figures();
     std::printf(
         "soak: the driver's share of the heap, left out: %.2f to %.2f MB over the run, %.2f MB (%.1f %%) at the last "
         "song\n",
-        least->driverMb, most->driverMb, last.driverMb, last.heapMb > 0 ? last.driverMb / last.heapMb * 100 : 0);
+        least->figures().driverMb, most->figures().driverMb, last.driverMb,
+        last.heapMb > 0 ? last.driverMb / last.heapMb * 100 : 0);
   }
   std::vector<soak::Reading> readings;
   for (const Sample& s : samples) readings.push_back(reading(s));
