@@ -49,6 +49,10 @@ add_test(NAME soak_short_scripted
 add_test(NAME soak_short_plain
   COMMAND soak 4 --short --from 1 --cycle-only 1 --draw-every 0 --tree ${CMAKE_BINARY_DIR}/soak-tree-plain
   WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+# Each takes about a minute on a quiet machine; the bound is sized for one
+# whose every core is busy with other work, where the real-clock song's
+# frames outgrow the longest step the game takes and its time falls behind
+# the wall's (start-up alone has taken five times its quiet time).
 # The sanitizer's quarantine as tools/soak keeps it (16 MB): with the
 # default 256 MB, its bookkeeping outside the heap keeps growing by a few
 # hundred kB a song while the quarantine fills, in the figure judged here.
@@ -56,4 +60,4 @@ set_tests_properties(soak_short_real soak_short_scripted soak_short_plain PROPER
   ENVIRONMENT "${test_env};ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:quarantine_size_mb=16"
   FIXTURES_REQUIRED soak_tree
   SKIP_RETURN_CODE 77
-  TIMEOUT 600)
+  TIMEOUT 1800)

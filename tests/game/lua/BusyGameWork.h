@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "game/lua/LuaSandbox.h"
 #include "game/lua/ModchartState.h"
 
 namespace game::test {
@@ -18,9 +19,24 @@ inline double threadSeconds() {
   return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
+// `threadClock()`: this thread's processor time in seconds, for a script
+// that keeps itself busy for a given share of a call's or a frame's own
+// time. A plain function of the script's state, not a game call, so that
+// the time spent in it is the script's own. `os.clock` would not do: it
+// counts every thread of the process, which on a busy machine run on while
+// the script's thread waits for a core.
+inline void addThreadClock() {
+  lua_State* L = ModchartState::lua;
+  lua_pushcfunction(L, [](lua_State* state) -> int {
+    lua_pushnumber(state, threadSeconds());
+    return 1;
+  });
+  setRawGlobal(L, "threadClock");
+}
+
 // A game function `gameWork(seconds)` that keeps the processor busy for that
 // long (at most a second) of this thread's own time, as loading a large
-// picture for the script would.
+// picture for the script would; `blockingWork(seconds)`; and `threadClock()`.
 inline void addGameWork(ModchartState& host) {
   host.addCallback("gameWork", [](const std::vector<kit::Value>& a) {
     const double until = threadSeconds() + std::min(a.empty() ? 0.0 : a[0].asFloat(0), 1.0);
@@ -35,6 +51,7 @@ inline void addGameWork(ModchartState& host) {
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     return kit::Value();
   });
+  addThreadClock();
 }
 
 }  // namespace game::test

@@ -35,9 +35,10 @@ struct Hostile {
   const char* expect;
   // Script text before `update`: hooks of the row's own.
   const char* hooks = nullptr;
-  // The row's hooks call `late()` first and keep calling the script in a
-  // frame whose bound is spent: some of those calls must be refused, and
-  // none may reach its first game call.
+  // The row's hooks call `late()` first, then wait on `blockingWork(0.02)`
+  // again and again, and keep calling the script in a frame whose bound is
+  // spent: some of those calls must be refused, and none may reach its
+  // first game call.
   bool callsPastTheBound = false;
   // Text the log must hold (what the script wrote, shown escaped).
   const char* logged = nullptr;
@@ -89,7 +90,8 @@ const Hostile kRows[] = {
      "budget"},
     {"inserts at the front of a long table",
      "local t = {} for i = 1, 2e6 do t[i] = i end for i = 1, 1e6 do table.insert(t, 1, i) end", false, "budget"},
-    {"every hook just under the budget", "local t = os.clock() while os.clock() - t < 0.08 do end", true, "stopped"},
+    {"every hook just under the budget", "local t = threadClock() while threadClock() - t < 0.08 do end", true,
+     "stopped"},
     {"a NaN position to a library call", "local t = {1, 2, 3} while true do table.insert(t, 0/0, 1) end", false,
      "budget"},
     {"NaN and huge widths to string.format",
@@ -211,7 +213,9 @@ class HostileScriptTest : public ScriptedSongFixture, public ::testing::WithPara
     stoppedAtMs = -1;
     for (int i = 0; i < 100000 && Conductor::songPosition < ms && !ended(); ++i) {
       const auto start = std::chrono::steady_clock::now();
+      waitsThisFrame = 0;
       tick(20);
+      mostWaitsInAFrame = std::max(mostWaitsInAFrame, waitsThisFrame);
       const auto end = std::chrono::steady_clock::now();
       frames.push_back(std::chrono::duration<double, std::milli>(end - start).count());
       if (stoppedAtMs < 0 && PlayState::luaModchart && PlayState::luaModchart->stopped())
@@ -224,6 +228,10 @@ class HostileScriptTest : public ScriptedSongFixture, public ::testing::WithPara
   // Wall time from the song's first frame to the script's stop; -1 when
   // it was not stopped.
   double stoppedAtMs = -1;
+  // Waits of the game's work for the script (`blockingWork`) begun in the
+  // frame being run, and the most in any frame.
+  int waitsThisFrame = 0;
+  int mostWaitsInAFrame = 0;
 
   static Figures measure(const std::vector<double>& frames) {
     Figures f;
@@ -251,6 +259,13 @@ TEST_P(HostileScriptTest, TheScriptGetsItsErrorOrIsStoppedAndTheNextSongPlays) {
   int lateCalls = 0;
   host->addCallback("late", [&lateCalls, &host](const std::vector<kit::Value>&) {
     lateCalls += host->budget()->frameSpent();
+    return kit::Value();
+  });
+  // The same waits, counted: each lasts at least its time on any machine.
+  host->addCallback("blockingWork", [this](const std::vector<kit::Value>& a) {
+    ++waitsThisFrame;
+    const double seconds = std::clamp(a.empty() ? 0.0 : a[0].asFloat(0), 0.0, 1.0);
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     return kit::Value();
   });
   const std::vector<double> frames = timedRunTo(screen, 2000);
@@ -293,15 +308,14 @@ TEST_P(HostileScriptTest, TheScriptGetsItsErrorOrIsStoppedAndTheNextSongPlays) {
   EXPECT_EQ(lateCalls, 0) << row.name;
   if (row.callsPastTheBound) {
     EXPECT_GT(host->budget()->refusedCalls(), 0) << row.name;
-    // The same bound in real time, which a busy machine stretches: after
-    // the deadline the script's thread and the watchdog may each wait for a
-    // core, and the game's work running then ends before the call does.
-    // The margin is some ten times what that takes on a loaded machine;
-    // a slice granted to each hook past the bound makes frames of a second.
-    EXPECT_LE(host->budget()->longestStallSeconds(), ScriptBudget::limits.stallSeconds + 0.3) << row.name;
-    // The whole frame on the wall clock, the game's own work of the frame
-    // (drawing, in a sanitizer build) given 0.2 s more.
-    EXPECT_LE(figures.longestFrameMs, (ScriptBudget::limits.stallSeconds + 0.5) * 1000) << row.name;
+    // The same bound in real time. How far past it a frame runs on the wall
+    // clock depends on how busy the machine is (the figures print it), but
+    // a wait of 20 ms lasts at least 20 ms on any machine: a frame begins
+    // no more of them than fit in its bound, and the one under way when the
+    // bound passes. Running the bound on the processor clock, or anew for
+    // each hook, begins many more.
+    EXPECT_GT(mostWaitsInAFrame, 0) << row.name;
+    EXPECT_LE(mostWaitsInAFrame, static_cast<int>(ScriptBudget::limits.stallSeconds / 0.02) + 1) << row.name;
   }
 
   // The log holds a few short lines of the script's, however often it
@@ -335,10 +349,10 @@ TEST_P(HostileScriptTest, TheScriptGetsItsErrorOrIsStoppedAndTheNextSongPlays) {
 
   std::printf("[ figures  ] %-42s longest frame %7.1f ms, after the first stall %7.1f ms, script's longest frame "
               "%7.1f ms (%7.1f ms real), after its stop %5.1f ms, busiest window %6.0f ms, stopped after %6.0f ms, "
-              "%d calls refused, Lua heap peak %6.1f MB, %d log lines (%zu bytes)\n",
+              "%d calls refused, at most %d waits a frame, Lua heap peak %6.1f MB, %d log lines (%zu bytes)\n",
               row.name, figures.longestFrameMs, figures.longestAfterFirstStallMs, figures.longestScriptFrameMs,
               figures.longestStallMs, figures.longestAfterStopMs, figures.busiestWindowMs, stoppedAtMs,
-              figures.refusedCalls, figures.peakHeapMb, figures.logLines, figures.logBytes);
+              figures.refusedCalls, mostWaitsInAFrame, figures.peakHeapMb, figures.logLines, figures.logBytes);
 }
 
 std::string rowName(const ::testing::TestParamInfo<Hostile>& info) {

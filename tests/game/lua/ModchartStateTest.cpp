@@ -160,6 +160,9 @@ TEST_F(ModchartStateTest, ValuesReadBackConvertByTheTypeAsked) {
 }
 
 TEST_F(ModchartStateTest, TablesComeBackAsArraysOnlyForKeysOneToN) {
+  // Filling tables of 200,000 entries takes a sanitizer build on a busy
+  // machine close to a call's time; what is tested here is what comes back.
+  unhurried();
   start();
   struct Case {
     const char* lua;

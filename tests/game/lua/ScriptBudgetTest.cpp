@@ -186,7 +186,7 @@ TEST_F(ScriptBudgetTest, TheCallsOfOneFrameShareItsTimeAndALaterOneIsRefused) {
     double stallSeconds;
   };
   const Case cases[] = {
-      {"the script's own 150 ms a frame", "local t = os.clock() while os.clock() - t < 0.09 do end", 60},
+      {"the script's own 150 ms a frame", "local t = threadClock() while threadClock() - t < 0.09 do end", 60},
       {"0.5 s a frame with the game's work that waits", "blockingWork(0.3)", 0.5},
   };
   for (const auto& c : cases) {
@@ -264,7 +264,7 @@ TEST_F(ScriptBudgetTest, AScriptKeepingTheGameSlowIsStoppedWithinAFewSecondsWith
       // 300 ms on 29 frames of every 60.
       {"function update() frame = (frame or 0) + 1 if frame % 60 < 29 then gameWork(0.3) end end", 8},
       // The script's own time, just under the limit of a call, every frame.
-      {"function update() local t = os.clock() while os.clock() - t < 0.08 do end end", 20},
+      {"function update() local t = threadClock() while threadClock() - t < 0.08 do end end", 20},
   };
   for (const auto& c : cases) {
     start(c.update);
