@@ -141,7 +141,8 @@ bool Replay::LoadFromJSON() {
   std::optional<std::filesystem::path> source = file(path);
   std::optional<std::string> text = source ? kit::AtomicFile::read(source->string(), MAX_FILE_BYTES, &error) : std::nullopt;
   if (!text) {
-    kit::logWarning("The replay " + kit::logQuote(path) + " could not be read: " + (error.empty() ? "no such file" : error));
+    kit::logWarning("The replay " + kit::logQuote(path) +
+                    " could not be read: " + (error.empty() ? "no such file" : error));
     return false;
   }
   std::optional<ReplayData> record = ReplayData::fromText(*text, &error);

@@ -245,8 +245,8 @@ void LoadReplayState::startSelected() {
     else
       smFile = SMFile::loadFile(smName);
     if (!smFile)
-      return refuseReplay("SM Replays",
-                          "Make sure that the SM file is called " + kit::logQuote(smName) + "!\nAs I couldn't read it.");
+      return refuseReplay("SM Replays", "Make sure that the SM file is called " + kit::logQuote(smName) +
+                                            "!\nAs I couldn't read it.");
     song = Song::loadFromJsonRAW(*chartText);
   } else {
     song = Song::loadFromJson(Highscore::formatSong(songFormat, r.songDiff), r.songName);
