@@ -76,6 +76,34 @@ std::string Replay::fileName(const std::string& songName, int64_t timeMs) {
                           kit::SharedObject::MAX_NAME);
 }
 
+std::optional<std::string> Replay::stepManiaFolder(const std::string& chartPath) {
+  auto refuse = [&](const std::string& why) -> std::optional<std::string> {
+    kit::logWarning("The replay's chart \"" + kit::logQuote(chartPath) + "\" is refused: " + why +
+                    "; the replay is not played");
+    return std::nullopt;
+  };
+  if (chartPath.empty()) return refuse("the replay names none");
+  const std::filesystem::path path(chartPath);
+  for (const auto& part : path)
+    if (part == "..") return refuse("it climbs out of its folder with \"..\"");
+  std::filesystem::path id = path;
+  if (path.is_absolute()) {
+    id = path.lexically_normal().lexically_relative(kit::Assets::root());
+    if (id.empty() || *id.begin() == "..") return refuse("it lies outside the asset tree");
+  }
+  // "assets/sm/<song>/converted.json" and nothing else: the song's folder
+  // one name, directly in the StepMania folder.
+  const std::string text = id.generic_string();
+  const std::string songs = Paths::stepManiaSongs() + "/";
+  const std::string chart = std::string("/") + Paths::CONVERTED_CHART;
+  const bool framed = text.size() > songs.size() + chart.size() && text.compare(0, songs.size(), songs) == 0 &&
+                      text.compare(text.size() - chart.size(), chart.size(), chart) == 0;
+  const std::string song = framed ? text.substr(songs.size(), text.size() - songs.size() - chart.size()) : "";
+  if (!framed || Paths::nameProblem(song))
+    return refuse("it is not the converted chart of a StepMania song, " + Paths::convertedChart(songs + "<song>"));
+  return songs + song;
+}
+
 bool Replay::SaveReplay(const std::vector<std::vector<double>>& notes, const std::vector<std::string>& judgements,
                         const Analysis& ana, const ReplaySong& from) {
   const int64_t time = now();
@@ -89,7 +117,7 @@ bool Replay::SaveReplay(const std::vector<std::vector<double>>& notes, const std
   record.sm = from.isSM;
   record.ana = ana;
   record.isDownscroll = SaveSlotData::readBool("downscroll");
-  record.chartPath = from.isSM ? from.pathToSm + "/converted.json" : "";
+  record.chartPath = from.isSM ? Paths::convertedChart(from.pathToSm) : "";
   record.songDiff = from.storyDifficulty;
   record.songName = from.song.song();
   record.songJudgements = judgements;
@@ -113,12 +141,13 @@ bool Replay::LoadFromJSON() {
   std::optional<std::filesystem::path> source = file(path);
   std::optional<std::string> text = source ? kit::AtomicFile::read(source->string(), MAX_FILE_BYTES, &error) : std::nullopt;
   if (!text) {
-    kit::logWarning("The replay " + path + " could not be read: " + (error.empty() ? "no such file" : error));
+    kit::logWarning("The replay " + kit::logQuote(path) +
+                    " could not be read: " + (error.empty() ? "no such file" : error));
     return false;
   }
   std::optional<ReplayData> record = ReplayData::fromText(*text, &error);
   if (!record) {
-    kit::logWarning("The replay " + path + " is damaged: " + error);
+    kit::logWarning("The replay " + kit::logQuote(path) + " is damaged: " + error);
     return false;
   }
   replay = std::move(*record);

@@ -62,6 +62,13 @@ class Replay {
   // slot's may be keeps the start of the song's name and adds a fingerprint
   // of the whole of it.
   static std::string fileName(const std::string& songName, int64_t timeMs);
+  // The StepMania song folder (an asset id, "assets/sm/<song>") whose
+  // converted chart a replay's chartPath names: as the game writes it, or as
+  // an absolute path inside the asset tree. A replay is outside input, so
+  // anything else (a path outside the tree, "..", another file of the tree)
+  // gives nothing, with one logged line that says why; whether a file lies
+  // there is not looked at.
+  static std::optional<std::string> stepManiaFolder(const std::string& chartPath);
 
  private:
   static int64_t now();

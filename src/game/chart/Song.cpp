@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <set>
+#include <string_view>
 #include <utility>
 
 #include "game/chart/ChartLimits.h"
@@ -161,8 +162,17 @@ std::string Song::cutAfterLastBrace(const std::string& text) {
 }
 
 SongData Song::loadFromJson(const std::string& jsonInput, const std::string& folder, std::string* error) {
+  const std::string folderName = Paths::songFolder(folder);
+  const std::string fileName = lowerCase(jsonInput);
   // The level's library first, then "shared", then the plain tree.
-  const std::string id = Paths::json(Paths::songFolder(folder) + "/" + lowerCase(jsonInput));
+  const std::string id = Paths::json(folderName + "/" + fileName);
+  // The names come from outside files (a song list, a replay, a chart's own
+  // song): one folder of the song folders and one file in it, never a path
+  // that leads elsewhere in the tree.
+  if (auto problem = Paths::nameProblem(folderName))
+    return failed(id, "the song's folder name is refused, " + *problem, error);
+  if (fileName.find_first_of(std::string_view("/\\\0", 3)) != std::string::npos)
+    return failed(id, "the chart's file name holds a path separator or a NUL character", error);
   std::optional<std::string> text = kit::Assets::getText(kit::AssetLibraries::storePath(id), MAX_CHART_BYTES);
   if (!text)
     return failed(id, "the file is missing, refused or over " + std::to_string(MAX_CHART_BYTES >> 20) + " MB",

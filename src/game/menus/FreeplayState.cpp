@@ -81,15 +81,6 @@ bool chartExists(const std::string& f, const std::string& suffix) {
   return folder && findIgnoringCase(*folder, f + suffix).has_value();
 }
 
-// The folder behind an asset id when it is a real folder inside the tree;
-// the store has logged why when it refuses one.
-std::optional<fs::path> folderOnDisk(const std::string& id) {
-  auto path = kit::Assets::resolve(id);
-  std::error_code ec;
-  if (!path || !fs::is_directory(*path, ec)) return std::nullopt;
-  return path;
-}
-
 // Blanks in a StepMania folder's file names become "_", as the files name
 // each other that way. A file already there under the repaired name is kept:
 // renaming over it would lose it.
@@ -168,8 +159,9 @@ void FreeplayState::buildSongList() {
     songs.push_back(meta);
   }
 
-  for (const std::string& path : kit::Assets::list("assets/sm")) {
-    if (!folderOnDisk(path)) continue;
+  for (const std::string& path : kit::Assets::list(Paths::stepManiaSongs())) {
+    // The store has logged why when it refuses a folder (a link out of the tree).
+    if (!kit::Assets::isFolder(path)) continue;
     for (const std::string& file : kit::Assets::list(path)) repairBlanks(path, file);
     for (const std::string& id : kit::Assets::list(path)) {
       if (id.size() < 3 || id.substr(id.size() - 3) != ".sm") continue;
@@ -178,7 +170,7 @@ void FreeplayState::buildSongList() {
       if (!sm || !sm->header || !sm->isValid) continue;
       // The converted chart is written only where the store would read it:
       // inside the tree, never through a link that leads out of it.
-      const std::string convertedId = path + "/converted.json";
+      const std::string convertedId = Paths::convertedChart(path);
       auto convertedFile = kit::Assets::resolve(convertedId);
       if (!convertedFile) continue;
       // Converted and written again only when the file has changed since.

@@ -16,8 +16,8 @@
 #include "game/shell/LoadingState.h"
 #include "game/shell/Paths.h"
 #include "platform/app/Alert.h"
+#include "platform/assets/Assets.h"
 #include "platform/core/Log.h"
-#include "platform/storage/RegularFile.h"
 #include "pxe/PxG.h"
 #include "pxe/PxSprite.h"
 #include "pxe/input/actions/PxActionDigital.h"
@@ -54,11 +54,16 @@ std::shared_ptr<pxe::PxText> notice(double x, double y, const std::string& text)
   return t;
 }
 
-// The converted chart a replay names, held to the chart bound.
-std::optional<std::string> readChart(const fs::path& file) {
-  kit::RegularFile::Result result;
-  std::optional<std::string> text = kit::RegularFile::readText(file, Song::MAX_CHART_BYTES, result);
-  if (!text) kit::logWarning("The replay's chart " + kit::logQuote(file.string()) + " cannot be read: " + result.error);
+// The converted chart of a replay's StepMania song, read through the store
+// and held to the chart bound; one line when it cannot be had.
+std::optional<std::string> readChart(const std::string& id) {
+  // The store says why when it refuses the id itself (a link out of the tree).
+  if (!kit::Assets::resolve(id)) return std::nullopt;
+  std::string refusal;
+  std::optional<std::string> text = kit::Assets::getText(id, Song::MAX_CHART_BYTES, &refusal);
+  if (!text)
+    kit::logWarning("The replay's chart " + kit::logQuote(id) + " cannot be read: " +
+                    (refusal.empty() ? "there is no such file" : refusal) + "; the replay is not played");
   return text;
 }
 
@@ -67,6 +72,14 @@ void dropReplay() {
   PlayState::rep = nullptr;
   PlayState::loadRep = false;
 }
+
+// The player is told why, and the replay is dropped.
+void refuseReplay(const std::string& title, const std::string& message) {
+  kit::alert(title, message);
+  dropReplay();
+}
+
+constexpr const char* kNoChart = "Failed to load the song! Does the JSON exist?";
 
 }  // namespace
 
@@ -213,32 +226,37 @@ void LoadReplayState::startSelected() {
   if (songFormat == "Quarry-Clash" || songFormat == "quarry-clash") songFormat = "Quarryclash";
   if (songFormat == "Lumen-Fair" || songFormat == "lumen-fair") songFormat = "Lumen";
 
-  const std::string pathToSm = replaceAll(r.chartPath, "converted.json", "");
-  if (r.sm && !fs::exists(pathToSm)) {
-    kit::alert("SM Replays", "The SM file in this replay does not exist!");
-    dropReplay();
-    return;
-  }
-  PlayState::isSM = r.sm;
+  // The replay names its StepMania song by the chart converted from it,
+  // which is played only from that song's folder of the tree.
+  std::optional<std::string> smFolder = r.sm ? Replay::stepManiaFolder(r.chartPath) : std::nullopt;
+  if (r.sm && (!smFolder || !kit::Assets::isFolder(*smFolder)))
+    return refuseReplay("SM Replays", "The SM file in this replay does not exist!");
   SongData song;
+  std::shared_ptr<SMFile> smFile;
   if (r.sm) {
-    PlayState::pathToSm = pathToSm;
-    const auto chartText = readChart(r.chartPath);
-    const std::string smName = pathToSm + "/" + replaceAll(r.songName, " ", "_") + ".sm";
-    PlayState::sm = SMFile::loadFile(smName);
-    if (!PlayState::sm) {
-      kit::alert("SM Replays", "Make sure that the SM file is called " + smName + "!\nAs I couldn't read it.");
-      dropReplay();
-      return;
-    }
-    if (chartText) song = Song::loadFromJsonRAW(*chartText);
+    const auto chartText = readChart(Paths::convertedChart(*smFolder));
+    if (!chartText) return refuseReplay("Replays", kNoChart);
+    const std::string smLeaf = replaceAll(r.songName, " ", "_") + ".sm";
+    const std::string smName = *smFolder + "/" + smLeaf;
+    const auto problem = Paths::nameProblem(smLeaf);
+    if (problem)
+      kit::logWarning("The replay's song \"" + kit::logQuote(r.songName) + "\" names no StepMania file of " +
+                      *smFolder + ": " + *problem);
+    else
+      smFile = SMFile::loadFile(smName);
+    if (!smFile)
+      return refuseReplay("SM Replays", "Make sure that the SM file is called " + kit::logQuote(smName) +
+                                            "!\nAs I couldn't read it.");
+    song = Song::loadFromJsonRAW(*chartText);
   } else {
     song = Song::loadFromJson(Highscore::formatSong(songFormat, r.songDiff), r.songName);
   }
-  if (song.value.isNull()) {
-    kit::alert("Replays", "Failed to load the song! Does the JSON exist?");
-    dropReplay();
-    return;
+  if (song.value.isNull()) return refuseReplay("Replays", kNoChart);
+  // A replay that is not played leaves the last song's StepMania state alone.
+  PlayState::isSM = r.sm;
+  if (r.sm) {
+    PlayState::pathToSm = *smFolder;
+    PlayState::sm = smFile;
   }
   PlayState::SONG = song;
   PlayState::isStoryMode = false;

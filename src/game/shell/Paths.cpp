@@ -130,6 +130,10 @@ std::string Paths::font(const std::string& key) { return getLibraryPath("fonts/"
 
 std::string Paths::replays() { return getLibraryPath("replays"); }
 
+std::string Paths::stepManiaSongs() { return getLibraryPath("sm"); }
+
+std::string Paths::convertedChart(const std::string& songFolderId) { return songFolderId + "/" + CONVERTED_CHART; }
+
 std::shared_ptr<pxe::PxAtlasFrames> Paths::getSparrowAtlas(const std::string& key, const Library& library,
                                                            bool isCharacter) {
   return readAtlas(pxe::PxAtlasFrames::fromSparrow, ".xml", key, library, isCharacter, library);

@@ -59,6 +59,13 @@ class Paths {
   // The folder of recorded replays, "assets/replays". The game writes it, so
   // no library lists its files: it is reached through the asset store alone.
   static std::string replays();
+  // The folder of the StepMania songs, "assets/sm", one sub-folder a song;
+  // like the replays, reached through the asset store alone.
+  static std::string stepManiaSongs();
+  // The chart converted from the StepMania file of such a song folder, kept
+  // in the folder: "<folder>/converted.json".
+  static std::string convertedChart(const std::string& songFolderId);
+  static constexpr const char* CONVERTED_CHART = "converted.json";
 
   // The folder of a song's tracks: blanks to "-", lower case, and the two
   // renamed folders ("quarry-clash" -> "quarryclash", "lumen-fair" -> "lumen").

@@ -40,14 +40,14 @@ std::optional<fs::path> Assets::resolve(const std::string& id) {
   if (id.empty()) return std::nullopt;
   // The system would read the name only up to the NUL: another file.
   if (id.find('\0') != std::string::npos) {
-    logWarning("asset id refused, it holds a NUL character: " + id.substr(0, id.find('\0')) + "\\0...");
+    logWarning("asset id refused, it holds a NUL character: " + logQuote(id.substr(0, id.find('\0'))) + "\\0...");
     return std::nullopt;
   }
   // A library prefix ("shared:assets/shared/x.png") names where the asset is
   // listed, not where its file lies.
   fs::path rel(AssetLibraries::storePath(id));
   if (escapes(rel)) {
-    logWarning("asset id refused, it leads outside the asset folder: " + id);
+    logWarning("asset id refused, it leads outside the asset folder: " + logQuote(id));
     return std::nullopt;
   }
   fs::path full = (rootPath() / rel).lexically_normal();
@@ -58,7 +58,7 @@ std::optional<fs::path> Assets::resolve(const std::string& id) {
   if (!ec) {
     auto mis = std::mismatch(realRoot.begin(), realRoot.end(), real.begin(), real.end());
     if (mis.first != realRoot.end()) {
-      logWarning("asset id refused, it leads outside the asset folder: " + id);
+      logWarning("asset id refused, it leads outside the asset folder: " + logQuote(id));
       return std::nullopt;
     }
   }
@@ -69,6 +69,12 @@ bool Assets::exists(const std::string& id) {
   auto p = resolve(id);
   std::error_code ec;
   return p && fs::is_regular_file(*p, ec);
+}
+
+bool Assets::isFolder(const std::string& id) {
+  auto p = resolve(id);
+  std::error_code ec;
+  return p && fs::is_directory(*p, ec);
 }
 
 namespace {

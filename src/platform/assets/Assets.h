@@ -23,6 +23,8 @@ class Assets {
   // The file behind an id, or nothing when the id is refused.
   static std::optional<std::filesystem::path> resolve(const std::string& id);
   static bool exists(const std::string& id);
+  // True when the id names a folder (through no link out of the tree).
+  static bool isFolder(const std::string& id);
   // The whole file; a file over maxBytes is refused with a logged line that
   // names it, and nothing past the limit is read. Every reader names its
   // own bound, beside it, from what the files it reads really hold: a bound

@@ -190,6 +190,8 @@ TEST_F(ReplayTest, StepManiaSongsRecordTheirConvertedChart) {
   ASSERT_TRUE(rep.SaveReplay({}, {}, {}, from));
   EXPECT_TRUE(rep.replay.sm);
   EXPECT_EQ(rep.replay.chartPath, "assets/sm/smsample/converted.json");
+  // The loader finds the song's folder again in what was written.
+  EXPECT_EQ(Replay::stepManiaFolder(rep.replay.chartPath), from.pathToSm);
 }
 
 TEST_F(ReplayTest, AnEmptyAnalysisIsWrittenAsAnEmptyList) {

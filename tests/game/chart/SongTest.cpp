@@ -183,6 +183,47 @@ TEST_F(SongFileTest, MissingOrBrokenFileGivesNullAndOneLine) {
   EXPECT_EQ(logged().size(), 2u);
 }
 
+// A song list, a replay or a chart names its song: the name picks one folder
+// of the song folders and one chart in it, and is refused (one line) where it
+// would lead to another file of the tree, here a chart beside them.
+TEST_F(SongFileTest, ASongNameThatLeadsOutOfTheSongFoldersIsRefused) {
+  write("../elsewhere/elsewhere.json", chart(R"("song": "elsewhere")"));
+  write("calvorne/calvorne.json", chart(R"("song": "calvorne")"));
+  struct Case {
+    const char* what;
+    std::string file, folder;
+    const char* why;  // nullptr: the chart loads
+  };
+  const char* separator = "the song's folder name is refused, it holds a path separator";
+  const Case cases[] = {
+      {"a plain song", "calvorne", "calvorne", nullptr},
+      {"a folder climbing out", "elsewhere", "../elsewhere", separator},
+      {"a folder of two names", "calvorne", "calvorne/.", separator},
+      {"a folder holding NUL", "calvorne", std::string("calvorne\0x", 10), "it holds a NUL character"},
+      {"a folder \"..\"", "elsewhere/elsewhere", "..", "the song's folder name is refused, it is \".\" or \"..\""},
+      {"a file climbing out", "../../elsewhere/elsewhere", "calvorne", "the chart's file name holds a path separator"},
+      {"a file with a backslash", "..\\calvorne", "calvorne", "the chart's file name holds a path separator"},
+      {"a file holding NUL", std::string("calvorne\0", 9), "calvorne",
+       "the chart's file name holds a path separator or a NUL character"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const size_t before = logged().size();
+    std::string error;
+    const SongData song = Song::loadFromJson(c.file, c.folder, &error);
+    if (!c.why) {
+      ASSERT_TRUE(song) << error;
+      EXPECT_EQ(song.song(), "calvorne");
+      EXPECT_EQ(logged().size(), before);
+      continue;
+    }
+    EXPECT_FALSE(song) << "read " << song.song();
+    EXPECT_NE(error.find(c.why), std::string::npos) << error;
+    ASSERT_EQ(logged().size(), before + 1);
+    EXPECT_EQ(logged().back(), error);
+  }
+}
+
 // A chart file is read up to 32 MB, its last byte included.
 TEST_F(SongFileTest, AChartFileOfTheLargestSizeIsReadAndOneByteMoreIsRefused) {
   const std::string text = chart(R"("song": "big")");

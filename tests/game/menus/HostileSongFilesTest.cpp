@@ -295,7 +295,9 @@ TEST_F(HostileSongFilesTest, ASongWithoutMusicPlaysInSilenceToItsEnd) {
        [&] { replaceFile("assets/songs/damagedsong/Inst.ogg", damagedOgg); },
        "songs:assets/songs/damagedsong/Inst.ogg"},
       {"a song name leading out of the tree", "../../../outside", [] {}, "../../../outside/Inst.ogg"},
-      {"a 300-character song name", std::string(300, 'b'), [] {}, std::string(300, 'b') + "/Inst.ogg"},
+      // Cut short in the line, as every outside name is.
+      {"a 300-character song name", std::string(300, 'b'), [] {},
+       kit::logQuote("songs:assets/songs/" + std::string(300, 'b') + "/Inst.ogg")},
       {"a song name holding NUL", std::string("nul\0song", 8), [] {}, "/Inst.ogg"},
       {"a StepMania music outside its folder", "smsample", [] {}, "(none)"},
   };

@@ -5,14 +5,24 @@
 #include <fstream>
 
 #include <stdlib.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
 
 #include "OverlayFixture.h"
 #include "game/chart/Replay.h"
+#include "game/chart/Song.h"
+#include "game/menus/FreeplayState.h"
 #include "game/menus/LoadReplayState.h"
 #include "platform/app/Alert.h"
 #include "platform/assets/AssetLibraries.h"
 #include "platform/assets/Assets.h"
 #include "pxe/text/PxText.h"
+#include "support/TempFolder.h"
 
 namespace game::test {
 namespace {
@@ -115,8 +125,8 @@ TEST_F(LoadReplayTest, AReplayThatCannotBePlayedLeavesNoReplayBehind) {
   smGone.chartPath = (root / "assets" / "sm" / "nothing-here" / "converted.json").string();
   ReplayData smUnread = replayOf("not there", 1);
   smUnread.sm = true;
-  fs::create_directories(root / "assets" / "replays" / "smsong");
-  smUnread.chartPath = (root / "assets" / "replays" / "smsong" / "converted.json").string();
+  replaceFile("assets/sm/smsong/converted.json", "{}");
+  smUnread.chartPath = "assets/sm/smsong/converted.json";
   const Case cases[] = {
       {"outdated", outdated, ""},
       {"missing chart", noChart, "Replays: Failed to load the song! Does the JSON exist?"},
@@ -125,8 +135,7 @@ TEST_F(LoadReplayTest, AReplayThatCannotBePlayedLeavesNoReplayBehind) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    for (const auto& e : fs::directory_iterator(root / "assets" / "replays"))
-      if (e.path().filename() != "smsong") fs::remove(e.path());
+    for (const auto& e : fs::directory_iterator(root / "assets" / "replays")) fs::remove(e.path());
     writeReplay("replay-x-time1000.brelReplay", c.data);
     alerts.clear();
     auto screen = open();
@@ -140,6 +149,249 @@ TEST_F(LoadReplayTest, AReplayThatCannotBePlayedLeavesNoReplayBehind) {
     } else {
       EXPECT_TRUE(alerts.empty());
     }
+  }
+  fs::remove_all(root / "assets" / "sm" / "smsong");
+}
+
+// Every open of a file in one folder from the watch's start on, as the
+// kernel reports it: reads that leave no other trace.
+class OpenWatch {
+ public:
+  explicit OpenWatch(const fs::path& folder) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    if (fd_ >= 0) watch_ = ::inotify_add_watch(fd_, folder.c_str(), IN_OPEN | IN_ACCESS);
+  }
+  ~OpenWatch() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  OpenWatch(const OpenWatch&) = delete;
+  OpenWatch& operator=(const OpenWatch&) = delete;
+
+  bool watching() const { return watch_ >= 0; }
+  // The names opened or read so far ("" for the folder itself).
+  std::vector<std::string> opened() {
+    std::vector<std::string> names;
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t got; (got = ::read(fd_, buffer, sizeof buffer)) > 0;) {
+      for (ssize_t at = 0; at < got;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+        names.emplace_back(event->len ? event->name : "");
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      }
+    }
+    return names;
+  }
+
+ private:
+  int fd_;
+  int watch_ = -1;
+};
+
+// StepMania replays on a copy of the tree whose sample song free play has
+// converted; a folder outside the tree stands for the rest of the machine.
+class StepManiaReplayTest : public LoadReplayTest {
+ protected:
+  void SetUp() override {
+    LoadReplayTest::SetUp();
+    if (root.empty()) return;
+    // Free play lists (and converts) the one StepMania song of the copy.
+    replaceFile("assets/data/freeplaySonglist.txt", "");
+  }
+  void TearDown() override {
+    FreeplayState::songs.clear();
+    FreeplayState::songData.clear();
+    if (!root.empty()) {
+      fs::remove(root / "assets" / "sm" / "linked");
+      fs::remove_all(root / "assets" / "sm" / "hostile");
+    }
+    LoadReplayTest::TearDown();
+  }
+  // The sample's free-play row, its chart converted as free play does.
+  const SongMetadata* sampleRow() {
+    FreeplayState::buildSongList();
+    for (const SongMetadata& row : FreeplayState::songs)
+      if (row.songCharacter == "sm") return &row;
+    return nullptr;
+  }
+  static ReplayData smReplay(const std::string& chartPath) {
+    ReplayData d = replayOf("smsample", 2);
+    d.sm = true;
+    d.chartPath = chartPath;
+    return d;
+  }
+  // The only replay of the folder (the one written here, when given),
+  // chosen on the replay screen.
+  std::shared_ptr<LoadReplayState> choose(const ReplayData* data) {
+    if (data) {
+      for (const auto& e : fs::directory_iterator(root / "assets" / "replays")) fs::remove_all(e.path());
+      writeReplay("replay-smsample-time1000.brelReplay", *data);
+    }
+    alerts.clear();
+    auto screen = open();
+    tap(PxKey::ENTER);
+    return screen;
+  }
+  std::vector<std::string> linesSince(size_t start) {
+    const auto all = slots.loggedLines();
+    return {all.begin() + static_cast<std::ptrdiff_t>(std::min(start, all.size())), all.end()};
+  }
+  support::TempFolder outside{"replay-outside"};
+};
+
+// As the game records a StepMania song's replay, and as an absolute path
+// into the tree: the song's own converted chart plays, from its folder.
+TEST_F(StepManiaReplayTest, AReplayOfAStepManiaSongPlaysItsConvertedChart) {
+  SKIP_WITHOUT_MIRRORED_TREE();
+  const SongMetadata* row = sampleRow();
+  ASSERT_NE(row, nullptr);
+  ASSERT_EQ(row->path, "assets/sm/smsample");
+  const SongData converted = FreeplayState::songData[row->songName][2];
+  ASSERT_TRUE(converted);
+
+  Replay recorded("");
+  ASSERT_TRUE(recorded.SaveReplay({}, {}, {}, {converted, true, row->path, 2}));
+  const std::string chartText =
+      kit::test::TempDataFolder::read(root / "assets" / "sm" / "smsample" / "converted.json");
+  struct Case {
+    const char* what;
+    std::optional<ReplayData> data;  // none: the replay the game recorded
+    std::string chart;               // the converted chart's file, when the case sets it
+  };
+  std::string atTheBound = chartText;
+  atTheBound.resize(Song::MAX_CHART_BYTES, ' ');
+  const Case cases[] = {
+      {"recorded by the game", std::nullopt, ""},
+      {"an absolute path inside the tree",
+       smReplay((root / "assets" / "sm" / "smsample" / "converted.json").string()), ""},
+      {"a chart as large as a chart may be", smReplay("assets/sm/smsample/converted.json"), atTheBound},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!c.chart.empty()) replaceFile("assets/sm/smsample/converted.json", c.chart);
+    PlayState::SONG = SongData();
+    PlayState::sm = nullptr;
+    choose(c.data ? &*c.data : nullptr);
+    EXPECT_TRUE(std::dynamic_pointer_cast<PlayState>(requested()));
+    EXPECT_TRUE(alerts.empty()) << alerts.front();
+    EXPECT_TRUE(PlayState::loadRep);
+    EXPECT_TRUE(PlayState::isSM);
+    EXPECT_EQ(PlayState::pathToSm, "assets/sm/smsample");
+    ASSERT_TRUE(PlayState::sm);
+    EXPECT_EQ(PlayState::SONG.song(), converted.song());
+    EXPECT_EQ(PlayState::SONG.sections().size(), converted.sections().size());
+    harness->game->_requestedState = std::make_shared<pxe::PxState>();
+    tick(frameMs);
+  }
+}
+
+// Each chart path a shared replay may bring in place of the one the game
+// writes: refused with one line, before anything outside the tree is opened
+// (the line is the same whether a file lies there or not); the replay is not
+// played and the screen stays.
+TEST_F(StepManiaReplayTest, AChartPathOutsideTheSongsFolderIsRefusedAndNothingOutsideIsRead) {
+  SKIP_WITHOUT_MIRRORED_TREE();
+  ASSERT_NE(sampleRow(), nullptr);
+  const fs::path out = outside.path();
+  const std::string secret = "{\"song\": {\"song\": \"SECRET-OUTSIDE\"}}";
+  std::ofstream(out / "converted.json", std::ios::binary) << secret;
+  const fs::path hostile = root / "assets" / "sm" / "hostile";
+  const std::string climb = fs::relative(out, root).generic_string();
+  const std::string outsideTree = "it lies outside the asset tree";
+  const std::string notAChart = "it is not the converted chart of a StepMania song, assets/sm/<song>/converted.json";
+  const std::string irregular = "cannot be read: it is not a regular file; the replay is not played";
+  const char* missing = "SM Replays: The SM file in this replay does not exist!";
+  const char* unread = "Replays: Failed to load the song! Does the JSON exist?";
+  auto refused = [](const std::string& path, const std::string& why) {
+    return "The replay's chart \"" + kit::logQuote(path) + "\" is refused: " + why + "; the replay is not played";
+  };
+  struct Row {
+    std::string what;
+    std::string chartPath;
+    std::function<void()> make;
+    std::string line;
+    const char* alert;
+    std::string song = "smsample";
+  };
+  const std::string overBound = "assets/sm/hostile/converted.json";
+  const std::vector<Row> rows = {
+      {"an absolute path outside the tree", (out / "converted.json").string(), [] {},
+       refused((out / "converted.json").string(), outsideTree), missing},
+      {"an absolute path outside the tree to no file", (out / "none.json").string(), [] {},
+       refused((out / "none.json").string(), outsideTree), missing},
+      {"a device", "/dev/zero", [] {}, refused("/dev/zero", outsideTree), missing},
+      {"a climb out of the tree", climb + "/converted.json", [] {},
+       refused(climb + "/converted.json", "it climbs out of its folder with \"..\""), missing},
+      {"a climb that comes back into the tree", "assets/sm/smsample/../smsample/converted.json", [] {},
+       refused("assets/sm/smsample/../smsample/converted.json", "it climbs out of its folder with \"..\""), missing},
+      {"the chart of another song", "assets/data/calvorne/calvorne-hard.json", [] {},
+       refused("assets/data/calvorne/calvorne-hard.json", notAChart), missing},
+      {"a file of the tree's root", "converted.json", [] {}, refused("converted.json", notAChart), missing},
+      {"a folder deeper in the songs' folder", "assets/sm/smsample/x/converted.json", [] {},
+       refused("assets/sm/smsample/x/converted.json", notAChart), missing},
+      {"a folder name holding a control character", "assets/sm/sm\nsample/converted.json", [] {},
+       refused("assets/sm/sm\nsample/converted.json", notAChart), missing},
+      {"no chart named", "", [] {}, refused("", "the replay names none"), missing},
+      {"a song folder linked out of the tree", "assets/sm/linked/converted.json",
+       [&] { fs::create_directory_symlink(out, root / "assets" / "sm" / "linked"); },
+       "asset id refused, it leads outside the asset folder: assets/sm/linked", missing},
+      {"a chart linked out of the tree", "assets/sm/hostile/converted.json",
+       [&] {
+         fs::create_directories(hostile);
+         fs::create_symlink(out / "converted.json", hostile / "converted.json");
+       },
+       "asset id refused, it leads outside the asset folder: assets/sm/hostile/converted.json", unread},
+      {"a chart linked to a device", "assets/sm/hostile/converted.json",
+       [&] {
+         fs::create_directories(hostile);
+         fs::create_symlink("/dev/zero", hostile / "converted.json");
+       },
+       "asset id refused, it leads outside the asset folder: assets/sm/hostile/converted.json", unread},
+      {"a chart that is a pipe", "assets/sm/hostile/converted.json",
+       [&] {
+         fs::create_directories(hostile);
+         ASSERT_EQ(::mkfifo((hostile / "converted.json").c_str(), 0600), 0);
+       },
+       "The replay's chart assets/sm/hostile/converted.json " + irregular, unread},
+      {"a chart that is a folder", "assets/sm/hostile/converted.json",
+       [&] { fs::create_directories(hostile / "converted.json"); },
+       "The replay's chart assets/sm/hostile/converted.json " + irregular, unread},
+      {"a chart one byte past the bound", overBound,
+       [&] {
+         replaceFile("assets/sm/hostile/converted.json", "{}");
+         fs::resize_file(hostile / "converted.json", Song::MAX_CHART_BYTES + 1);
+       },
+       "The replay's chart assets/sm/hostile/converted.json cannot be read: it is larger than " +
+           std::to_string(Song::MAX_CHART_BYTES) + " bytes; the replay is not played",
+       unread},
+      {"a song name that leads to another folder's file", "assets/sm/smsample/converted.json", [] {},
+       "The replay's song \"../smsample/smsample\" names no StepMania file of assets/sm/smsample: it holds a path "
+       "separator",
+       "SM Replays: Make sure that the SM file is called assets/sm/smsample/../smsample/smsample.sm!\nAs I couldn't "
+       "read it.",
+       "../smsample/smsample"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    fs::remove(root / "assets" / "sm" / "linked");
+    fs::remove_all(hostile);
+    row.make();
+    OpenWatch watch(out);
+    ASSERT_TRUE(watch.watching()) << std::strerror(errno);
+    const size_t start = slots.loggedLines().size();
+    ReplayData data = smReplay(row.chartPath);
+    data.songName = row.song;
+    auto screen = choose(&data);
+    EXPECT_EQ(requested(), screen) << "the screen stays";
+    EXPECT_FALSE(PlayState::loadRep);
+    EXPECT_EQ(PlayState::rep, nullptr);
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0], row.alert);
+    // The screen's own lines (the replay listed and read) and the alert's
+    // aside, the one line of the refusal.
+    std::vector<std::string> said;
+    for (const std::string& line : linesSince(start))
+      if (line.rfind("alert: ", 0) != 0) said.push_back(line);
+    EXPECT_EQ(said, std::vector<std::string>{row.line});
+    EXPECT_EQ(watch.opened(), std::vector<std::string>{}) << "a file outside the tree was opened";
   }
 }
 
