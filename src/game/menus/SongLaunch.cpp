@@ -18,6 +18,10 @@ bool SongLaunch::prepare(const std::vector<std::string>& playlist, int difficult
   PlayState::storyPlaylist = playlist;
   PlayState::storyDifficulty = difficulty;
   PlayState::isStoryMode = storyMode;
+  // These charts are the game's own JSON, never a StepMania folder's: a
+  // StepMania song played before must not lend them its folder (its script,
+  // its music).
+  PlayState::isSM = false;
   PlayState::songMultiplier = 1;
   PlayState::sicks = PlayState::bads = PlayState::shits = PlayState::goods = 0;
   PlayState::campaignMisses = 0;

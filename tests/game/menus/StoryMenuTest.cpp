@@ -70,6 +70,12 @@ TEST_F(StoryMenuTest, WeeksWrapTheDifficultyWrapsAndALockedWeekCannotStart) {
 }
 
 TEST_F(StoryMenuTest, AcceptingWeekZeroOnHardStartsItsSong) {
+  // As free play leaves it after a StepMania song.
+  struct Restore {
+    ~Restore() { PlayState::isSM = false; }
+  } restore;
+  PlayState::isSM = true;
+  PlayState::pathToSm = "assets/sm/smsample";
   auto menu = h.open(std::make_shared<StoryMenuState>());
   ASSERT_TRUE(until([&] { return current<StoryMenuState>() == menu; }));
   seconds(1.1);
@@ -87,6 +93,7 @@ TEST_F(StoryMenuTest, AcceptingWeekZeroOnHardStartsItsSong) {
   EXPECT_TRUE(plays[0].storyMode);
   EXPECT_EQ(plays[0].week, 0);
   EXPECT_EQ(plays[0].song, "drellwinter");
+  EXPECT_FALSE(PlayState::isSM) << "the week's song would take the StepMania song's folder";
 }
 
 TEST_F(StoryMenuTest, WeekTitlesGlideByTheFrameCapAndNeverDivideByZero) {
