@@ -396,14 +396,22 @@ TEST_F(ModchartStateTest, AHookThatRunsForeverIsStoppedAndNotCalledAgain) {
     function update() updates = (updates or 0) + 1 while true do end end
     function beatHit() while true do pcall(function() while true do end end) end end
     function stepHit(step) lastStep = step local n = 0 for i = 1, 100000 do n = n + i end end)");
+  // Each call in a frame of its own, as the game makes them: the calls of
+  // one frame share its time.
+  host->endFrame();
   EXPECT_NE(host->callLua("update", {kit::Value(0.1)}).asInt(), 0);
   EXPECT_NE(host->lastError().find("budget"), std::string::npos) << host->lastError();
   // Catching the stop does not let the script carry on.
+  host->endFrame();
   EXPECT_NE(host->callLua("beatHit", {kit::Value(4)}).asInt(), 0);
   // Other hooks, with work well inside the budget, run on every call.
-  for (int step = 1; step <= 30; ++step) EXPECT_EQ(host->callLua("stepHit", {kit::Value(step)}).asInt(), 0);
+  for (int step = 1; step <= 30; ++step) {
+    host->endFrame();
+    EXPECT_EQ(host->callLua("stepHit", {kit::Value(step)}).asInt(), 0) << host->lastError();
+  }
   EXPECT_EQ(host->getVar("lastStep", "").asInt(), 30);
   // The runaway hook is left alone from then on.
+  host->endFrame();
   host->executeState("update", {kit::Value(0.1)});
   EXPECT_EQ(host->getVar("updates", "").asInt(), 1);
   ScriptBudget::limits = limits;

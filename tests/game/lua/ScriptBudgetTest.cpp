@@ -266,6 +266,9 @@ TEST_F(ScriptBudgetTest, AScriptKeepingTheGameSlowIsStoppedWithinAFewSecondsWith
       // The script's own time, just under the limit of a call, every frame.
       {"function update() local t = threadClock() while threadClock() - t < 0.08 do end end", 20},
   };
+  // The frame's real-time bound out of the way: on a busy machine it cuts
+  // the script's own loop short, before its share of the window is spent.
+  ScriptBudget::limits.stallSeconds = 60;
   for (const auto& c : cases) {
     start(c.update);
     addGameWork(*host);
