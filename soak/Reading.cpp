@@ -49,6 +49,7 @@ Reading reading(const RawReading& raw, HeapForm form) {
   r.glPrograms = raw.glPrograms;
   r.soundSources = static_cast<double>(raw.soundSources);
   r.soundBuffers = static_cast<double>(raw.soundBuffers);
+  r.cachedSoundBuffers = static_cast<double>(raw.cachedSoundBuffers);
   return r;
 }
 

@@ -53,6 +53,8 @@ struct RawReading {
   // Objects alive.
   size_t soundSources = 0;
   size_t soundBuffers = 0;
+  // Of them, one for each short sound the run has played, kept for good.
+  size_t cachedSoundBuffers = 0;
   int glTextures = 0;
   int glPrograms = 0;
   size_t graphics = 0;  // records of the graphic cache

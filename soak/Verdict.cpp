@@ -23,15 +23,23 @@ const Memory kMemory[] = {
     {"outside the heap", &Reading::outsideKb, kMaxOutsideKbPerSong, kMaxOutsideKbPerReplay},
 };
 
-const struct {
+struct Count {
   const char* what;
   double Reading::*count;
-} kCounts[] = {
+  double Reading::*leftOut = nullptr;  // a part judged by another rule
+  double of(const Reading& r) const { return r.*count - (leftOut ? r.*leftOut : 0); }
+};
+const Count kCounts[] = {
     {"threads", &Reading::threads},
     {"GL textures", &Reading::glTextures},
     {"GL programs", &Reading::glPrograms},
     {"sound sources", &Reading::soundSources},
-    {"sound buffers", &Reading::soundBuffers},
+    {"sound buffers", &Reading::soundBuffers, &Reading::cachedSoundBuffers},
+};
+// Judged where nothing new played between: a cache that keeps what each
+// song new to the run brings, bounded by what the run meets.
+const Count kCachedCounts[] = {
+    {"cached sound buffers", &Reading::cachedSoundBuffers},
 };
 
 void likeForLike(const std::vector<Reading>& readings, Verdict& verdict) {
@@ -55,7 +63,7 @@ void likeForLike(const std::vector<Reading>& readings, Verdict& verdict) {
       verdict.judgements.push_back({Rule::LikeForLike, m.what, "kB per song", (b.*m.kb - a.*m.kb) / songs, m.perSong,
                                     place.first, place.second, songs});
     replays += b.play - a.play;
-    for (size_t c = 0; c < std::size(kCounts); ++c) counts[c] += b.*kCounts[c].count - a.*kCounts[c].count;
+    for (size_t c = 0; c < std::size(kCounts); ++c) counts[c] += kCounts[c].of(b) - kCounts[c].of(a);
     heldBase += a.heldKb;
     heldGrowth += b.heldKb - a.heldKb;
   }
@@ -80,6 +88,7 @@ bool nothingNewBetween(const std::vector<Reading>& readings, size_t from, size_t
 void nothingNew(const std::vector<Reading>& readings, Verdict& verdict) {
   struct Sum {
     double kb[std::size(kMemory)] = {};
+    double counts[std::size(kCachedCounts)] = {};
     int intervals = 0;
   };
   // From the place's first play, and from its later plays: the first play's
@@ -94,8 +103,10 @@ void nothingNew(const std::vector<Reading>& readings, Verdict& verdict) {
     if (at != previous.end() && nothingNewBetween(readings, at->second, i)) {
       Sum& sum = (readings[at->second].play < 1 ? fromFirst : places)[place];
       ++sum.intervals;
-      for (size_t m = 0; m < std::size(kMemory); ++m)
-        sum.kb[m] += r.*kMemory[m].kb - readings[at->second].*kMemory[m].kb;
+      const Reading& before = readings[at->second];
+      for (size_t m = 0; m < std::size(kMemory); ++m) sum.kb[m] += r.*kMemory[m].kb - before.*kMemory[m].kb;
+      for (size_t c = 0; c < std::size(kCachedCounts); ++c)
+        sum.counts[c] += kCachedCounts[c].of(r) - kCachedCounts[c].of(before);
     }
     previous[place] = i;
   }
@@ -105,6 +116,10 @@ void nothingNew(const std::vector<Reading>& readings, Verdict& verdict) {
     for (size_t m = 0; m < std::size(kMemory); ++m)
       verdict.judgements.push_back({Rule::NothingNew, kMemory[m].what, "kB per play again",
                                     sum.kb[m] / sum.intervals, kMemory[m].perReplay, place.first, place.second,
+                                    sum.intervals});
+    for (size_t c = 0; c < std::size(kCachedCounts); ++c)
+      verdict.judgements.push_back({Rule::NothingNew, kCachedCounts[c].what, "per play again",
+                                    sum.counts[c] / sum.intervals, kMaxCountPerReplay, place.first, place.second,
                                     sum.intervals});
   }
 }

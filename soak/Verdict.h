@@ -27,7 +27,13 @@
 //   buffers), summed over the places from their second plays to their
 //   last: less than one per play again, as something left behind by any
 //   song adds one at every later play of every place, and a reading that
-//   meets one on its way out adds less.
+//   meets one on its way out adds less. The buffers the sound cache's
+//   sounds hold are left out: the cache keeps one for each short sound
+//   played in the run, so a song new to the run that plays a sound no
+//   earlier song did adds one for good. They are judged where nothing new
+//   played between, where that cache has nothing new to keep, by the same
+//   limit per play again (a cache that keeps a sound anew at each play
+//   adds one there every time).
 // - the whole run held: what the game holds, at the places' last plays
 //   against their second plays, summed over the places.
 
@@ -63,6 +69,8 @@ struct Reading {
   double glPrograms = 0;
   double soundSources = 0;
   double soundBuffers = 0;
+  // Of them, those the sound cache's sounds hold.
+  double cachedSoundBuffers = 0;
 };
 
 enum class Rule { LikeForLike, NothingNew, Counts, WholeRun };

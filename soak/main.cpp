@@ -65,6 +65,7 @@
 #include "Verdict.h"
 #include "platform/app/Alert.h"
 #include "platform/audio/AudioDevice.h"
+#include "platform/audio/SoundCache.h"
 #include "platform/core/HeldBytes.h"
 #include "platform/core/Log.h"
 #include "platform/gfx/BitmapData.h"
@@ -379,6 +380,7 @@ soak::RawReading readProcess() {
   raw.largeBytes = driverHeap::largeBytes();
   raw.soundSources = kit::AudioDevice::liveSources();
   raw.soundBuffers = kit::AudioDevice::liveBuffers();
+  raw.cachedSoundBuffers = kit::SoundCache::shared().deviceBuffers();
   raw.glTextures = kit::GLBackend::bitmapTextureCount();
   raw.glPrograms = kit::GLBackend::programCount();
   raw.graphics = pxe::PxG::bitmap ? pxe::PxG::bitmap->size() : 0;
@@ -469,13 +471,14 @@ class Run {
     std::printf(
         "song %3zu/%d  %-12s %-6s %-10s %-7s %-4s  RSS %8ld kB (anonymous %8ld kB, sanitizer's %8ld kB)  heap %8.2f MB "
         "(driver %7.2f MB, large blocks %7.2f MB)  outside the heap %8.0f kB  held by the game %8.0f kB  "
-        "pixels %6.1f MB  textures %6.1f MB  GL buffers %5.1f MB  sources/buffers %zu/%zu  GL textures %d  GL programs %d  "
+        "pixels %6.1f MB  textures %6.1f MB  GL buffers %5.1f MB  sources/buffers %zu/%zu (cached %zu)  "
+        "GL textures %d  GL programs %d  "
         "graphics %zu  threads %d  stack depot %ld stacks %ld MB  game %6.1f s  frames %5lld  wall %6.1f s  notes %d/%d  "
         "missed %d  shit %d  warnings %d  errors %d%s%s\n",
         samples.size(), options_.songs, song.c_str(), difficultyName(launch.difficulty), wayName(launch.way),
         launch.realClock ? "real" : "stepped", ok ? "ok" : "FAIL", s.raw.totalKb, s.raw.anonymousKb, s.raw.sanitizerKb,
         f.heapMb, f.driverMb, f.largeMb, f.outsideKb, f.heldKb, f.pixelsMb, f.textureMb, f.glBufferMb, s.raw.soundSources, s.raw.soundBuffers,
-        s.raw.glTextures, s.raw.glPrograms, s.raw.graphics, s.raw.threads, s.raw.depotStacks, s.raw.depotMb, (game_.clockMs() - songClock_) / 1000.0, static_cast<long long>(game_.frames() - songFrames_),
+        s.raw.cachedSoundBuffers, s.raw.glTextures, s.raw.glPrograms, s.raw.graphics, s.raw.threads, s.raw.depotStacks, s.raw.depotMb, (game_.clockMs() - songClock_) / 1000.0, static_cast<long long>(game_.frames() - songFrames_),
         secondsSince(songStart_), outcome.judged, outcome.chartNotes, outcome.missed, outcome.shits, warnings, errors,
         ok ? "" : ": ", failure.c_str());
     std::fflush(stdout);
@@ -557,12 +560,13 @@ void printVerdict(const soak::Verdict& verdict, const std::vector<std::string>& 
   for (const soak::Judgement& j : verdict.judgements)
     if (j.rule == soak::Rule::NothingNew) {
       char figure[64];
-      std::snprintf(figure, sizeof figure, "%s %+.1f", j.what.c_str(), j.value);
+      std::snprintf(figure, sizeof figure, "%s %+.1f%s", j.what.c_str(), j.value,
+                    j.unit.rfind("kB", 0) == 0 ? " kB" : "");
       std::string& line = replayed[{j.launch, j.song}];
       line += (line.empty() ? "" : ", ") + std::string(figure);
     }
   for (const auto& [place, line] : replayed)
-    std::printf("soak: %snothing new between at %s (kB per play again): %s\n", indent,
+    std::printf("soak: %snothing new between at %s (per play again): %s\n", indent,
                 placeName(place.first, place.second, launches).c_str(),
                 line.c_str());
   std::set<std::pair<soak::Rule, std::string>> rules;

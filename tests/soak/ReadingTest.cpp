@@ -15,7 +15,7 @@ struct Stated {
   double heapKb, driverKb, largeKb;
   long depotStacks, depotMb;
   double pixelsKb, textureKb, glBufferKb;
-  size_t soundSources, soundBuffers;
+  size_t soundSources, soundBuffers, cachedSoundBuffers;
   int glTextures, glPrograms;
   size_t graphics;
 
@@ -35,6 +35,7 @@ struct Stated {
             .glBufferBytes = bytes(glBufferKb),
             .soundSources = soundSources,
             .soundBuffers = soundBuffers,
+            .cachedSoundBuffers = cachedSoundBuffers,
             .glTextures = glTextures,
             .glPrograms = glPrograms,
             .graphics = graphics};
@@ -49,7 +50,7 @@ struct Stated {
 const Stated kDistinct = {.totalKb = 700001, .anonymousKb = 500000, .sanitizerKb = 300000, .threads = 31,
                           .heapKb = 81920.5, .driverKb = 20480.25, .largeKb = 4096.75, .depotStacks = 12000,
                           .depotMb = 7, .pixelsKb = 1536.5, .textureKb = 6144.5, .glBufferKb = 768.25,
-                          .soundSources = 5, .soundBuffers = 9, .glTextures = 17, .glPrograms = 23, .graphics = 41};
+                          .soundSources = 5, .soundBuffers = 9, .cachedSoundBuffers = 6, .glTextures = 17, .glPrograms = 23, .graphics = 41};
 // At the size of a drawn song under the sanitizers: hundreds of MB, odd
 // numbers of bytes (235113293, 62830719, 201714303; 125619713, 50227097,
 // 104961), which a float or a count of whole kB would not keep.
@@ -57,12 +58,12 @@ const Stated kDrawnSong = {.totalKb = 683600, .anonymousKb = 443536, .sanitizerK
                            .heapKb = 229602.8251953125, .driverKb = 61358.1240234375, .largeKb = 196986.6240234375,
                            .depotStacks = 24817, .depotMb = 5, .pixelsKb = 122675.5009765625,
                            .textureKb = 49049.8994140625, .glBufferKb = 102.5009765625,
-                           .soundSources = 2, .soundBuffers = 10, .glTextures = 13, .glPrograms = 4, .graphics = 29};
+                           .soundSources = 2, .soundBuffers = 10, .cachedSoundBuffers = 7, .glTextures = 13, .glPrograms = 4, .graphics = 29};
 // A heap of gigabytes: its bytes past what 32 bits hold.
 const Stated kGigabytes = {.totalKb = 3801234, .anonymousKb = 3456789, .sanitizerKb = 2890123, .threads = 14,
                            .heapKb = 2411724.5, .driverKb = 1992294.25, .largeKb = 102400.75, .depotStacks = 61234,
                            .depotMb = 17, .pixelsKb = 40960.5, .textureKb = 215040.25, .glBufferKb = 2048.5,
-                           .soundSources = 3, .soundBuffers = 12, .glTextures = 211, .glPrograms = 19, .graphics = 187};
+                           .soundSources = 3, .soundBuffers = 12, .cachedSoundBuffers = 8, .glTextures = 211, .glPrograms = 19, .graphics = 187};
 
 // The game's heap and anonymous memory leave the driver's blocks out; the
 // depot counts 256 bytes a stack. Outside the heap, under the sanitizer:
@@ -123,6 +124,7 @@ TEST(SoakReading, RawFiguresConvertToTheVerdictsUnitsInEitherForm) {
     EXPECT_EQ(r.glPrograms, s.glPrograms);
     EXPECT_EQ(r.soundSources, static_cast<double>(s.soundSources));
     EXPECT_EQ(r.soundBuffers, static_cast<double>(s.soundBuffers));
+    EXPECT_EQ(r.cachedSoundBuffers, static_cast<double>(s.cachedSoundBuffers));
   }
 }
 

@@ -150,6 +150,55 @@ TEST(SoakVerdict, EachRuleFailsJustPastItsLimitAndPassesAtIt) {
   }
 }
 
+// The sound cache keeps a buffer for each short sound the run has played:
+// a song new to the run adds one for each sound no earlier song played, for
+// good, which the counts leave out. Where nothing new played between, the
+// cache has nothing new to keep: there its buffers are held to the counts'
+// limit, and the other buffers everywhere as before.
+TEST(SoakVerdict, TheSoundCachesBuffersAreJudgedWhereNothingNewPlaysBetween) {
+  const double count = kMaxCountPerReplay, past = count + 1.0 / 16;
+  const auto buffers = [](double cached, double other) {
+    return [=](Reading& r) {
+      r.cachedSoundBuffers += cached;
+      r.soundBuffers += cached + other;
+    };
+  };
+  // A place played twice, then a new launch, then the place again: one play
+  // again, a song new to the run between.
+  const auto newBetween = [](const MadeUpRun::Change& change) {
+    return MadeUpRun().play(0).play(0).play(1, 1, change).play(0);
+  };
+  // A launch played twice in a row: nothing new between.
+  const auto inARow = [](const MadeUpRun::Change& change) { return MadeUpRun().play(1).play(0).play(0, 1, change); };
+  const struct {
+    const char* name;
+    MadeUpRun run;
+    Rule rule;
+    const char* what;
+    double value;
+    bool fails;
+  } cases[] = {
+      {"a new song's sounds kept by the cache", newBetween(buffers(5, 0)), Rule::Counts, "sound buffers", 0, false},
+      {"other buffers at the limit besides", newBetween(buffers(5, count)), Rule::Counts, "sound buffers", count,
+       false},
+      {"other buffers past the limit besides", newBetween(buffers(5, past)), Rule::Counts, "sound buffers", past,
+       true},
+      {"cached again at the limit", inARow(buffers(count, 0)), Rule::NothingNew, "cached sound buffers", count, false},
+      {"cached again past the limit", inARow(buffers(past, 0)), Rule::NothingNew, "cached sound buffers", past, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Verdict verdict = judge(c.run.readings);
+    const Judgement* j = verdict.worst(c.rule, c.what);
+    ASSERT_NE(j, nullptr);
+    EXPECT_DOUBLE_EQ(j->value, c.value);
+    EXPECT_EQ(j->unit, "per play again");
+    std::set<std::pair<Rule, std::string>> expected;
+    if (c.fails) expected.emplace(c.rule, c.what);
+    EXPECT_EQ(failed(verdict), expected);
+  }
+}
+
 TEST(SoakVerdict, WholeRunHeldFailsJustPastItsPart) {
   const struct {
     double percent;

@@ -28,6 +28,11 @@ uint32_t PcmData::deviceBuffer() const {
   return buffer_;
 }
 
+bool PcmData::holdsDeviceBuffer() const {
+  std::lock_guard lock(mutex_);
+  return buffer_ != 0 && generation_ == AudioDevice::generation();
+}
+
 double PcmData::peak(int channel, int64_t frame, int64_t frames) const {
   if (channel >= channels_) channel = channels_ - 1;
   int64_t end = std::min(frame + frames, this->frames());

@@ -25,6 +25,8 @@ class PcmData {
   // The device buffer holding these frames, made on first use for the open
   // device; 0 when none can be made.
   uint32_t deviceBuffer() const;
+  // Whether that buffer is alive on the open device.
+  bool holdsDeviceBuffer() const;
   // Largest absolute sample of one channel over `frames` frames from
   // `frame`, in 0..1.
   double peak(int channel, int64_t frame, int64_t frames) const;

@@ -170,6 +170,11 @@ std::string Sound::artist() const {
   return d ? d->artist : std::string();
 }
 
+bool Sound::holdsDeviceBuffer() const {
+  auto d = data();
+  return d && d->pcm && d->pcm->holdsDeviceBuffer();
+}
+
 std::shared_ptr<SoundChannel> Sound::play(double startTime, int loops, const SoundTransform& transform) {
   auto channel = std::make_shared<SoundChannel>(SoundChannel::Key{}, data(), startTime, loops, transform);
   if (!channel->begin()) return nullptr;

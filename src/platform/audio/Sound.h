@@ -62,6 +62,10 @@ class Sound : public Object, public EventDispatcher {
   // From the stream's comments; empty when absent.
   std::string title() const;
   std::string artist() const;
+  // Whether its decoded audio holds a buffer on the open audio device, made
+  // at its first play and kept while the sound lives. A streamed sound never
+  // does: its buffers belong to the channels playing it.
+  bool holdsDeviceBuffer() const;
 
   // Plays from startTime (ms) and then `loops` more times from startTime.
   // Null when the sound cannot be played now (no free source on the device).

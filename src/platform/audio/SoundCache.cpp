@@ -1,5 +1,9 @@
 #include "platform/audio/SoundCache.h"
 
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
 namespace kit {
 
 SoundCache& SoundCache::shared() {
@@ -62,6 +66,26 @@ void SoundCache::remove(const std::string& id) {
 void SoundCache::clear() {
   std::lock_guard lock(mutex_);
   entries_.clear();
+}
+
+size_t SoundCache::deviceBuffers() {
+  std::vector<std::shared_ptr<Sound>> sounds;
+  {
+    std::lock_guard lock(mutex_);
+    for (const auto& [id, entry] : entries_) {
+      // A load still running has made no buffer yet, and one that failed none.
+      if (entry.wait_for(std::chrono::seconds(0)) != std::future_status::ready) continue;
+      try {
+        if (auto sound = entry.get()) sounds.push_back(std::move(sound));
+      } catch (...) {
+      }
+    }
+  }
+  // One sound may be kept under two ids.
+  std::sort(sounds.begin(), sounds.end());
+  sounds.erase(std::unique(sounds.begin(), sounds.end()), sounds.end());
+  return static_cast<size_t>(
+      std::count_if(sounds.begin(), sounds.end(), [](const auto& s) { return s->holdsDeviceBuffer(); }));
 }
 
 }  // namespace kit

@@ -27,6 +27,10 @@ class SoundCache {
   void put(const std::string& id, std::shared_ptr<Sound> sound);
   void remove(const std::string& id);
   void clear();
+  // The audio device's buffers held by the sounds it keeps: one for each
+  // short sound played since it was loaded, kept for as long as the cache
+  // keeps the sound, so bounded by the distinct ids asked for.
+  size_t deviceBuffers();
 
  private:
   std::mutex mutex_;

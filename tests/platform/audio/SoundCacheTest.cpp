@@ -5,7 +5,10 @@
 
 #include "AudioTestSupport.h"
 #include "platform/assets/Assets.h"
+#include "platform/audio/Audio.h"
+#include "platform/audio/AudioDevice.h"
 #include "platform/audio/SoundCache.h"
+#include "platform/audio/SoundChannel.h"
 
 using audiotest::encodeOgg;
 using audiotest::LogCapture;
@@ -93,6 +96,54 @@ TEST_F(SoundCacheTest, TwoThreadsShareOneLoadPerId) {
   }
   EXPECT_EQ(distinct.size(), ids.size());
   EXPECT_EQ(log.lines().size(), 6u) << "each missing id was loaded once";
+}
+
+// What the cache's sounds add to the device's buffers, as it counts them:
+// one for each short sound from its first play on, however often it plays
+// and under however many ids; none for a streamed sound once its channel is
+// done; none left from a device closed since.
+TEST_F(SoundCacheTest, CountsTheDeviceBuffersItsSoundsHold) {
+  kit::Audio::shutdown();
+  ASSERT_TRUE(kit::Audio::hasDevice()) << "tests run with ALSOFT_DRIVERS=null";
+  dir_.write("sounds/a.ogg", encodeOgg(tone(80), 1, 44100));
+  dir_.write("sounds/b.ogg", encodeOgg(tone(60), 1, 44100));
+  ASSERT_EQ(kit::AudioDevice::liveBuffers(), 0u);
+  auto playOnce = [](const std::shared_ptr<Sound>& sound) {
+    auto channel = sound->play();
+    ASSERT_TRUE(channel);
+    channel->stop();
+  };
+  {
+    SoundCache cache;
+    auto a = cache.get("sounds/a.ogg");
+    auto b = cache.get("sounds/b.ogg");
+    cache.put("sounds/a-again.ogg", a);
+    auto streamed = Sound::fromBytes(encodeOgg(tone(300), 1, 44100), "streamed", Sound::Loading::Stream);
+    cache.put("streamed", streamed);
+    cache.get("sounds/none.ogg");  // missing: silent
+    EXPECT_EQ(cache.deviceBuffers(), 0u) << "none before a first play";
+
+    const struct {
+      const char* name;
+      std::shared_ptr<Sound> sound;
+      size_t cached;
+    } plays[] = {{"a", a, 1}, {"a again", a, 1}, {"streamed", streamed, 1}, {"b", b, 2}};
+    for (const auto& p : plays) {
+      SCOPED_TRACE(p.name);
+      playOnce(p.sound);
+      EXPECT_EQ(cache.deviceBuffers(), p.cached);
+      EXPECT_EQ(kit::AudioDevice::liveBuffers(), p.cached);
+    }
+
+    kit::Audio::shutdown();
+    ASSERT_TRUE(kit::Audio::hasDevice());
+    EXPECT_EQ(cache.deviceBuffers(), 0u) << "the closed device's buffers went with it";
+    playOnce(b);
+    EXPECT_EQ(cache.deviceBuffers(), 1u);
+    EXPECT_EQ(kit::AudioDevice::liveBuffers(), 1u);
+  }
+  EXPECT_EQ(kit::AudioDevice::liveBuffers(), 0u) << "the buffers go with the cache's sounds";
+  kit::Audio::shutdown();
 }
 
 TEST(SoundCacheShared, IsOneInstance) { EXPECT_EQ(&SoundCache::shared(), &SoundCache::shared()); }
