@@ -35,7 +35,7 @@ std::shared_ptr<const AudioData> AudioData::load(const AudioOrigin& origin, cons
       return nullptr;
     }
     if (!decoder->damage().empty())
-      logWarning("sound \"" + label + "\": damaged audio data (" + decoder->damage() + "), it ends there");
+      logWarning("sound \"" + logQuote(label) + "\": damaged audio data (" + decoder->damage() + "), it ends there");
     data->streamed = true;
     data->origin = origin;
     data->frames = decoder->frames();
@@ -51,7 +51,7 @@ std::shared_ptr<const AudioData> AudioData::load(const AudioOrigin& origin, cons
     return nullptr;
   }
   if (damaged || !decoder->damage().empty())
-    logWarning("sound \"" + label + "\": " + damage + ", only its first " +
+    logWarning("sound \"" + logQuote(label) + "\": " + damage + ", only its first " +
                std::to_string(static_cast<int64_t>(data->lengthMs())) + " ms play");
   data->pcm = std::make_shared<PcmData>(std::move(samples), data->channels, data->sampleRate);
   return data;

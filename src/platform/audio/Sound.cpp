@@ -27,7 +27,7 @@ std::shared_ptr<const AudioData> loadFile(const std::filesystem::path& path, con
                                           Sound::Loading loading) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) {
-    logWarning("sound \"" + label + "\": file not found; it plays as silence");
+    logWarning("sound \"" + logQuote(label) + "\": file not found; it plays as silence");
     return nullptr;
   }
   AudioOrigin origin;
