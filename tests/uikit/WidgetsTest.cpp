@@ -263,10 +263,12 @@ TEST_F(InputTextTest, FocusMovesBetweenFieldsAndLeavesOnAClickElsewhere) {
   EXPECT_TRUE(a->hasFocus());
   type("bcdef");
   EXPECT_EQ(a->text(), "abc") << "at most three characters";
-  // Counted in characters, not bytes: three of two bytes each fit.
+  // Counted in characters, not bytes: letters of two bytes each fit, one
+  // at a time, up to the third.
   key(PxKey::BACKSPACE);
   key(PxKey::BACKSPACE);
-  type("éè");
+  type("é");
+  type("è");
   EXPECT_EQ(a->text(), "aéè");
   type("à");
   EXPECT_EQ(a->text(), "aéè");

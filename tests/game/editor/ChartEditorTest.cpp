@@ -341,6 +341,9 @@ TEST_F(ChartEditorTest, EventCommandsGivenTwiceKeepOneEventOfEachName) {
     return n;
   };
   ASSERT_EQ(names(), std::vector<std::string>{"Init BPM"});
+  pxe::PxG::sound->music->set_time(0);  // an added event is named after the beat played
+  h.updates(2);
+  ASSERT_DOUBLE_EQ(editor->curDecimalBeat, 0);
   editor->addEvent();
   editor->addEvent();
   EXPECT_EQ(names(), (std::vector<std::string>{"Init BPM", "New Event 0"}));
