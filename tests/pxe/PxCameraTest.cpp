@@ -139,6 +139,40 @@ TEST_F(CameraTest, ScrollBoundsNarrowerThanTheViewPinTheUpperBound) {
   EXPECT_DOUBLE_EQ(cam->scroll->x(), 5000 + 320 - 1280);
 }
 
+// Each of the four bounds alone, at zoom 1 and at zoom 2 (where the hidden
+// margin is 320 across and 180 down): a scroll at the bound stays, one
+// past it comes back to it, and the other axis is left alone.
+TEST_F(CameraTest, EachScrollBoundHoldsAloneOnItsOwnAxis) {
+  enum Bound { MinX, MaxX, MinY, MaxY };
+  struct Case {
+    Bound bound;
+    double zoom;
+    double at;  // the scroll the bound allows at most (or at least)
+  };
+  const Case cases[] = {
+      {MinX, 1, 100},  {MaxX, 1, 5000 - 1280}, {MinY, 1, 100},  {MaxY, 1, 5000 - 720},
+      {MinX, 2, -220}, {MaxX, 2, 5000 + 320 - 1280}, {MinY, 2, -80}, {MaxY, 2, 5000 + 180 - 720},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "bound " << c.bound << " zoom " << c.zoom);
+    cam->minScrollX = cam->maxScrollX = cam->minScrollY = cam->maxScrollY = std::nullopt;
+    std::optional<double>* bound[] = {&cam->minScrollX, &cam->maxScrollX, &cam->minScrollY, &cam->maxScrollY};
+    *bound[c.bound] = c.bound == MinX || c.bound == MinY ? 100 : 5000;
+    cam->set_zoom(c.zoom);
+    const bool onX = c.bound == MinX || c.bound == MaxX;
+    const double past = c.bound == MinX || c.bound == MinY ? -1 : 1;
+    for (double scroll : {c.at, c.at + past}) {
+      cam->scroll->set(onX ? scroll : 7, onX ? 7 : scroll);
+      cam->updateScroll();
+      EXPECT_DOUBLE_EQ(onX ? cam->scroll->x() : cam->scroll->y(), c.at) << scroll;
+      EXPECT_DOUBLE_EQ(onX ? cam->scroll->y() : cam->scroll->x(), 7) << scroll;
+    }
+    cam->scroll->set(c.at - past, c.at - past);  // inside: untouched
+    cam->updateScroll();
+    EXPECT_DOUBLE_EQ(onX ? cam->scroll->x() : cam->scroll->y(), c.at - past);
+  }
+}
+
 TEST_F(CameraTest, ZoomMarginsAndDefaultZoom) {
   cam->set_zoom(2);
   EXPECT_DOUBLE_EQ(cam->viewOffsetX, 320);

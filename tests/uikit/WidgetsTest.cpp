@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "WidgetHarness.h"
 #include "pxe/input/PxInputState.h"
 #include "pxe/input/PxKeyboard.h"
@@ -82,6 +84,8 @@ TEST_F(StepperTest, ValuesAreClampedAndShownWithTheirDecimals) {
       {0.1, 1, 1, 5000, 1, 9000, 5000, "5000.0"},  {0.1, 1, 0.1, 10, 1, 0, 0.1, "0.1"},
       {1, 0, -1000, 1000, 2, 12.75, 12.75, "12.75"}, {1, 0, -1000, 1000, 0, -1001, -1000, "-1000"},
       {1, 0, -1000, 1000, 0, 2.5, 2.5, "2"},        {0.1, 1, 0.1, 10, 1, 1.26, 1.26, "1.3"},
+      {0.1, 1, 1, 5000, 1, NAN, 1, "1.0"},          {1, 0, -1000, 1000, 0, 1000, 1000, "1000"},
+      {1, 0, -1000, 1000, 0, 1001, 1000, "1000"},   {1, 0, -1000, 1000, 0, -1000, -1000, "-1000"},
   };
   for (const auto& c : cases) {
     PxUINumericStepper stepper(0, 0, c.step, c.defaultValue, c.min, c.max, c.decimals);
@@ -187,6 +191,11 @@ TEST_F(DropDownTest, ALongListShowsAWindowThatTheWheelScrolls) {
   EXPECT_EQ(menu->currentScroll(), 15);
   wheel(1);
   EXPECT_EQ(menu->currentScroll(), 14);
+  wheel(14);
+  EXPECT_EQ(menu->currentScroll(), 0);
+  wheel(1);
+  EXPECT_EQ(menu->currentScroll(), 0) << "the first entry is the top";
+  wheel(-14);
   int shown = 0;
   for (auto& b : menu->list) shown += b->visible();
   EXPECT_EQ(shown, 5);
@@ -254,11 +263,20 @@ TEST_F(InputTextTest, FocusMovesBetweenFieldsAndLeavesOnAClickElsewhere) {
   EXPECT_TRUE(a->hasFocus());
   type("bcdef");
   EXPECT_EQ(a->text(), "abc") << "at most three characters";
+  // Counted in characters, not bytes: letters of two bytes each fit, one
+  // at a time, up to the third.
+  key(PxKey::BACKSPACE);
+  key(PxKey::BACKSPACE);
+  type("é");
+  type("è");
+  EXPECT_EQ(a->text(), "aéè");
+  type("à");
+  EXPECT_EQ(a->text(), "aéè");
   click(205, 303);
   EXPECT_FALSE(a->hasFocus());
   EXPECT_TRUE(b->hasFocus());
   type("x");
-  EXPECT_EQ(a->text(), "abc");
+  EXPECT_EQ(a->text(), "aéè");
   EXPECT_EQ(b->text(), "bx");
   click(900, 600);
   EXPECT_FALSE(b->hasFocus());

@@ -33,6 +33,14 @@ TEST_F(RatingsTest, FastPlaybackKeepsTheWindowsInRealTime) {
   EXPECT_EQ(Ratings::judgeNote(60, 0.8), "good");
   EXPECT_EQ(Ratings::judgeNote(60, 1.0), "good");
   EXPECT_EQ(Ratings::judgeNote(179, 2.0), "good");
+  // Slower playback judges as rate 1 does: the windows never narrow.
+  for (double rate : {0.5, 0.8, 1.0}) {
+    SCOPED_TRACE(rate);
+    EXPECT_EQ(Ratings::judgeNote(44.9, rate), "sick");
+    EXPECT_EQ(Ratings::judgeNote(45, rate), "good");
+    EXPECT_EQ(Ratings::judgeNote(134.9, rate), "bad");
+    EXPECT_EQ(Ratings::judgeNote(135, rate), "shit");
+  }
 }
 
 TEST_F(RatingsTest, WindowsDoNotWidenWithSafeFrames) {

@@ -21,6 +21,7 @@
 #include "pxe/system/frontEnds/SoundFrontEnd.h"
 #include "pxe/text/PxText.h"
 #include "pxe/ui/PxButton.h"
+#include "uikit/PxUICheckBox.h"
 #include "uikit/PxUIInputText.h"
 #include "uikit/PxUINumericStepper.h"
 #include "uikit/PxUITabMenu.h"
@@ -358,6 +359,35 @@ TEST_F(ChartEditorCommandsTest, ClearSectionEmptiesOnlyTheSectionPlayed) {
   press(button("Section", "Clear Section"));
   h.update();
   expectRows({{400, 0, 0, 1}, {3300, 2, 0, 3300 / kBeatMs}});
+}
+
+// Each alternate-animation box sets its own flag of the section played,
+// and a second click clears it; the other flag and the other sections stay.
+TEST_F(ChartEditorCommandsTest, EachAlternateAnimationBoxFlipsItsOwnFlagOfTheSectionPlayed) {
+  open(chartWith({{400, 0, 0}, {2000, 1, 0}}));
+  toSection(1);
+  struct Box {
+    std::shared_ptr<uikit::PxUICheckBox> box;
+    bool (SectionData::*flag)() const;
+    bool (SectionData::*other)() const;
+  };
+  const Box boxes[] = {{editor->check_CPUAltAnim, &SectionData::CPUAltAnim, &SectionData::playerAltAnim},
+                       {editor->check_playerAltAnim, &SectionData::playerAltAnim, &SectionData::CPUAltAnim}};
+  for (const Box& b : boxes) {
+    ASSERT_TRUE(b.box);
+    SCOPED_TRACE(b.box->name);
+    for (bool set : {true, false}) {
+      editor->UI_box->showTabId("Section");
+      h.update();
+      clickScreen(b.box->x() + 5, b.box->y() + 5);
+      h.update();
+      const auto sections = ChartingState::_song.sections();
+      EXPECT_EQ((sections[1].*b.flag)(), set);
+      EXPECT_FALSE((sections[1].*b.other)());
+      EXPECT_FALSE((sections[0].*b.flag)());
+      EXPECT_EQ(b.box->checked(), set);
+    }
+  }
 }
 
 // Swap Section trades each note of the section played between the two

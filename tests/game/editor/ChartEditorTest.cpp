@@ -37,6 +37,7 @@
 #include "pxe/system/PxSound.h"
 #include "pxe/system/frontEnds/SoundFrontEnd.h"
 #include "uikit/PxUICheckBox.h"
+#include "uikit/PxUIDropDownMenu.h"
 #include "uikit/PxUIInputText.h"
 #include "uikit/PxUINumericStepper.h"
 #include "uikit/PxUITabMenu.h"
@@ -329,6 +330,46 @@ TEST_F(ChartEditorTest, TempoEventsRetimeSectionsAndNotes) {
   EXPECT_DOUBLE_EQ(ChartingState::_song.events()[0].value, 140);
 }
 
+// Each event command given twice: a second Add at the same beat adds
+// nothing, a second Save replaces the event it saved, and removing the last
+// event leaves the chart's tempo as its one event.
+TEST_F(ChartEditorTest, EventCommandsGivenTwiceKeepOneEventOfEachName) {
+  open(chartWith({{400, 0, 0}}));
+  auto names = [] {
+    std::vector<std::string> n;
+    for (const Event& e : ChartingState::_song.events()) n.push_back(e.name);
+    return n;
+  };
+  ASSERT_EQ(names(), std::vector<std::string>{"Init BPM"});
+  pxe::PxG::sound->music->set_time(0);  // an added event is named after the beat played
+  h.updates(2);
+  ASSERT_DOUBLE_EQ(editor->curDecimalBeat, 0);
+  editor->addEvent();
+  editor->addEvent();
+  EXPECT_EQ(names(), (std::vector<std::string>{"Init BPM", "New Event 0"}));
+
+  editor->selectEvent("New Event 0");
+  editor->savedValue = "150";
+  editor->saveEvent();
+  editor->saveEvent();
+  EXPECT_EQ(names(), (std::vector<std::string>{"Init BPM", "New Event 0"}));
+  EXPECT_DOUBLE_EQ(ChartingState::_song.events()[1].value, 150);
+
+  editor->listOfEvents->set_selectedLabel("New Event 0");
+  editor->removeEvent();
+  EXPECT_EQ(names(), std::vector<std::string>{"Init BPM"});
+  for (int i = 0; i < 2; ++i) {
+    editor->listOfEvents->set_selectedLabel("Init BPM");
+    editor->removeEvent();
+    const auto events = ChartingState::_song.events();
+    ASSERT_EQ(events.size(), 1u) << i;
+    EXPECT_EQ(events[0].name, "Init BPM");
+    EXPECT_EQ(events[0].type, "BPM Change");
+    EXPECT_DOUBLE_EQ(events[0].position, 0);
+    EXPECT_DOUBLE_EQ(events[0].value, ChartingState::_song.bpm());
+  }
+}
+
 TEST_F(ChartEditorTest, NotesOutsideTheTempoMapAreKept) {
   SongData chart = chartWith({{400, 0, 0}});
   chart.setEvents({Event("Speed", 0, 2, "Scroll Speed Change")});
@@ -589,6 +630,77 @@ TEST_F(ChartEditorTest, KeysAndTheWheelDriveZoomSpeedSnapTabsAndPlayback) {
   EXPECT_EQ(lanes(), (std::vector<int>{4, 1}));
   h.tap(PxKey::V);
   EXPECT_EQ(lanes(), (std::vector<int>{0, 5}));
+}
+
+// Each end on its own: the zoom, the playback speed and the snap reach
+// their ends and a step more leaves them there; the other end is still
+// reached from there.
+TEST_F(ChartEditorTest, ZoomSpeedAndSnapStopAtEachEnd) {
+  open(chartWith({{400, 0, 0}}));
+  auto wheel = [&](int delta, int notches) {
+    withControl([&] {
+      for (int i = 0; i < notches; ++i) {
+        kit::MouseEvent e(kit::MouseEvent::MOUSE_WHEEL);
+        e.delta = delta;
+        h.input.stage->dispatchEvent(e);
+        h.update();
+      }
+    });
+  };
+  auto speedSteps = [&](int key, int times) {
+    h.press(PxKey::SHIFT);
+    for (int i = 0; i < times; ++i) h.tap(key);
+    h.release(PxKey::SHIFT);
+  };
+  auto snapSteps = [&](int key, int times) {
+    withControl([&] {
+      for (int i = 0; i < times; ++i) h.tap(key);
+    });
+  };
+  // 0.02 a notch from 0.4: 80 notches reach 2, 15 reach 0.1.
+  wheel(1, 80);
+  EXPECT_NEAR(editor->zoomFactor, 2, 1e-9);
+  wheel(1, 1);
+  EXPECT_NEAR(editor->zoomFactor, 2, 1e-9);
+  wheel(-1, 95);
+  EXPECT_NEAR(editor->zoomFactor, 0.1, 1e-9);
+  wheel(-1, 1);
+  EXPECT_NEAR(editor->zoomFactor, 0.1, 1e-9);
+
+  speedSteps(PxKey::RIGHT, 20);
+  EXPECT_NEAR(editor->speed, 3, 1e-9);
+  speedSteps(PxKey::RIGHT, 1);
+  EXPECT_NEAR(editor->speed, 3, 1e-9);
+  speedSteps(PxKey::LEFT, 29);
+  EXPECT_NEAR(editor->speed, 0.1, 1e-9);
+  speedSteps(PxKey::LEFT, 1);
+  EXPECT_NEAR(editor->speed, 0.1, 1e-9);
+
+  // From 1/16: three steps to 1/64, the finest; three to 1/4, the coarsest.
+  snapSteps(PxKey::RIGHT, 3);
+  EXPECT_EQ(editor->snap, 64);
+  snapSteps(PxKey::RIGHT, 1);
+  EXPECT_EQ(editor->snap, 64);
+  snapSteps(PxKey::LEFT, 6);
+  EXPECT_EQ(editor->snap, 4);
+  snapSteps(PxKey::LEFT, 1);
+  EXPECT_EQ(editor->snap, 4);
+}
+
+// The wheel scrolls the playback to the song's end and no further.
+TEST_F(ChartEditorTest, TheWheelStopsAtTheEndOfTheSong) {
+  open(chartWith({{400, 0, 0}}));
+  auto& music = pxe::PxG::sound->music;
+  ASSERT_TRUE(music);
+  ASSERT_GT(music->length(), 0);
+  editor->defaultSnap = false;  // the wheel moves by time, not to the next line
+  h.update();
+  music->set_time(music->length() - 1);
+  kit::MouseEvent e(kit::MouseEvent::MOUSE_WHEEL);
+  e.delta = -40;
+  h.input.stage->dispatchEvent(e);
+  h.update();
+  EXPECT_DOUBLE_EQ(music->time(), music->length());
 }
 
 TEST_F(ChartEditorTest, ADragWithControlSelectsEveryNoteInTheBox) {

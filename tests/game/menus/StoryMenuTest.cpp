@@ -67,6 +67,11 @@ TEST_F(StoryMenuTest, WeeksWrapTheDifficultyWrapsAndALockedWeekCannotStart) {
   EXPECT_FALSE(menu->selectedWeek);
   seconds(1.5);
   EXPECT_TRUE(plays.empty());
+  // Down from the last week is week 0 again, and down from there week 1.
+  tap(PxKey::DOWN);
+  EXPECT_EQ(menu->curWeek, 0);
+  tap(PxKey::DOWN);
+  EXPECT_EQ(menu->curWeek, 1);
 }
 
 TEST_F(StoryMenuTest, AcceptingWeekZeroOnHardStartsItsSong) {

@@ -485,6 +485,17 @@ TEST_F(PlayStateTest, HudStandsByTheScrollDirection) {
   }
 }
 
+// Health is held at 2, the full bar: at 2 it stays, past it it comes back.
+TEST_F(PlayStateTest, HealthIsHeldAtTwo) {
+  SKIP_WITHOUT_GENERATED_TREE();
+  open(chart("health", 120, json::array({{true, json::array()}})));
+  for (auto [set, held] : {std::pair{1.99, 1.99}, {2.0, 2.0}, {std::nextafter(2.0, 3.0), 2.0}, {7.5, 2.0}}) {
+    screen->health = set;
+    frames(1);
+    EXPECT_DOUBLE_EQ(screen->health, held) << set;
+  }
+}
+
 // The health bar's fill in whole percent: under 20 the HUD trembles, the
 // player's face shows its loss and, in four songs, the player idles
 // exhausted; under 50 those songs give it a tired idle; over 80 the

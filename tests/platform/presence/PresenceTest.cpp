@@ -180,6 +180,26 @@ TEST_F(PresenceTest, PingsAreAnsweredAndErrorsReported) {
   EXPECT_TRUE(kit::Presence::ready()) << "an error keeps the connection";
 }
 
+// A message of 64 KiB, the most the client takes, is answered; one byte
+// more ends the connection before the client holds it.
+TEST_F(PresenceTest, AMessageAtTheSizeLimitIsReadAndOneBytePastItIsRefused) {
+  constexpr size_t kLimit = 64 * 1024;
+  connectReady();
+  const std::string pad(kLimit - std::string(R"({"n":""})").size(), 'x');
+  server.send(3, R"({"n":")" + pad + R"("})");
+  kit::Presence::runCallbacks();
+  auto pong = server.read();
+  ASSERT_TRUE(pong) << "a ping of exactly the limit is answered";
+  EXPECT_EQ(pong->body, (json{{"n", pad}}));
+  EXPECT_TRUE(kit::Presence::ready());
+  EXPECT_EQ(heard.lines, std::vector<std::string>{"ready"});
+
+  server.send(3, R"({"n":")" + pad + R"(x"})");
+  kit::Presence::runCallbacks();
+  EXPECT_FALSE(kit::Presence::ready());
+  EXPECT_EQ(heard.lines, (std::vector<std::string>{"ready", "disconnected -1 oversized message from the chat client"}));
+}
+
 // However the connection ends, the disconnect handler hears it once and the
 // next servicing connects again with a new handshake.
 struct LossCase {

@@ -168,14 +168,19 @@ TEST(SharedObject, OpeningASlotRemovesTemporariesOfDeadWriters) {
       "other.json.tmp-" + dead + "-12",  // removed: any slot of the folder
       "pxe.json.tmp-" + alive + "-3",    // a running writer's
       "pxe.json.tmp-" + dead,            // not a temporary name
+      "pxe.json.tmp-" + dead + "-",      // nor without its count
       "notes.tmp-x-1",
       "sub/pxe.json.tmp-" + dead + "-0",  // another folder
+      // A process number of nine digits at most: none runs under this one.
+      "pxe.json.tmp-999999999-1",   // removed
+      "pxe.json.tmp-9999999999-1",  // one digit more: not a temporary name
   };
   for (const std::string& f : files) tmp.write(tmp.file(f), "partial");
   auto slot = SharedObject::getLocal("pxe");
   // The listing is sorted by name, so where the two process numbers fall
   // depends on their digits.
   std::vector<std::string> kept = {"notes.tmp-x-1", "pxe.json.tmp-" + alive + "-3", "pxe.json.tmp-" + dead,
+                                   "pxe.json.tmp-" + dead + "-", "pxe.json.tmp-9999999999-1",
                                    "sub/pxe.json.tmp-" + dead + "-0"};
   std::sort(kept.begin(), kept.end());
   EXPECT_EQ(tmp.listing(), kept);

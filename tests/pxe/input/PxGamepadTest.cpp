@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/input/GameInput.h"
 #include "pxe/input/gamepad/PxGamepad.h"
 
@@ -113,6 +115,34 @@ TEST(PxGamepad, IndependentAndCircularDeadZones) {
   EXPECT_EQ(f.pad.pointer->X(), 0.0);
   EXPECT_EQ(f.pad.motion->TILT_PITCH(), 0.0);
   EXPECT_FALSE(f.pad.motion->isSupported());
+}
+
+// A stick read exactly on the dead zone reads 0, a hair past it its value,
+// in either mode; in the circular mode the zone is the stick's length.
+TEST(PxGamepad, AStickReadsNothingOnTheDeadZoneAndItsValuePastIt) {
+  struct Case {
+    PxGamepadDeadZoneMode mode;
+    double x, y;
+    double readX;
+  };
+  const double past = std::nextafter(0.15, 1.0);
+  const Case cases[] = {
+      {PxGamepadDeadZoneMode::INDEPENDENT_AXES, 0.15, 0, 0},
+      {PxGamepadDeadZoneMode::INDEPENDENT_AXES, past, 0, past},
+      {PxGamepadDeadZoneMode::INDEPENDENT_AXES, -0.15, 0.9, 0},
+      {PxGamepadDeadZoneMode::INDEPENDENT_AXES, -past, 0, -past},
+      {PxGamepadDeadZoneMode::CIRCULAR, 0.15, 0, 0},
+      {PxGamepadDeadZoneMode::CIRCULAR, past, 0, past},
+      {PxGamepadDeadZoneMode::CIRCULAR, 0.1, -0.11, 0},    // length 0.149
+      {PxGamepadDeadZoneMode::CIRCULAR, 0.1, -0.12, 0.1},  // length 0.156
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.mode) << " " << c.x << ", " << c.y);
+    FakePad f;
+    f.pad.deadZoneMode = c.mode;
+    f.frame({{kit::GamepadRaw::LEFT_X, c.x}, {kit::GamepadRaw::LEFT_Y, c.y}});
+    EXPECT_DOUBLE_EQ(f.pad.analog->value.LEFT_STICK_X(), c.readX);
+  }
 }
 
 TEST(PxGamepad, NoDeviceNoStep) {

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "SoundGameFixture.h"
+#include "platform/core/Log.h"
 #include "pxe/input/PxKeyboard.h"
 #include "pxe/input/keyboard/PxKey.h"
 #include "pxe/system/PxSoundGroup.h"
@@ -179,29 +183,41 @@ TEST_F(SoundFrontEndTest, SavedPrefsAreReadWithEitherNumberKind) {
     kit::Value volume, mute;
     double expectVolume;
     bool expectMuted;
+    bool volumeRefused;  // said once in the log; at 1, the volume alone cannot tell
   };
   const Case cases[] = {
-      {kit::Value(0.4), kit::Value(true), 0.4, true},
-      {kit::Value(1), kit::Value(false), 1, false},
-      {kit::Value(0), kit::Value(), 0, false},
-      {kit::Value(7.5), kit::Value(), 1, false},
-      {kit::Value(), kit::Value(), 1, false},
+      {kit::Value(0.4), kit::Value(true), 0.4, true, false},
+      {kit::Value(1), kit::Value(false), 1, false, false},
+      {kit::Value(0), kit::Value(), 0, false, false},
+      {kit::Value(7.5), kit::Value(), 1, false, true},
+      {kit::Value(), kit::Value(), 1, false, false},
       // Past either end, or not a volume at all: the volume stays as it
       // was, and so does the mute.
-      {kit::Value(std::nextafter(1.0, 2.0)), kit::Value(1), 1, false},
-      {kit::Value(std::nextafter(0.0, -1.0)), kit::Value("true"), 1, false},
-      {kit::Value(std::nan("")), kit::Value(kit::ValueArray{true}), 1, false},
-      {kit::Value(-1e308), kit::Value(), 1, false},
-      {kit::Value("0.4"), kit::Value(), 1, false},
+      {kit::Value(std::nextafter(1.0, 2.0)), kit::Value(1), 1, false, true},
+      {kit::Value(std::nextafter(0.0, -1.0)), kit::Value("true"), 1, false, true},
+      {kit::Value(std::nan("")), kit::Value(kit::ValueArray{true}), 1, false, true},
+      {kit::Value(-1e308), kit::Value(), 1, false, true},
+      {kit::Value("0.4"), kit::Value(), 1, false, true},
+  };
+  std::vector<std::string> logged;
+  struct Restore {
+    kit::LogSink old;
+    ~Restore() { kit::setLogSink(old); }
+  } restore{kit::setLogSink([&](kit::LogLevel, std::string_view m) { logged.emplace_back(m); })};
+  auto volumeLines = [&] {
+    return std::count_if(logged.begin(), logged.end(),
+                         [](const std::string& line) { return line.find("\"volume\"") != std::string::npos; });
   };
   int slot = 0;
   for (const Case& c : cases) {
+    logged.clear();
     ASSERT_TRUE(PxG::save->bind("prefs" + std::to_string(slot++)));
     if (!c.volume.isNull()) PxG::save->data.set("volume", c.volume);
     if (!c.mute.isNull()) PxG::save->data.set("mute", c.mute);
     SoundFrontEnd fresh;
     EXPECT_DOUBLE_EQ(fresh.volume, c.expectVolume) << c.volume.asString();
     EXPECT_EQ(fresh.muted, c.expectMuted) << c.volume.asString();
+    EXPECT_EQ(volumeLines(), c.volumeRefused ? 1 : 0) << c.volume.asString();
     // What was read is what the slot holds from now on.
     if (!c.volume.isNull()) {
       EXPECT_DOUBLE_EQ(PxG::save->data.get("volume").asFloat(), c.expectVolume);

@@ -412,6 +412,14 @@ TEST_F(PxTextTest, FormatRangesApplyInOrderUntilOneStartsPastTheText) {
   t->drawFrame(true);
   EXPECT_EQ(t->textField->getTextFormat(2, 3).color, 0x0000FFu);
   EXPECT_EQ(t->textField->getTextFormat(3, 4).color, 0xFFFFFFu);
+
+  // A range may start on the last character; one that starts just past it
+  // stops the list.
+  t->_formatRanges = {std::make_shared<PxTextFormatRange>(blue, 3, 4), std::make_shared<PxTextFormatRange>(green, 4, 5),
+                      std::make_shared<PxTextFormatRange>(green, 0, 1)};
+  t->drawFrame(true);
+  EXPECT_EQ(t->textField->getTextFormat(3, 4).color, 0x0000FFu);
+  EXPECT_EQ(t->textField->getTextFormat(0, 1).color, 0xFFFFFFu);
   t->destroy();
 }
 

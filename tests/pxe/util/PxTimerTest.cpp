@@ -34,6 +34,13 @@ TEST(PxTimer, StartDefaultsAndMagnitudes) {
   auto u = s.timer()->start(-2, [&](PxTimer&) { ++calls; }, -3);
   EXPECT_EQ(u->time, 2);
   EXPECT_EQ(u->loops, 3);
+  // The one count whose magnitude does not fit runs as long as any can.
+  auto longest = s.timer()->start(1, [](PxTimer&) {}, INT32_MIN);
+  EXPECT_EQ(longest->loops, INT32_MAX);
+  auto next = s.timer()->start(1, [](PxTimer&) {}, -INT32_MAX);
+  EXPECT_EQ(next->loops, INT32_MAX);
+  longest->cancel();
+  next->cancel();
   s.step(0.5, 12);
   EXPECT_EQ(calls, 3);
   EXPECT_TRUE(u->finished);

@@ -107,6 +107,28 @@ TEST_F(TilesTest, ATileRecordIsMadeWhenNoneIsGivenAndFramesRunAtForty) {
   EXPECT_EQ(tile->animation->getByName("out")->numFrames(), 3);
 }
 
+// A side of one pixel is a size; a side of nothing or less, either side
+// alone, makes the grid of 32-pixel tiles instead.
+TEST_F(TilesTest, EachSideOfATileMustBeAPixelAtLeast) {
+  struct Case {
+    int width, height;
+    size_t tiles;  // over 64 x 64 pixels
+  };
+  const Case cases[] = {{8, 1, 8 * 64}, {1, 8, 64 * 8}, {8, 0, 4}, {0, 8, 4}, {8, -1, 4}, {-1, 8, 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+    auto data = tiles(1, 0);
+    data->tileData->width = c.width;
+    data->tileData->height = c.height;
+    data->region = std::make_shared<PxRect>(0, 0, 64, 64);
+    auto t = std::make_shared<TransitionTiles>(data);
+    const auto made = tilesOf(*t);
+    EXPECT_EQ(made.size(), c.tiles);
+    if (c.tiles == 4) EXPECT_DOUBLE_EQ(made.back()->x(), 32);
+    t->destroy();
+  }
+}
+
 TEST_F(TilesTest, CoveringEndsWhenTheLastTileIsFullAndCallsBackOnce) {
   auto t = std::make_shared<TransitionTiles>(tiles(1, 0, 0.3));
   int calls = 0;

@@ -69,7 +69,9 @@ TEST_F(CollectionTest, NamesAreKeptOnceAndTheFirstFrameWins) {
   EXPECT_EQ(c->getByName("idle"), first);
   EXPECT_EQ(c->getByName("missing"), nullptr);
   EXPECT_EQ(c->getByIndex(0), first);
+  EXPECT_EQ(c->getByIndex(4), c->frames[4]);
   EXPECT_EQ(c->getByIndex(5), nullptr);
+  EXPECT_EQ(c->getByIndex(-1), nullptr);
   EXPECT_EQ(c->getFrameIndex(c->frames[3]), 3);
 }
 

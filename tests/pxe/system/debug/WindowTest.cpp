@@ -48,6 +48,28 @@ TEST_F(Windows, SizeStaysBetweenMinimumAndBounds) {
   EXPECT_DOUBLE_EQ(wide.x, 110 - 300);
 }
 
+// A window of 50 x 40 within bounds of 200 x 100 from (10, 20): each edge
+// alone holds it, at the edge and one pixel past.
+TEST_F(Windows, EachEdgeOfTheBoundsHoldsTheWindow) {
+  struct Case {
+    double x, y;
+    double wantX, wantY;
+  };
+  const Case cases[] = {
+      {10, 50, 10, 50},   {9, 50, 10, 50},    // left
+      {160, 50, 160, 50}, {161, 50, 160, 50},  // right: 210 - 50
+      {50, 20, 50, 20},   {50, 19, 50, 20},    // top
+      {50, 80, 50, 80},   {50, 81, 50, 80},    // bottom: 120 - 40
+  };
+  Window w("w", nullptr, 50, 40);
+  w.updateBounds(kit::Rectangle{10, 20, 200, 100});
+  for (const Case& c : cases) {
+    w.reposition(c.x, c.y);
+    EXPECT_DOUBLE_EQ(w.x, c.wantX) << c.x << ", " << c.y;
+    EXPECT_DOUBLE_EQ(w.y, c.wantY) << c.x << ", " << c.y;
+  }
+}
+
 TEST_F(Windows, StartVisibilityComesFromTheSaveSlot) {
   std::vector<std::shared_ptr<Window>> windows;
   for (int i = 0; i < 11; ++i) windows.push_back(std::make_shared<Window>("w" + std::to_string(i)));
