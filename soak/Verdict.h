@@ -47,7 +47,11 @@ namespace soak {
 inline constexpr double kMaxHeapKbPerSong = 48;
 inline constexpr double kMaxOutsideKbPerSong = 512;
 // From one play of a place to its next, when nothing new played between.
-inline constexpr double kMaxHeapKbPerReplay = 28;
+// Clean Release runs read up to about 15 kB a play at one place (the
+// scripted song, from one pass of the cycle to the next), and a place's
+// reading moves by up to about 9 kB either way: a leak of 30 kB a play of
+// one song reads 21 kB or more.
+inline constexpr double kMaxHeapKbPerReplay = 20;
 inline constexpr double kMaxOutsideKbPerReplay = 2048;
 // Per play of a place again, summed over the places.
 inline constexpr double kMaxCountPerReplay = 0.5;

@@ -102,7 +102,7 @@ struct EdgeCase {
 
 TEST(SoakVerdict, EachRuleFailsJustPastItsLimitAndPassesAtIt) {
   // The limits as docs/soak.md states them, in its units.
-  const double kb = 48, outside = 512, again = 28, outsideAgain = 2048, count = 0.5;
+  const double kb = 48, outside = 512, again = 20, outsideAgain = 2048, count = 0.5;
   const EdgeCase cases[] = {
       {"heap under", Rule::LikeForLike, kHeap, kb - 0.5, false},
       {"heap at", Rule::LikeForLike, kHeap, kb, false},
@@ -289,7 +289,7 @@ TEST(SoakVerdict, ALeakOfOneLaunchFailsWhereNothingNewPlaysBetween) {
 // What a first play's reading holds and the next play lets go of does not
 // hide growth from one later play to the next.
 TEST(SoakVerdict, WhatTheSecondPlayLetsGoDoesNotHideLaterGrowth) {
-  const double growth = 28.5;
+  const double growth = kMaxHeapKbPerReplay + 0.5;
   MadeUpRun run;
   run.play(1).play(0).play(0, 1, [](Reading& r) { r.heapKb -= 8192; });
   for (int play = 0; play < 2; ++play) run.play(0, 1, [&](Reading& r) { r.heapKb += growth; });

@@ -1,5 +1,6 @@
 #include "pxe/graphics/tile/PxDrawQuadsItem.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -136,7 +137,18 @@ std::vector<double> PxDrawQuadsItem::colorOffsets() const {
 
 void PxDrawQuadsItem::reset() {
   PxDrawBaseItem::reset();
+  // A batch taken from the free list was emptied when it went back there.
+  if (quads.empty()) return;
+  recentMost_ = std::max(recentMost_, quads.size());
   quads.clear();
+  if (++uses_ < kRoomUses) return;
+  if (quads.capacity() > 2 * recentMost_) {
+    std::vector<kit::gfx::Quad> room;
+    room.reserve(recentMost_);
+    quads.swap(room);
+  }
+  recentMost_ = 0;
+  uses_ = 0;
 }
 
 void PxDrawQuadsItem::render(PxCamera& camera) {

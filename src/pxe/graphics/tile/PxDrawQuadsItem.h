@@ -44,6 +44,14 @@ class PxDrawQuadsItem : public PxDrawBaseItem {
   // A batch from the free list, or a new one.
   static PxDrawQuadsItem* take(PxDrawQuadsItem*& freeList);
 
+  // A batch serves whichever draw comes for it from the free list, and the
+  // draws a batch meets shift as scenes hold more or fewer batches: kept for
+  // good, the room of the largest draw each batch ever served would creep up
+  // song after song. The room follows the most a batch held over its last
+  // uses instead (after this many, at most twice that is kept), so a steady
+  // scene keeps what it needs and allocates nothing.
+  static constexpr int kRoomUses = 600;
+
   // Null draws with the shader of `graphics`.
   std::shared_ptr<PxGraphicsShader> shader;
   std::vector<kit::gfx::Quad> quads;
@@ -70,6 +78,9 @@ class PxDrawQuadsItem : public PxDrawBaseItem {
 
  private:
   PxDrawQuadsItem() : PxDrawBaseItem(PxDrawItemType::TILES) {}
+  // The most quads held over the uses counted since the room was last judged.
+  size_t recentMost_ = 0;
+  int uses_ = 0;
   inline void appendQuad(double x, double y, double width, double height, const kit::Matrix& matrix,
                          const Look& look);
   // Per vertex, `n` values of each quad's record.

@@ -272,5 +272,55 @@ TEST_F(Batches, TriangleBatchesDrawOnlyWholeTrianglesInTileMode) {
   PxCamera::_storageTrianglesHead = item;
 }
 
+// Batches of a free list of their own, made fresh: each use of a batch is
+// counted from the first. The shared free list comes back as it was.
+struct KeptRoom : Batches {
+  PxDrawQuadsItem* shared = PxCamera::_storageTilesHead;
+  std::shared_ptr<PxGraphic> graphicC = PxGraphic::fromRectangle(2, 2, 0xFF00FF00);
+  std::shared_ptr<PxFrame> c = graphicC->imageFrame()->frame();
+
+  KeptRoom() { PxCamera::_storageTilesHead = nullptr; }
+  ~KeptRoom() override { PxCamera::_storageTilesHead = shared; }
+
+  // One frame of the camera: `before` batches of one quad each, then one of
+  // `quads` quads, given back at the end. The quads the batches of the free
+  // list keep room for.
+  size_t frame(int before, int quads) {
+    for (int i = 0; i < before; ++i) draw(i % 2 ? b : a);
+    for (int i = 0; i < quads; ++i) draw(c);
+    EXPECT_EQ(stack().size(), static_cast<size_t>(before + 1));
+    cam->clearDrawStack();
+    size_t kept = 0;
+    for (PxDrawQuadsItem* item = PxCamera::_storageTilesHead; item;
+         item = static_cast<PxDrawQuadsItem*>(item->nextTyped))
+      kept += item->quads.capacity();
+    return kept;
+  }
+};
+
+TEST_F(KeptRoom, ABatchGivesBackRoomNotNeededForAWholeRoundOfUses) {
+  // One large draw, then small ones: its round of uses still holds the
+  // large one, so the room stays for the round after it too.
+  EXPECT_GE(frame(0, 200), 200u);
+  for (int use = 1; use < 2 * PxDrawQuadsItem::kRoomUses - 1; ++use) ASSERT_GE(frame(0, 1), 200u) << use;
+  EXPECT_LE(frame(0, 1), 2u);
+  // What is left is enough for what the batch draws now, and stays.
+  for (int use = 0; use < 2 * PxDrawQuadsItem::kRoomUses; ++use) ASSERT_LE(frame(0, 1), 2u) << use;
+}
+
+TEST_F(KeptRoom, ThePoolKeepsRoomForRecentDrawsNotForTheLargestEachBatchServed) {
+  // The large draw lands on another batch each frame, as scenes with more
+  // or fewer batches before it come and go: each of the nine has served it.
+  size_t room = 0;
+  for (int before = 0; before < 9; ++before) room = frame(before, 200);
+  EXPECT_GE(room, 9 * 200u);
+  // A steady scene, the large draw last: after two rounds of uses the
+  // batches keep at most twice what the scene draws, and it stays so.
+  for (int use = 0; use < 2 * PxDrawQuadsItem::kRoomUses; ++use) frame(8, 200);
+  const size_t steady = frame(8, 200);
+  EXPECT_LE(steady, 2 * (200u + 8));
+  for (int use = 0; use < PxDrawQuadsItem::kRoomUses; ++use) ASSERT_EQ(frame(8, 200), steady) << use;
+}
+
 }  // namespace
 }  // namespace pxe::test
