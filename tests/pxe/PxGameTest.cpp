@@ -276,7 +276,7 @@ TEST(GlobalAccess, ChildrenBelowTheMouse) {
     const int index = h.game->getChildIndex(child.get());
     const int expected = c.below >= 0 ? h.game->numChildren() - 1 - c.below : 0;
     EXPECT_EQ(index, expected) << c.modifier;
-    if (c.modifier == 0) EXPECT_EQ(index + 1, h.game->getChildIndex(h.game->_inputContainer.get()));
+    if (c.modifier == 0) { EXPECT_EQ(index + 1, h.game->getChildIndex(h.game->_inputContainer.get())); }
   }
 }
 

@@ -581,8 +581,9 @@ TEST_F(SpriteTest, GroupWalksReachMembersOfEveryKindAhead) {
   for (int frame = 0; frame < 3; ++frame) {
     group.update(0.05);
     // A step of 0.05 s at 30 frames a second shows the next frame.
-    if (frame == 0)
+    if (frame == 0) {
       for (const auto& s : players) EXPECT_EQ(s->animation->frameIndex(), 1);
+    }
     cam().clearDrawStack();
     group.draw();
   }

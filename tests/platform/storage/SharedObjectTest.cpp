@@ -247,7 +247,7 @@ TEST(SharedObject, APipeOrAFileOverTheBoundInTheSlotsPlaceIsKeptAsideWithoutWait
     // Kept as it was: the same kind of file, of the same size.
     const std::filesystem::path aside = tmp.file("pxe.json.damaged-1");
     EXPECT_EQ(std::filesystem::symlink_status(aside).type(), kind);
-    if (kind == std::filesystem::file_type::regular) EXPECT_EQ(std::filesystem::file_size(aside), size);
+    if (kind == std::filesystem::file_type::regular) { EXPECT_EQ(std::filesystem::file_size(aside), size); }
     slot->data.set("a", 1);
     EXPECT_EQ(slot->flush(), SharedObject::FlushStatus::FLUSHED);
     EXPECT_EQ(tmp.listing(), (std::vector<std::string>{"pxe.json", "pxe.json.damaged-1"}));

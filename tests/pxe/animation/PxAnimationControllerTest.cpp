@@ -125,7 +125,7 @@ TEST_F(Controller, AddByIndicesFollowsTheGivenNumbers) {
     makeSprite(c.names);
     anim().addByIndices("a", c.prefix, c.indices, c.postfix, 12);
     EXPECT_EQ(framesOf(anim(), "a"), c.frames);
-    if (!c.frames.empty()) EXPECT_EQ(anim().getByName("a")->frameRate(), 12);
+    if (!c.frames.empty()) { EXPECT_EQ(anim().getByName("a")->frameRate(), 12); }
     sprite->destroy();
   }
 }

@@ -200,7 +200,7 @@ TEST(Group, MembersLetGoOfDuringAWalkLiveUntilItEnds) {
       const bool stillHeld = survivor && g.members && g.contains(survivor.get());
       // Let go of during the walk: freed once it has ended, not before.
       EXPECT_EQ(!survivor, !stillHeld);
-      if (survivor) EXPECT_EQ(survivor->after, 1);
+      if (survivor) { EXPECT_EQ(survivor->after, 1); }
     }
   }
 }

@@ -88,7 +88,7 @@ TEST(PxGamepadMapping, RoundTripsOfEveryModel) {
       EXPECT_GE(mapped, 8) << what;
       for (int raw = -10; raw <= 45; ++raw) {
         int id = mapping->getID(raw);
-        if (id != -1) EXPECT_EQ(mapping->getRawID(id), raw) << what << " raw " << raw;
+        if (id != -1) { EXPECT_EQ(mapping->getRawID(id), raw) << what << " raw " << raw; }
       }
       EXPECT_EQ(mapping->getRawID(ID::ANY), -1);
       EXPECT_EQ(mapping->getRawID(ID::NONE), -1);

@@ -64,7 +64,7 @@ TEST_P(BackdropTest, ANewScaleRebuildsWithTheNewStep) {
   }
   // A step shrunk to nothing leaves no copies instead of looping for ever.
   b->scale->set(0, 0);
-  if (PxG::renderTile) EXPECT_EQ(b->_numTiles, 0);
+  if (PxG::renderTile) { EXPECT_EQ(b->_numTiles, 0); }
   b->draw();
 }
 

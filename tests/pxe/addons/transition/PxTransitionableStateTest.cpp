@@ -66,7 +66,7 @@ TEST_F(HandshakeTest, WithoutAnOutTransitionTheSwitchHappensAtTheNextUpdate) {
     start();
     auto b = make("B");
     a->onUpdate = [&](TransState& s) {
-      if (updates == 0) EXPECT_TRUE(s.switchTo(b));
+      if (updates == 0) { EXPECT_TRUE(s.switchTo(b)); }
       if (updates == 0) PxG::switchState(b);
     };
     frame();

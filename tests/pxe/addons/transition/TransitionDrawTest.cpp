@@ -67,7 +67,7 @@ TEST_P(TransitionDrawTest, TheOutFadeCoversTheScreenAndTheNextScreenIsRevealedAf
   int frames = 0;
   while (!a->transOutFinished && frames++ < 200) {
     frame();
-    if (!a->transOutFinished) EXPECT_EQ(PxG::state(), a);
+    if (!a->transOutFinished) { EXPECT_EQ(PxG::state(), a); }
   }
   ASSERT_TRUE(a->transOutFinished);
   EXPECT_GE(frames, 65) << "0.7 s of 10 ms frames";

@@ -67,8 +67,8 @@ void FadeTest::checkTweenValues(const std::vector<Case>& cases) {
     EXPECT_NEAR(f->tweenValStart2, c.start2, 1e-9);
     EXPECT_NEAR(f->tweenValEnd2, c.end2, 1e-9);
     // The coordinate that is not tweened stays at the region's.
-    if (c.dx == 0 && c.dy != 0) EXPECT_DOUBLE_EQ(f->back->x(), 10);
-    if (c.dy == 0 && c.dx != 0) EXPECT_DOUBLE_EQ(f->back->y(), 20);
+    if (c.dx == 0 && c.dy != 0) { EXPECT_DOUBLE_EQ(f->back->x(), 10); }
+    if (c.dy == 0 && c.dx != 0) { EXPECT_DOUBLE_EQ(f->back->y(), 20); }
     if (c.dx == 0 && c.dy == 0) {
       EXPECT_DOUBLE_EQ(f->back->x(), 10);
       EXPECT_DOUBLE_EQ(f->back->y(), 20);
@@ -197,7 +197,7 @@ TEST_F(FadeTest, TheFadeFinishesOneTimerUpdateAfterItsTweenAndOnlyOnce) {
     double before = f->back->alpha();
     h->frame(10);
     ++frames;
-    if (f->finished) EXPECT_EQ(before, 1.0) << "the full cover was shown for a frame first";
+    if (f->finished) { EXPECT_EQ(before, 1.0) << "the full cover was shown for a frame first"; }
   }
   EXPECT_TRUE(f->finished);
   EXPECT_EQ(calls, 1);

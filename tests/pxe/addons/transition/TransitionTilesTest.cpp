@@ -124,7 +124,7 @@ TEST_F(TilesTest, EachSideOfATileMustBeAPixelAtLeast) {
     auto t = std::make_shared<TransitionTiles>(data);
     const auto made = tilesOf(*t);
     EXPECT_EQ(made.size(), c.tiles);
-    if (c.tiles == 4) EXPECT_DOUBLE_EQ(made.back()->x(), 32);
+    if (c.tiles == 4) { EXPECT_DOUBLE_EQ(made.back()->x(), 32); }
     t->destroy();
   }
 }
