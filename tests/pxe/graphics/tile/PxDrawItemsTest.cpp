@@ -299,10 +299,14 @@ struct KeptRoom : Batches {
 };
 
 TEST_F(KeptRoom, ABatchGivesBackRoomNotNeededForAWholeRoundOfUses) {
+  // A round is ten seconds of frames at sixty a second: room a scene no
+  // longer needs goes back within some twenty seconds.
+  constexpr int kRound = 600;
+  ASSERT_EQ(PxDrawQuadsItem::kRoomUses, kRound);
   // One large draw, then small ones: its round of uses still holds the
   // large one, so the room stays for the round after it too.
   EXPECT_GE(frame(0, 200), 200u);
-  for (int use = 1; use < 2 * PxDrawQuadsItem::kRoomUses - 1; ++use) ASSERT_GE(frame(0, 1), 200u) << use;
+  for (int use = 1; use < 2 * kRound - 1; ++use) ASSERT_GE(frame(0, 1), 200u) << use;
   EXPECT_LE(frame(0, 1), 2u);
   // What is left is enough for what the batch draws now, and stays.
   for (int use = 0; use < 2 * PxDrawQuadsItem::kRoomUses; ++use) ASSERT_LE(frame(0, 1), 2u) << use;
