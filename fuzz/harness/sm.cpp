@@ -17,7 +17,7 @@ PXE_FUZZ_TARGET {
   if (auto file = game::SMFile::loadFile("input.sm")) {
     // The music is looked up as free play and the play screen look it up,
     // never opened: whatever the file names stays a name inside the tree.
-    if (auto music = file->musicId("songs")) kit::Assets::resolve(*music);
+    if (auto music = file->musicId("songs")) kit::Assets::resolve(kit::Input::Sound, *music);
     // The chart the last input left is read as a stale one would be.
     file->keptConversion("converted.json");
     if (auto chart = file->convertToQVX((fuzz::scratch() / "converted.json").string()))

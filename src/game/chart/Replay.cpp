@@ -48,7 +48,7 @@ std::filesystem::path& chosenFolder() {
 
 std::filesystem::path Replay::folder() {
   if (!chosenFolder().empty()) return chosenFolder();
-  return kit::Assets::resolve(Paths::replays()).value_or("");
+  return kit::Assets::resolve(kit::Input::Replay, Paths::replays()).value_or("");
 }
 
 std::filesystem::path Replay::setFolder(std::filesystem::path folder) {
@@ -56,7 +56,7 @@ std::filesystem::path Replay::setFolder(std::filesystem::path folder) {
 }
 
 std::optional<std::filesystem::path> Replay::file(const std::string& name) {
-  if (chosenFolder().empty()) return kit::Assets::resolve(Paths::replays() + "/" + name);
+  if (chosenFolder().empty()) return kit::Assets::resolve(kit::Input::Replay, Paths::replays() + "/" + name);
   const std::filesystem::path plain(name);
   if (name.empty() || name == "." || name == ".." || plain.has_parent_path() || plain.has_root_path()) {
     kit::logWarning("The replay name \"" + kit::logQuote(name) + "\" leads outside the replay folder");

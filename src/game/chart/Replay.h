@@ -10,6 +10,7 @@
 
 #include "game/chart/ReplayData.h"
 #include "game/chart/SongData.h"
+#include "platform/assets/Input.h"
 
 namespace game {
 
@@ -27,7 +28,7 @@ class Replay {
   static inline const std::string version = "1.2";
   // The largest replay file read: a replay keeps a few numbers per note and
   // key press, some hundred kB for the longest songs.
-  static constexpr size_t MAX_FILE_BYTES = size_t(16) << 20;
+  static constexpr size_t MAX_FILE_BYTES = kit::inputBytes(kit::Input::Replay);
   // Milliseconds since 1970; tests set their own clock.
   static inline std::function<int64_t()> clock;
 

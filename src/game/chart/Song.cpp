@@ -173,7 +173,7 @@ SongData Song::loadFromJson(const std::string& jsonInput, const std::string& fol
     return failed(id, "the song's folder name is refused, " + *problem, error);
   if (fileName.find_first_of(std::string_view("/\\\0", 3)) != std::string::npos)
     return failed(id, "the chart's file name holds a path separator or a NUL character", error);
-  std::optional<std::string> text = kit::Assets::getText(kit::AssetLibraries::storePath(id), MAX_CHART_BYTES);
+  std::optional<std::string> text = kit::Assets::getText(kit::Input::Chart, kit::AssetLibraries::storePath(id));
   if (!text)
     return failed(id, "the file is missing, refused or over " + std::to_string(MAX_CHART_BYTES >> 20) + " MB",
                   error);

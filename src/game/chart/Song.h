@@ -5,6 +5,7 @@
 #include <string>
 
 #include "game/chart/SongData.h"
+#include "platform/assets/Input.h"
 
 namespace game {
 
@@ -23,7 +24,7 @@ class Song {
   static inline const std::string latestChart = "BQE1";
   // The longest charts are a few megabytes of text; one past this is no
   // chart and would only take memory.
-  static constexpr size_t MAX_CHART_BYTES = size_t(32) << 20;
+  static constexpr size_t MAX_CHART_BYTES = kit::inputBytes(kit::Input::Chart);
 
   // The chart "data/<folder>/<file>.json" of the asset tree, the folder named
   // as songs name their folders (Paths::songFolder), the file lower-cased. A missing or broken chart gives a null

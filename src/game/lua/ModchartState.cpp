@@ -267,7 +267,7 @@ bool ModchartState::open() {
 
 bool ModchartState::runScript(const std::string& path) {
   std::string refusal;
-  auto text = kit::Assets::getText(path, kMaxScriptBytes, &refusal);
+  auto text = kit::Assets::getText(kit::Input::Script, path, &refusal);
   std::string message = "cannot open " + kit::logQuote(path) + (refusal.empty() ? "" : ": " + refusal);
   if (text) {
     const int status = protect("the main chunk", [&](lua_State* L) {
@@ -427,7 +427,7 @@ std::string ModchartState::makeLuaSprite(const std::string& spritePath, const st
   }
   const std::string id = scriptFolder() + spritePath + ".png";
   // Every cap is checked on the header alone, before the file is read.
-  auto header = kit::Assets::getPrefix(id, kPngHeaderBytes);
+  auto header = kit::Assets::getPrefix(kit::Input::ScriptPicture, id, kPngHeaderBytes);
   int64_t fileWidth = 0, fileHeight = 0;
   if (!header || !pngSize(*header, fileWidth, fileHeight)) throw LuaError("makeSprite: cannot read the picture " + id);
   if (budget_) budget_->checkPicture(fileWidth, fileHeight);
@@ -438,7 +438,7 @@ std::string ModchartState::makeLuaSprite(const std::string& spritePath, const st
   const int height = std::max(1, static_cast<int>(double(fileHeight) * scale));
   if (budget_) budget_->chargeSprite(width, height);
 
-  auto bytes = kit::Assets::getBytes(id, largestPngFile(fileWidth, fileHeight));
+  auto bytes = kit::Assets::getBytes(kit::Input::ScriptPicture, id, nullptr, largestPngFile(fileWidth, fileHeight));
   auto picture = bytes ? kit::BitmapData::fromBytes(bytes->data(), bytes->size(), id) : nullptr;
   bytes.reset();
   if (!picture || picture->width() != fileWidth || picture->height() != fileHeight)

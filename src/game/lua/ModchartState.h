@@ -10,6 +10,7 @@
 #include <lua.hpp>
 
 #include "game/lua/ScriptBudget.h"
+#include "platform/assets/Input.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/core/Value.h"
@@ -60,7 +61,7 @@ class ModchartState : public kit::Object {
   // kB; compiling takes a few times its text inside the script's heap cap
   // (256 MB), so a script of this size still compiles with room to run,
   // and one past it is refused unread instead of being read whole first.
-  static constexpr size_t kMaxScriptBytes = size_t(8) << 20;
+  static constexpr size_t kMaxScriptBytes = kit::inputBytes(kit::Input::Script);
 
   // A game function the script called, while it runs. Its time is the
   // game's own work (ScriptBudget::GameWork), and what the game logs

@@ -71,7 +71,7 @@ std::string leafOf(const std::string& id) { return id.substr(id.rfind('/') + 1);
 // lower case.
 std::optional<std::string> findIgnoringCase(const std::string& folderId, const std::string& name) {
   const std::string wanted = lower(name);
-  for (const std::string& id : kit::Assets::list(folderId))
+  for (const std::string& id : kit::Assets::list(kit::Input::Chart, folderId))
     if (lower(leafOf(id)) == wanted) return id;
   return std::nullopt;
 }
@@ -87,8 +87,8 @@ bool chartExists(const std::string& f, const std::string& suffix) {
 void repairBlanks(const std::string& folderId, const std::string& fileId) {
   const std::string name = leafOf(fileId);
   if (name.find(' ') == std::string::npos) return;
-  auto from = kit::Assets::resolve(fileId);
-  auto to = kit::Assets::resolve(folderId + "/" + blanksTo(name, '_'));
+  auto from = kit::Assets::resolve(kit::Input::StepMania, fileId);
+  auto to = kit::Assets::resolve(kit::Input::StepMania, folderId + "/" + blanksTo(name, '_'));
   if (!from || !to) return;
   std::error_code ec;
   if (fs::symlink_status(*to, ec).type() != fs::file_type::not_found) {
@@ -159,11 +159,11 @@ void FreeplayState::buildSongList() {
     songs.push_back(meta);
   }
 
-  for (const std::string& path : kit::Assets::list(Paths::stepManiaSongs())) {
+  for (const std::string& path : kit::Assets::list(kit::Input::StepMania, Paths::stepManiaSongs())) {
     // The store has logged why when it refuses a folder (a link out of the tree).
     if (!kit::Assets::isFolder(path)) continue;
-    for (const std::string& file : kit::Assets::list(path)) repairBlanks(path, file);
-    for (const std::string& id : kit::Assets::list(path)) {
+    for (const std::string& file : kit::Assets::list(kit::Input::StepMania, path)) repairBlanks(path, file);
+    for (const std::string& id : kit::Assets::list(kit::Input::StepMania, path)) {
       if (id.size() < 3 || id.substr(id.size() - 3) != ".sm") continue;
       auto sm = SMFile::loadFile(id);
       // A refused file has said why; it is not listed.
@@ -171,7 +171,7 @@ void FreeplayState::buildSongList() {
       // The converted chart is written only where the store would read it:
       // inside the tree, never through a link that leads out of it.
       const std::string convertedId = Paths::convertedChart(path);
-      auto convertedFile = kit::Assets::resolve(convertedId);
+      auto convertedFile = kit::Assets::resolve(kit::Input::Chart, convertedId);
       if (!convertedFile) continue;
       // Converted and written again only when the file has changed since.
       SongData chart = sm->keptConversion(convertedId);

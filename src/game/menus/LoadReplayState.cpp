@@ -58,9 +58,9 @@ std::shared_ptr<pxe::PxText> notice(double x, double y, const std::string& text)
 // and held to the chart bound; one line when it cannot be had.
 std::optional<std::string> readChart(const std::string& id) {
   // The store says why when it refuses the id itself (a link out of the tree).
-  if (!kit::Assets::resolve(id)) return std::nullopt;
+  if (!kit::Assets::resolve(kit::Input::Chart, id)) return std::nullopt;
   std::string refusal;
-  std::optional<std::string> text = kit::Assets::getText(id, Song::MAX_CHART_BYTES, &refusal);
+  std::optional<std::string> text = kit::Assets::getText(kit::Input::Chart, id, &refusal);
   if (!text)
     kit::logWarning("The replay's chart " + kit::logQuote(id) + " cannot be read: " +
                     (refusal.empty() ? "there is no such file" : refusal) + "; the replay is not played");

@@ -277,7 +277,7 @@ void TitleState::beatHit() {
 std::vector<std::vector<std::string>> TitleState::getIntroTextShit() {
   const std::string id = kit::AssetLibraries::storePath(Paths::txt("introText"));
   std::string refusal;
-  auto text = kit::Assets::getText(id, CoolUtil::MAX_TEXT_LIST_BYTES, &refusal);
+  auto text = kit::Assets::getText(kit::Input::TextList, id, &refusal);
   // A missing file reads like an empty one: one pair with one empty part.
   if (!text)
     kit::logWarning("The intro text " + id + " is " + (refusal.empty() ? "missing" : "refused, " + refusal) +

@@ -207,12 +207,12 @@ void PlayState::readSongOffset() {
     }
     folder = "assets/data/" + name + "/";
   }
-  auto onDisk = kit::Assets::resolve(folder);
+  auto onDisk = kit::Assets::resolve(kit::Input::OffsetFile, folder);
   std::error_code ec;
   if (!onDisk || !std::filesystem::is_directory(*onDisk, ec)) return;
 
-  for (const std::string& id : kit::Assets::list(folder)) {
-    auto file = kit::Assets::resolve(id);
+  for (const std::string& id : kit::Assets::list(kit::Input::OffsetFile, folder)) {
+    auto file = kit::Assets::resolve(kit::Input::OffsetFile, id);
     if (!file || std::filesystem::is_directory(*file, ec)) continue;
     if (!endsWith(id, ".offset")) continue;
     const std::string name = file->filename().string();

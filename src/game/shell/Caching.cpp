@@ -91,7 +91,7 @@ void Caching::create() {
   pxe::PxGraphic::defaultPersist = SaveSlotData::readBool("cacheImages");
 
   music.clear();
-  for (const auto& id : kit::Assets::list(Paths::songs())) music.push_back(entryName(id));
+  for (const auto& id : kit::Assets::list(kit::Input::Sound, Paths::songs())) music.push_back(entryName(id));
   toBeDone = static_cast<int32_t>(music.size());
 
   add(loadingImage);

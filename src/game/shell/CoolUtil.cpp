@@ -23,7 +23,7 @@ std::string CoolUtil::trim(const std::string& text) {
 
 std::vector<std::string> CoolUtil::coolTextFile(const std::string& path) {
   std::string refusal;
-  auto text = kit::Assets::getText(path, MAX_TEXT_LIST_BYTES, &refusal);
+  auto text = kit::Assets::getText(kit::Input::TextList, path, &refusal);
   if (!text) {
     kit::logWarning("text list " + (refusal.empty() ? "not found: \"" : "refused, " + refusal + ": \"") +
                     kit::logQuote(path) + "\"");

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/assets/Input.h"
+
 namespace game {
 
 // Text lists and difficulty names.
@@ -18,7 +20,7 @@ class CoolUtil {
   // line trimmed (so "\r\n" endings read cleanly); empty lines inside stay.
   // A missing asset gives an empty list and one logged line.
   // A text list of the tree is some lines; a list past this is no list.
-  static constexpr size_t MAX_TEXT_LIST_BYTES = size_t(4) << 20;
+  static constexpr size_t MAX_TEXT_LIST_BYTES = kit::inputBytes(kit::Input::TextList);
   static std::vector<std::string> coolTextFile(const std::string& path);
   // The same for text already read.
   static std::vector<std::string> splitLines(const std::string& text);

@@ -73,7 +73,7 @@ void LoadingState::initSongsManifest(LibraryReady onReady, LibraryFailed onError
   std::string path = kit::AssetLibraries::libraryPath(SONGS).value_or(SONGS);
   if (path.size() >= 7 && path.compare(path.size() - 7, 7, ".bundle") == 0) path += "/library.json";
   kit::postToMainThread([path, onReady, fail] {
-    auto text = kit::Assets::getText(path, kit::AssetLibraries::MAX_MANIFEST_BYTES);
+    auto text = kit::Assets::getText(kit::Input::Manifest, path);
     if (!text) return fail("There is no asset library with an ID of " + quoted(SONGS));
     // Text that is no JSON cannot be parsed; JSON that is no manifest opens no library.
     if (!kit::Value::parseJson(*text))

@@ -87,7 +87,7 @@ bool AssetLibraries::loadLibrary(const std::string& name) {
     return false;
   }
   std::string refusal;
-  auto text = Assets::getText(*path, MAX_MANIFEST_BYTES, &refusal);
+  auto text = Assets::getText(Input::Manifest, *path, &refusal);
   if (!text) {
     logWarning("asset manifest of library \"" + logQuote(name) + "\" " +
                (refusal.empty() ? "not found: " : "refused, " + refusal + ": ") + logQuote(*path));

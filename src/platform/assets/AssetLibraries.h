@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/assets/Input.h"
+
 namespace kit {
 
 // One asset library as its manifest describes it: every asset it holds, by
@@ -47,7 +49,7 @@ class AssetLibraries {
   // The largest manifest read. An entry is some 60-100 bytes and the
   // largest library lists a few thousand assets (some hundred kB); this
   // leaves room for a hundred thousand, and a file past it is no manifest.
-  static constexpr size_t MAX_MANIFEST_BYTES = size_t(16) << 20;
+  static constexpr size_t MAX_MANIFEST_BYTES = inputBytes(Input::Manifest);
 
   static void setLibraryPath(const std::string& name, const std::string& manifestId);
   static std::optional<std::string> libraryPath(const std::string& name);

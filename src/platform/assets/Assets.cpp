@@ -30,13 +30,10 @@ bool escapes(const fs::path& rel) {
   }
   return false;
 }
-}  // namespace
 
-void Assets::setRoot(const fs::path& root) { rootPath() = fs::absolute(root).lexically_normal(); }
-
-const fs::path& Assets::root() { return rootPath(); }
-
-std::optional<fs::path> Assets::resolve(const std::string& id) {
+// The file behind an id, whatever it is for: whether an id is there, or a
+// folder, says nothing of what it holds.
+std::optional<fs::path> resolvePath(const std::string& id) {
   if (id.empty()) return std::nullopt;
   // The system would read the name only up to the NUL: another file.
   if (id.find('\0') != std::string::npos) {
@@ -64,15 +61,22 @@ std::optional<fs::path> Assets::resolve(const std::string& id) {
   }
   return full;
 }
+}  // namespace
+
+void Assets::setRoot(const fs::path& root) { rootPath() = fs::absolute(root).lexically_normal(); }
+
+const fs::path& Assets::root() { return rootPath(); }
+
+std::optional<fs::path> Assets::resolve(Input, const std::string& id) { return resolvePath(id); }
 
 bool Assets::exists(const std::string& id) {
-  auto p = resolve(id);
+  auto p = resolvePath(id);
   std::error_code ec;
   return p && fs::is_regular_file(*p, ec);
 }
 
 bool Assets::isFolder(const std::string& id) {
-  auto p = resolve(id);
+  auto p = resolvePath(id);
   std::error_code ec;
   return p && fs::is_directory(*p, ec);
 }
@@ -82,10 +86,19 @@ namespace {
 // The file of an id read whole through RegularFile, with one line for a
 // file that is there but cannot be had (a missing one is simply absent).
 template <class Buffer>
-std::optional<Buffer> readAsset(const std::string& id, size_t maxBytes, std::string* refusal,
+std::optional<Buffer> readAsset(Input kind, const std::string& id, size_t maxBytes, std::string* refusal,
                                 std::optional<Buffer> (*read)(const fs::path&, size_t, RegularFile::Result&)) {
-  auto p = Assets::resolve(id);
+  auto p = Assets::resolve(kind, id);
   if (!p) return std::nullopt;
+  if (inputBytes(kind) == 0) {
+    // A reader that takes such a file whole has no bound to be held to.
+    const std::string why = std::string("a ") + inputKind(kind).name + " is never read whole";
+    if (refusal)
+      *refusal = why;
+    else
+      logWarning("asset refused, " + why + ": " + logQuote(id));
+    return std::nullopt;
+  }
   RegularFile::Result result;
   auto out = read(*p, maxBytes, result);
   if (!out && result.failure != RegularFile::Failure::Missing) {
@@ -103,16 +116,17 @@ std::optional<Buffer> readAsset(const std::string& id, size_t maxBytes, std::str
 
 }  // namespace
 
-std::optional<std::string> Assets::getText(const std::string& id, size_t maxBytes, std::string* refusal) {
-  return readAsset(id, maxBytes, refusal, RegularFile::readText);
+std::optional<std::string> Assets::getText(Input kind, const std::string& id, std::string* refusal) {
+  return readAsset(kind, id, inputBytes(kind), refusal, RegularFile::readText);
 }
 
-std::optional<std::vector<uint8_t>> Assets::getBytes(const std::string& id, size_t maxBytes, std::string* refusal) {
-  return readAsset(id, maxBytes, refusal, RegularFile::readBytes);
+std::optional<std::vector<uint8_t>> Assets::getBytes(Input kind, const std::string& id, std::string* refusal,
+                                                     size_t within) {
+  return readAsset(kind, id, std::min(inputBytes(kind), within), refusal, RegularFile::readBytes);
 }
 
-std::optional<std::vector<uint8_t>> Assets::getPrefix(const std::string& id, size_t bytes) {
-  auto p = resolve(id);
+std::optional<std::vector<uint8_t>> Assets::getPrefix(Input kind, const std::string& id, size_t bytes) {
+  auto p = resolve(kind, id);
   if (!p) return std::nullopt;
   RegularFile::Result result;
   uint64_t size = 0;
@@ -131,9 +145,9 @@ std::optional<std::vector<uint8_t>> Assets::getPrefix(const std::string& id, siz
   return out;
 }
 
-std::vector<std::string> Assets::list(const std::string& folderId) {
+std::vector<std::string> Assets::list(Input kind, const std::string& folderId) {
   std::vector<std::string> out;
-  auto p = resolve(folderId.empty() ? "." : folderId);
+  auto p = resolve(kind, folderId.empty() ? "." : folderId);
   std::error_code ec;
   if (!p || !fs::is_directory(*p, ec)) return out;
   for (const auto& entry : fs::directory_iterator(*p, ec)) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/assets/Input.h"
+
 namespace kit {
 
 // The asset store: asset ids are paths relative to one root folder (the
@@ -15,31 +17,36 @@ namespace kit {
 // regular files are read: a folder, a device or a pipe is refused the same
 // way. A library prefix
 // ("shared:assets/shared/x.png", see AssetLibraries) is dropped first.
+// Every call that hands out a file names the kind of input it is for
+// (platform/assets/Input.h), which holds the file to its kind's one bound.
 class Assets {
  public:
   static void setRoot(const std::filesystem::path& root);
   static const std::filesystem::path& root();
 
-  // The file behind an id, or nothing when the id is refused.
-  static std::optional<std::filesystem::path> resolve(const std::string& id);
+  // The file behind an id, or nothing when the id is refused: for a reader
+  // that opens it itself (a decoder that reads in pieces).
+  static std::optional<std::filesystem::path> resolve(Input kind, const std::string& id);
   static bool exists(const std::string& id);
   // True when the id names a folder (through no link out of the tree).
   static bool isFolder(const std::string& id);
-  // The whole file; a file over maxBytes is refused with a logged line that
-  // names it, and nothing past the limit is read. Every reader names its
-  // own bound, beside it, from what the files it reads really hold: a bound
-  // left out would let one file take all memory. The open never blocks (a
+  // The whole file; a file over its kind's bound is refused with a logged
+  // line that names it, and nothing past the bound is read. A kind never
+  // read whole (its bound is 0) reads as refused. The open never blocks (a
   // pipe in a file's place is refused, not waited on).
   // A reader that says why in a line of its own passes `refusal`: the reason
   // a file that is there was refused goes there instead of the log.
-  static std::optional<std::string> getText(const std::string& id, size_t maxBytes, std::string* refusal = nullptr);
-  static std::optional<std::vector<uint8_t>> getBytes(const std::string& id, size_t maxBytes,
-                                                      std::string* refusal = nullptr);
+  static std::optional<std::string> getText(Input kind, const std::string& id, std::string* refusal = nullptr);
+  // `within`: a reader that knows from a header how large the file can be
+  // holds it to that; never past the kind's bound.
+  static std::optional<std::vector<uint8_t>> getBytes(Input kind, const std::string& id,
+                                                      std::string* refusal = nullptr, size_t within = SIZE_MAX);
   // The first `bytes` bytes of the file (all of a shorter one): a header
   // read before deciding whether to read the rest.
-  static std::optional<std::vector<uint8_t>> getPrefix(const std::string& id, size_t bytes);
-  // Ids of the files directly inside a folder id, sorted; empty when missing.
-  static std::vector<std::string> list(const std::string& folderId);
+  static std::optional<std::vector<uint8_t>> getPrefix(Input kind, const std::string& id, size_t bytes);
+  // Ids of the files directly inside a folder id, sorted; empty when
+  // missing. The names are the kind's too: a player names them.
+  static std::vector<std::string> list(Input kind, const std::string& folderId);
 };
 
 }  // namespace kit

@@ -77,7 +77,7 @@ std::shared_ptr<Sound> Sound::fromFile(const std::filesystem::path& path, Loadin
 
 std::shared_ptr<Sound> Sound::fromAsset(const std::string& id, Loading loading) {
   // A refused id has been reported by the asset store already.
-  auto path = Assets::resolve(id);
+  auto path = Assets::resolve(Input::Sound, id);
   return std::shared_ptr<Sound>(new Sound(path ? loadFile(*path, id, loading) : nullptr));
 }
 

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/assets/Input.h"
 #include "platform/core/Value.h"
 
 namespace kit {
@@ -42,7 +43,7 @@ class SharedObject {
   // The largest slot file read. A slot holds settings, key binds and a
   // score per song and difficulty: some kB, under 2 MB with thousands of
   // songs. A file past this is kept aside unread, as a damaged one is.
-  static constexpr size_t MAX_FILE_BYTES = size_t(16) << 20;
+  static constexpr size_t MAX_FILE_BYTES = inputBytes(Input::SaveSlot);
 
   // The shared slot of that name and path (an empty path means none). Names
   // and paths that could reach outside the data folder, or hold one of the

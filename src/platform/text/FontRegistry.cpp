@@ -51,7 +51,7 @@ std::shared_ptr<Font> defaultLocked(Registry& r) {
 
 std::shared_ptr<Font> FontRegistry::registerFont(const std::string& assetId, const std::string& family) {
   std::string refusal;
-  auto bytes = Assets::getBytes(assetId, MAX_FONT_BYTES, &refusal);
+  auto bytes = Assets::getBytes(Input::Font, assetId, &refusal);
   if (!bytes) {
     logWarning("font asset " + (refusal.empty() ? "not found: " : "refused, " + refusal + ": ") + logQuote(assetId));
     return nullptr;
@@ -95,7 +95,7 @@ std::shared_ptr<Font> FontRegistry::getFont(const std::string& assetId) {
     if (auto it = r.byAsset.find(assetId); it != r.byAsset.end()) return it->second;
   }
   if (!hasFontExtension(assetId) || !Assets::exists(assetId)) return nullptr;
-  auto bytes = Assets::getBytes(assetId, MAX_FONT_BYTES);
+  auto bytes = Assets::getBytes(Input::Font, assetId);
   if (!bytes) return nullptr;
   // Loaded once to learn the name inside it, then registered under that name.
   auto probe = Font::load(*bytes, "", assetId);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/assets/Input.h"
 #include "platform/text/Font.h"
 
 namespace kit {
@@ -21,7 +22,7 @@ class FontRegistry {
   // The largest font file read. Fonts with every CJK glyph (a collection of
   // several weights) run to 20-30 MB; a file past this is no font the game
   // draws with, and it is held whole in memory while in use.
-  static constexpr size_t MAX_FONT_BYTES = size_t(64) << 20;
+  static constexpr size_t MAX_FONT_BYTES = inputBytes(Input::Font);
 
   // Registers the font file behind an asset id under `family`. Null, with
   // one logged line, when the id is missing or the file is no font; a family

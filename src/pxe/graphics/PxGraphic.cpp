@@ -80,7 +80,7 @@ std::shared_ptr<kit::BitmapData> loadAsset(const std::string& id) {
   }
   // The asset store logs ids it refuses; a missing file is ours to report,
   // an undecodable one the decoder's.
-  auto path = kit::Assets::resolve(id);
+  auto path = kit::Assets::resolve(kit::Input::Picture, id);
   if (!path) return nullptr;
   std::error_code ec;
   if (!std::filesystem::is_regular_file(*path, ec)) {

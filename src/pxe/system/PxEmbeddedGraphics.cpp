@@ -10,7 +10,7 @@
 namespace pxe {
 
 std::shared_ptr<kit::BitmapData> decodeEngineBitmap(const std::string& assetId) {
-  auto bytes = kit::Assets::getBytes(assetId, kMaxEngineFileBytes);
+  auto bytes = kit::Assets::getBytes(kit::Input::EngineFile, assetId);
   // A damaged picture is reported by the decoder.
   return bytes ? kit::BitmapData::fromBytes(bytes->data(), bytes->size(), assetId) : nullptr;
 }
@@ -45,7 +45,7 @@ std::shared_ptr<kit::BitmapData> GraphicVirtualInput::create(int, int, bool, uin
 }
 
 std::vector<uint8_t> VirtualInputData::create(size_t) {
-  if (auto bytes = kit::Assets::getBytes(assetId, kMaxEngineFileBytes)) return std::move(*bytes);
+  if (auto bytes = kit::Assets::getBytes(kit::Input::EngineFile, assetId)) return std::move(*bytes);
   reportMissingOnce(std::string("engine file missing, read as empty: ") + assetId);
   return {};
 }

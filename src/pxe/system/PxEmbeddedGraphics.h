@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/assets/Input.h"
+
 namespace kit {
 class BitmapData;
 }
@@ -15,7 +17,7 @@ namespace pxe {
 // The largest engine file read. The engine's own pictures and layouts are
 // a few kB each; the bound is there so that a file put in one's place
 // cannot take all memory, and leaves room for a picture many times larger.
-inline constexpr size_t kMaxEngineFileBytes = size_t(4) << 20;
+inline constexpr size_t kMaxEngineFileBytes = kit::inputBytes(kit::Input::EngineFile);
 
 // The engine's built-in pictures. Each is known by its resource name and
 // comes from the engine part of the asset tree; the size arguments of the

@@ -44,7 +44,7 @@ TEST_F(CachedFramesTest, LoadsAllTwelveSheetsAsPersistentGraphics) {
     EXPECT_FALSE(graphic->destroyOnNoUse());
     EXPECT_EQ(graphic->key, Paths::image(sheet.path, "mirelok"));
     // Decoded side by side, each is still exactly the picture of its file.
-    auto file = kit::Assets::resolve(Paths::image(sheet.path, "mirelok"));
+    auto file = kit::Assets::resolve(kit::Input::Picture, Paths::image(sheet.path, "mirelok"));
     ASSERT_TRUE(file);
     auto alone = kit::BitmapData::fromFile(file->string());
     ASSERT_TRUE(alone);

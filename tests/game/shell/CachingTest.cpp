@@ -74,7 +74,7 @@ TEST_F(CachingTest, CachesEverySongOfTheGeneratedTreeThenFadesAndSwitchesOnce) {
   EXPECT_EQ(pxe::PxG::save->path, std::optional<std::string>("zelvorin99"));
   EXPECT_EQ(caching->text->x(), 520);
   EXPECT_EQ(caching->text->y(), 660);
-  EXPECT_EQ(caching->toBeDone, static_cast<int>(kit::Assets::list("assets/songs").size()));
+  EXPECT_EQ(caching->toBeDone, static_cast<int>(kit::Assets::list(kit::Input::Sound, "assets/songs").size()));
   EXPECT_GT(caching->toBeDone, 0);
   EXPECT_EQ(caching->loadingImage->alpha(), 0);
 

@@ -90,10 +90,10 @@ TEST(AssetLibraries, ExistsAsksTheLibraryOfThePrefixWithTheExactType) {
 TEST(AssetLibraries, ALibraryPrefixedIdResolvesToItsFile) {
   Tree tree;
   tree.write("assets/shared/data/list.txt", "a\nb");
-  EXPECT_EQ(kit::Assets::getText("shared:assets/shared/data/list.txt", 3), std::optional<std::string>("a\nb"));
+  EXPECT_EQ(kit::Assets::getText(kit::Input::TextList, "shared:assets/shared/data/list.txt"), std::optional<std::string>("a\nb"));
   EXPECT_TRUE(kit::Assets::exists("shared:assets/shared/data/list.txt"));
   // The prefix does not open a way out of the root.
-  EXPECT_FALSE(kit::Assets::resolve("shared:../outside.txt"));
+  EXPECT_FALSE(kit::Assets::resolve(kit::Input::TextList, "shared:../outside.txt"));
 }
 
 TEST(AssetLibraries, LoadsRegisteredManifestsAndReportsBadOnesInOneLine) {
@@ -174,7 +174,7 @@ TEST(AssetLibraries, ReadsAFilesFirstBytesOrAFileOfABoundedSize) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.id) + " " + std::to_string(c.prefixBytes) + " " + std::to_string(c.maxBytes));
-    EXPECT_EQ(text(kit::Assets::getPrefix(c.id, c.prefixBytes)), c.prefix);
-    EXPECT_EQ(text(kit::Assets::getBytes(c.id, c.maxBytes)), c.whole);
+    EXPECT_EQ(text(kit::Assets::getPrefix(kit::Input::EngineFile, c.id, c.prefixBytes)), c.prefix);
+    EXPECT_EQ(text(kit::Assets::getBytes(kit::Input::EngineFile, c.id, nullptr, c.maxBytes)), c.whole);
   }
 }

@@ -39,11 +39,17 @@ std::string refusal(const RegularFile::Result& result) {
   return result.failure == Failure::Missing ? std::string() : result.error;
 }
 
-// One reader of a whole file, by its path inside the asset root.
+// One reader of a whole file, by its path inside the asset root, and the
+// bound it holds files to.
 struct Reader {
   const char* name;
+  size_t bound;
   std::function<Outcome(TempDataFolder&, const std::string& relative)> read;
 };
+
+// The store holds each kind to the kind's own bound: a text list's, for the
+// store's readers here.
+constexpr size_t kStoreBound = inputBytes(Input::TextList);
 
 // The log lines written since `from`, joined.
 std::string saidSince(TempDataFolder& tmp, size_t from) {
@@ -54,7 +60,7 @@ std::string saidSince(TempDataFolder& tmp, size_t from) {
 }
 
 const Reader kReaders[] = {
-    {"RegularFile::readText",
+    {"RegularFile::readText", kBound,
      [](TempDataFolder& tmp, const std::string& rel) {
        RegularFile::Result result;
        Outcome out;
@@ -62,7 +68,7 @@ const Reader kReaders[] = {
        out.said = refusal(result);
        return out;
      }},
-    {"RegularFile::readBytes",
+    {"RegularFile::readBytes", kBound,
      [](TempDataFolder& tmp, const std::string& rel) {
        RegularFile::Result result;
        Outcome out;
@@ -71,23 +77,23 @@ const Reader kReaders[] = {
        out.said = refusal(result);
        return out;
      }},
-    {"Assets::getText",
+    {"Assets::getText", kStoreBound,
      [](TempDataFolder& tmp, const std::string& rel) {
        const size_t from = tmp.loggedLines().size();
        Outcome out;
-       out.text = Assets::getText(rel, kBound);
+       out.text = Assets::getText(Input::TextList, rel);
        out.said = saidSince(tmp, from);
        return out;
      }},
-    {"Assets::getBytes",
+    {"Assets::getBytes", kStoreBound,
      [](TempDataFolder& tmp, const std::string& rel) {
        const size_t from = tmp.loggedLines().size();
        Outcome out;
-       if (auto bytes = Assets::getBytes(rel, kBound)) out.text = std::string(bytes->begin(), bytes->end());
+       if (auto bytes = Assets::getBytes(Input::TextList, rel)) out.text = std::string(bytes->begin(), bytes->end());
        out.said = saidSince(tmp, from);
        return out;
      }},
-    {"AtomicFile::read",
+    {"AtomicFile::read", kBound,
      [](TempDataFolder& tmp, const std::string& rel) {
        std::string error;
        Outcome out;
@@ -146,9 +152,11 @@ struct AssetRoot {
 TEST(RegularFile, EveryReaderRefusesWhatIsNoFileOrOverItsBoundWithoutWaiting) {
   TempDataFolder tmp;
   AssetRoot root(tmp.folder);
-  const std::string atBound(kBound, 'a');
-  writeFile(tmp.file("at-bound.txt"), atBound);
-  writeFile(tmp.file("past-bound.txt"), atBound + "b");
+  // A file at each reader's bound and one a byte past it.
+  for (const size_t bound : {kBound, kStoreBound}) {
+    writeFile(tmp.file("at-bound-" + std::to_string(bound) + ".txt"), std::string(bound, 'a'));
+    writeFile(tmp.file("past-bound-" + std::to_string(bound) + ".txt"), std::string(bound, 'a') + "b");
+  }
   writeFile(tmp.file("empty.txt"), "");
   sparseFile(tmp.file("six-gigabytes.lua"), off_t(6) << 30);
   ASSERT_EQ(::mkfifo(tmp.file("pipe.json").c_str(), 0600), 0);
@@ -159,33 +167,40 @@ TEST(RegularFile, EveryReaderRefusesWhatIsNoFileOrOverItsBoundWithoutWaiting) {
   int heldWriter = ::open(tmp.file("held-pipe.json").c_str(), O_RDWR | O_NONBLOCK);
   ASSERT_GE(heldWriter, 0);
 
+  enum class Holds { Nothing, AtBound, Empty };
   struct Case {
-    const char* file;
-    std::optional<std::string> text;
-    const char* said;  // empty: nothing said
+    const char* file;  // "at-bound", "past-bound": of the reader's bound
+    Holds text;
+    const char* said;  // empty: nothing said; "over": the bound named
   };
   const Case cases[] = {
-      {"at-bound.txt", atBound, ""},
-      {"empty.txt", "", ""},
-      {"past-bound.txt", std::nullopt, "larger than 1000 bytes"},
-      {"six-gigabytes.lua", std::nullopt, "larger than 1000 bytes"},
-      {"pipe.json", std::nullopt, "not a regular file"},
-      {"held-pipe.json", std::nullopt, "not a regular file"},
-      {"folder.xml", std::nullopt, "not a regular file"},
-      {"missing.txt", std::nullopt, ""},
+      {"at-bound", Holds::AtBound, ""},
+      {"empty.txt", Holds::Empty, ""},
+      {"past-bound", Holds::Nothing, "over"},
+      {"six-gigabytes.lua", Holds::Nothing, "over"},
+      {"pipe.json", Holds::Nothing, "not a regular file"},
+      {"held-pipe.json", Holds::Nothing, "not a regular file"},
+      {"folder.xml", Holds::Nothing, "not a regular file"},
+      {"missing.txt", Holds::Nothing, ""},
   };
   for (const Case& c : cases) {
     for (const Reader& reader : kReaders) {
-      SCOPED_TRACE(std::string(c.file) + " through " + reader.name);
-      auto out = readWithin([&] { return reader.read(tmp, c.file); }, tmp.file(c.file), heldWriter);
+      std::string file = c.file;
+      if (file == "at-bound" || file == "past-bound") file += "-" + std::to_string(reader.bound) + ".txt";
+      SCOPED_TRACE(file + " through " + reader.name);
+      auto out = readWithin([&] { return reader.read(tmp, file); }, tmp.file(file), heldWriter);
       ASSERT_TRUE(out) << "the read waited on the file for a minute";
-      EXPECT_EQ(out->text, c.text);
-      if (std::string(c.said).empty())
+      const std::optional<std::string> text = c.text == Holds::AtBound ? std::optional(std::string(reader.bound, 'a'))
+                                              : c.text == Holds::Empty ? std::optional(std::string())
+                                                                       : std::nullopt;
+      EXPECT_EQ(out->text, text);
+      const std::string said = std::string(c.said) == "over" ? "larger than " + std::to_string(reader.bound) + " bytes" : c.said;
+      if (said.empty())
         EXPECT_EQ(out->said, "");
       else
-        EXPECT_NE(out->said.find(c.said), std::string::npos) << out->said;
+        EXPECT_NE(out->said.find(said), std::string::npos) << out->said;
       // The text itself, one byte to see the end, and room for the line.
-      EXPECT_LE(out->heapBytes, long(2 * kBound + 4096));
+      EXPECT_LE(out->heapBytes, long(2 * reader.bound + 4096));
     }
   }
   if (heldWriter >= 0) ::close(heldWriter);

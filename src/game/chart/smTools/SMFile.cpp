@@ -120,7 +120,7 @@ SMFile::SMFile(std::vector<std::string> data, std::string source)
 
 std::shared_ptr<SMFile> SMFile::loadFile(const std::string& id) {
   // The store has said why when it refused the file.
-  std::optional<std::string> text = kit::Assets::getText(id, MAX_BYTES);
+  std::optional<std::string> text = kit::Assets::getText(kit::Input::StepMania, id);
   if (!text) {
     kit::logWarning("StepMania file " + kit::logQuote(id) + " could not be read");
     return nullptr;
@@ -327,7 +327,7 @@ SongData SMFile::keptConversion(const std::string& convertedId) const {
   if (!kit::Assets::exists(convertedId)) return {};
   // The store logs why when it refuses the file; a converted chart that
   // cannot be read is then made again.
-  std::optional<std::string> text = kit::Assets::getText(convertedId, Song::MAX_CHART_BYTES);
+  std::optional<std::string> text = kit::Assets::getText(kit::Input::Chart, convertedId);
   // A chart from another text cannot record this fingerprint: the text
   // of one without it is never parsed.
   if (!text || text->find(fingerprint) == std::string::npos) return {};

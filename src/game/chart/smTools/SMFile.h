@@ -9,6 +9,7 @@
 #include "game/chart/SongData.h"
 #include "game/chart/smTools/SMHeader.h"
 #include "game/chart/smTools/SMMeasure.h"
+#include "platform/assets/Input.h"
 
 namespace game {
 
@@ -23,7 +24,7 @@ class SMFile {
 
   // A StepMania file of one chart is some kilobytes; one past this is no
   // chart and would only take memory.
-  static constexpr size_t MAX_BYTES = size_t(8) << 20;
+  static constexpr size_t MAX_BYTES = kit::inputBytes(kit::Input::StepMania);
   // A measure's rows lie on a grid of 192 steps (192nd notes are the finest
   // StepMania writes); a row more would fall between its steps.
   static constexpr size_t MAX_ROWS_PER_MEASURE = 192;

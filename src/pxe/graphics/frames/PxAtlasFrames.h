@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/assets/Input.h"
 #include "pxe/graphics/PxGraphicAsset.h"
 #include "pxe/graphics/frames/PxFramesCollection.h"
 
@@ -31,7 +32,7 @@ class PxAtlasFrames : public PxFramesCollection {
   // thousands of frames in 1-2 MB of XML; every frame costs some 1.5 kB
   // while the atlas lives, so the bound keeps one atlas near 30 MB. A
   // description past either bound is refused whole, with one line.
-  static constexpr size_t MAX_DESCRIPTION_BYTES = size_t(8) << 20;
+  static constexpr size_t MAX_DESCRIPTION_BYTES = kit::inputBytes(kit::Input::Atlas);
   static constexpr size_t MAX_FRAMES = 20000;
 
   // Readers of atlas descriptions (PxAtlasReaders.cpp). The picture goes

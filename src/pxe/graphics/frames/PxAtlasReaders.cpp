@@ -233,7 +233,7 @@ std::shared_ptr<PxAtlasFrames> readAtlas(const PxGraphicAsset& source, const std
   const bool fromAsset = mayBeAssetId(*description) && kit::Assets::exists(*description);
   std::string refusal;
   std::optional<std::string> assetText =
-      fromAsset ? kit::Assets::getText(*description, PxAtlasFrames::MAX_DESCRIPTION_BYTES, &refusal) : std::nullopt;
+      fromAsset ? kit::Assets::getText(kit::Input::Atlas, *description, &refusal) : std::nullopt;
   ReadError error;
   if (fromAsset && !assetText)
     error = ReadError(refusal.empty() ? "the file cannot be read" : refusal);

@@ -20,7 +20,7 @@ std::vector<const kit::ClassInfo*> iconClasses() {
 // The picture behind a resource name, decoded straight from the tree.
 std::shared_ptr<kit::BitmapData> pictureOf(const std::string& resourceName) {
   const std::string id = "pxe/images/debug/" + resourceName.substr(std::string("__ASSET__:").size()) + ".png";
-  auto bytes = kit::Assets::getBytes(id, pxe::kMaxEngineFileBytes);
+  auto bytes = kit::Assets::getBytes(kit::Input::EngineFile, id);
   return bytes ? kit::BitmapData::fromBytes(bytes->data(), bytes->size()) : nullptr;
 }
 
