@@ -1,0 +1,441 @@
+#include "game/shell/InputInventory.h"
+
+#include <cmath>
+
+#include "game/chart/ChartLimits.h"
+#include "game/chart/Highscore.h"
+#include "game/chart/smTools/SMFile.h"
+#include "game/lua/ScriptBudget.h"
+#include "game/shell/Paths.h"
+#include "platform/audio/VorbisDecoder.h"
+#include "platform/core/Parse.h"
+#include "platform/gfx/BitmapData.h"
+#include "pxe/graphics/frames/PxAtlasFrames.h"
+
+namespace game {
+namespace {
+
+using kit::Input;
+namespace cl = chartlimits;
+
+// 20000 as "20,000", as the README writes counts past four digits.
+std::string grouped(double number) {
+  std::string digits = kit::numberText(number);
+  if (digits.size() <= 4 || digits.find_first_not_of("0123456789") != std::string::npos) return digits;
+  for (size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+  return digits;
+}
+
+std::string bytesText(size_t bytes) {
+  if (bytes % (size_t(1) << 20) == 0) return std::to_string(bytes >> 20) + " MB";
+  if (bytes % 1024 == 0) return std::to_string(bytes >> 10) + " kB";
+  return std::to_string(bytes) + " bytes";
+}
+
+// A time in milliseconds as a player reads it, and its unit apart: "-10"
+// and "s", "1" and "hour"; 0 has no unit.
+std::pair<std::string, std::string> timeText(double ms) {
+  if (ms == 0) return {"0", ""};
+  if (std::fmod(ms, 3600000) == 0) return {kit::numberText(ms / 3600000), std::abs(ms) == 3600000 ? "hour" : "hours"};
+  if (std::fmod(ms, 1000) == 0) return {kit::numberText(ms / 1000), "s"};
+  return {kit::numberText(ms), "ms"};
+}
+
+InputValue range(std::string what, const cl::Range& r, std::string note = {}, ReadmeTable table = ReadmeTable::None) {
+  return {.what = std::move(what),
+          .low = r.low,
+          .high = r.high,
+          .unit = r.unit,
+          .note = std::move(note),
+          .table = table};
+}
+
+InputValue count(std::string what, double most, ReadmeTable table = ReadmeTable::None, std::string note = {}) {
+  return {.what = std::move(what), .low = 0, .high = most, .unit = "count", .whole = true, .note = std::move(note),
+          .table = table};
+}
+
+InputValue nameOf(std::string what, double bytes, std::string note = {}) {
+  return {.what = std::move(what), .low = 0, .high = bytes, .unit = "bytes", .whole = true, .note = std::move(note)};
+}
+
+std::vector<InputRow> makeInventory() {
+  constexpr auto Numbers = ReadmeTable::Numbers;
+  constexpr auto StepMania = ReadmeTable::StepMania;
+  const double nameBytes = double(Paths::MAX_NAME);
+  std::vector<InputRow> rows;
+  rows.push_back({
+      .input = "a chart",
+      .kind = Input::Chart,
+      .sources = "src/game/chart/Song.cpp src/game/chart/SongData.cpp src/game/menus/LoadReplayState.cpp",
+      .values =
+          {
+              range("tempo: the chart's, each section's tempo change, each `BPM Change` event, each `#BPMS` entry",
+                    cl::kTempo, "", Numbers),
+              range("the chart's scroll speed, a `Scroll Speed Change` event's factor", cl::kScrollSpeed, "", Numbers),
+              {.what = "a section's length (`lengthInSteps`)",
+               .low = cl::kSectionSteps.low,
+               .high = cl::kSectionSteps.high,
+               .unit = cl::kSectionSteps.unit,
+               .whole = true,
+               .table = Numbers},
+              range("where a tempo change sits", cl::kChangeBeat, "; `#BPMS` entries in beat order", Numbers),
+              range("a note's time", cl::kNoteTime, " (a note before 0 plays at 0)", Numbers),
+              {.what = "a note's lane",
+               .low = cl::kLane.low,
+               .high = cl::kLane.high,
+               .whole = true,
+               .note = " (8 to 15: the notes of the other type)",
+               .table = Numbers},
+              range("a hold's length", cl::kHoldLength, "; a hold ends with the music at the latest", Numbers),
+              count("notes of a chart", double(cl::kMaxNotes), Numbers),
+              count("events of a chart", double(cl::kMaxEvents), Numbers),
+              count("sections of a chart", double(cl::kMaxSections), Numbers),
+              count("hold pieces the play screen makes (one per step a hold lasts)", double(cl::kMaxHoldPieces),
+                    Numbers, " (more are left out, with one line)"),
+              nameOf("the song's name (its folder)", nameBytes, " (no `/`, `\\`, `:`, `..` or control character)"),
+          },
+      .refusal = "a song-wide number out of range refuses the file with one line naming the file, the field and the "
+                 "value; a note's leaves out the note (one line for all of them); the song is not played",
+      .test = "ChartNumbersTest.EachNumberOfAChartIsHeldToItsRange, ReadBounds.*",
+      .today = "the counts are checked once the whole file is parsed (8 M empty sections take 1.9 GB first)",
+      .readmeFile = "a chart (`.json`)",
+  });
+  rows.push_back({
+      .input = "the chart editor's autosave (the save slot's \"autosave\")",
+      .kind = Input::SaveSlot,
+      .sources = "src/game/editor/ChartingState.cpp",
+      .values = {count("notes, events and sections", double(cl::kMaxNotes), ReadmeTable::None,
+                       " (the chart's counts and ranges)")},
+      .refusal = "the autosave is not loaded, with one line; the editor goes on and the autosave is kept",
+      .test = "ChartingStateTest",
+      .today = "read without the chart's checks of numbers and counts",
+  });
+  rows.push_back({
+      .input = "a StepMania file's header",
+      .kind = Input::StepMania,
+      .sources = "src/game/chart/smTools/SMFile.cpp src/game/chart/smTools/SMHeader.cpp",
+      .values =
+          {
+              range("`#OFFSET`", cl::kSmOffset, "", Numbers),
+              range("a `#BPMS` entry's tempo", cl::kTempo),
+              range("a `#BPMS` entry's beat", cl::kChangeBeat, "; in beat order (two at one beat: the later holds)"),
+              count("`#BPMS` entries", double(cl::kMaxTempoChanges), Numbers),
+              nameOf("`#TITLE`, the song's name", nameBytes),
+              nameOf("`#MUSIC`, the music beside the file", nameBytes),
+          },
+      .refusal = "the file is refused with one line naming it, the field and the value; the song is left out of "
+                 "the free-play list",
+      .test = "ChartNumbersTest.AStepManiaHeadersNumbersAreHeldToTheirRanges",
+      .today = "an empty or missing #OFFSET reads as no number; #TITLE and #MUSIC reach paths unchecked",
+      .readmeFile = "a StepMania file (`.sm`)",
+  });
+  rows.push_back({
+      .input = "a StepMania file's notes",
+      .kind = Input::StepMania,
+      .sources = "src/game/chart/smTools/SMFile.cpp src/game/chart/smTools/SMMeasure.cpp",
+      .values =
+          {
+              {.what = "a row of a `.sm` chart",
+               .words = "exactly its columns: 4 for `dance-single`, 8 for `dance-double` (a `\\r` at the end aside)",
+               .table = StepMania},
+              count("a measure of a `.sm` chart", double(SMFile::MAX_ROWS_PER_MEASURE), StepMania,
+                    " rows (192nd notes)"),
+              count("the measures of a `.sm` chart", double(SMFile::maxMeasures()), StepMania,
+                    ": as many as a converted chart of " + bytesText(kit::inputBytes(Input::Chart)) + " can hold"),
+              {.what = "the tempo list of a `.sm` file (`#BPMS`)",
+               .words = "in beat order (two at one beat: the later holds)",
+               .table = StepMania},
+              {.what = "a `.sm` chart's converted chart",
+               .words = bytesText(kit::inputBytes(Input::Chart)) + ", found while it is made: nothing is written past it",
+               .table = StepMania},
+          },
+      .refusal = "the file is refused with one line naming it, the line and what is wrong; the song is left out",
+      .test = "SMFileTest",
+      .today = "a chart the chart reader refuses (over its notes or sections) is converted, and again each visit",
+  });
+  rows.push_back({
+      .input = "a StepMania song's converted chart (`converted.json`), written",
+      .kind = Input::Chart,
+      .sources = "src/game/chart/smTools/SMFile.cpp src/game/menus/FreeplayState.cpp",
+      .refusal = "not written past the chart's bound, nor through a link out of the tree (the atomic writer); the "
+                 "song is left out, with one line",
+      .test = "SMFileTest, FreeplayTest",
+  });
+  rows.push_back({
+      .input = "a StepMania song folder's file names",
+      .kind = Input::StepMania,
+      .sources = "src/game/menus/FreeplayState.cpp",
+      .values = {nameOf("a file name", 255, "; blanks become `_` (renamed in place, never over a file)")},
+      .refusal = "a name that cannot be renamed is left, with one line",
+      .test = "FreeplayTest",
+  });
+  rows.push_back({
+      .input = "a song folder's offset file (`<ms>.offset`), its name read and one written",
+      .kind = Input::OffsetFile,
+      .sources = "src/game/play/PlayStateChart.cpp",
+      .bound = "its name only: a number of milliseconds",
+      .values = {range("a song folder's `<ms>.offset` file", cl::kSongOffset, "", Numbers)},
+      .refusal = "an offset out of range or no number: the song plays without an offset, with one line",
+      .test = "PlayChartTest",
+      .today = "written with a plain open that follows a link and waits on a pipe; at its limit every note moves to "
+               "time 0",
+  });
+  rows.push_back({
+      .input = "the song's script (`modchart.lua`)",
+      .kind = Input::Script,
+      .sources = "src/game/lua/ModchartState.cpp",
+      .refusal = "not run, in one message; the game goes back to the main menu",
+      .test = "ModchartStateTest, HostileScriptTest",
+      .readmeFile = "the song's script (`modchart.lua`)",
+  });
+  rows.push_back({
+      .input = "a picture a song's script shows (`makeSprite`)",
+      .kind = Input::ScriptPicture,
+      .sources = "src/game/lua/ModchartState.cpp",
+      .bound = "no more than its header's sides allow",
+      .values = {{.what = "its pixels", .low = 1, .high = double(ScriptLimits{}.picturePixels),
+                  .unit = "pixels", .whole = true}},
+      .refusal = "the call fails with an error the log reports; the song plays on",
+      .test = "ModchartStateTest, HostileScriptTest",
+  });
+  rows.push_back({
+      .input = "what a script passes to the game (names, property keys, tween ids, animation names, chunk names)",
+      .sources = "src/game/lua/LuaClass.cpp src/game/lua/LuaObject.cpp src/game/lua/LuaCharacter.cpp "
+                 "src/game/lua/LuaSandbox.cpp src/game/lua/ModchartState.cpp",
+      .bound = "the script's limits (ScriptLimits) and the sandbox's inventory of library functions",
+      .values = {nameOf("a name it passes", double(ScriptLimits{}.nameBytes))},
+      .refusal = "the call fails with an error the log reports; the song plays on",
+      .test = "HostileScriptTest, LuaSandboxTest",
+      .today = "a string is copied whole (up to three times) before its length is checked",
+  });
+  rows.push_back({
+      .input = "music and sounds (`.ogg`)",
+      .kind = Input::Sound,
+      .sources = "src/platform/audio/Sound.cpp src/platform/audio/VorbisDecoder.cpp src/platform/audio/AudioData.cpp "
+                 "src/game/shell/Caching.cpp",
+      .bound = "no size bound (it is streamed); " + kit::numberText(kit::VorbisDecoder::kLowestRate) + " to " +
+               kit::numberText(kit::VorbisDecoder::kHighestRate) + " Hz, mono or stereo",
+      .values = {{.what = "its rate", .low = double(kit::VorbisDecoder::kLowestRate),
+                  .high = double(kit::VorbisDecoder::kHighestRate), .unit = "Hz", .whole = true},
+                 {.what = "its channels", .low = double(kit::VorbisDecoder::kFewestChannels),
+                  .high = double(kit::VorbisDecoder::kMostChannels), .whole = true}},
+      .refusal = "the sound is silent, with one line naming it; a song whose music is cut plays on in silence",
+      .test = "VorbisDecoderTest, SoundTest",
+      .today = "a sound decoded whole has no cap on what it decodes (preloading decodes every song's music whole)",
+      .readmeFile = "the music (`.ogg`)",
+  });
+  rows.push_back({
+      .input = "a video (cut-scenes the game names)",
+      .sources = "src/platform/video/VideoPlayer.cpp src/platform/video/VideoLocation.cpp "
+                 "src/game/shell/MP4Handler.cpp",
+      .bound = "LibVLC's: it reads the file in pieces",
+      .refusal = "the video is skipped, with one line, and the game goes on",
+      .test = "VideoPlayerTest, MP4HandlerTest",
+      .today = "opened by its path under the working folder, not resolved by the asset store (a link is followed)",
+  });
+  rows.push_back({
+      .input = "a Sparrow atlas description (`.xml`)",
+      .kind = Input::Atlas,
+      .sources = "src/pxe/graphics/frames/PxAtlasReaders.cpp",
+      .bound = grouped(double(pxe::PxAtlasFrames::MAX_FRAMES)) + " frames",
+      .values = {count("frames", double(pxe::PxAtlasFrames::MAX_FRAMES)),
+                 {.what = "a frame's position and size",
+                  .low = -double(kit::BitmapData::kMaxPictureSide),
+                  .high = double(kit::BitmapData::kMaxPictureSide),
+                  .unit = "pixels"}},
+      .refusal = "a frame out of range is left out, one line for all; over the frames' bound the file is refused whole",
+      .test = "AtlasReaders.*",
+      .today = "a negative size or a frame outside the picture is taken, with no line",
+      .readmeFile = "an atlas description (`.xml`, `.txt`)",
+  });
+  rows.push_back({
+      .input = "a packer atlas description (`.txt`)",
+      .kind = Input::Atlas,
+      .sources = "src/pxe/graphics/frames/PxAtlasReaders.cpp",
+      .bound = grouped(double(pxe::PxAtlasFrames::MAX_FRAMES)) + " frames",
+      .values = {count("frames", double(pxe::PxAtlasFrames::MAX_FRAMES))},
+      .refusal = "over the frames' bound the file is refused whole, with one line",
+      .test = "AtlasReaders.*",
+      .today = "a frame's numbers are not ranged (a width of 2^31 - 1 reaches a sprite's size)",
+  });
+  rows.push_back({
+      .input = "a picture of the tree (`.png`)",
+      .kind = Input::Picture,
+      .sources = "src/pxe/graphics/PxGraphic.cpp src/platform/gfx/BitmapData.cpp src/platform/gfx/PngDecoder.cpp",
+      .bound = kit::numberText(kit::BitmapData::kMaxPictureSide) + " pixels a side, " +
+               kit::numberText(std::floor(double(kit::BitmapData::kMaxPicturePixels) / 1e6)) +
+               " million pixels in all",
+      .values = {{.what = "a side", .low = 1, .high = double(kit::BitmapData::kMaxPictureSide), .unit = "pixels",
+                  .whole = true},
+                 {.what = "its pixels", .low = 1, .high = double(kit::BitmapData::kMaxPicturePixels), .unit = "pixels",
+                  .whole = true}},
+      .refusal = "the picture is not drawn, with one line naming it; the sprite shows nothing",
+      .test = "BitmapDataTest, PngDecoderTest",
+      .readmeFile = "a picture (`.png`)",
+  });
+  rows.push_back({
+      .input = "the engine's own pictures and files (`pxe/`)",
+      .kind = Input::EngineFile,
+      .sources = "src/pxe/system/PxEmbeddedGraphics.cpp",
+      .refusal = "the picture is drawn as the engine's placeholder, with one line",
+      .test = "ReadBounds.*, DebugIconTest",
+  });
+  rows.push_back({
+      .input = "a font",
+      .kind = Input::Font,
+      .sources = "src/platform/text/FontRegistry.cpp",
+      .refusal = "the font is not registered, with one line; text is drawn in the default font",
+      .test = "ReadBounds.*, FontRegistryTest",
+      .today = "each name a manifest gives the font reads it again and keeps it",
+      .readmeFile = "a font",
+  });
+  rows.push_back({
+      .input = "a library manifest (`manifest/*.json`)",
+      .kind = Input::Manifest,
+      .sources = "src/platform/assets/AssetLibraries.cpp src/game/shell/LoadingState.cpp",
+      .values = {nameOf("a library's or an asset's name", nameBytes)},
+      .refusal = "the manifest is refused whole with one line; its library is missing and its assets are not found",
+      .test = "AssetLibraries.LoadsRegisteredManifestsAndReportsBadOnesInOneLine, ReadBounds.*",
+      .today = "the names of one font are not counted (1000 names of a 10 MB font take 3.6 GB)",
+      .readmeFile = "a library manifest",
+  });
+  rows.push_back({
+      .input = "the save slot",
+      .kind = Input::SaveSlot,
+      .sources = "src/platform/storage/SharedObject.cpp src/game/settings/BrelEngineData.cpp "
+                 "src/game/chart/Highscore.cpp src/game/settings/SaveSlotData.cpp",
+      .values = {count("score entries", double(Highscore::MAX_ENTRIES)),
+                 nameOf("a score's key", double(Highscore::MAX_KEY_BYTES)),
+                 {.what = "each option",
+                  .words = "the range of its row in BrelEngineData::settings(); anything else reads as its default"}},
+      .refusal = "a slot over its bound or not JSON is kept aside whole as `<slot>.json.damaged-<n>` and the slot "
+                 "starts empty, with one line; an option out of range reads as its default",
+      .test = "SharedObjectTest, SaveSlotDataTest, HighscoreTest",
+      .today = "a full score map refuses the player's own new best",
+      .readmeFile = "a save slot",
+  });
+  rows.push_back({
+      .input = "a replay",
+      .kind = Input::Replay,
+      .sources = "src/game/chart/Replay.cpp src/game/chart/ReplayData.cpp src/game/menus/TitleState.cpp",
+      .values = {count("its entries (`songNotes`, `songJudgements`)", double(cl::kMaxNotes), ReadmeTable::None,
+                       " (the chart's notes)"),
+                 {.what = "its safe frames (`sf`)", .low = 1, .high = 20, .whole = true},
+                 nameOf("its song's name", nameBytes)},
+      .refusal = "the replay is not played, with one line naming it; the menu goes on",
+      .test = "ReplayTest, ReadBounds.*",
+      .today = "its counts and numbers are not ranged (a safe-frame count of 2^31 - 1, a key of 2e9)",
+      .readmeFile = "a replay",
+  });
+  rows.push_back({
+      .input = "the replay menu: the replay folder's names, and a StepMania replay's converted chart",
+      .kind = Input::Replay,
+      .sources = "src/game/menus/LoadReplayState.cpp",
+      .refusal = "a replay that cannot be read is listed and refused when chosen, with one line",
+      .test = "LoadReplayStateTest",
+      .today = "every replay is read whole when the menu opens, and the chosen one again on every move",
+  });
+  rows.push_back({
+      .input = "a text list (the free-play song list, week and character lists, ...)",
+      .kind = Input::TextList,
+      .sources = "src/game/shell/CoolUtil.cpp",
+      .refusal = "read as an empty list, with one line",
+      .test = "ReadBounds.*",
+      .today = "the lines are not counted (20,000 more songs take the free-play list 242 s)",
+      .readmeFile = "a text list (the title's intro text, ...)",
+  });
+  rows.push_back({
+      .input = "the title's intro text",
+      .kind = Input::TextList,
+      .sources = "src/game/menus/TitleState.cpp",
+      .refusal = "the intro shows no lines from it, with one line",
+      .test = "ReadBounds.*",
+      .today = "a line's letters are not counted (one sprite each: 2 M letters freeze the title)",
+  });
+  rows.push_back({
+      .input = "a chart saved by the editor, written where the player chose",
+      .sources = "src/platform/app/FileReference.cpp",
+      .bound = "what the editor made: a chart within the chart's bounds",
+      .refusal = "never written over a file without asking; a failed write says why, and nothing is lost",
+      .test = "FileReferenceTest",
+  });
+  return rows;
+}
+
+}  // namespace
+
+std::string InputValue::rangeText() const {
+  if (!words.empty()) return words;
+  if (unit == "count") return grouped(high) + note;
+  std::string text;
+  if (unit == "ms") {
+    auto [lowNumber, lowUnit] = timeText(low);
+    auto [highNumber, highUnit] = timeText(high);
+    if (lowUnit.empty() || lowUnit == highUnit)
+      text = lowNumber + " to " + highNumber + " " + highUnit;
+    else
+      text = lowNumber + " " + lowUnit + " to " + highNumber + " " + highUnit;
+  } else {
+    text = kit::numberText(low) + " to " + kit::numberText(high) + (unit.empty() ? "" : " " + unit);
+  }
+  return text + (whole ? ", whole" : "") + note;
+}
+
+std::string InputRow::boundText() const {
+  const size_t bytes = kind ? kit::inputBytes(*kind) : 0;
+  if (bytes == 0) return bound;
+  return bytesText(bytes) + (bound.empty() ? "" : " and " + bound);
+}
+
+std::span<const InputRow> inputInventory() {
+  static const std::vector<InputRow> rows = makeInventory();
+  return rows;
+}
+
+namespace {
+constexpr const char* kTableNames[] = {"bounds", "stepmania", "numbers"};
+constexpr const char* kEndMarker = "<!-- end of inventory table -->";
+}  // namespace
+
+std::span<const char* const> inventoryTableNames() { return kTableNames; }
+
+std::string inventoryTable(const std::string& name) {
+  std::string out;
+  auto line = [&](const std::string& a, const std::string& b) { out += "| " + a + " | " + b + " |\n"; };
+  if (name == "bounds") {
+    line("file", "bound");
+    out += "|---|---|\n";
+    for (const InputRow& row : inputInventory())
+      if (!row.readmeFile.empty()) line(row.readmeFile, row.boundText());
+  } else if (name == "stepmania" || name == "numbers") {
+    const ReadmeTable table = name == "stepmania" ? ReadmeTable::StepMania : ReadmeTable::Numbers;
+    line(name == "stepmania" ? "file" : "number", name == "stepmania" ? "limit" : "range");
+    out += "|---|---|\n";
+    for (const InputRow& row : inputInventory())
+      for (const InputValue& value : row.values)
+        if (value.table == table) line(value.what, value.rangeText());
+  }
+  return out;
+}
+
+std::string withInventoryTables(const std::string& readme) {
+  std::string out;
+  size_t at = 0;
+  const std::string open = "<!-- inventory: ";
+  while (true) {
+    const size_t marker = readme.find(open, at);
+    const size_t nameEnd = marker == std::string::npos ? marker : readme.find(" -->", marker);
+    const size_t bodyStart = nameEnd == std::string::npos ? nameEnd : readme.find('\n', nameEnd);
+    const size_t end = bodyStart == std::string::npos ? bodyStart : readme.find(kEndMarker, bodyStart);
+    if (end == std::string::npos) break;
+    const std::string name = readme.substr(marker + open.size(), nameEnd - marker - open.size());
+    out += readme.substr(at, bodyStart + 1 - at);
+    const std::string table = inventoryTable(name);
+    out += table.empty() ? readme.substr(bodyStart + 1, end - bodyStart - 1) : table;
+    at = end;
+  }
+  return out + readme.substr(at);
+}
+
+}  // namespace game
