@@ -56,7 +56,7 @@ InputValue count(std::string what, double most, ReadmeTable table = ReadmeTable:
 }
 
 InputValue nameOf(std::string what, double bytes, std::string note = {}) {
-  return {.what = std::move(what), .low = 0, .high = bytes, .unit = "bytes", .whole = true, .note = std::move(note)};
+  return {.what = std::move(what), .low = 1, .high = bytes, .unit = "bytes", .whole = true, .note = std::move(note)};
 }
 
 std::vector<InputRow> makeInventory() {
