@@ -97,7 +97,8 @@ std::vector<InputRow> makeInventory() {
           },
       .refusal = "a song-wide number out of range refuses the file with one line naming the file, the field and the "
                  "value; a note's leaves out the note (one line for all of them); the song is not played",
-      .test = "ChartNumbersTest.EachNumberOfAChartIsHeldToItsRange, ReadBounds.*",
+      .test = "ChartNumbersTest.EachNumberOfAChartIsHeldToItsRange, InputRangesTest, "
+              "SongFileTest.AChartFileOfTheLargestSizeIsReadAndOneByteMoreIsRefused",
       .today = "the counts are checked once the whole file is parsed (8 M empty sections take 1.9 GB first)",
       .readmeFile = "a chart (`.json`)",
   });
@@ -126,7 +127,7 @@ std::vector<InputRow> makeInventory() {
           },
       .refusal = "the file is refused with one line naming it, the field and the value; the song is left out of "
                  "the free-play list",
-      .test = "ChartNumbersTest.AStepManiaHeadersNumbersAreHeldToTheirRanges",
+      .test = "ChartNumbersTest.AStepManiaHeadersNumbersAreHeldToTheirRanges, InputRangesTest, ReadBounds.*",
       .today = "an empty or missing #OFFSET reads as no number; #TITLE and #MUSIC reach paths unchecked",
       .readmeFile = "a StepMania file (`.sm`)",
   });
@@ -197,7 +198,7 @@ std::vector<InputRow> makeInventory() {
       .values = {{.what = "its pixels", .low = 1, .high = double(ScriptLimits{}.picturePixels),
                   .unit = "pixels", .whole = true}},
       .refusal = "the call fails with an error the log reports; the song plays on",
-      .test = "ModchartStateTest, HostileScriptTest",
+      .test = "HostileGameCallsTest, HostileScriptTest",
   });
   rows.push_back({
       .input = "what a script passes to the game (names, property keys, tween ids, animation names, chunk names)",
@@ -324,7 +325,7 @@ std::vector<InputRow> makeInventory() {
                  {.what = "its safe frames (`sf`)", .low = 1, .high = 20, .whole = true},
                  nameOf("its song's name", nameBytes)},
       .refusal = "the replay is not played, with one line naming it; the menu goes on",
-      .test = "ReplayTest, ReadBounds.*",
+      .test = "ReplayTest, ReadBounds.*, InputRangesTest",
       .today = "its counts and numbers are not ranged (a safe-frame count of 2^31 - 1, a key of 2e9)",
       .readmeFile = "a replay",
   });

@@ -143,14 +143,14 @@ TEST_F(HostileSongFilesTest, FreePlaySkipsWhatItCannotReadSafelyAndListsTheRest)
          fs::create_directories(root / "assets" / "sm" / "hostile");
          ASSERT_EQ(::mkfifo((root / "assets" / "sm" / "hostile" / "pipe.sm").c_str(), 0600), 0);
        },
-       "not a regular file: assets/sm/hostile/pipe.sm", {"calvorne", "smsample"}},
+       "assets/sm/hostile/pipe.sm could not be read: it is not a regular file", {"calvorne", "smsample"}},
       {"a StepMania file past its size limit",
        [&] {
          list("");
          replaceFile("assets/sm/hostile/huge.sm", smOutside);
          fs::resize_file(root / "assets" / "sm" / "hostile" / "huge.sm", SMFile::MAX_BYTES + 1);
        },
-       "larger than 8388608 bytes: assets/sm/hostile/huge.sm", {"calvorne", "smsample"}},
+       "assets/sm/hostile/huge.sm could not be read: it is larger than 8388608 bytes", {"calvorne", "smsample"}},
       {"a converted chart linked out of the tree",
        [&] {
          list("");

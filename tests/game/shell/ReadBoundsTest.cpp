@@ -3,11 +3,14 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "game/chart/Replay.h"
+#include "game/chart/Song.h"
+#include "game/chart/smTools/SMFile.h"
 #include "game/menus/TitleState.h"
 #include "game/shell/CoolUtil.h"
 #include "game/shell/Paths.h"
@@ -63,27 +66,50 @@ struct Tree {
 TEST(ReadBounds, EveryReaderReadsAFileAtItsBoundAndRefusesOnePastInOneLine) {
   struct Reader {
     const char* what;
+    kit::Input kind;
     std::string id;
     size_t bound;
     std::function<void(const std::string& id)> read;
   };
   const Reader readers[] = {
-      {"a font", "assets/fonts/big.ttf", kit::FontRegistry::MAX_FONT_BYTES,
+      {"a font", kit::Input::Font, "assets/fonts/big.ttf", kit::FontRegistry::MAX_FONT_BYTES,
        [](const std::string& id) { kit::FontRegistry::registerFont(id, "Big"); }},
-      {"a library's manifest", "manifest/big.json", kit::AssetLibraries::MAX_MANIFEST_BYTES,
+      {"a library's manifest", kit::Input::Manifest, "manifest/big.json", kit::AssetLibraries::MAX_MANIFEST_BYTES,
        [](const std::string& id) {
          kit::AssetLibraries::setLibraryPath("big", id);
          kit::AssetLibraries::loadLibrary("big");
        }},
-      {"a text list", "assets/data/big.txt", CoolUtil::MAX_TEXT_LIST_BYTES,
+      {"a text list", kit::Input::TextList, "assets/data/big.txt", CoolUtil::MAX_TEXT_LIST_BYTES,
        [](const std::string& id) { CoolUtil::coolTextFile(id); }},
-      {"the title's intro text", kit::AssetLibraries::storePath(Paths::txt("introText")),
+      {"the title's intro text", kit::Input::TextList, kit::AssetLibraries::storePath(Paths::txt("introText")),
        CoolUtil::MAX_TEXT_LIST_BYTES, [](const std::string&) { TitleState::getIntroTextShit(); }},
-      {"a replay", "replays/big.kadeReplay", Replay::MAX_FILE_BYTES,
+      {"a replay", kit::Input::Replay, "replays/big.kadeReplay", Replay::MAX_FILE_BYTES,
        [](const std::string&) { Replay::LoadReplay("big.kadeReplay"); }},
-      {"an engine picture", "pxe/images/big.png", pxe::kMaxEngineFileBytes,
+      {"an engine picture", kit::Input::EngineFile, "pxe/images/big.png", pxe::kMaxEngineFileBytes,
        [](const std::string& id) { pxe::decodeEngineBitmap(id); }},
+      {"a StepMania file", kit::Input::StepMania, "assets/sm/big/big.sm", SMFile::MAX_BYTES,
+       [](const std::string& id) { SMFile::loadFile(id); }},
   };
+  // The kinds held to a bound whose readers need more than a tree to run,
+  // each with the test that holds it at its bound and one past.
+  const std::map<kit::Input, const char*> elsewhere = {
+      {kit::Input::Atlas, "AtlasReaders.*"},
+      {kit::Input::Chart, "SongFileTest.AChartFileOfTheLargestSizeIsReadAndOneByteMoreIsRefused"},
+      {kit::Input::Script, "ModchartStateTest"},
+      {kit::Input::ScriptPicture, "HostileGameCallsTest (a picture longer than its header allows)"},
+      {kit::Input::SaveSlot, "SharedObjectTest"},
+  };
+  for (const kit::InputKind& kind : kit::inputKinds()) {
+    if (kind.maxBytes == 0) continue;
+    bool read = elsewhere.count(kind.input) > 0;
+    for (const Reader& reader : readers) {
+      read = read || reader.kind == kind.input;
+      if (reader.kind == kind.input) {
+        EXPECT_EQ(reader.bound, kind.maxBytes) << reader.what;
+      }
+    }
+    EXPECT_TRUE(read) << "no reader of the kind " << kind.name << " is held at its bound";
+  }
   for (const Reader& reader : readers) {
     for (const size_t size : {reader.bound, reader.bound + 1}) {
       SCOPED_TRACE(std::string(reader.what) + ", " + std::to_string(size) + " bytes");

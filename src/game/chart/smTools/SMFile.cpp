@@ -119,10 +119,14 @@ SMFile::SMFile(std::vector<std::string> data, std::string source)
 }
 
 std::shared_ptr<SMFile> SMFile::loadFile(const std::string& id) {
-  // The store has said why when it refused the file.
-  std::optional<std::string> text = kit::Assets::getText(kit::Input::StepMania, id);
+  // The store says why when it refuses the id itself (a link out of the
+  // tree); why a file that is there was refused goes on this one line.
+  if (!kit::Assets::resolve(kit::Input::StepMania, id)) return nullptr;
+  std::string refusal;
+  std::optional<std::string> text = kit::Assets::getText(kit::Input::StepMania, id, &refusal);
   if (!text) {
-    kit::logWarning("StepMania file " + kit::logQuote(id) + " could not be read");
+    kit::logWarning("StepMania file " + kit::logQuote(id) + " could not be read: " +
+                    (refusal.empty() ? "there is no such file" : refusal));
     return nullptr;
   }
   auto file = std::make_shared<SMFile>(split(*text, '\n'), id);

@@ -205,8 +205,8 @@ TEST_F(SMFileTest, LoadFileReadsOnlyBoundedRegularFilesOfTheTree) {
       {"sm/song.sm", nullptr},
       {"sm/none.sm", "StepMania file sm/none.sm could not be read"},
       {"sm/linked.sm", "leads outside the asset folder: sm/linked.sm"},
-      {"sm/huge.sm", "larger than 8388608 bytes: sm/huge.sm"},
-      {"sm/folder.sm", "not a regular file: sm/folder.sm"},
+      {"sm/huge.sm", "StepMania file sm/huge.sm could not be read: it is larger than 8388608 bytes"},
+      {"sm/folder.sm", "StepMania file sm/folder.sm could not be read: it is not a regular file"},
       {"/dev/zero", "leads outside the asset folder: /dev/zero"},
       {"../outside/song.sm", "leads outside the asset folder"},
   };
@@ -224,6 +224,7 @@ TEST_F(SMFileTest, LoadFileReadsOnlyBoundedRegularFilesOfTheTree) {
     EXPECT_EQ(file, nullptr);
     const std::vector<std::string> lines(logged().begin() + static_cast<std::ptrdiff_t>(before), logged().end());
     EXPECT_TRUE(loggedHas(lines, c.message)) << (lines.empty() ? "nothing logged" : lines.back());
+    EXPECT_EQ(lines.size(), 1u) << "one line for one refusal";
   }
 }
 
