@@ -26,7 +26,7 @@
 // edges). A value is taken exactly when its row's range holds it. A value
 // of the inventory with no reader here names the test that walks it.
 
-namespace game::test {
+namespace game::test::input_ranges {
 namespace {
 
 namespace fs = std::filesystem;
@@ -313,4 +313,4 @@ TEST_F(InputRangesTest, EveryNumberOfTheInventoryIsTakenExactlyWithinItsRange) {
 }
 
 }  // namespace
-}  // namespace game::test
+}  // namespace game::test::input_ranges

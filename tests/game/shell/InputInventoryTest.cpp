@@ -18,7 +18,7 @@
 // outside input, each with its reason below), and the README's tables of
 // limits are the inventory's.
 
-namespace game::test {
+namespace game::test::input_inventory {
 namespace {
 
 namespace fs = std::filesystem;
@@ -375,4 +375,4 @@ TEST(InputInventory, TablesAreWrittenBetweenTheirMarkersOnly) {
 }
 
 }  // namespace
-}  // namespace game::test
+}  // namespace game::test::input_inventory
