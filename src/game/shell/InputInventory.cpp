@@ -279,7 +279,7 @@ std::vector<InputRow> makeInventory() {
       .input = "the engine's own pictures and files (`pxe/`)",
       .kind = Input::EngineFile,
       .sources = "src/pxe/system/PxEmbeddedGraphics.cpp",
-      .refusal = "the picture is drawn as the engine's placeholder, with one line",
+      .refusal = "the picture is drawn blank (one transparent pixel), a file reads as empty, with one line",
       .test = "ReadBounds.*, DebugIconTest",
   });
   rows.push_back({
