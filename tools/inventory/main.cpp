@@ -3,6 +3,8 @@
 //
 //   inventory_tables              every table, each under its name
 //   inventory_tables README.md    README.md with its tables printed afresh
+//   inventory_tables --today      the rows whose readers do not bound
+//                                 everything yet, and what is left
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -17,8 +19,13 @@ int main(int argc, char** argv) {
       std::cout << "<!-- inventory: " << name << " -->\n" << game::inventoryTable(name) << "\n";
     return 0;
   }
+  if (argc == 2 && std::string(argv[1]) == "--today") {
+    for (const game::InputRow& row : game::inputInventory())
+      if (!row.today.empty()) std::cout << "- " << row.input << ": " << row.today << " (" << row.sources << ")\n";
+    return 0;
+  }
   if (argc != 2) {
-    std::cerr << "usage: inventory_tables [README.md]\n";
+    std::cerr << "usage: inventory_tables [README.md | --today]\n";
     return 2;
   }
   std::ifstream in(argv[1], std::ios::binary);
