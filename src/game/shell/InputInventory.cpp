@@ -214,7 +214,7 @@ std::vector<InputRow> makeInventory() {
       .input = "music and sounds (`.ogg`)",
       .kind = Input::Sound,
       .sources = "src/platform/audio/Sound.cpp src/platform/audio/VorbisDecoder.cpp src/platform/audio/AudioData.cpp "
-                 "src/game/shell/Caching.cpp",
+                 "src/platform/audio/SoundChannel.cpp src/game/shell/Caching.cpp",
       .bound = "no size bound (it is streamed); " + kit::numberText(kit::VorbisDecoder::kLowestRate) + " to " +
                kit::numberText(kit::VorbisDecoder::kHighestRate) + " Hz, mono or stereo",
       .values = {{.what = "its rate", .low = double(kit::VorbisDecoder::kLowestRate),

@@ -112,6 +112,10 @@ const std::vector<Access>& fileAccesses() {
        std::regex(R"(\b(fs|std::filesystem)::(rename|remove|remove_all|copy|copy_file|create_directory|)"
                   R"(create_directories|create_symlink|resize_file|permissions)\s*\()")},
       {"a video opened by LibVLC", {"libvlc_media_new_"}, std::regex(R"(\blibvlc_media_new_(path|location)\s*\()")},
+      // The decoders that open a path they are given: what hands them a path
+      // reads that file, around the store.
+      {"a decoder given a path", {"fromFile", "registerFile", "VorbisDecoder::open"},
+       std::regex(R"(\b(BitmapData::fromFile|Sound::fromFile|FontRegistry::registerFile|VorbisDecoder::open)\s*\()")},
   };
   return accesses;
 }
@@ -300,6 +304,8 @@ TEST(InputInventory, TheScanSeesCallsNotCommentsOrMessages) {
       {"for (auto& e : fs::directory_iterator(d)) {}", true},
       {"fs::rename(a, b, ec);", true},
       {"auto t = RegularFile::readText(p, 10, r);", true},
+      {"auto b = kit::BitmapData::fromFile(path);", true},
+      {"auto d = VorbisDecoder::open(origin, error);", true},
       {"// std::ofstream(path) is what we replaced", false},
       {"/* fopen(p) */ int x = 0;", false},
       {"log(\"std::ofstream(path) failed\");", false},
