@@ -355,6 +355,14 @@ std::vector<InputRow> makeInventory() {
       .today = "a line's letters are not counted (one sprite each: 2 M letters freeze the title)",
   });
   rows.push_back({
+      .input = "the desktop chat client's messages (activity reports), over its local socket",
+      .sources = "src/platform/presence/Presence.cpp",
+      .bound = "64 kB a message",
+      .refusal = "an oversized or broken message drops the connection, with one line; the game goes on without it",
+      .test = "PresenceTest",
+      .today = "all that waits on the socket is taken in before a message's length is checked",
+  });
+  rows.push_back({
       .input = "a chart saved by the editor, written where the player chose",
       .sources = "src/platform/app/FileReference.cpp",
       .bound = "what the editor made: a chart within the chart's bounds",

@@ -112,6 +112,7 @@ const std::vector<Access>& fileAccesses() {
        std::regex(R"(\b(fs|std::filesystem)::(rename|remove|remove_all|copy|copy_file|create_directory|)"
                   R"(create_directories|create_symlink|resize_file|permissions)\s*\()")},
       {"a video opened by LibVLC", {"libvlc_media_new_"}, std::regex(R"(\blibvlc_media_new_(path|location)\s*\()")},
+      {"a socket", {"::socket", "::connect", "::accept"}, std::regex(R"((^|[^\w:])::(socket|connect|accept)\s*\()")},
       // The decoders that open a path they are given: what hands them a path
       // reads that file, around the store.
       {"a decoder given a path", {"fromFile", "registerFile", "VorbisDecoder::open"},
@@ -311,6 +312,7 @@ TEST(InputInventory, TheScanSeesCallsNotCommentsOrMessages) {
       {"log(\"std::ofstream(path) failed\");", false},
       {"auto s = R\"(fs::rename(a, b))\";", false},
       {"bool ok = AudioDevice::open();", false},
+      {"const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);", true},
       {"host->open();", false},
   };
   for (const Case& c : cases) {
