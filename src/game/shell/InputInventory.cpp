@@ -6,6 +6,7 @@
 #include "game/chart/Highscore.h"
 #include "game/chart/smTools/SMFile.h"
 #include "game/lua/ScriptBudget.h"
+#include "game/settings/BrelEngineData.h"
 #include "game/shell/Paths.h"
 #include "platform/audio/VorbisDecoder.h"
 #include "platform/core/Parse.h"
@@ -57,6 +58,25 @@ InputValue count(std::string what, double most, ReadmeTable table = ReadmeTable:
 
 InputValue nameOf(std::string what, double bytes, std::string note = {}) {
   return {.what = std::move(what), .low = 1, .high = bytes, .unit = "bytes", .whole = true, .note = std::move(note)};
+}
+
+// The save slot's scores, and each option that takes a number with the
+// range of its row in the settings' table (anything else reads as its
+// default).
+std::vector<InputValue> saveSlotValues() {
+  std::vector<InputValue> values = {count("score entries", double(Highscore::MAX_ENTRIES)),
+                                    nameOf("a score's key", double(Highscore::MAX_KEY_BYTES))};
+  using Kind = OptionRange::Kind;
+  for (const BrelEngineData::Setting& setting : BrelEngineData::settings()) {
+    const OptionRange& r = setting.range;
+    if (r.kind != Kind::NUMBER && r.kind != Kind::WHOLE && r.kind != Kind::TRUTH) continue;
+    values.push_back({.what = std::string("the option `") + setting.key + "`",
+                      .low = r.low,
+                      .high = r.high,
+                      .whole = r.kind != Kind::NUMBER,
+                      .note = " (else its default)"});
+  }
+  return values;
 }
 
 std::vector<InputRow> makeInventory() {
@@ -306,10 +326,7 @@ std::vector<InputRow> makeInventory() {
       .kind = Input::SaveSlot,
       .sources = "src/platform/storage/SharedObject.cpp src/game/settings/BrelEngineData.cpp "
                  "src/game/chart/Highscore.cpp src/game/settings/SaveSlotData.cpp",
-      .values = {count("score entries", double(Highscore::MAX_ENTRIES)),
-                 nameOf("a score's key", double(Highscore::MAX_KEY_BYTES)),
-                 {.what = "each option",
-                  .words = "the range of its row in BrelEngineData::settings(); anything else reads as its default"}},
+      .values = saveSlotValues(),
       .refusal = "a slot over its bound or not JSON is kept aside whole as `<slot>.json.damaged-<n>` and the slot "
                  "starts empty, with one line; an option out of range reads as its default",
       .test = "SharedObjectTest, SaveSlotDataTest, HighscoreTest",
