@@ -129,7 +129,7 @@ std::vector<InputRow> makeInventory() {
       .values = {count("notes, events and sections", double(cl::kMaxNotes), ReadmeTable::None,
                        " (the chart's counts and ranges)")},
       .refusal = "the autosave is not loaded, with one line; the editor goes on and the autosave is kept",
-      .test = "ChartingStateTest",
+      .test = "ChartEditorTest",
       .today = "read without the chart's checks of numbers and counts",
   });
   rows.push_back({
@@ -198,7 +198,7 @@ std::vector<InputRow> makeInventory() {
       .bound = "its name only: a number of milliseconds",
       .values = {range("a song folder's `<ms>.offset` file", cl::kSongOffset, "", Numbers)},
       .refusal = "an offset out of range or no number: the song plays without an offset, with one line",
-      .test = "PlayChartTest",
+      .test = "HostileSongFilesTest",
       .today = "written with a plain open that follows a link and waits on a pipe; at its limit every note moves to "
                "time 0",
   });
@@ -242,7 +242,7 @@ std::vector<InputRow> makeInventory() {
                  {.what = "its channels", .low = double(kit::VorbisDecoder::kFewestChannels),
                   .high = double(kit::VorbisDecoder::kMostChannels), .whole = true}},
       .refusal = "the sound is silent, with one line naming it; a song whose music is cut plays on in silence",
-      .test = "VorbisDecoderTest, SoundTest",
+      .test = "VorbisDecoder, SoundLoad",
       .today = "a sound decoded whole has no cap on what it decodes (preloading decodes every song's music whole)",
       .readmeFile = "the music (`.ogg`)",
   });
@@ -292,7 +292,7 @@ std::vector<InputRow> makeInventory() {
                  {.what = "its pixels", .low = 1, .high = double(kit::BitmapData::kMaxPicturePixels), .unit = "pixels",
                   .whole = true}},
       .refusal = "the picture is not drawn, with one line naming it; the sprite shows nothing",
-      .test = "BitmapDataTest, PngDecoderTest",
+      .test = "BitmapData",
       .readmeFile = "a picture (`.png`)",
   });
   rows.push_back({
@@ -300,14 +300,14 @@ std::vector<InputRow> makeInventory() {
       .kind = Input::EngineFile,
       .sources = "src/pxe/system/PxEmbeddedGraphics.cpp",
       .refusal = "the picture is drawn blank (one transparent pixel), a file reads as empty, with one line",
-      .test = "ReadBounds.*, DebugIconTest",
+      .test = "ReadBounds.*, DebugIcons",
   });
   rows.push_back({
       .input = "a font",
       .kind = Input::Font,
       .sources = "src/platform/text/FontRegistry.cpp",
       .refusal = "the font is not registered, with one line; text is drawn in the default font",
-      .test = "ReadBounds.*, FontRegistryTest",
+      .test = "ReadBounds.*, FontAssets",
       .today = "each name a manifest gives the font reads it again and keeps it",
       .readmeFile = "a font",
   });
@@ -329,7 +329,7 @@ std::vector<InputRow> makeInventory() {
       .values = saveSlotValues(),
       .refusal = "a slot over its bound or not JSON is kept aside whole as `<slot>.json.damaged-<n>` and the slot "
                  "starts empty, with one line; an option out of range reads as its default",
-      .test = "SharedObjectTest, SaveSlotDataTest, HighscoreTest",
+      .test = "SharedObject, OptionRangeTest, HighscoreTest, InputRangesTest",
       .today = "a full score map refuses the player's own new best",
       .readmeFile = "a save slot",
   });
@@ -351,7 +351,7 @@ std::vector<InputRow> makeInventory() {
       .kind = Input::Replay,
       .sources = "src/game/menus/LoadReplayState.cpp",
       .refusal = "a replay that cannot be read is listed and refused when chosen, with one line",
-      .test = "LoadReplayStateTest",
+      .test = "LoadReplayTest, StepManiaReplayTest",
       .today = "every replay is read whole when the menu opens, and the chosen one again on every move",
   });
   rows.push_back({

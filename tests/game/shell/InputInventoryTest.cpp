@@ -251,6 +251,42 @@ TEST(InputInventory, EveryKindTheStoreHandsOutHasARow) {
   }
 }
 
+// The tests of the tree, as "Suite" and "Suite.Name".
+std::set<std::string> testNames() {
+  std::set<std::string> names;
+  const std::regex test(R"(\b(TEST|TEST_F|TEST_P|TYPED_TEST)\(\s*(\w+)\s*,\s*(\w*))");
+  for (const auto& entry : fs::recursive_directory_iterator(sourceDir() / "tests")) {
+    if (!entry.is_regular_file() || entry.path().extension() != ".cpp") continue;
+    std::istringstream lines(readWhole(entry.path()));
+    std::smatch match;
+    // A test's suite is on the line of its macro, and its name too unless
+    // the line is broken after the comma.
+    for (std::string line; std::getline(lines, line);) {
+      if (line.find("TEST") == std::string::npos || !std::regex_search(line, match, test)) continue;
+      names.insert(match[2].str());
+      if (match[3].length() > 0) names.insert(match[2].str() + "." + match[3].str());
+    }
+  }
+  return names;
+}
+
+// Each test a row or a list names is a test of the tree: "Suite",
+// "Suite.*" or "Suite.Name", with words after it in brackets.
+TEST(InputInventory, EveryTestARowNamesIsATestOfTheTree) {
+  const std::set<std::string> names = testNames();
+  ASSERT_FALSE(names.empty());
+  for (const InputRow& row : inputInventory()) {
+    SCOPED_TRACE(row.input);
+    std::istringstream items(row.test);
+    for (std::string item; std::getline(items, item, ',');) {
+      item = item.substr(item.find_first_not_of(' '));
+      item = item.substr(0, item.find(" ("));
+      if (item.size() > 2 && item.compare(item.size() - 2, 2, ".*") == 0) item.resize(item.size() - 2);
+      EXPECT_TRUE(names.count(item)) << item << " is no test of the tree";
+    }
+  }
+}
+
 // A read through the store names its kind where it is called, and one of
 // the kind's rows names the file: a new reader of an old kind gets a row,
 // or joins one, before it passes.

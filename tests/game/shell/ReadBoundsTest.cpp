@@ -97,7 +97,7 @@ TEST(ReadBounds, EveryReaderReadsAFileAtItsBoundAndRefusesOnePastInOneLine) {
       {kit::Input::Chart, "SongFileTest.AChartFileOfTheLargestSizeIsReadAndOneByteMoreIsRefused"},
       {kit::Input::Script, "ModchartStateTest"},
       {kit::Input::ScriptPicture, "HostileGameCallsTest (a picture longer than its header allows)"},
-      {kit::Input::SaveSlot, "SharedObjectTest"},
+      {kit::Input::SaveSlot, "SharedObject"},
   };
   for (const kit::InputKind& kind : kit::inputKinds()) {
     if (kind.maxBytes == 0) continue;
