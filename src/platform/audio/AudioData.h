@@ -7,6 +7,7 @@
 
 #include "platform/audio/PcmData.h"
 #include "platform/audio/VorbisDecoder.h"
+#include "platform/core/WholeNumber.h"
 
 namespace kit {
 
@@ -38,7 +39,9 @@ struct AudioData {
 
   bool hasAudio() const { return frames > 0 && sampleRate > 0; }
   double framesToMs(double f) const { return sampleRate > 0 ? f * 1000.0 / sampleRate : 0.0; }
-  int64_t msToFrames(double ms) const { return static_cast<int64_t>(ms * sampleRate / 1000.0); }
+  // A time no sound reaches (a script may ask for 1e308 ms) is the last
+  // frame a count holds.
+  int64_t msToFrames(double ms) const { return wholeNumber<int64_t>(ms * sampleRate / 1000.0); }
   // In whole milliseconds.
   double lengthMs() const;
 
