@@ -19,8 +19,7 @@ PXE_FUZZ_TARGET {
   auto decoder = kit::VorbisDecoder::open(origin, error);
   if (!decoder) return 0;
   decoder->comment("TITLE");
-  bool damaged = false;
-  decoder->readAll(damaged);
+  decoder->readAll(static_cast<int64_t>(kit::AudioData::kMostDecodedMs / 1000 * decoder->sampleRate()));
   std::vector<int16_t> some(1024 * static_cast<size_t>(decoder->channels()));
   for (int64_t to : {int64_t(0), decoder->frames() / 2, decoder->frames(), decoder->frames() + 1000, int64_t(7)}) {
     decoder->seek(to);

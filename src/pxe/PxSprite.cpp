@@ -348,7 +348,9 @@ void PxSprite::centerOffsets(bool adjustPosition) {
 }
 
 void PxSprite::setGraphicSize(int w, int h) {
-  if (w < 1 && h < 1) return;
+  // Without a frame there is no size to scale from: an infinite or NaN scale
+  // would follow the sprite into every later measure of it.
+  if ((w < 1 && h < 1) || frameWidth <= 0 || frameHeight <= 0) return;
   double xScale = double(w) / frameWidth;
   double yScale = double(h) / frameHeight;
   scale->set(xScale, yScale);

@@ -266,6 +266,19 @@ TEST_F(SpriteTest, GraphicSizeAndHitbox) {
   EXPECT_EQ(s->scale->x(), 0.5);
   EXPECT_EQ(s->scale->y(), 0.5);
   s->destroy();
+
+  // A sprite with no frame (its picture missing) keeps its scale, and its
+  // size stays a number.
+  auto bare = std::make_shared<PxSprite>();
+  ASSERT_EQ(bare->frameWidth, 0);
+  for (const auto& [w, h] : {std::pair{75, 0}, std::pair{0, 75}, std::pair{75, 75}}) {
+    bare->setGraphicSize(w, h);
+    EXPECT_EQ(bare->scale->x(), 1) << w << " x " << h;
+    EXPECT_EQ(bare->scale->y(), 1) << w << " x " << h;
+    EXPECT_EQ(bare->width(), 0);
+    EXPECT_EQ(bare->height(), 0);
+  }
+  bare->destroy();
 }
 
 // A backdrop screens wide is one pixel stretched: the size, hitbox and

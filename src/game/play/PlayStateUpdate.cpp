@@ -24,6 +24,7 @@
 #include "game/shell/LoadingState.h"
 #include "game/shell/WebmHandler.h"
 #include "platform/audio/SoundChannel.h"
+#include "platform/core/WholeNumber.h"
 #include "platform/input/InputEvent.h"
 #include "platform/text/TextField.h"
 #include "pxe/PxCamera.h"
@@ -319,7 +320,8 @@ void PlayState::placeHealthIcons() {
   if (!healthBar) return;
   for (const auto& icon : {iconP1, iconP2}) {
     if (!icon) continue;
-    icon->setGraphicSize(static_cast<int>(150 + (icon->width() - 150) * 0.5));
+    // A script may have scaled the icon past any whole number.
+    icon->setGraphicSize(kit::wholeNumber<int>(150 + (icon->width() - 150) * 0.5));
     icon->updateHitbox();
   }
   const double r = pxe::PxMath::remapToRange(healthBar->percent(), 0, 100, 100, 0);

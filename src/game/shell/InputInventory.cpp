@@ -8,6 +8,8 @@
 #include "game/lua/ScriptBudget.h"
 #include "game/settings/BrelEngineData.h"
 #include "game/shell/Paths.h"
+#include "platform/assets/AssetLibraries.h"
+#include "platform/audio/AudioData.h"
 #include "platform/audio/VorbisDecoder.h"
 #include "platform/core/Parse.h"
 #include "platform/gfx/BitmapData.h"
@@ -243,8 +245,19 @@ std::vector<InputRow> makeInventory() {
                   .high = double(kit::VorbisDecoder::kMostChannels), .whole = true}},
       .refusal = "the sound is silent, with one line naming it; a song whose music is cut plays on in silence",
       .test = "VorbisDecoder, SoundLoad",
-      .today = "a sound decoded whole has no cap on what it decodes (preloading decodes every song's music whole)",
       .readmeFile = "the music (`.ogg`)",
+  });
+  rows.push_back({
+      .input = "a sound kept whole in memory (an effect, or music that says it lasts 10 s or less)",
+      .kind = Input::Sound,
+      .sources = "src/platform/audio/AudioData.cpp src/platform/audio/VorbisDecoder.cpp src/game/shell/Caching.cpp",
+      .bound = kit::numberText(kit::AudioData::kMostDecodedMs / 1000) +
+               " s of audio, whatever the file says: the rest is cut, with one line",
+      .values = {{.what = "its decoded length", .low = 0, .high = kit::AudioData::kMostDecodedMs, .unit = "ms"}},
+      .refusal = "the first " + kit::numberText(kit::AudioData::kMostDecodedMs / 1000) +
+                 " s play, the rest is cut, with one line naming the file",
+      .test = "SoundLoad.AWholeSoundStopsAtItsDecodedBound, CachingTest.MusicThatSaysItIsShortIsPreloadedOnlyToTheDecodedBound",
+      .readmeFile = "a sound kept whole in memory (an effect, or music that says it lasts 10 s or less)",
   });
   rows.push_back({
       .input = "a video (cut-scenes the game names)",
@@ -265,9 +278,9 @@ std::vector<InputRow> makeInventory() {
                   .low = -double(kit::BitmapData::kMaxPictureSide),
                   .high = double(kit::BitmapData::kMaxPictureSide),
                   .unit = "pixels"}},
-      .refusal = "a frame out of range is left out, one line for all; over the frames' bound the file is refused whole",
+      .refusal = "a frame of negative size, wholly outside its picture or past 16384 is left out, the others kept, one "
+                 "line naming the file; over the frames' bound the file is refused whole",
       .test = "AtlasReaders.*",
-      .today = "a negative size or a frame outside the picture is taken, with no line",
       .readmeFile = "an atlas description (`.xml`, `.txt`)",
   });
   rows.push_back({
@@ -275,10 +288,14 @@ std::vector<InputRow> makeInventory() {
       .kind = Input::Atlas,
       .sources = "src/pxe/graphics/frames/PxAtlasReaders.cpp",
       .bound = grouped(double(pxe::PxAtlasFrames::MAX_FRAMES)) + " frames",
-      .values = {count("frames", double(pxe::PxAtlasFrames::MAX_FRAMES))},
-      .refusal = "over the frames' bound the file is refused whole, with one line",
-      .test = "AtlasReaders.*",
-      .today = "a frame's numbers are not ranged (a width of 2^31 - 1 reaches a sprite's size)",
+      .values = {count("frames", double(pxe::PxAtlasFrames::MAX_FRAMES)),
+                 {.what = "a frame's position and size",
+                  .low = -double(kit::BitmapData::kMaxPictureSide),
+                  .high = double(kit::BitmapData::kMaxPictureSide),
+                  .unit = "pixels"}},
+      .refusal = "a frame of negative size, wholly outside its picture or past 16384 is left out, the others kept, one "
+                 "line naming the file; over the frames' bound the file is refused whole",
+      .test = "AtlasReaders.*, OffsetFileTest.*",
   });
   rows.push_back({
       .input = "a picture of the tree (`.png`)",
@@ -306,19 +323,21 @@ std::vector<InputRow> makeInventory() {
       .input = "a font",
       .kind = Input::Font,
       .sources = "src/platform/text/FontRegistry.cpp",
+      .bound = "read once however many names it has",
       .refusal = "the font is not registered, with one line; text is drawn in the default font",
       .test = "ReadBounds.*, FontAssets",
-      .today = "each name a manifest gives the font reads it again and keeps it",
       .readmeFile = "a font",
   });
   rows.push_back({
       .input = "a library manifest (`manifest/*.json`)",
       .kind = Input::Manifest,
       .sources = "src/platform/assets/AssetLibraries.cpp src/game/shell/LoadingState.cpp",
-      .values = {nameOf("a library's or an asset's name", nameBytes)},
-      .refusal = "the manifest is refused whole with one line; its library is missing and its assets are not found",
-      .test = "AssetLibraries.LoadsRegisteredManifestsAndReportsBadOnesInOneLine, ReadBounds.*",
-      .today = "the names of one font are not counted (1000 names of a 10 MB font take 3.6 GB)",
+      .values = {nameOf("a library's or an asset's name", nameBytes),
+                 count("aliases of one font file", double(kit::AssetLibrary::MAX_FONT_ALIASES))},
+      .refusal = "the manifest is refused whole with one line; its library is missing and its assets are not found; "
+                 "a font's names past its aliases are left out, with one line naming the manifest",
+      .test = "AssetLibraries.LoadsRegisteredManifestsAndReportsBadOnesInOneLine, "
+              "AssetLibraries.AFontIsReadOnceForAllItsNamesAndTakesABoundedCountOfAliases, ReadBounds.*",
       .readmeFile = "a library manifest",
   });
   rows.push_back({

@@ -27,10 +27,22 @@ Registry& registry() {
 bool isLibraryNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-'; }
 
 void registerFonts(const AssetLibrary& library) {
-  for (const auto& font : library.fonts) {
-    FontRegistry::registerFont(font.id, font.family);
-    for (const auto& alias : font.aliases) FontRegistry::registerFont(font.id, alias);
-  }
+  for (const auto& font : library.fonts) FontRegistry::registerFont(font.id, font.family, font.aliases);
+}
+
+// Adds a name to the font of its file unless it has it; false when the
+// font has all the aliases it takes.
+bool addFontName(AssetLibrary::Font& font, const std::string& name) {
+  if (name == font.family || std::find(font.aliases.begin(), font.aliases.end(), name) != font.aliases.end())
+    return true;
+  if (font.aliases.size() == AssetLibrary::MAX_FONT_ALIASES) return false;
+  font.aliases.push_back(name);
+  return true;
+}
+
+std::string manifestLabel(const std::string& name, const std::string& file) {
+  return "asset manifest " + (file.empty() ? std::string() : "\"" + logQuote(file) + "\" ") + "of library \"" +
+         logQuote(name) + "\"";
 }
 
 }  // namespace
@@ -52,30 +64,45 @@ std::optional<std::string> AssetLibraries::libraryPath(const std::string& name) 
   return it->second;
 }
 
-std::shared_ptr<AssetLibrary> AssetLibraries::parseManifest(const std::string& name, const std::string& text) {
+std::shared_ptr<AssetLibrary> AssetLibraries::parseManifest(const std::string& name, const std::string& text,
+                                                            const std::string& file) {
   std::optional<Value> json = Value::parseJson(text);
   std::shared_ptr<ValueArray> entries = json ? json->get("assets").asArray() : nullptr;
   if (!entries) {
-    logWarning("asset manifest of library \"" + name + "\" cannot be read");
+    logWarning(manifestLabel(name, file) + " cannot be read");
     return nullptr;
   }
   auto library = std::make_shared<AssetLibrary>();
   library->name = name;
+  std::map<std::string, size_t> fontAt;  // id -> index in library->fonts
+  std::map<std::string, size_t> namesLeftOut;
   for (const Value& entry : *entries) {
     if (!entry.get("id").isString() || !entry.get("type").isString()) {
-      logWarning("asset manifest of library \"" + name + "\": an entry without id or type is skipped");
+      logWarning(manifestLabel(name, file) + ": an entry without id or type is skipped");
       continue;
     }
     std::string id = entry.get("id").stringRef();
     std::string type = entry.get("type").stringRef();
     library->types[id] = type;
     if (type == "FONT" && entry.get("fontName").isString()) {
-      AssetLibrary::Font font{id, entry.get("fontName").stringRef(), {}};
+      const std::string family = entry.get("fontName").stringRef();
+      auto [at, added] = fontAt.emplace(id, library->fonts.size());
+      if (added) library->fonts.push_back({id, family, {}});
+      AssetLibrary::Font& font = library->fonts[at->second];
+      size_t leftOut = addFontName(font, family) ? 0 : 1;
       if (auto aliases = entry.get("fontAliases").asArray())
         for (const Value& alias : *aliases)
-          if (alias.isString()) font.aliases.push_back(alias.stringRef());
-      library->fonts.push_back(std::move(font));
+          if (alias.isString() && !addFontName(font, alias.stringRef())) ++leftOut;
+      if (leftOut) namesLeftOut[id] += leftOut;
     }
+  }
+  // One line for the whole manifest, however many fonts overflow.
+  if (!namesLeftOut.empty()) {
+    const auto& [id, count] = *namesLeftOut.begin();
+    const size_t others = namesLeftOut.size() - 1;
+    logWarning(manifestLabel(name, file) + ": font \"" + logQuote(id) + "\" is given " + std::to_string(count) +
+               " more names than the " + std::to_string(AssetLibrary::MAX_FONT_ALIASES) + " aliases a font takes" +
+               (others ? " (and " + std::to_string(others) + " more fonts)" : std::string()) + "; they are left out");
   }
   return library;
 }
@@ -93,7 +120,7 @@ bool AssetLibraries::loadLibrary(const std::string& name) {
                (refusal.empty() ? "not found: " : "refused, " + refusal + ": ") + logQuote(*path));
     return false;
   }
-  auto library = parseManifest(name, *text);
+  auto library = parseManifest(name, *text, *path);
   if (!library) return false;
   addLibrary(library);
   registerFonts(*library);

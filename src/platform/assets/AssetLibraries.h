@@ -15,11 +15,16 @@ namespace kit {
 // id, with the asset's type ("IMAGE", "TEXT", "SOUND", "MUSIC", "BINARY",
 // "FONT"), and the family names its font files are registered under.
 struct AssetLibrary {
+  // A font file, read once, under its family name and its aliases. Real
+  // libraries give a font one or two aliases; a name is a map entry that
+  // every text lookup searches, so a font takes at most MAX_FONT_ALIASES,
+  // and entries naming the same file add theirs to the first.
   struct Font {
     std::string id;
     std::string family;
     std::vector<std::string> aliases;
   };
+  static constexpr size_t MAX_FONT_ALIASES = 16;
 
   std::string name;
   std::map<std::string, std::string> types;  // id -> type
@@ -60,8 +65,9 @@ class AssetLibraries {
   // loaded before stays as it was.
   static bool loadLibrary(const std::string& name);
   // Parses a manifest's text into a library (null, and one logged line,
-  // when it is not a manifest).
-  static std::shared_ptr<AssetLibrary> parseManifest(const std::string& name, const std::string& text);
+  // when it is not a manifest). `file` names it in the lines logged.
+  static std::shared_ptr<AssetLibrary> parseManifest(const std::string& name, const std::string& text,
+                                                     const std::string& file = {});
   // Registers a library under its name, replacing one of that name.
   static void addLibrary(std::shared_ptr<const AssetLibrary> library);
 

@@ -42,17 +42,22 @@ std::shared_ptr<const AudioData> AudioData::load(const AudioOrigin& origin, cons
     return data;
   }
 
-  bool damaged = false;
-  std::vector<int16_t> samples = decoder->readAll(damaged);
+  VorbisDecoder::Decoded decoded = decoder->readAll(data->msToFrames(kMostDecodedMs));
+  std::vector<int16_t>& samples = decoded.samples;
+  const bool damaged = decoded.damaged || !decoder->damage().empty();
   data->frames = static_cast<int64_t>(samples.size()) / data->channels;
   std::string damage = decoder->damage().empty() ? "damaged audio data" : "damaged audio data (" + decoder->damage() + ")";
   if (data->frames == 0) {
-    refuse(label, damaged || !decoder->damage().empty() ? damage : "no audio in it");
+    refuse(label, damaged ? damage : "no audio in it");
     return nullptr;
   }
-  if (damaged || !decoder->damage().empty())
-    logWarning("sound \"" + logQuote(label) + "\": " + damage + ", only its first " +
-               std::to_string(static_cast<int64_t>(data->lengthMs())) + " ms play");
+  const std::string played = "only its first " + std::to_string(static_cast<int64_t>(data->lengthMs())) + " ms play";
+  if (decoded.cut)
+    logWarning("sound \"" + logQuote(label) + "\": it holds more than the " +
+               std::to_string(static_cast<int64_t>(kMostDecodedMs)) + " ms a sound decodes into memory (it says " +
+               std::to_string(static_cast<int64_t>(announcedMs)) + " ms); " + played);
+  else if (damaged)
+    logWarning("sound \"" + logQuote(label) + "\": " + damage + ", " + played);
   data->pcm = std::make_shared<PcmData>(std::move(samples), data->channels, data->sampleRate);
   return data;
 }

@@ -7,18 +7,26 @@
 
 #include "platform/audio/PcmData.h"
 #include "platform/audio/VorbisDecoder.h"
+#include "platform/core/WholeNumber.h"
 
 namespace kit {
 
-// How a sound keeps its audio: decoded once into memory, or streamed from
-// its origin by every channel that plays it. Auto streams what is longer
-// than AudioData::kStreamAboveMs.
+// How a sound keeps its audio: decoded once into memory (at most
+// AudioData::kMostDecodedMs of it), or streamed from its origin by every
+// channel that plays it. Auto streams what says it is longer than
+// AudioData::kStreamAboveMs.
 enum class AudioLoading { Auto, Decode, Stream };
 
 // What a sound plays. Immutable once made, so channels and loader threads
 // share it freely.
 struct AudioData {
   static constexpr double kStreamAboveMs = 10000;
+  // The most a sound decodes into memory. What is decoded whole says it
+  // lasts kStreamAboveMs at most, and a real file decodes to what its last
+  // page says, give or take a block; one that goes on well past that lies
+  // about its length (a few MB can hold hours of quiet), so it is cut here:
+  // 9.2 MB at the largest layout played (192 kHz stereo), whatever it holds.
+  static constexpr double kMostDecodedMs = 12000;
 
   std::shared_ptr<const PcmData> pcm;  // decoded sounds
   AudioOrigin origin;                  // streamed sounds
@@ -31,7 +39,9 @@ struct AudioData {
 
   bool hasAudio() const { return frames > 0 && sampleRate > 0; }
   double framesToMs(double f) const { return sampleRate > 0 ? f * 1000.0 / sampleRate : 0.0; }
-  int64_t msToFrames(double ms) const { return static_cast<int64_t>(ms * sampleRate / 1000.0); }
+  // A time no sound reaches (a script may ask for 1e308 ms) is the last
+  // frame a count holds.
+  int64_t msToFrames(double ms) const { return wholeNumber<int64_t>(ms * sampleRate / 1000.0); }
   // In whole milliseconds.
   double lengthMs() const;
 

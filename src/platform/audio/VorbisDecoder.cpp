@@ -256,22 +256,32 @@ int64_t VorbisDecoder::read(int16_t* out, int64_t maxFrames) {
 
 bool VorbisDecoder::seek(int64_t frame) { return ov_pcm_seek(&impl_->vf, frame) == 0; }
 
-std::vector<int16_t> VorbisDecoder::readAll(bool& damaged) {
-  damaged = false;
-  std::vector<int16_t> out;
+VorbisDecoder::Decoded VorbisDecoder::readAll(int64_t mostFrames) {
+  Decoded out;
+  mostFrames = std::max<int64_t>(0, mostFrames);
   // The announced length and layout are only hints: a damaged stream may
   // claim hours of 255 channels. Room for at most 16 M samples is made ahead.
   constexpr int64_t kMostReserved = int64_t(1) << 24;
-  out.reserve(static_cast<size_t>(std::min(std::min(frames_, kMostReserved) * channels_, kMostReserved)));
-  std::vector<int16_t> chunk(static_cast<size_t>(4096 * channels_));
+  const int64_t expected = std::min({frames_, mostFrames, kMostReserved});
+  out.samples.reserve(static_cast<size_t>(std::min(expected * channels_, kMostReserved)));
+  constexpr int64_t kChunk = 4096;
+  std::vector<int16_t> chunk(static_cast<size_t>(kChunk * channels_));
   for (;;) {
-    int64_t n = read(chunk.data(), 4096);
+    const int64_t taken = static_cast<int64_t>(out.samples.size()) / channels_;
+    // One frame past the bound tells a sound that ends there from one cut.
+    const int64_t left = mostFrames - taken;
+    int64_t n = read(chunk.data(), left < kChunk ? left + 1 : kChunk);
     if (n < 0) {
-      damaged = true;
+      out.damaged = true;
       break;
     }
     if (n == 0) break;
-    out.insert(out.end(), chunk.begin(), chunk.begin() + n * channels_);
+    if (taken + n > mostFrames) {
+      out.cut = true;
+      n = mostFrames - taken;
+    }
+    out.samples.insert(out.samples.end(), chunk.begin(), chunk.begin() + n * channels_);
+    if (out.cut) break;
   }
   return out;
 }

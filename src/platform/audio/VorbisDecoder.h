@@ -53,9 +53,15 @@ class VorbisDecoder {
   int64_t read(int16_t* out, int64_t maxFrames);
   bool seek(int64_t frame);
 
-  // Decodes everything from the current position. `damaged` tells whether
-  // the data broke off before its end.
-  std::vector<int16_t> readAll(bool& damaged);
+  // Decodes from the current position to the end, or to `mostFrames`
+  // frames when the data holds more: the announced length is only what the
+  // last page says, and a small file can hold hours of audio.
+  struct Decoded {
+    std::vector<int16_t> samples;
+    bool damaged = false;  // the data broke off before its end
+    bool cut = false;      // more frames followed the last one taken
+  };
+  Decoded readAll(int64_t mostFrames);
 
  private:
   struct Impl;

@@ -49,7 +49,8 @@ std::shared_ptr<Font> defaultLocked(Registry& r) {
 
 }  // namespace
 
-std::shared_ptr<Font> FontRegistry::registerFont(const std::string& assetId, const std::string& family) {
+std::shared_ptr<Font> FontRegistry::registerFont(const std::string& assetId, const std::string& family,
+                                                 const std::vector<std::string>& aliases) {
   std::string refusal;
   auto bytes = Assets::getBytes(Input::Font, assetId, &refusal);
   if (!bytes) {
@@ -61,6 +62,7 @@ std::shared_ptr<Font> FontRegistry::registerFont(const std::string& assetId, con
   Registry& r = registry();
   std::lock_guard lock(r.mutex);
   addLocked(r, font, &assetId);
+  for (const std::string& alias : aliases) r.byFamily[alias] = font;
   return font;
 }
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/assets/Input.h"
 #include "platform/text/Font.h"
@@ -24,10 +25,12 @@ class FontRegistry {
   // draws with, and it is held whole in memory while in use.
   static constexpr size_t MAX_FONT_BYTES = inputBytes(Input::Font);
 
-  // Registers the font file behind an asset id under `family`. Null, with
-  // one logged line, when the id is missing or the file is no font; a family
-  // registered again is replaced.
-  static std::shared_ptr<Font> registerFont(const std::string& assetId, const std::string& family);
+  // Registers the font file behind an asset id under `family` and every
+  // alias: the file is read once, and each name draws with the same font.
+  // Null, with one logged line, when the id is missing or the file is no
+  // font; a family registered again is replaced.
+  static std::shared_ptr<Font> registerFont(const std::string& assetId, const std::string& family,
+                                            const std::vector<std::string>& aliases = {});
   // The same for a file outside the asset tree (engine resources).
   static std::shared_ptr<Font> registerFile(const std::filesystem::path& file, const std::string& family);
 

@@ -12,6 +12,7 @@
 #include "platform/app/Alert.h"
 #include "platform/assets/AssetLibraries.h"
 #include "platform/assets/Assets.h"
+#include "platform/audio/SoundCache.h"
 #include "platform/core/Object.h"
 #include "pxe/PxState.h"
 #include "pxe/input/keyboard/PxKey.h"
@@ -101,6 +102,10 @@ class MirroredTreeTest : public OverlayTest {
     kit::setAlertHandler(previousAlert);
     OverlayTest::TearDown();
     Replay::setFolder(previousReplays);
+    // Streamed sounds cached here read from the copy, which goes with the
+    // suite: a later test asking for the same id would get a sound that
+    // cannot play.
+    kit::SoundCache::shared().clear();
   }
   bool useMirroredTree() {
     if (root.empty()) return false;

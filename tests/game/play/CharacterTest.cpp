@@ -4,13 +4,16 @@
 #include <filesystem>
 #include <tuple>
 #include <fstream>
+#include <iterator>
 
 #include "PlayFixture.h"
+#include "platform/assets/AssetLibraries.h"
 #include "game/play/Character.h"
 #include "game/play/CharacterTable.h"
 #include "pxe/PxState.h"
 #include "pxe/animation/PxAnimationController.h"
 #include "pxe/graphics/PxGraphic.h"
+#include "pxe/system/frontEnds/BitmapFrontEnd.h"
 
 namespace game::test {
 namespace {
@@ -535,6 +538,63 @@ TEST_F(OffsetFileTest, MissingFileAddsNothing) {
   auto c = std::make_shared<Character>(0, 0, "nobody");
   c->loadOffsetFile("absent");
   EXPECT_TRUE(c->animOffsets.empty());
+}
+
+// ---- a packer sheet whose numbers no picture holds ----
+
+// The pixel-art character's packer sheet with its first idle frame given
+// another width: at the largest a picture has it is read (and cut at the
+// picture's edge), one past it the frame is left out with one line naming
+// the sheet. Six times 2147483647 once reached the sprite's size as a
+// negative whole number; the character now idles at six times its size on
+// the frames it has.
+TEST_F(OffsetFileTest, APackerCharacterFrameBeyondEveryPictureIsLeftOutAndTheRestPlay) {
+  auto tree = generatedTree();
+  if (!tree) GTEST_SKIP() << "the generated asset tree is not built";
+  const std::string folder = "assets/shared/images/characters/";
+  std::filesystem::copy_file(*tree / (folder + "vedevi.png"), root / (folder + "vedevi.png"));
+  std::ifstream in(*tree / (folder + "vedevi.txt"), std::ios::binary);
+  const std::string sheet{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::string firstLine = "idle vedevi_0000 = 0 0 60 60\n";
+  ASSERT_EQ(sheet.rfind(firstLine, 0), 0u) << "the generated sheet starts with its first idle frame";
+  kit::AssetLibraries::addLibrary(kit::AssetLibraries::parseManifest(
+      "shared", R"({"assets": [{"id": "assets/shared/images/characters/vedevi.png", "type": "IMAGE"},
+                               {"id": "assets/shared/images/characters/vedevi.txt", "type": "TEXT"}]})"));
+  Paths::setCurrentLevel("week1");  // as while a song plays: the picture is found in "shared"
+  struct Case {
+    const char* width;
+    bool kept;
+  };
+  for (const Case c : {Case{"16384", true}, Case{"16385", false}, Case{"2147483647", false}}) {
+    SCOPED_TRACE(c.width);
+    pxe::PxG::bitmap->reset();
+    std::ofstream(root / (folder + "vedevi.txt"), std::ios::binary)
+        << "idle vedevi_0000 = 0 0 " << c.width << " 60\n" << sheet.substr(firstLine.size());
+    slots.logged.clear();
+    auto vedevi = std::make_shared<Character>(0, 0, "vedevi");
+    ASSERT_TRUE(vedevi->frames());
+    const std::vector<int> idle = framesOf(*vedevi, "idle");
+    std::vector<std::string> sheetLines;
+    for (const std::string& line : slots.logged)
+      if (line.find("vedevi.txt") != std::string::npos) sheetLines.push_back(line);
+    if (c.kept) {
+      EXPECT_TRUE(sheetLines.empty()) << sheetLines.front();
+      EXPECT_EQ(vedevi->frameWidth, 16384);
+    } else {
+      ASSERT_EQ(sheetLines.size(), 1u);
+      EXPECT_NE(sheetLines[0].find("frame \"idle vedevi_0000\" skipped: width \"" + std::string(c.width) +
+                                   "\" is not a number from -16384 to 16384"),
+                std::string::npos)
+          << sheetLines[0];
+      EXPECT_EQ(vedevi->frameWidth, 60);
+    }
+    EXPECT_FALSE(idle.empty());
+    EXPECT_EQ(current(*vedevi), "idle");
+    EXPECT_NEAR(vedevi->scale->x(), 6, 0.05);
+    EXPECT_NEAR(vedevi->width(), vedevi->frameWidth * vedevi->scale->x(), 1);
+    run(*vedevi, 1.0);
+    EXPECT_GT(vedevi->width(), 0);
+  }
 }
 
 TEST(OffsetNumber, ReadsSignDecimalAndHexadecimal) {

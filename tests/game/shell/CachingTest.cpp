@@ -4,6 +4,9 @@
 
 #include "ShellFixture.h"
 #include "game/settings/SaveSlotData.h"
+#include "platform/audio/AudioData.h"
+#include "platform/audio/AudioTestSupport.h"
+#include "platform/core/HeldBytes.h"
 #include "platform/audio/SoundCache.h"
 #include "pxe/PxSprite.h"
 #include "pxe/input/PxMouse.h"
@@ -149,6 +152,39 @@ TEST_F(CachingTest, AFileInTheSongFolderCountsAsDone) {
   EXPECT_EQ(caching->music, std::vector<std::string>{"readme.txt"});
   ASSERT_TRUE(waitForCompletion());
   EXPECT_EQ(caching->done.load(), 1);
+}
+
+// Music is streamed, but preloading decodes whole what says it is short: a
+// song's music whose last page says 5 s and holds far more is cut at the
+// bound of a decoded sound, so what the preloading screen keeps stays within
+// that bound however long the file goes on, and the game goes on to the title.
+TEST_F(CachingTest, MusicThatSaysItIsShortIsPreloadedOnlyToTheDecodedBound) {
+  useFixtureTree();
+  constexpr int kRate = 8000;
+  const double bound = kit::AudioData::kMostDecodedMs;
+  const auto bytes = audiotest::sayingFrames(
+      audiotest::encodeOgg(audiotest::tone(bound + 2000, kRate, 2), 2, kRate), 5 * kRate);
+  write("assets/songs/liar/Inst.ogg", std::string(bytes.begin(), bytes.end()));
+  kit::AssetLibraries::addLibrary(kit::AssetLibraries::parseManifest(
+      "songs", R"({"assets": [{"id": "assets/songs/liar/Inst.ogg", "type": "MUSIC"}]})"));
+  // Cached, and named, by the file the library's id stands for.
+  const std::string id = "assets/songs/liar/Inst.ogg";
+  kit::SoundCache::shared().remove(id);
+  const int64_t before = kit::HeldBytes::get(kit::Held::Sounds);
+  start();
+  ASSERT_TRUE(waitForCompletion());
+  auto sound = kit::SoundCache::shared().find(id);
+  ASSERT_TRUE(sound);
+  EXPECT_DOUBLE_EQ(sound->length(), bound);
+  EXPECT_LE(kit::HeldBytes::get(kit::Held::Sounds) - before, int64_t(bound) * kRate / 1000 * 2 * 2);
+  const std::vector<std::string> logged = slots.loggedLines();
+  EXPECT_EQ(std::count_if(logged.begin(), logged.end(),
+                          [&](const std::string& line) {
+                            return line.find("sound \"" + id + "\": it holds more than the 12000 ms") != std::string::npos;
+                          }),
+            1);
+  ASSERT_TRUE(runUntil([this] { return caching->titleScreens == 1; }));
+  kit::SoundCache::shared().remove(id);
 }
 
 TEST_F(CachingTest, SavedImageCachingMakesLaterGraphicsPersistentButNotItsPictures) {

@@ -9,8 +9,10 @@
 #include "platform/assets/AssetLibraries.h"
 #include "platform/assets/Assets.h"
 #include "platform/assets/LibraryPreloader.h"
+#include "platform/core/HeldBytes.h"
 #include "platform/core/Log.h"
 #include "platform/display/Stage.h"
+#include "platform/text/FontRegistry.h"
 
 namespace fs = std::filesystem;
 
@@ -176,5 +178,76 @@ TEST(AssetLibraries, ReadsAFilesFirstBytesOrAFileOfABoundedSize) {
     SCOPED_TRACE(std::string(c.id) + " " + std::to_string(c.prefixBytes) + " " + std::to_string(c.maxBytes));
     EXPECT_EQ(text(kit::Assets::getPrefix(kit::Input::EngineFile, c.id, c.prefixBytes)), c.prefix);
     EXPECT_EQ(text(kit::Assets::getBytes(kit::Input::EngineFile, c.id, nullptr, c.maxBytes)), c.whole);
+  }
+}
+
+// A font of a manifest is read once however many names it is given, in one
+// entry or in many entries of the same file; it takes at most the stated
+// count of aliases, and the names past it are left out with one line that
+// names the manifest. Each name beyond the first used to read and keep the
+// file again (1000 aliases of a 10 MB font took gigabytes).
+TEST(AssetLibraries, AFontIsReadOnceForAllItsNamesAndTakesABoundedCountOfAliases) {
+  constexpr size_t kMost = kit::AssetLibrary::MAX_FONT_ALIASES;
+  struct Case {
+    const char* what;
+    size_t entries, aliasesEach;
+    size_t registered;  // aliases that answer
+    const char* said;   // empty: nothing said
+  };
+  const Case cases[] = {
+      {"aliases at the bound", 1, kMost, kMost, ""},
+      {"one alias past it", 1, kMost + 1, kMost,
+       "font \"assets/fonts/x.ttf\" is given 1 more names than the 16 aliases a font takes; they are left out"},
+      {"ten thousand aliases", 1, 10000, kMost, "is given 9984 more names"},
+      {"entries of one file sharing the bound", 2, kMost / 2, kMost, ""},
+      {"a thousand entries of one file", 1000, 1, kMost, "is given 984 more names"},
+  };
+  const std::filesystem::path fontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  ASSERT_TRUE(std::filesystem::exists(fontFile)) << "the DejaVu fonts are missing; run scripts/setup";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Tree tree;
+    kit::FontRegistry::clear();
+    std::filesystem::create_directories(tree.root / "assets/fonts");
+    std::filesystem::copy_file(fontFile, tree.root / "assets/fonts/x.ttf");
+    std::string entries;
+    for (size_t e = 0, name = 0; e < c.entries; ++e) {
+      std::string aliases;
+      for (size_t a = 0; a < c.aliasesEach; ++a, ++name) aliases += (a ? ", \"Alias " : "\"Alias ") + std::to_string(name) + "\"";
+      entries += std::string(e ? "," : "") + R"({"id": "assets/fonts/x.ttf", "type": "FONT", "fontName": "X Sans", )" +
+                 R"("fontAliases": [)" + aliases + "]}";
+    }
+    tree.write("manifest/fonts.json", R"({"assets": [)" + entries + "]}");
+    kit::AssetLibraries::setLibraryPath("fonts", "manifest/fonts.json");
+    const int64_t before = kit::HeldBytes::get(kit::Held::Fonts);
+
+    ASSERT_TRUE(kit::AssetLibraries::loadLibrary("fonts"));
+    EXPECT_EQ(kit::HeldBytes::get(kit::Held::Fonts) - before,
+              int64_t(std::filesystem::file_size(fontFile)))
+        << "the file is held once";
+    auto font = kit::FontRegistry::findFamily("X Sans");
+    ASSERT_TRUE(font);
+    EXPECT_EQ(kit::FontRegistry::getFont("assets/fonts/x.ttf"), font);
+    size_t answering = 0;
+    for (size_t name = 0; name < c.entries * c.aliasesEach; ++name) {
+      auto found = kit::FontRegistry::findFamily("Alias " + std::to_string(name));
+      if (!found) continue;
+      EXPECT_EQ(found.get(), font.get()) << name;
+      ++answering;
+    }
+    EXPECT_EQ(answering, c.registered);
+    EXPECT_TRUE(kit::FontRegistry::findFamily("Alias " + std::to_string(c.registered - 1)))
+        << "the first names given are the ones kept";
+    if (*c.said == 0) {
+      EXPECT_TRUE(tree.logged.empty()) << tree.logged.front();
+    } else {
+      ASSERT_EQ(tree.logged.size(), 1u);
+      EXPECT_NE(tree.logged[0].find("asset manifest \"manifest/fonts.json\" of library \"fonts\": "), std::string::npos)
+          << tree.logged[0];
+      EXPECT_NE(tree.logged[0].find(c.said), std::string::npos) << tree.logged[0];
+    }
+    font.reset();
+    kit::FontRegistry::clear();
+    EXPECT_EQ(kit::HeldBytes::get(kit::Held::Fonts), before) << "and let go with the last name";
   }
 }

@@ -95,6 +95,52 @@ inline std::vector<uint8_t> encodeOgg(const std::vector<int16_t>& samples, int c
   return out;
 }
 
+using Bytes = std::vector<uint8_t>;
+
+// The pages of an Ogg stream, each whole (header and body).
+inline std::vector<Bytes> pagesOf(const Bytes& bytes) {
+  ogg_sync_state sync;
+  ogg_sync_init(&sync);
+  char* buffer = ogg_sync_buffer(&sync, static_cast<long>(bytes.size()));
+  std::copy(bytes.begin(), bytes.end(), buffer);
+  ogg_sync_wrote(&sync, static_cast<long>(bytes.size()));
+  std::vector<Bytes> pages;
+  ogg_page page;
+  while (ogg_sync_pageout(&sync, &page) == 1) {
+    Bytes whole(page.header, page.header + page.header_len);
+    whole.insert(whole.end(), page.body, page.body + page.body_len);
+    pages.push_back(std::move(whole));
+  }
+  ogg_sync_clear(&sync);
+  return pages;
+}
+
+// A page changed by hand, its checksum made right again.
+inline Bytes resealed(Bytes page) {
+  std::fill(page.begin() + 22, page.begin() + 26, 0);
+  const long headerLength = 27 + page[26];
+  ogg_page og{page.data(), headerLength, page.data() + headerLength, static_cast<long>(page.size()) - headerLength};
+  ogg_page_checksum_set(&og);
+  return page;
+}
+
+inline Bytes join(const std::vector<Bytes>& pages) {
+  Bytes out;
+  for (const Bytes& p : pages) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+// Ogg bytes whose last page says the stream ends at `frames`, whatever the
+// pages before it hold: the announced length is that page's granule
+// position (bytes 6-13 of its header, little-endian).
+inline Bytes sayingFrames(const Bytes& bytes, int64_t frames) {
+  std::vector<Bytes> pages = pagesOf(bytes);
+  Bytes& last = pages.back();
+  for (int i = 0; i < 8; ++i) last[6 + i] = static_cast<uint8_t>(uint64_t(frames) >> (8 * i));
+  last = resealed(last);
+  return join(pages);
+}
+
 // Runs the frame loop's posted tasks until `done` holds or the deadline
 // passes (generous, only a fault reaches it on however busy a machine: these
 // tests check order and counts, not speed).

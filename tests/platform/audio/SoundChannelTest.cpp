@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "AudioTestSupport.h"
 #include "platform/audio/Audio.h"
@@ -87,6 +88,31 @@ TEST_P(SoundChannelTest, ToneAdvancesThenCompletesExactlyOnce) {
   ASSERT_TRUE(audiotest::settleChannels());
   EXPECT_EQ(done.count(), 1);
   EXPECT_EQ(Audio::activeChannels(), 0);
+}
+
+// A start time is whatever a script passes: one past the end, or one no
+// count of frames holds, starts at the end and completes at once; one
+// before the start, or none at all, starts at the start.
+TEST_P(SoundChannelTest, StartTimesAnywhereStartWithinTheSound) {
+  struct Case {
+    double startMs;
+    double startsAt;
+  };
+  const double inf = std::numeric_limits<double>::infinity();
+  const Case cases[] = {
+      {0, 0},       {-1, 0},      {-1e308, 0},   {-inf, 0},   {std::nan(""), 0},
+      {999, 999},   {1000, 1000}, {1001, 1000},  {1e15, 1000}, {1e308, 1000},
+      {inf, 0},  // no time at all: from the start, as NaN
+  };
+  auto sound = toneSound(1000);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.startMs);
+    auto channel = sound->play(c.startMs);
+    ASSERT_TRUE(channel);
+    Completions done(*channel);
+    EXPECT_NEAR(channel->position(), c.startsAt, 1) << "where it starts";
+    channel->stop();
+  }
 }
 
 // Measured against a second channel of the same mixer (or clock) rather than

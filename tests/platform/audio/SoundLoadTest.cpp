@@ -5,6 +5,7 @@
 
 #include "AudioTestSupport.h"
 #include "platform/assets/Assets.h"
+#include "platform/audio/AudioData.h"
 #include "platform/audio/Audio.h"
 #include "platform/audio/Sound.h"
 #include "platform/core/HeldBytes.h"
@@ -114,6 +115,66 @@ TEST(SoundLoad, DamagedBytesGiveASilentSoundAndOneLine) {
     ASSERT_TRUE(channel) << c.name;
     auto played = playThrough(channel);
     EXPECT_EQ(played.completions, 1) << c.name;
+  }
+}
+
+// What a sound decodes into memory is bounded by what it produces, not by
+// what its last page says: a file that says a second and holds hours would
+// otherwise take gigabytes. At 8 kHz mono the bound is 96000 frames. An
+// honest file is taken at the bound and one frame past it; a lying one
+// below and past it (its last block is trimmed to what the page says, so
+// it cannot be placed to a frame). Only those past it are cut, with one
+// line naming the file.
+TEST(SoundLoad, AWholeSoundStopsAtItsDecodedBound) {
+  constexpr int kRate = 8000;
+  const double bound = kit::AudioData::kMostDecodedMs;
+  const double oneFrameMs = 1000.0 / kRate;
+  struct Case {
+    const char* what;
+    double ms;           // what the file holds
+    int64_t saysFrames;  // what its last page says; 0: what it holds
+    Sound::Loading loading;
+    const char* said;    // empty: nothing said, and all of it plays
+  };
+  const Case cases[] = {
+      {"at the bound, decoded as asked", bound, 0, Sound::Loading::Decode, ""},
+      {"one frame past it, decoded as asked", bound + oneFrameMs, 0, Sound::Loading::Decode,
+       "holds more than the 12000 ms a sound decodes into memory (it says 12000 ms); only its first 12000 ms play"},
+      {"below the bound, saying a second", bound - 1000, kRate, Sound::Loading::Auto, ""},
+      {"past the bound, saying a second", bound + 1000, kRate, Sound::Loading::Auto,
+       "holds more than the 12000 ms a sound decodes into memory (it says 1000 ms); only its first 12000 ms play"},
+  };
+  auto held = [] { return kit::HeldBytes::get(kit::Held::Sounds); };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto bytes = encodeOgg(tone(c.ms, kRate), 1, kRate);
+    if (c.saysFrames > 0) bytes = audiotest::sayingFrames(bytes, c.saysFrames);
+    const int64_t before = held();
+    LogCapture log;
+    auto sound = Sound::fromBytes(bytes, "liar.ogg", c.loading);
+    ASSERT_TRUE(sound->hasAudio());
+    EXPECT_FALSE(sound->streamed());
+    const bool cut = *c.said != 0;
+    if (cut || c.saysFrames == 0)
+      EXPECT_DOUBLE_EQ(sound->length(), std::min(c.ms, bound));
+    else
+      EXPECT_NEAR(sound->length(), c.ms, 300);
+    // What is held is what plays (to the frame below a whole millisecond),
+    // never past the bound.
+    const int64_t bytesHeld = held() - before;
+    EXPECT_NEAR(double(bytesHeld), sound->length() * kRate / 1000 * sizeof(int16_t), 16);
+    EXPECT_LE(bytesHeld, int64_t(bound) * kRate / 1000 * int64_t(sizeof(int16_t)));
+    if (!cut) {
+      EXPECT_TRUE(log.lines().empty()) << log.lines().front();
+    } else {
+      ASSERT_EQ(log.lines().size(), 1u);
+      EXPECT_TRUE(mentions(log.lines(), "sound \"liar.ogg\": it "));
+      EXPECT_TRUE(mentions(log.lines(), c.said)) << log.lines()[0];
+    }
+    // What is kept plays to its end.
+    auto played = playThrough(sound->play(sound->length() - 300));
+    EXPECT_EQ(played.completions, 1);
+    EXPECT_DOUBLE_EQ(played.endPosition, sound->length());
   }
 }
 

@@ -14,6 +14,9 @@
 #include "platform/audio/VorbisDecoder.h"
 
 using audiotest::encodeOgg;
+using audiotest::join;
+using audiotest::pagesOf;
+using audiotest::resealed;
 using audiotest::LogCapture;
 using audiotest::tone;
 using kit::AudioOrigin;
@@ -22,6 +25,9 @@ using kit::VorbisDecoder;
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+
+// No bound on what is decoded: these files are small and honest about it.
+constexpr int64_t kAll = INT64_MAX;
 
 std::filesystem::path badInput(const std::string& name) {
   const char* source = std::getenv("PXE_SOURCE_DIR");
@@ -35,44 +41,10 @@ Bytes readFile(const std::filesystem::path& path) {
 
 AudioOrigin inMemory(const Bytes& bytes) { return {{}, std::make_shared<const std::vector<uint8_t>>(bytes)}; }
 
-// The pages of an Ogg stream, each whole (header and body).
-std::vector<Bytes> pagesOf(const Bytes& bytes) {
-  ogg_sync_state sync;
-  ogg_sync_init(&sync);
-  char* buffer = ogg_sync_buffer(&sync, static_cast<long>(bytes.size()));
-  std::copy(bytes.begin(), bytes.end(), buffer);
-  ogg_sync_wrote(&sync, static_cast<long>(bytes.size()));
-  std::vector<Bytes> pages;
-  ogg_page page;
-  while (ogg_sync_pageout(&sync, &page) == 1) {
-    Bytes whole(page.header, page.header + page.header_len);
-    whole.insert(whole.end(), page.body, page.body + page.body_len);
-    pages.push_back(std::move(whole));
-  }
-  ogg_sync_clear(&sync);
-  return pages;
-}
-
-// A page changed by hand, its checksum made right again.
-Bytes resealed(Bytes page) {
-  std::fill(page.begin() + 22, page.begin() + 26, 0);
-  const long headerLength = 27 + page[26];
-  ogg_page og{page.data(), headerLength, page.data() + headerLength, static_cast<long>(page.size()) - headerLength};
-  ogg_page_checksum_set(&og);
-  return page;
-}
-
-Bytes join(const std::vector<Bytes>& pages) {
-  Bytes out;
-  for (const Bytes& p : pages) out.insert(out.end(), p.begin(), p.end());
-  return out;
-}
-
 // Everything a player does with a decoder: read it all, seek back and
 // forth, read after each seek.
 void exercise(VorbisDecoder& decoder) {
-  bool damaged = false;
-  decoder.readAll(damaged);
+  decoder.readAll(kAll);
   std::vector<int16_t> some(4096 * static_cast<size_t>(decoder.channels()));
   for (int64_t to : {int64_t(0), decoder.frames() / 2, int64_t(1000), decoder.frames(), int64_t(5)}) {
     decoder.seek(to);
@@ -109,8 +81,7 @@ TEST(VorbisDecoder, DamagedFilesThatCrashedTheSystemLibrariesAreRefused) {
       const std::string why = decoder ? decoder->damage() : error;
       EXPECT_NE(why.find(c.said), std::string::npos) << why;
       if (!decoder) continue;
-      bool damaged = false;
-      EXPECT_TRUE(decoder->readAll(damaged).empty());
+      EXPECT_TRUE(decoder->readAll(kAll).samples.empty());
       exercise(*decoder);
     }
     LogCapture log;
@@ -156,14 +127,13 @@ TEST(VorbisDecoder, DamageInsideAStreamEndsTheSoundThere) {
        "a stream starts inside another"},
       {"a page of another stream", with([&](auto& p) { p[mid] = otherPage; }), "a page of another stream"},
   };
-  bool damaged = false;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     std::string error;
     auto decoder = VorbisDecoder::open(inMemory(c.bytes), error);
     ASSERT_NE(decoder, nullptr) << error;
     EXPECT_NE(decoder->damage().find(c.said), std::string::npos) << decoder->damage();
-    auto samples = decoder->readAll(damaged);
+    auto samples = decoder->readAll(kAll).samples;
     EXPECT_GT(samples.size(), 44100u);
     EXPECT_LT(samples.size(), 44100u * 19);
     exercise(*decoder);
@@ -190,13 +160,11 @@ TEST(VorbisDecoder, ChainedStreamsAndACutEndAreNotDamage) {
     auto decoder = VorbisDecoder::open(inMemory(*bytes), error);
     ASSERT_NE(decoder, nullptr) << error;
     EXPECT_EQ(decoder->damage(), "");
-    bool damaged = false;
-    EXPECT_GT(decoder->readAll(damaged).size(), 44100u / 4);
+    EXPECT_GT(decoder->readAll(kAll).samples.size(), 44100u / 4);
   }
   std::string error;
   auto decoder = VorbisDecoder::open(inMemory(chained), error);
-  bool damaged = false;
-  EXPECT_NEAR(static_cast<double>(decoder->readAll(damaged).size()), 2.0 * tone(500).size(), 1024);
+  EXPECT_NEAR(static_cast<double>(decoder->readAll(kAll).samples.size()), 2.0 * tone(500).size(), 1024);
 }
 
 // The stream's layout as its first header states it, changed by hand: a

@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "AtlasReaderTestSupport.h"
+#include "pxe/PxSprite.h"
+#include "pxe/animation/PxAnimation.h"
+#include "pxe/animation/PxAnimationController.h"
 #include "pxe/graphics/frames/PxAtlasFrames.h"
 #include "pxe/math/PxPoint.h"
 #include "pxe/math/PxRect.h"
@@ -107,7 +110,7 @@ TEST_F(AtlasReaders, SparrowFrameWithUnusableNumbersIsSkippedAndReported) {
     size_t before = logCount();
     auto atlas = PxAtlasFrames::fromSparrow(
         kImage, sparrow(R"(<SubTexture name="ok" x="0" y="0" width="4" height="4"/>)" + c.bad +
-                        R"(<SubTexture name="after" x="4" y="0" width="16384" height="-16384"/>)"));
+                        R"(<SubTexture name="after" x="4" y="0" width="16384" height="16384"/>)"));
     ASSERT_NE(atlas, nullptr);
     EXPECT_EQ(atlas->numFrames(), 2);
     EXPECT_NE(atlas->getByName("ok"), nullptr);
@@ -295,6 +298,104 @@ TEST_F(AtlasReaders, PackerSourceSizeIsTheWrittenSize) {
   auto frame = atlas->getByName("edge");
   EXPECT_EQ(frame->sourceSize->x(), 20);
   EXPECT_EQ(frame->sourceSize->y(), 30);
+}
+
+// ---- one ranging for both kinds ---------------------------------------------------
+
+// The same frame numbers, written as a SubTexture and as a packer line, are
+// judged alike: within what a picture can hold, sizes not negative, and a
+// region that shows some of the 256 x 256 picture. A frame that fails is
+// left out with one line naming the description's file; the frames around
+// it stay, so the sprite still draws them.
+TEST_F(AtlasReaders, BothKindsLeaveOutAFrameOfNegativeSizeOrOutsideThePictureAndKeepTheRest) {
+  struct Case {
+    const char* x;
+    const char* y;
+    const char* width;
+    const char* height;
+    const char* said;  // empty: kept
+  };
+  const char* outside = "its region lies outside the 256 x 256 picture";
+  const Case cases[] = {
+      {"0", "0", "256", "256", ""},
+      {"255", "255", "1", "1", ""},
+      {"256", "0", "1", "1", outside},
+      {"0", "256", "1", "1", outside},
+      {"-1", "0", "2", "1", ""},
+      {"-1", "0", "1", "1", outside},
+      {"0", "-1", "1", "1", outside},
+      {"0", "0", "0", "5", ""},
+      {"0", "0", "-1", "1", "width \"-1\" is negative"},
+      {"0", "0", "1", "-1", "height \"-1\" is negative"},
+      {"-16384", "0", "16385", "1", "width \"16385\" is not a number from -16384 to 16384"},
+      {"0", "0", "16384", "60", ""},
+      {"0", "0", "2147483647", "60", "width \"2147483647\" is not a number from -16384 to 16384"},
+      {"-2147483648", "0", "1", "1", "x \"-2147483648\" is not a number from -16384 to 16384"},
+  };
+  for (const Case& c : cases) {
+    for (const bool packer : {false, true}) {
+      const std::string numbers = std::string(c.x) + " " + c.y + " " + c.width + " " + c.height;
+      SCOPED_TRACE(std::string(packer ? "packer " : "Sparrow ") + numbers);
+      cache().reset();
+      {
+        std::lock_guard<std::mutex> lock(logMutex);
+        logged.clear();
+      }
+      const std::string file = packer ? "images/sheet.txt" : "images/sheet.xml";
+      if (packer) {
+        writeFile(file, "logo0000 = 0 0 8 8\nlogo0001 = " + numbers + "\nlogo0002 = 8 0 8 8\n");
+      } else {
+        writeFile(file, sparrow(R"(<SubTexture name="logo0000" x="0" y="0" width="8" height="8"/>)"
+                                "<SubTexture name=\"logo0001\" x=\"" + std::string(c.x) + "\" y=\"" + c.y +
+                                "\" width=\"" + c.width + "\" height=\"" + c.height + "\"/>" +
+                                R"(<SubTexture name="logo0002" x="8" y="0" width="8" height="8"/>)"));
+      }
+      auto atlas = packer ? PxAtlasFrames::fromSpriteSheetPacker(kImage, file) : PxAtlasFrames::fromSparrow(kImage, file);
+      ASSERT_NE(atlas, nullptr);
+      const bool kept = *c.said == 0;
+      EXPECT_EQ(atlas->numFrames(), kept ? 3 : 2);
+      EXPECT_NE(atlas->getByName("logo0000"), nullptr);
+      EXPECT_NE(atlas->getByName("logo0002"), nullptr);
+      EXPECT_EQ(atlas->getByName("logo0001") != nullptr, kept);
+      std::lock_guard<std::mutex> lock(logMutex);
+      if (kept) {
+        EXPECT_TRUE(logged.empty()) << logged.front();
+        continue;
+      }
+      ASSERT_EQ(logged.size(), 1u);
+      EXPECT_NE(logged[0].find("atlas of \"images/sheet.png\" read from \"" + file + "\": "), std::string::npos)
+          << logged[0];
+      EXPECT_NE(logged[0].find("\"logo0001\" skipped: " + std::string(c.said)), std::string::npos) << logged[0];
+    }
+  }
+}
+
+// What the player sees of a logo one of whose frames is left out: the
+// animation plays the frames that are left, and the sprite draws them.
+TEST_F(AtlasReaders, ASpriteAnimatesTheFramesLeftWhenOneIsLeftOut) {
+  auto atlas = PxAtlasFrames::fromSparrow(
+      kImage, sparrow(R"(<SubTexture name="logo bumpin0000" x="0" y="0" width="40" height="30"/>
+                         <SubTexture name="logo bumpin0001" x="300" y="0" width="40" height="30"/>
+                         <SubTexture name="logo bumpin0002" x="0" y="0" width="-40" height="30"/>
+                         <SubTexture name="logo bumpin0003" x="40" y="0" width="40" height="30"/>)"));
+  ASSERT_NE(atlas, nullptr);
+  EXPECT_EQ(linesWith("SubTexture \"logo bumpin0001\" skipped: its region lies outside the 256 x 256 picture (and 1 more)"),
+            1u);
+  auto logo = std::make_shared<PxSprite>();
+  logo->set_frames(atlas);
+  logo->animation->addByPrefix("bump", "logo bumpin", 24);
+  logo->animation->play("bump");
+  ASSERT_TRUE(logo->animation->curAnim());
+  EXPECT_EQ(logo->animation->curAnim()->numFrames(), 2);
+  EXPECT_EQ(logo->frameWidth, 40);
+  EXPECT_EQ(logo->frameHeight, 30);
+  for (int step = 0; step < 4; ++step) {
+    SCOPED_TRACE(step);
+    logo->update(1.0 / 24);
+    ASSERT_TRUE(logo->frame());
+    EXPECT_EQ(logo->frame()->frame()->width, 40) << "every frame it shows draws";
+    EXPECT_GT(logo->frame()->frame()->height, 0);
+  }
 }
 
 // ---- bounds ---------------------------------------------------------------------

@@ -41,6 +41,9 @@ class PxAtlasFrames : public PxFramesCollection {
   // of the description or the description itself. Null when there is no
   // picture or no description, or when the description cannot be read (one
   // logged line; nothing stays registered, so a later correct read works).
+  // Both kinds range a frame alike: one with a number past the largest
+  // picture, a negative size or a region wholly outside the picture is left
+  // out, the others stay, and one line names the file for all of them.
   static std::shared_ptr<PxAtlasFrames> fromSparrow(const PxGraphicAsset& source,
                                                     const std::optional<std::string>& description);
   static std::shared_ptr<PxAtlasFrames> fromSpriteSheetPacker(const PxGraphicAsset& source,

@@ -67,6 +67,61 @@ ReadError tooManyFrames(const char* what) {
   return ReadError("it holds more than " + std::to_string(PxAtlasFrames::MAX_FRAMES) + " " + what);
 }
 
+// ---- the numbers of a frame, ranged alike for both kinds ---------------------
+
+// Atlas numbers are pixel positions and sizes within a picture: one beyond
+// the largest picture read, or no number at all, is damage, and a sprite
+// would turn it into a whole number (and may make a bitmap of that size).
+constexpr double kLargestAtlasNumber = kit::BitmapData::kMaxPictureSide;
+
+// One number of a frame as its description wrote it.
+struct AtlasNumber {
+  const char* name;
+  double value;
+  std::string_view text;
+  bool isSize = false;  // a width or a height, which is never negative
+};
+
+// Why a frame cannot be used; empty when it can. Every number must be one a
+// picture can hold, sizes not negative, and the region (x, y, width, height)
+// must show some of the picture: a frame wholly outside it would draw
+// nothing where an animation expects a picture. A region partly outside is
+// cut at the picture's edge when the frame is made.
+std::string frameProblem(std::initializer_list<AtlasNumber> numbers, double x, double y, double width, double height,
+                         const PxGraphic& picture) {
+  for (const AtlasNumber& n : numbers) {
+    const std::string said = std::string(n.name) + " \"" + kit::logQuote(n.text, 40) + "\"";
+    if (!(std::abs(n.value) <= kLargestAtlasNumber))
+      return said + " is not a number from -" + std::to_string(int(kLargestAtlasNumber)) + " to " +
+             std::to_string(int(kLargestAtlasNumber));
+    if (n.isSize && n.value < 0) return said + " is negative";
+  }
+  const bool empty = width == 0 || height == 0;
+  if (!empty && (x >= picture.width || y >= picture.height || x + width <= 0 || y + height <= 0))
+    return "its region lies outside the " + std::to_string(picture.width) + " x " + std::to_string(picture.height) +
+           " picture";
+  return {};
+}
+
+// Frames left out of one description, reported in one line: the first and
+// a count of the rest.
+class SkippedFrames {
+ public:
+  void add(std::string what) {
+    if (count_++ == 0) first_ = std::move(what);
+  }
+  // Nothing when no frame was left out; else a doubt that keeps the atlas
+  // and its other frames.
+  ReadError error() const {
+    if (count_ == 0) return {};
+    return ReadError(count_ > 1 ? first_ + " (and " + std::to_string(count_ - 1) + " more)" : first_, true);
+  }
+
+ private:
+  std::string first_;
+  int count_ = 0;
+};
+
 // ---- Sparrow XML ---------------------------------------------------------------
 
 // The attributes of one SubTexture, fetched in a fixed order so that the
@@ -93,21 +148,8 @@ class SubTexture {
   std::string missing_;
 };
 
-// Atlas numbers are pixel positions and sizes within a picture: one beyond
-// the largest picture read, or no number at all, is damage, and a sprite
-// would turn it into a whole number (and may make a bitmap of that size).
-constexpr double kLargestAtlasNumber = kit::BitmapData::kMaxPictureSide;
-
-// Why one of the frame's numbers cannot be used; empty when all can.
-std::string outOfRange(std::initializer_list<std::pair<const char*, double>> numbers, const SubTexture& in) {
-  for (const auto& [attribute, value] : numbers)
-    if (!(std::abs(value) <= kLargestAtlasNumber))
-      return std::string(attribute) + " \"" + kit::logQuote(in.text(attribute), 40) + "\" is not a number from -" +
-             std::to_string(int(kLargestAtlasNumber)) + " to " + std::to_string(int(kLargestAtlasNumber));
-  return {};
-}
-
-ReadError readSubTexture(PxAtlasFrames& atlas, const pugi::xml_node& node, std::string& skipped) {
+ReadError readSubTexture(PxAtlasFrames& atlas, const PxGraphic& picture, const pugi::xml_node& node,
+                         std::string& skipped) {
   SubTexture in(node);
   std::string name(in.required("name"));
   const bool trimmed = in.has("frameX");
@@ -128,10 +170,21 @@ ReadError readSubTexture(PxAtlasFrames& atlas, const pugi::xml_node& node, std::
     wholeHeight = readInt(in.required("frameHeight"));
   }
   if (!in.missing().empty()) return ReadError("SubTexture is missing attribute " + in.missing());
-  std::string bad = outOfRange({{"x", x}, {"y", y}, {"width", width}, {"height", height}}, in);
-  if (bad.empty() && trimmed)
-    bad = outOfRange({{"frameX", wholeX}, {"frameY", wholeY}, {"frameWidth", wholeWidth}, {"frameHeight", wholeHeight}},
-                     in);
+  std::string bad =
+      trimmed ? frameProblem({{"x", x, in.text("x")},
+                              {"y", y, in.text("y")},
+                              {"width", width, in.text("width"), true},
+                              {"height", height, in.text("height"), true},
+                              {"frameX", double(wholeX), in.text("frameX")},
+                              {"frameY", double(wholeY), in.text("frameY")},
+                              {"frameWidth", wholeWidth, in.text("frameWidth"), true},
+                              {"frameHeight", wholeHeight, in.text("frameHeight"), true}},
+                             x, y, width, height, picture)
+              : frameProblem({{"x", x, in.text("x")},
+                              {"y", y, in.text("y")},
+                              {"width", width, in.text("width"), true},
+                              {"height", height, in.text("height"), true}},
+                             x, y, width, height, picture);
   if (!bad.empty()) {
     skipped = "SubTexture \"" + kit::logQuote(name, 80) + "\" skipped: " + bad;
     return {};
@@ -157,25 +210,24 @@ ReadError readSparrow(PxAtlasFrames& atlas, std::string_view text) {
   for ([[maybe_unused]] auto node : root.children("SubTexture"))
     if (++frames > PxAtlasFrames::MAX_FRAMES) return tooManyFrames("frames");
   // A frame with unusable numbers is left out; the others stay usable.
-  std::string firstSkipped;
-  int skippedCount = 0;
+  const auto picture = atlas.parent();
+  if (!picture) return ReadError("its picture is gone");
+  SkippedFrames skipped;
   for (auto node : root.children("SubTexture")) {
-    std::string skipped;
-    ReadError error = readSubTexture(atlas, node, skipped);
+    std::string why;
+    ReadError error = readSubTexture(atlas, *picture, node, why);
     if (!error.empty()) return error;
-    if (skipped.empty()) continue;
-    if (skippedCount++ == 0) firstSkipped = std::move(skipped);
+    if (!why.empty()) skipped.add(std::move(why));
   }
-  if (skippedCount > 1) firstSkipped += " (and " + std::to_string(skippedCount - 1) + " more)";
-  if (skippedCount > 0) return ReadError(firstSkipped, true);
-  return {};
+  return skipped.error();
 }
 
 // ---- packer text -----------------------------------------------------------------
 
 // "name = x y width height": the numbers are split at single spaces, so two
 // spaces in a row make an empty field (read as 0) that shifts the rest.
-void readPackerLine(PxAtlasFrames& atlas, std::string_view line) {
+// Fills `skipped` instead when the numbers cannot make a frame.
+void readPackerLine(PxAtlasFrames& atlas, const PxGraphic& picture, std::string_view line, std::string& skipped) {
   const size_t equals = line.find('=');
   if (equals == std::string_view::npos) {
     addFrame(atlas, std::string(strip(line)), 0, 0, 0, 0, 0, 0, 0, 0);
@@ -184,12 +236,23 @@ void readPackerLine(PxAtlasFrames& atlas, std::string_view line) {
   std::string name(strip(line.substr(0, equals)));
   std::string_view numbers = line.substr(equals + 1);
   numbers = strip(numbers.substr(0, numbers.find('=')));
-  int fields[4] = {0, 0, 0, 0};
+  std::string_view texts[4];
+  double fields[4] = {0, 0, 0, 0};
   for (int i = 0; i < 4; ++i) {
     const size_t space = numbers.find(' ');
-    fields[i] = readInt(numbers.substr(0, space));
+    texts[i] = numbers.substr(0, space);
+    fields[i] = readInt(texts[i]);
     if (space == std::string_view::npos) break;
     numbers.remove_prefix(space + 1);
+  }
+  std::string bad = frameProblem({{"x", fields[0], texts[0]},
+                                  {"y", fields[1], texts[1]},
+                                  {"width", fields[2], texts[2], true},
+                                  {"height", fields[3], texts[3], true}},
+                                 fields[0], fields[1], fields[2], fields[3], picture);
+  if (!bad.empty()) {
+    skipped = "frame \"" + kit::logQuote(name, 80) + "\" skipped: " + bad;
+    return;
   }
   addFrame(atlas, name, fields[0], fields[1], fields[2], fields[3], fields[2], fields[3], 0, 0);
 }
@@ -200,17 +263,23 @@ ReadError readPacker(PxAtlasFrames& atlas, std::string_view text) {
   // text. It still gives its one frame, but not silently.
   if (size_t(std::count(text.begin(), text.end(), '\n')) >= PxAtlasFrames::MAX_FRAMES)
     return tooManyFrames("lines, a frame each");
+  const auto picture = atlas.parent();
+  if (!picture) return ReadError("its picture is gone");
   ReadError doubt;
   if (text.find('=') == std::string_view::npos)
     doubt = ReadError("it holds no \"name = x y width height\" line, only \"" + kit::logQuote(text, 80) + "\"", true);
   // Every line is a frame, blank ones between others too.
+  SkippedFrames skipped;
   while (true) {
     const size_t end = text.find('\n');
-    readPackerLine(atlas, text.substr(0, end));
+    std::string why;
+    readPackerLine(atlas, *picture, text.substr(0, end), why);
+    if (!why.empty()) skipped.add(std::move(why));
     if (end == std::string_view::npos) break;
     text.remove_prefix(end + 1);
   }
-  return doubt;
+  // Without a line of numbers, no frame can have been left out.
+  return doubt.empty() ? skipped.error() : doubt;
 }
 
 // ---- the common start --------------------------------------------------------------
