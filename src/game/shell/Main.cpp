@@ -51,7 +51,8 @@ Main::Main() {
 }
 
 Main::~Main() {
-  if (kit::Stage* s = stage(); s && noticeFrameListener_) s->removeEventListener(kit::Event::ENTER_FRAME, noticeFrameListener_);
+  if (kit::Stage* s = stage(); s && noticeFrameListener_)
+    s->removeEventListener(kit::Event::ENTER_FRAME, noticeFrameListener_);
   if (documentRoot == this) {
     documentRoot = nullptr;
     kit::setAlertFallback(nullptr);
