@@ -56,7 +56,7 @@ std::shared_ptr<AssetLibrary> AssetLibraries::parseManifest(const std::string& n
   std::optional<Value> json = Value::parseJson(text);
   std::shared_ptr<ValueArray> entries = json ? json->get("assets").asArray() : nullptr;
   if (!entries) {
-    logWarning("asset manifest of library \"" + name + "\" cannot be read");
+    logWarning("asset manifest of library \"" + logQuote(name) + "\" cannot be read");
     return nullptr;
   }
   auto library = std::make_shared<AssetLibrary>();
@@ -83,7 +83,7 @@ std::shared_ptr<AssetLibrary> AssetLibraries::parseManifest(const std::string& n
 bool AssetLibraries::loadLibrary(const std::string& name) {
   auto path = libraryPath(name);
   if (!path) {
-    logWarning("asset library \"" + name + "\" has no manifest path");
+    logWarning("asset library \"" + logQuote(name) + "\" has no manifest path");
     return false;
   }
   std::string refusal;

@@ -27,6 +27,8 @@ inline void logError(std::string_view message) { log(LogLevel::Error, message); 
 // well-formed UTF-8 (a stray or truncated sequence, an overlong form, a
 // surrogate, past U+10FFFF) as "\x9b". Every other character is kept.
 inline constexpr size_t kLogQuoteBytes = 200;
+// The bound for a path of the file system, which is never cut short.
+inline constexpr size_t kLogQuotePathBytes = 4096;
 std::string logQuote(std::string_view text, size_t maxBytes = kLogQuoteBytes);
 
 using LogSink = std::function<void(LogLevel, std::string_view)>;
