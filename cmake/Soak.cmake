@@ -9,6 +9,15 @@ list(REMOVE_ITEM soak_sources ${soak_verdict_sources})
 add_library(soak_verdict STATIC ${soak_verdict_sources})
 target_include_directories(soak_verdict PUBLIC ${CMAKE_SOURCE_DIR}/soak)
 target_link_libraries(test_soak PRIVATE soak_verdict)
+# The count of the driver's heap, tested with a library that stands in for
+# the driver: named as the count knows the driver's libraries, allocating as
+# they do. The count replaces operator new, so it stays out of unity files.
+set(soak_driver_heap ${CMAKE_SOURCE_DIR}/soak/DriverHeap.cpp)
+set_source_files_properties(${soak_driver_heap} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+add_library(soak_stand_in_driver SHARED ${CMAKE_SOURCE_DIR}/tests/soak/driver/StandInDriver.c)
+set_target_properties(soak_stand_in_driver PROPERTIES OUTPUT_NAME pxe_stand_in_mesa)
+target_sources(test_soak PRIVATE ${soak_driver_heap})
+target_link_libraries(test_soak PRIVATE soak_stand_in_driver)
 add_executable(soak ${soak_sources})
 # The test support gives the run a data folder of its own (the save slot it
 # writes) and keeps libraries loaded for the leak checker's stacks.

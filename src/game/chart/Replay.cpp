@@ -127,7 +127,7 @@ bool Replay::SaveReplay(const std::vector<std::vector<double>>& notes, const std
   std::string error = "the replay folder lies outside the asset folder";
   std::optional<std::filesystem::path> target = file(name);
   if (!target || !kit::AtomicFile::write(target->string(), record.toText(), &error)) {
-    kit::logError("The replay " + name + " could not be written: " + error);
+    kit::logError("The replay " + kit::logQuote(name) + " could not be written: " + kit::logQuote(error));
     return false;
   }
   path = name;

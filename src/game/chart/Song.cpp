@@ -177,11 +177,19 @@ SongData Song::loadFromJson(const std::string& jsonInput, const std::string& fol
   if (!text)
     return failed(id, "the file is missing, refused or over " + std::to_string(MAX_CHART_BYTES >> 20) + " MB",
                   error);
+  SongData song;
   try {
-    return checkNumbers(parseJSONshit(cutAfterLastBrace(trim(*text))), id, error);
+    song = checkNumbers(parseJSONshit(cutAfterLastBrace(trim(*text))), id, error);
   } catch (const ChartError& e) {
     return failed(id, e.what(), error);
   }
+  // The play finds the song's music, offset and script by the chart's own
+  // song name: one that names no song folder would play without them.
+  if (song)
+    if (auto problem = Paths::nameProblem(Paths::songFolder(song.song())))
+      return failed(id, "the chart's song name \"" + kit::logQuote(song.song()) + "\" names no song folder, " + *problem,
+                    error);
+  return song;
 }
 
 SongData Song::loadFromJsonRAW(const std::string& rawJson, std::string* error, const std::string& source) {

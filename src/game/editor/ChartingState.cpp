@@ -409,7 +409,7 @@ void ChartingState::loadAutosave() {
   try {
     PlayState::SONG = Song::parseJSONshit(text.asString());
   } catch (const ChartError& e) {
-    kit::logWarning(std::string("the autosaved chart cannot be read: ") + e.what());
+    kit::logWarning("the autosaved chart cannot be read: " + kit::logQuote(e.what()));
     return;
   }
   reopen();
@@ -452,7 +452,7 @@ void ChartingState::onSaveComplete() {
   // Without a dialog the player never saw where the chart went.
   if (_file && !_file->chosenByPlayer()) {
     const std::string where = _file->name();
-    kit::logInfo("the chart was saved as " + where);
+    kit::logInfo("the chart was saved as " + kit::logQuote(where));
     kit::alert("Chart saved", "No save dialog could be shown, so the chart was saved as\n" + where);
   }
   _file.reset();

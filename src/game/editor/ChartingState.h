@@ -208,6 +208,10 @@ class ChartingState : public MusicBeatState {
 
   // ---- commands (run by the frame update) ------------------------------------
   bool typing() const;
+  // Whether the chart's song name names one song folder, as a play needs it
+  // to (its music, offset and script are found there); when it does not,
+  // one line says why and the editor stays open.
+  bool songNamePlays() const;
   void playTest();
   void pausePlayback();
 

@@ -264,6 +264,7 @@ void ChartingState::refreshSection() {
 void ChartingState::playHere() {
   const auto sections = _song.sections();
   if (curSection < 0 || curSection >= int32_t(sections.size())) return;  // nothing to play from
+  if (!songNamePlays()) return;
   PlayState::SONG = _song;
   if (auto& music = pxe::PxG::sound->music) music->stop();
   if (vocals && !PlayState::isSM) vocals->stop();

@@ -7,6 +7,7 @@
 #include "game/editor/SectionRender.h"
 #include "game/play/Note.h"
 #include "game/play/PlayState.h"
+#include "platform/core/Log.h"
 #include "platform/core/Parse.h"
 #include "game/shell/DiscordClient.h"
 #include "game/shell/HelperFunctions.h"
@@ -387,7 +388,19 @@ void ChartingState::placeMarker() {
   }
 }
 
+bool ChartingState::songNamePlays() const {
+  // A StepMania song plays from its own folder, whatever its title.
+  if (PlayState::isSM) return true;
+  const std::string name = _song.song();
+  const auto problem = Paths::nameProblem(audioFolder(name));
+  if (!problem) return true;
+  kit::logWarning("The song name \"" + kit::logQuote(name) + "\" names no song folder (" + *problem +
+                  "): the chart is not play-tested; give the song another name");
+  return false;
+}
+
 void ChartingState::playTest() {
+  if (!songNamePlays()) return;
   lastSection = curSection;
   PlayState::SONG = _song;
   if (music()) music()->stop();

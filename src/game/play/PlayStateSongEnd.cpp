@@ -217,7 +217,8 @@ void PlayState::endSong() {
     stopSound(songMusic());
     if (!SONG) {
       // A week whose next chart cannot be read ends here, with what it won.
-      kit::logError("The next song of the week, " + next + ", cannot be read (" + error + "); back to the menu.");
+      kit::logError("The next song of the week, " + kit::logQuote(next) + ", cannot be read (" + kit::logQuote(error) +
+                    "); back to the menu.");
       paused = true;
       if (auto menu = mainMenuState()) pxe::PxG::switchState(menu);
       clean();

@@ -83,7 +83,7 @@ void PlayState::backgroundVideo(const std::string& source) {
     videoSprite->loadGraphic(picture);
     videoSprite->setGraphicSize(static_cast<int>(videoSprite->width() * 1.2));
   } else {
-    kit::logWarning("The background video shows nothing yet: " + source);
+    kit::logWarning("The background video shows nothing yet: " + kit::logQuote(source));
   }
 
   // The video goes under the three characters in the draw order.

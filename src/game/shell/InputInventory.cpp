@@ -272,7 +272,8 @@ std::vector<InputRow> makeInventory() {
       .input = "a Sparrow atlas description (`.xml`)",
       .kind = Input::Atlas,
       .sources = "src/pxe/graphics/frames/PxAtlasReaders.cpp",
-      .bound = grouped(double(pxe::PxAtlasFrames::MAX_FRAMES)) + " frames",
+      .bound = grouped(double(pxe::PxAtlasFrames::MAX_FRAMES)) + " frames; a frame of negative size, wholly outside its picture or past " +
+               kit::numberText(kit::BitmapData::kMaxPictureSide) + " is left out, with one line",
       .values = {count("frames", double(pxe::PxAtlasFrames::MAX_FRAMES)),
                  {.what = "a frame's position and size",
                   .low = -double(kit::BitmapData::kMaxPictureSide),
@@ -332,6 +333,8 @@ std::vector<InputRow> makeInventory() {
       .input = "a library manifest (`manifest/*.json`)",
       .kind = Input::Manifest,
       .sources = "src/platform/assets/AssetLibraries.cpp src/game/shell/LoadingState.cpp",
+      .bound = kit::numberText(double(kit::AssetLibrary::MAX_FONT_ALIASES)) +
+               " aliases of one font file (more are left out, with one line)",
       .values = {nameOf("a library's or an asset's name", nameBytes),
                  count("aliases of one font file", double(kit::AssetLibrary::MAX_FONT_ALIASES))},
       .refusal = "the manifest is refused whole with one line; its library is missing and its assets are not found; "

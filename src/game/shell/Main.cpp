@@ -7,9 +7,14 @@
 #include "game/shell/Caching.h"
 #include "game/shell/DiscordClient.h"
 #include "game/settings/SaveSlotData.h"
+#include "platform/app/Alert.h"
 #include "platform/app/Application.h"
+#include "platform/core/MainThread.h"
+#include "platform/core/Timer.h"
 #include "platform/display/Stage.h"
+#include "platform/gfx/Graphics.h"
 #include "platform/text/FPS.h"
+#include "platform/text/TextField.h"
 #include "pxe/PxState.h"
 
 namespace game {
@@ -46,7 +51,12 @@ Main::Main() {
 }
 
 Main::~Main() {
-  if (documentRoot == this) documentRoot = nullptr;
+  if (kit::Stage* s = stage(); s && noticeFrameListener_)
+    s->removeEventListener(kit::Event::ENTER_FRAME, noticeFrameListener_);
+  if (documentRoot == this) {
+    documentRoot = nullptr;
+    kit::setAlertFallback(nullptr);
+  }
 }
 
 std::shared_ptr<Main> Main::main(kit::DisplayObjectContainer* container) {
@@ -93,6 +103,62 @@ void Main::setupGame() {
   fpsCounter = std::make_shared<kit::FPS>(10, 3, 0xFFFFFF);
   addChild(fpsCounter);
   toggleFPS(SaveSlotData::readBool("fps"));
+
+  // Where no message box can show (no desktop dialog, a refused one), the
+  // player still reads what the box would have said.
+  kit::setAlertFallback([](const std::string& title, const std::string& message) {
+    kit::postToMainThread([title, message] {
+      if (documentRoot) documentRoot->showNotice(title, message);
+    });
+  });
+}
+
+int32_t Main::now() const { return game && game->getTimer ? game->getTimer() : kit::getTimer(); }
+
+void Main::showNotice(const std::string& title, const std::string& message) {
+  constexpr double kMargin = 20, kPadding = 10;
+  if (!notice_) {
+    notice_ = std::make_shared<kit::Sprite>();
+    noticeText_ = std::make_shared<kit::TextField>();
+    noticeText_->selectable = false;
+    kit::TextFormat format;
+    format.size = 18;
+    format.color = 0xFFFFFF;
+    noticeText_->set_defaultTextFormat(format);
+    noticeText_->set_wordWrap(true);
+    noticeText_->set_autoSize(kit::TextFieldAutoSize::LEFT);
+    noticeText_->x = kPadding;
+    noticeText_->y = kPadding;
+    notice_->addChild(noticeText_);
+  }
+  const double areaWidth = gameWidth * (zoom > 0 ? zoom : 1);
+  const double areaHeight = gameHeight * (zoom > 0 ? zoom : 1);
+  noticeText_->set_width(areaWidth - 2 * (kMargin + kPadding));
+  noticeText_->set_text(title.empty() ? message : title + "\n" + message);
+  const double height = noticeText_->height() + 2 * kPadding;
+  kit::Graphics& backdrop = notice_->graphics();
+  backdrop.clear();
+  backdrop.beginFill(0x000000, 0.85);
+  backdrop.drawRect(0, 0, areaWidth - 2 * kMargin, height);
+  backdrop.endFill();
+  notice_->x = kMargin;
+  notice_->y = std::max(kMargin, areaHeight - kMargin - height);
+  // Over the game and the counter, whatever was added since.
+  if (notice_->parent()) removeChild(notice_);
+  addChild(notice_);
+  notice_->visible = true;
+  noticeShownAt_ = now();
+  if (kit::Stage* s = stage(); s && !noticeFrameListener_)
+    noticeFrameListener_ = s->addEventListener(kit::Event::ENTER_FRAME, [this](kit::Event&) { hideNoticeWhenDue(); });
+}
+
+void Main::hideNoticeWhenDue() {
+  if (!notice_ || !notice_->visible || now() - noticeShownAt_ < kNoticeMs) return;
+  notice_->visible = false;
+}
+
+std::shared_ptr<kit::TextField> Main::noticeText() const {
+  return notice_ && notice_->visible ? noticeText_ : nullptr;
 }
 
 kit::Stage* Main::capStage() {

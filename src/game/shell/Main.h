@@ -2,12 +2,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "platform/display/DisplayObject.h"
 #include "pxe/PxGame.h"
 
 namespace kit {
 class FPS;
+class TextField;
 }
 
 namespace game {
@@ -62,6 +64,15 @@ class Main : public kit::Sprite {
   // taken up to the next whole pixel.
   static GameArea fitGameArea(int stageWidth, int stageHeight, int gameWidth, int gameHeight);
 
+  // A message no message box could show (see kit::alert), in the game's own
+  // text over the game and the counter, for kNoticeMs of the game's clock;
+  // a later one takes its place. Alerts raised on any thread come here on
+  // the frame loop's thread.
+  void showNotice(const std::string& title, const std::string& message);
+  static constexpr int32_t kNoticeMs = 10000;
+  // The shown notice, or null while none is shown.
+  std::shared_ptr<kit::TextField> noticeText() const;
+
   // ---- frame-rate services ------------------------------------------------
   // The platform stage's frame rate; the engine's update rate stays.
   static void setFPSCap(double cap);
@@ -75,7 +86,13 @@ class Main : public kit::Sprite {
 
  private:
   static kit::Stage* capStage();
+  int32_t now() const;
+  void hideNoticeWhenDue();
   kit::EventDispatcher::ListenerId addedListener_ = 0;
+  std::shared_ptr<kit::Sprite> notice_;
+  std::shared_ptr<kit::TextField> noticeText_;
+  int32_t noticeShownAt_ = 0;
+  kit::EventDispatcher::ListenerId noticeFrameListener_ = 0;
 };
 
 }  // namespace game

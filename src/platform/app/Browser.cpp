@@ -13,7 +13,7 @@ URLHandler& urlHandler() {
 }  // namespace
 
 void openURL(const std::string& url, const std::string& target) {
-  logInfo("open URL: " + url);
+  logInfo("open URL: " + logQuote(url, kLogQuotePathBytes));
   if (urlHandler()) {
     urlHandler()(url, target);
     return;

@@ -110,7 +110,7 @@ std::shared_ptr<AssetLibrary> AssetLibraries::parseManifest(const std::string& n
 bool AssetLibraries::loadLibrary(const std::string& name) {
   auto path = libraryPath(name);
   if (!path) {
-    logWarning("asset library \"" + name + "\" has no manifest path");
+    logWarning("asset library \"" + logQuote(name) + "\" has no manifest path");
     return false;
   }
   std::string refusal;

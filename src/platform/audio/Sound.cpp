@@ -55,7 +55,7 @@ std::string lower(std::string s) {
 }
 
 std::optional<std::filesystem::path> refuseUrl(const std::string& url) {
-  logWarning("sound URL refused, only local files can be loaded: " + url);
+  logWarning("sound URL refused, only local files can be loaded: " + logQuote(url, kLogQuotePathBytes));
   return std::nullopt;
 }
 

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <mutex>
 
+#include "platform/core/Utf8.h"
+
 namespace kit {
 namespace {
 std::mutex& logMutex() {
@@ -26,30 +28,60 @@ void log(LogLevel level, std::string_view message) {
   std::fprintf(stderr, "%s%.*s\n", tag, static_cast<int>(message.size()), message.data());
 }
 
+namespace {
+
+constexpr char kHex[] = "0123456789abcdef";
+
+// Characters a terminal or a text viewer acts on rather than shows: the C1
+// controls (U+009B starts a terminal command as ESC [ does), the line and
+// paragraph separators some viewers break lines at, and the marks,
+// overrides and isolates that reorder the text around them.
+bool actedOn(char32_t c) {
+  return (c >= 0x80 && c <= 0x9F) || c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x2028 && c <= 0x202E) ||
+         (c >= 0x2066 && c <= 0x2069);
+}
+
+void appendByte(std::string& out, unsigned char c) {
+  out += "\\x";
+  out += kHex[c >> 4];
+  out += kHex[c & 0xF];
+}
+
+void appendCodePoint(std::string& out, char32_t c) {
+  out += "\\u";
+  for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(c >> shift) & 0xF];
+}
+
+}  // namespace
+
 std::string logQuote(std::string_view text, size_t maxBytes) {
-  size_t kept = std::min(text.size(), maxBytes);
-  // A cut lands on the first byte of a sequence, not inside one.
-  if (kept < text.size())
-    while (kept > 0 && (static_cast<unsigned char>(text[kept]) & 0xC0) == 0x80) --kept;
   std::string out;
-  out.reserve(kept + 16);
-  for (unsigned char c : text.substr(0, kept)) {
-    switch (c) {
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (c < 0x20 || c == 0x7F) {
-          static constexpr char hex[] = "0123456789abcdef";
-          out += "\\x";
-          out += hex[c >> 4];
-          out += hex[c & 0xF];
-        } else {
-          out += static_cast<char>(c);
-        }
+  out.reserve(std::min(text.size(), maxBytes) + 16);
+  size_t at = 0;
+  while (at < text.size()) {
+    char32_t c = 0;
+    const size_t length = utf8Next(text, at, c);
+    // A cut lands before a whole sequence, never inside one.
+    if (at + length > maxBytes) break;
+    const unsigned char first = static_cast<unsigned char>(text[at]);
+    if (length == 1 && first >= 0x80) {
+      appendByte(out, first);  // not UTF-8: a byte of no character
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c < 0x20 || c == 0x7F) {
+      appendByte(out, first);
+    } else if (actedOn(c)) {
+      appendCodePoint(out, c);
+    } else {
+      out.append(text.substr(at, length));
     }
+    at += length;
   }
-  if (kept < text.size()) out += "... (" + std::to_string(text.size()) + " bytes)";
+  if (at < text.size()) out += "... (" + std::to_string(text.size()) + " bytes)";
   return out;
 }
 

@@ -29,6 +29,8 @@ size_t readSequence(std::string_view text, size_t i, char32_t& out) {
 
 }  // namespace
 
+size_t utf8Next(std::string_view text, size_t at, char32_t& out) { return readSequence(text, at, out); }
+
 std::u32string utf8Decode(std::string_view text) {
   std::u32string out;
   out.reserve(text.size());

@@ -43,7 +43,7 @@ namespace {
 constexpr unsigned char kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
 std::shared_ptr<BitmapData> refused(const std::string& what, const std::string& why) {
-  logWarning("cannot decode picture \"" + what + "\": " + why);
+  logWarning("cannot decode picture \"" + logQuote(what, kLogQuotePathBytes) + "\": " + why);
   return nullptr;
 }
 
@@ -85,7 +85,7 @@ std::shared_ptr<BitmapData> BitmapData::fromFile(const std::string& path) {
   std::unique_ptr<std::FILE, CloseFile> file(RegularFile::openStream(path, opened, &size));
   if (!file) {
     if (opened.failure == RegularFile::Failure::Missing) {
-      logWarning("cannot read picture \"" + path + "\": no such file");
+      logWarning("cannot read picture \"" + logQuote(path, kLogQuotePathBytes) + "\": no such file");
       return nullptr;
     }
     return refused(path, opened.failure == RegularFile::Failure::NotRegular ? "not a plain file" : opened.error);
@@ -288,7 +288,8 @@ void BitmapData::readFileAgain() const {
     pixels_.swap(again->pixels_);
     return;
   }
-  logWarning("picture \"" + file_ + "\" is no longer the one read at first; its pixels read as transparent");
+  logWarning("picture \"" + logQuote(file_, kLogQuotePathBytes) +
+               "\" is no longer the one read at first; its pixels read as transparent");
   pixels_.assign(size_t(width_) * size_t(height_), 0);
   HeldBytes::add(Held::Pixels, int64_t(pixels_.size() * sizeof(uint32_t)));
 }

@@ -161,14 +161,16 @@ void SharedObject::load() {
   // A file that cannot be read (a pipe or a folder in its place, or one far
   // too large) is kept the same way as a damaged one: never lost, never
   // read again.
-  const std::string fault = (text ? " is damaged (" : " cannot be read (") + error + ")";
+  const std::string fault = (text ? " is damaged (" : " cannot be read (") + logQuote(error, kLogQuotePathBytes) + ")";
+  const std::string shownFile = logQuote(file_, kLogQuotePathBytes);
   std::string asideError;
   if (std::optional<std::string> aside = AtomicFile::moveAside(file_, &asideError)) {
-    logWarning("Save slot file " + file_ + fault + "; it is kept as " + *aside + " and the slot starts empty");
+    logWarning("Save slot file " + shownFile + fault + "; it is kept as " + logQuote(*aside, kLogQuotePathBytes) +
+               " and the slot starts empty");
     return;
   }
   writeBlocked_ = true;
-  logError("Save slot file " + file_ + fault + " and cannot be kept aside (" + asideError +
+  logError("Save slot file " + shownFile + fault + " and cannot be kept aside (" + asideError +
            "); the slot starts empty and will not be written over it");
 }
 
@@ -183,7 +185,7 @@ SharedObject::FlushStatus SharedObject::flush() {
   if (exists && onDisk_ && *onDisk_ == text) return FlushStatus::FLUSHED;
   std::string error;
   if (!AtomicFile::write(file_, text, &error)) {
-    if (!lastWriteFailed_) logError("Cannot write save slot " + file_ + ": " + error);
+    if (!lastWriteFailed_) logError("Cannot write save slot " + logQuote(file_, kLogQuotePathBytes) + ": " + error);
     lastWriteFailed_ = true;
     return FlushStatus::PENDING;
   }

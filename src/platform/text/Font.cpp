@@ -75,7 +75,7 @@ std::shared_ptr<Font> Font::load(std::vector<uint8_t> bytes, const std::string& 
   }
   if (err != 0 || !font->face_->face) {
     font->face_->face = nullptr;
-    logWarning("not a font file, it is ignored: " + source);
+    logWarning("not a font file, it is ignored: " + logQuote(source, kLogQuotePathBytes));
     return nullptr;
   }
   FT_Face f = font->face_->face;
@@ -234,7 +234,8 @@ bool Font::withinBounds(char32_t c, double size, const FT_Outline& outline) {
     std::snprintf(code, sizeof code, "U+%04X", unsigned(c));
     logWarning("font glyph " + std::string(code) + " is " + std::to_string(std::lround(width / 64)) + " x " +
                std::to_string(std::lround(height / 64)) + " pixels at size " + numberText(size) + ", over " +
-               std::to_string(kGlyphEms) + " times its size: glyphs like it are not drawn (" + source_ + ")");
+               std::to_string(kGlyphEms) + " times its size: glyphs like it are not drawn (" +
+               logQuote(source_, kLogQuotePathBytes) + ")");
   }
   return false;
 }

@@ -128,9 +128,10 @@ std::shared_ptr<Font> FontRegistry::resolve(const std::string& name) {
   auto fallback = defaultLocked(r);
   if (!name.empty() && r.reported.insert(name).second) {
     if (fallback)
-      logWarning("font not found: \"" + name + "\", drawing with \"" + fallback->fontName() + "\" instead");
+      logWarning("font not found: \"" + logQuote(name) + "\", drawing with \"" + logQuote(fallback->fontName()) +
+                 "\" instead");
     else
-      logWarning("font not found: \"" + name + "\", and no font is registered; the text is not drawn");
+      logWarning("font not found: \"" + logQuote(name) + "\", and no font is registered; the text is not drawn");
   } else if (name.empty() && !fallback && r.reported.insert("").second) {
     logWarning("no font is registered; text is not drawn");
   }

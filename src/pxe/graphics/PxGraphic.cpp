@@ -84,7 +84,7 @@ std::shared_ptr<kit::BitmapData> loadAsset(const std::string& id) {
   if (!path) return nullptr;
   std::error_code ec;
   if (!std::filesystem::is_regular_file(*path, ec)) {
-    kit::logWarning("image asset not found: \"" + id + "\"");
+    kit::logWarning("image asset not found: \"" + kit::logQuote(id) + "\"");
     return nullptr;
   }
   return kit::BitmapData::fromFile(path->string());

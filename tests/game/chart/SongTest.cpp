@@ -189,6 +189,11 @@ TEST_F(SongFileTest, MissingOrBrokenFileGivesNullAndOneLine) {
 TEST_F(SongFileTest, ASongNameThatLeadsOutOfTheSongFoldersIsRefused) {
   write("../elsewhere/elsewhere.json", chart(R"("song": "elsewhere")"));
   write("calvorne/calvorne.json", chart(R"("song": "calvorne")"));
+  write("named/slash.json", chart(R"("song": "a/b")"));
+  write("named/colon.json", chart(R"("song": "song:x")"));
+  write("named/unnamed.json", chart(R"("bpm": 120)"));
+  write("named/longest.json", chart(R"("song": ")" + std::string(Paths::MAX_NAME, 'n') + "\""));
+  write("named/longer.json", chart(R"("song": ")" + std::string(Paths::MAX_NAME + 1, 'n') + "\""));
   struct Case {
     const char* what;
     std::string file, folder;
@@ -205,6 +210,13 @@ TEST_F(SongFileTest, ASongNameThatLeadsOutOfTheSongFoldersIsRefused) {
       {"a file with a backslash", "..\\calvorne", "calvorne", "the chart's file name holds a path separator"},
       {"a file holding NUL", std::string("calvorne\0", 9), "calvorne",
        "the chart's file name holds a path separator or a NUL character"},
+      // The chart's own song name, which the play takes its folder from.
+      {"a song name holding a separator", "slash", "named",
+       "the chart's song name \"a/b\" names no song folder, it holds a path separator"},
+      {"a song name holding a library prefix", "colon", "named", "names no song folder, it holds a library prefix"},
+      {"no song name", "unnamed", "named", "the chart's song name \"\" names no song folder, it is empty"},
+      {"a song name of the longest", "longest", "named", nullptr},
+      {"a song name one byte longer", "longer", "named", "names no song folder, it is longer than 200 bytes"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -213,7 +225,7 @@ TEST_F(SongFileTest, ASongNameThatLeadsOutOfTheSongFoldersIsRefused) {
     const SongData song = Song::loadFromJson(c.file, c.folder, &error);
     if (!c.why) {
       ASSERT_TRUE(song) << error;
-      EXPECT_EQ(song.song(), "calvorne");
+      EXPECT_EQ(song.song(), c.folder == "named" ? std::string(Paths::MAX_NAME, 'n') : "calvorne");
       EXPECT_EQ(logged().size(), before);
       continue;
     }

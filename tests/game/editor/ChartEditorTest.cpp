@@ -762,6 +762,63 @@ TEST_F(ChartEditorTest, EnterHeldOnAfterTypingStartsNoPlayTest) {
   EXPECT_TRUE(leftTheEditor()) << "a press of ENTER of its own starts the play-test";
 }
 
+// A song name typed into the Song tab that cannot be one song folder (the
+// play would find neither its music nor its offset) is refused at ENTER and
+// at "Play Here", one line each time, and the editor stays open with the
+// chart as it was; a name that can be one plays, the longest one included.
+TEST_F(ChartEditorTest, ASongNameThatNamesNoFolderIsRefusedWhereThePlayTestStarts) {
+  struct Row {
+    std::string name;
+    const char* problem;  // null: the chart is play-tested
+  };
+  const Row rows[] = {
+      {"a/b", "it holds a path separator"},
+      {"a\\b", "it holds a path separator"},
+      {"..", "it is \".\" or \"..\""},
+      {"song:x", "it holds a library prefix"},
+      {std::string(Paths::MAX_NAME + 1, 'x'), "it is longer than 200 bytes"},
+      {std::string(Paths::MAX_NAME, 'x'), nullptr},
+      {"drellwinter", nullptr},
+  };
+  auto leftTheEditor = [this] {
+    return std::dynamic_pointer_cast<PlayState>(pxe::PxG::state()) ||
+           std::dynamic_pointer_cast<PlayState>(h.input.game->_requestedState);
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name.substr(0, 20));
+    open(chartWith({{400, 0, 0}}));
+    editor->UI_box->showTabId("Song");
+    h.update();
+    auto field = editor->typingShit;
+    field->set_text("");
+    clickScreen(field->x() + 3, field->y() + 3);
+    ASSERT_TRUE(field->hasFocus());
+    typeText(row.name);
+    h.update();
+    h.tap(PxKey::ENTER);  // ends the typing
+    ASSERT_FALSE(field->hasFocus());
+    ASSERT_EQ(ChartingState::_song.song(), row.name);
+    const size_t before = h.tmp.loggedLines().size();
+    h.tap(PxKey::ENTER);
+    if (!row.problem) {
+      EXPECT_TRUE(leftTheEditor()) << "a name that names a folder plays";
+      continue;
+    }
+    editor->playHere();
+    h.update();
+    EXPECT_FALSE(leftTheEditor()) << "the play-test started";
+    EXPECT_EQ(pxe::PxG::state(), editor) << "the editor closed";
+    const auto all = h.tmp.loggedLines();
+    const std::vector<std::string> lines(all.begin() + std::ptrdiff_t(before), all.end());
+    ASSERT_EQ(lines.size(), 2u) << "one line for ENTER, one for Play Here";
+    for (const std::string& line : lines) {
+      EXPECT_NE(line.find("names no song folder (" + std::string(row.problem)), std::string::npos) << line;
+      EXPECT_NE(line.find("the chart is not play-tested"), std::string::npos) << line;
+    }
+    EXPECT_EQ(allNotes().size(), 1u) << "the chart is kept";
+  }
+}
+
 // Without the dialog nobody is asked before a file is replaced, so none is:
 // each save takes a new name, which the message gives; a song name too long
 // for a file name is cut short.

@@ -393,6 +393,46 @@ TEST_F(LuaSandboxTest, ASortTakesTwoHundredThousandElementsAndNoMore) {
   EXPECT_EQ(eval("t[1] .. ' ' .. t[200001]").asString(), "0 -1");
 }
 
+// table.sort charges each comparison the bytes two strings compare, before
+// it compares them: with a call's time shorter than one comparison of two
+// distinct 16 MB strings, the sort is refused at its first comparison and
+// the table is left as it was, whether the strings share all but their
+// last byte (what the comparison reads) or differ at their first (what it
+// may read, the shorter string's length).
+TEST_F(LuaSandboxTest, ASortChargesEachComparisonTheBytesItMayReadBeforeItReadsThem) {
+  auto& limits = ScriptBudget::limits;
+  limits.callSeconds = 0.01;  // 10 million steps; a comparison here is 16.8 million
+  limits.overrunsToStop = 1 << 30;
+  struct Row {
+    const char* what;
+    const char* prepared;
+    const char* order;  // the last letters of t, as prepared
+  };
+  const Row rows[] = {
+      {"two sharing all but their last byte", "local s = ('x'):rep(2^24) t = {s .. 'b', s .. 'a'}", "ba"},
+      {"three sharing all but their last byte", "local s = ('x'):rep(2^24) t = {s .. 'c', s .. 'a', s .. 'b'}",
+       "cab"},
+      {"two differing at their first byte", "local s = ('x'):rep(2^24) t = {(s:gsub('^x', 'b')), (s:gsub('^x', 'a'))}",
+       "ba"},
+  };
+  const std::string lastLetters = "(function() local o = '' for i = 1, #t do o = o .. t[i]:sub(1, 1):gsub('x', '') .. "
+                                  "t[i]:sub(-1):gsub('x', '') end return o end)()";
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    start();
+    ASSERT_EQ(prepare(row.prepared), "");
+    EXPECT_NE(runAlone("table.sort(t)").find("budget"), std::string::npos) << host->lastError();
+    EXPECT_EQ(eval(lastLetters).asString(), row.order) << "the sort was made";
+    resetScriptStatics();
+  }
+  // Strings that cost little to compare are sorted, by the same charge.
+  start();
+  EXPECT_EQ(eval("(function() local s = ('x'):rep(1000) local t = {s .. 'c', s .. 'a', s .. 'b'} table.sort(t) "
+                 "return t[1]:sub(-1) .. t[2]:sub(-1) .. t[3]:sub(-1) end)()")
+                .asString(),
+            "abc");
+}
+
 // Work a function produces is charged before it is done: a result that
 // fits the heap, but whose copying would run past the call's deadline, is
 // refused before a byte of it is made; past the heap's cap the library's
@@ -429,6 +469,9 @@ TEST_F(LuaSandboxTest, AFunctionIsChargedWhatItProducesNotItsArguments) {
        "string.format(('%s'):rep(20), text, text, text, text, text, text, text, text, text, text, text, text, text, "
        "text, text, text, text, text, text, text)",
        "budget", 8 << 20},
+      // %q of 16 MB, charged for each byte it tests and writes (up to four
+      // for a control character): refused before its 16 MB are written.
+      {"quoted = ('x'):rep(2^24)", "string.format('%q', quoted)", "budget", 8 << 20},
       // A join of a million numbers, refused for their conversions before it
       // writes its 13 MB.
       {"numbers = {} for i = 1, 1e6 do numbers[i] = i + 0.5 end", "table.concat(numbers)", "budget", 8 << 20},

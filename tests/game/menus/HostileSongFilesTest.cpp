@@ -378,7 +378,8 @@ TEST_F(HostileSongFilesTest, AStepManiaSongsMusicLoopsAndItsEndEndsTheSong) {
 // A song's chart in the song's own folder, as the menus start it: one with
 // numbers out of range stays on the menu with its line; one the reader
 // takes (perhaps without some notes) plays on the game's clock to its end
-// within a bound of game time, whatever its holds, its tempo or its music.
+// within a bound of game time, judging every note it kept, whatever its
+// holds, its tempo or its music (a track cut short ends before the last).
 TEST_F(HostileSongFilesTest, HostileChartNumbersEndOnTheMenuOrAtTheSongsEnd) {
   SKIP_WITHOUT_MIRRORED_TREE();
   playByBot();
@@ -445,12 +446,20 @@ TEST_F(HostileSongFilesTest, HostileChartNumbersEndOnTheMenuOrAtTheSongsEnd) {
     auto screen = openHidden(std::make_shared<PlayState>());
     // Every note and hold piece the screen holds is counted by the limits.
     EXPECT_LE(screen->unspawnNotes.size(), chartlimits::kMaxNotes + chartlimits::kMaxHoldPieces);
+    // The player's notes the song is to judge, its last one included, however
+    // early its music ends.
+    int32_t toJudge = 0;
+    auto count = [&](const std::shared_ptr<Note>& note) { toJudge += note->mustPress && !note->isSustainNote; };
+    for (const auto& note : screen->unspawnNotes) count(note);
+    screen->notes->forEachAlive(count);  // spawned already
     // The song ends on the game's clock by its bound; the loop waits at
     // most a real-time bound, however slow the machine.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(4);
     while (!ended && Conductor::songPosition <= row.endsBy + 1000 && std::chrono::steady_clock::now() < deadline)
       tick(frameMs);
     EXPECT_TRUE(ended) << "the song did not end by " << row.endsBy << " ms: " << whereThePlayStands();
+    EXPECT_EQ(PlayState::sicks + PlayState::goods + PlayState::bads + PlayState::shits + PlayState::misses, toJudge)
+        << "the song ended before it judged its notes: " << whereThePlayStands();
     EXPECT_TRUE(anyLineHas(linesSinceStart(), row.message)) << joined(linesSinceStart());
     PlayState::sicks = PlayState::goods = PlayState::bads = PlayState::shits = PlayState::misses = 0;
   }

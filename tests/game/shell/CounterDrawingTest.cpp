@@ -7,6 +7,8 @@
 #include "ShellFixture.h"
 #include "game/shell/ApplicationMain.h"
 #include "game/shell/Main.h"
+#include "platform/app/Alert.h"
+#include "platform/text/TextField.h"
 #include "platform/app/Application.h"
 #include "platform/display/Stage.h"
 #include "platform/gfx/FrameRenderer.h"
@@ -103,6 +105,49 @@ TEST_P(CounterDrawingTest, TheCounterIsDrawnOverTheGame) {
   Main::toggleFPS(true);
   frame();
   EXPECT_TRUE(whiteInCorner()) << "the counter is hidden under the screen";
+}
+
+// A message that no box can show (here no display has one) is drawn in the
+// game's own text over the game, for its time on the game's clock and no
+// longer; the alert says it did not show.
+TEST_P(CounterDrawingTest, AMessageNoBoxCanShowIsDrawnOverTheGameForItsTime) {
+  root = std::make_shared<Main>();
+  kit::Application::stage().addChild(root);
+  ASSERT_TRUE(root->game);
+  root->game->getTimer = [this] { return now; };
+  registerDefaultFont();
+  auto screen = std::make_shared<pxe::PxState>();
+  pxe::PxG::switchState(screen);
+  ASSERT_TRUE(support::waitUntil([&] { return pxe::PxG::state() == screen; }, [this] { frame(); }))
+      << "the screen never opened";
+  auto cover = std::make_shared<pxe::PxSprite>(0, 0);
+  cover->makeGraphic(pxe::PxG::width, pxe::PxG::height, 0xFFFF0000);
+  cover->scrollFactor->set(0, 0);
+  screen->add(cover);
+  Main::toggleFPS(false);
+  frame();
+  auto inTheNotice = [] { return kit::readPixels(25, 25, 1, 1)[0]; };
+  ASSERT_TRUE(kit::test::nearColor(inTheNotice(), 0xFFFF0000, 3)) << "the screen is not drawn";
+
+  const kit::AlertHandler previous = kit::setAlertHandler(nullptr);
+  const bool shown = kit::alert("Chart saved", "saved as /home/x/drellwinter-hard.json");
+  kit::setAlertHandler(previous);
+  EXPECT_FALSE(shown) << "no box could show, yet the alert says it did";
+  frame();
+  const int32_t shownAt = now;
+  auto notice = root->noticeText();
+  ASSERT_TRUE(notice) << "the message is not shown in the game";
+  EXPECT_EQ(notice->text(), "Chart saved\nsaved as /home/x/drellwinter-hard.json");
+  EXPECT_FALSE(kit::test::nearColor(inTheNotice(), 0xFFFF0000, 60)) << "the notice is not drawn over the game";
+
+  // Its last moment, then its end.
+  now = shownAt + Main::kNoticeMs - 11;
+  frame();
+  EXPECT_TRUE(root->noticeText()) << "gone before its time";
+  now = shownAt + Main::kNoticeMs - 10;
+  frame();
+  EXPECT_FALSE(root->noticeText()) << "still shown past its time";
+  EXPECT_TRUE(kit::test::nearColor(inTheNotice(), 0xFFFF0000, 3)) << "the notice is still drawn";
 }
 
 INSTANTIATE_TEST_SUITE_P(Renderers, CounterDrawingTest, ::testing::Values(Drawing::Gl, Drawing::Software),

@@ -321,7 +321,7 @@ std::optional<std::string> SMFile::convertToQVX(const std::string& path, size_t 
   std::string error;
   // The chart beside the song's own file belongs to whoever keeps the song.
   if (!kit::AtomicFile::write(path, text, &error, kit::AtomicFile::Access::Owned)) {
-    kit::logError("The converted chart " + path + " could not be written: " + error);
+    kit::logError("The converted chart " + kit::logQuote(path) + " could not be written: " + kit::logQuote(error));
     return std::nullopt;
   }
   return text;
