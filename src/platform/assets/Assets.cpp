@@ -52,10 +52,16 @@ std::optional<fs::path> Assets::resolve(const std::string& id) {
   }
   fs::path full = (rootPath() / rel).lexically_normal();
   // A symbolic link may still point elsewhere; follow it and check again.
-  std::error_code ec;
-  fs::path real = fs::weakly_canonical(full, ec);
-  fs::path realRoot = fs::weakly_canonical(rootPath(), ec);
-  if (!ec) {
+  // A path the system cannot follow (a name too long for it, a loop of
+  // links) is refused: where it leads is not known.
+  std::error_code ec, rootError;
+  const fs::path real = fs::weakly_canonical(full, ec);
+  const fs::path realRoot = fs::weakly_canonical(rootPath(), rootError);
+  if (ec && !rootError) {
+    logWarning("asset id refused, the system cannot follow it (" + ec.message() + "): " + logQuote(id));
+    return std::nullopt;
+  }
+  if (!ec && !rootError) {
     auto mis = std::mismatch(realRoot.begin(), realRoot.end(), real.begin(), real.end());
     if (mis.first != realRoot.end()) {
       logWarning("asset id refused, it leads outside the asset folder: " + logQuote(id));
@@ -131,13 +137,45 @@ std::optional<std::vector<uint8_t>> Assets::getPrefix(const std::string& id, siz
   return out;
 }
 
+namespace {
+
+// The path of an id under the root, or nullopt with `error` when the store
+// refuses it.
+std::optional<fs::path> insideOfRoot(const std::string& id, std::string* error) {
+  if (!id.empty() && id.find('\0') == std::string::npos) {
+    fs::path rel(AssetLibraries::storePath(id));
+    if (!rel.empty() && !escapes(rel)) return rel;
+  }
+  if (error) *error = "the id \"" + logQuote(id) + "\" leads outside the asset folder";
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool Assets::write(const std::string& id, const std::string& contents, std::string* error,
+                   AtomicFile::Existing existing) {
+  auto inside = insideOfRoot(id, error);
+  // The files the game leaves in the tree belong to whoever keeps the tree.
+  return inside && AtomicFile::writeInside(rootPath(), *inside, contents, error, AtomicFile::Access::Owned, existing);
+}
+
+bool Assets::makeFolder(const std::string& id, std::string* error) {
+  auto inside = insideOfRoot(id, error);
+  return inside && AtomicFile::makeFolderInside(rootPath(), *inside, error);
+}
+
+bool Assets::rename(const std::string& id, const std::string& toName, std::string* error) {
+  auto inside = insideOfRoot(id, error);
+  return inside && AtomicFile::renameInside(rootPath(), *inside, toName, error);
+}
+
 std::vector<std::string> Assets::list(const std::string& folderId) {
   std::vector<std::string> out;
   auto p = resolve(folderId.empty() ? "." : folderId);
   std::error_code ec;
   if (!p || !fs::is_directory(*p, ec)) return out;
-  for (const auto& entry : fs::directory_iterator(*p, ec)) {
-    std::string name = entry.path().filename().string();
+  for (fs::directory_iterator it(*p, ec), end; !ec && it != end; it.increment(ec)) {
+    std::string name = it->path().filename().string();
     out.push_back(folderId.empty() ? name : (fs::path(folderId) / name).generic_string());
   }
   std::sort(out.begin(), out.end());

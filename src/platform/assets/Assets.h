@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/storage/AtomicFile.h"
+
 namespace kit {
 
 // The asset store: asset ids are paths relative to one root folder (the
@@ -38,6 +40,19 @@ class Assets {
   // The first `bytes` bytes of the file (all of a shorter one): a header
   // read before deciding whether to read the rest.
   static std::optional<std::vector<uint8_t>> getPrefix(const std::string& id, size_t bytes);
+  // The files the game writes into the tree (a converted chart, a replay, an
+  // offset file left for the player) go through here: the id is refused as
+  // resolve() refuses it, and the write is AtomicFile::writeInside() under
+  // the root, so it never follows a link (not even one that stays inside
+  // the tree), never replaces a pipe, a folder or a link, and never waits.
+  // False, with `error` saying why, when nothing was written.
+  static bool write(const std::string& id, const std::string& contents, std::string* error = nullptr,
+                    AtomicFile::Existing existing = AtomicFile::Existing::Replace);
+  static bool makeFolder(const std::string& id, std::string* error = nullptr);
+  // Renames the file of an id to another name in its folder, never over a
+  // name that is taken.
+  static bool rename(const std::string& id, const std::string& toName, std::string* error = nullptr);
+
   // Ids of the files directly inside a folder id, sorted; empty when missing.
   static std::vector<std::string> list(const std::string& folderId);
 };
