@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 
 #include "game/chart/ChartLimits.h"
@@ -211,11 +210,19 @@ void PlayState::readSongOffset() {
   std::error_code ec;
   if (!onDisk || !std::filesystem::is_directory(*onDisk, ec)) return;
 
+  // Only the name of an offset file counts: the file is never read, and
+  // anything but a plain file in its place (a link, a pipe) is refused
+  // without being opened.
   for (const std::string& id : kit::Assets::list(folder)) {
-    auto file = kit::Assets::resolve(id);
-    if (!file || std::filesystem::is_directory(*file, ec)) continue;
     if (!endsWith(id, ".offset")) continue;
-    const std::string name = file->filename().string();
+    const std::string name = id.substr(id.rfind('/') + 1);
+    const auto type = std::filesystem::symlink_status(*onDisk / name, ec).type();
+    if (type == std::filesystem::file_type::directory) continue;
+    if (type != std::filesystem::file_type::regular) {
+      kit::logError("the offset file \"" + kit::logQuote(id) +
+                    "\" is not a plain file (a link or a pipe); the song plays without an offset");
+      return;
+    }
     if (auto value = leadingNumber(name); value && chartlimits::kSongOffset.holds(*value)) {
       songOffset = *value;
     } else if (value) {
@@ -226,8 +233,11 @@ void PlayState::readSongOffset() {
     }
     return;
   }
-  // None yet: leave one for the player to rename to the offset wanted.
-  std::ofstream(*onDisk / (offsetText(songOffset) + ".offset"), std::ios::binary);
+  // None yet: leave one for the player to rename to the offset wanted. One
+  // made meanwhile is kept.
+  const std::string made = folder + offsetText(songOffset) + ".offset";
+  if (std::string error; !kit::Assets::write(made, "", &error, kit::AtomicFile::Existing::Keep))
+    kit::logError("no offset file is left for the player at \"" + kit::logQuote(made) + "\": " + error);
 }
 
 void PlayState::buildNotes() {

@@ -153,10 +153,9 @@ std::optional<fs::path> insideOfRoot(const std::string& id, std::string* error) 
 }  // namespace
 
 bool Assets::write(const std::string& id, const std::string& contents, std::string* error,
-                   AtomicFile::Existing existing) {
+                   AtomicFile::Existing existing, AtomicFile::Access access) {
   auto inside = insideOfRoot(id, error);
-  // The files the game leaves in the tree belong to whoever keeps the tree.
-  return inside && AtomicFile::writeInside(rootPath(), *inside, contents, error, AtomicFile::Access::Owned, existing);
+  return inside && AtomicFile::writeInside(rootPath(), *inside, contents, error, access, existing);
 }
 
 bool Assets::makeFolder(const std::string& id, std::string* error) {

@@ -47,7 +47,8 @@ class Assets {
   // the tree), never replaces a pipe, a folder or a link, and never waits.
   // False, with `error` saying why, when nothing was written.
   static bool write(const std::string& id, const std::string& contents, std::string* error = nullptr,
-                    AtomicFile::Existing existing = AtomicFile::Existing::Replace);
+                    AtomicFile::Existing existing = AtomicFile::Existing::Replace,
+                    AtomicFile::Access access = AtomicFile::Access::Owned);
   static bool makeFolder(const std::string& id, std::string* error = nullptr);
   // Renames the file of an id to another name in its folder, never over a
   // name that is taken.

@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +17,7 @@
 #include "game/play/Note.h"
 #include "game/play/PlayState.h"
 #include "platform/core/Log.h"
+#include "support/WriteWatch.h"
 
 // Song lists, StepMania folders and song tracks as a download may bring
 // them: each is refused with a line that names it, and the game goes on.
@@ -456,6 +459,115 @@ TEST_F(HostileSongFilesTest, HostileChartNumbersEndOnTheMenuOrAtTheSongsEnd) {
   }
   fs::remove_all(root / "assets" / "data" / "hostile");
   fs::remove_all(root / "assets" / "songs" / "hostile");
+}
+
+// What the play screen leaves in the tree (the offset file a song folder
+// gets, the replay of the song) is written where the store reads, never
+// through a link or into a pipe: each row ends its song with its one line,
+// and nothing outside the tree, nor the file or folder a link leads to, is
+// opened for writing.
+TEST_F(HostileSongFilesTest, WhatThePlayScreenLeavesInTheTreeNeverFollowsALink) {
+  SKIP_WITHOUT_MIRRORED_TREE();
+  playByBot();
+  frameMs = 50;
+  const fs::path data = root / "assets" / "data";
+  const fs::path elsewhere = data / "elsewhere";
+  const fs::path outsidePipe = outside / "pipe";
+  const std::string chart = R"({"song": {"song": "hostile", "bpm": 120, "speed": 2, "notes": [)"
+                            R"({"lengthInSteps": 16, "mustHitSection": true, "sectionNotes": [[1000, 0, 0]]}]}})";
+  struct Row {
+    const char* what;
+    std::function<void()> make;  // the song's folder and what is beside its chart
+    std::string message;         // a part of a line logged
+    std::string offsetFile;      // the offset file the folder holds afterwards, when one is made
+  };
+  auto songFolder = [&] { replaceFile("assets/data/hostile/hostile.json", chart); };
+  const std::vector<Row> rows = {
+      {"a plain folder gets its offset file", songFolder, "", "0.offset"},
+      {"an offset file linked to a file outside",
+       [&] {
+         songFolder();
+         fs::create_symlink(outside / "mine.txt", data / "hostile" / "0.offset");
+       },
+       "the offset file \"assets/data/hostile/0.offset\" is not a plain file", ""},
+      {"an offset file linked to a pipe outside",
+       [&] {
+         songFolder();
+         fs::create_symlink(outsidePipe, data / "hostile" / "0.offset");
+       },
+       "the offset file \"assets/data/hostile/0.offset\" is not a plain file", ""},
+      {"an offset file that is a pipe",
+       [&] {
+         songFolder();
+         ASSERT_EQ(::mkfifo((data / "hostile" / "5.offset").c_str(), 0600), 0);
+       },
+       "the offset file \"assets/data/hostile/5.offset\" is not a plain file", ""},
+      {"a song folder linked to another folder of the tree",
+       [&] {
+         replaceFile("assets/data/elsewhere/hostile.json", chart);
+         fs::create_directory_symlink(elsewhere, data / "hostile");
+       },
+       "no offset file is left for the player at \"assets/data/hostile/0.offset\": the folder", ""},
+      {"a replay folder linked to another folder of the tree",
+       [&] {
+         songFolder();
+         fs::create_directories(elsewhere);
+         fs::remove_all(root / "assets" / "replays");
+         fs::create_directory_symlink(elsewhere, root / "assets" / "replays");
+       },
+       "could not be written: the folder " + (root / "assets" / "replays").string() + " is a link", "0.offset"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    clean();
+    ended = false;
+    fs::remove_all(data / "hostile");
+    fs::remove_all(elsewhere);
+    fs::remove_all(root / "assets" / "replays");
+    fs::create_directories(root / "assets" / "replays");
+    fs::remove_all(root / "assets" / "songs" / "hostile");
+    std::ofstream(outside / "mine.txt", std::ios::binary) << "the test's own";
+    ASSERT_EQ(::mkfifo(outsidePipe.c_str(), 0600), 0);
+    row.make();
+    // A reader holds the pipe open: a writer that opened it would get
+    // through at once, and show, instead of holding the test up.
+    const int reader = ::open(outsidePipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    const bool linkedSong = fs::is_symlink(data / "hostile");
+    if (!linkedSong) fs::create_directories(elsewhere);
+    support::WriteWatch watch({outside, elsewhere});
+    ASSERT_TRUE(watch.watching(2));
+    const size_t logStart = slots.loggedLines().size();
+    auto linesSinceStart = [&] {
+      const auto all = slots.loggedLines();
+      return std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(logStart), all.end());
+    };
+
+    ASSERT_TRUE(SongLaunch::prepare({"hostile"}, 1, false, "hostile", "hostile")) << joined(linesSinceStart());
+    auto screen = openHidden(std::make_shared<PlayState>());
+    EXPECT_EQ(PlayState::songOffset, 0);
+    runTo(4000);
+    EXPECT_TRUE(ended) << "the song did not end: " << whereThePlayStands();
+
+    if (!row.message.empty()) {
+      EXPECT_TRUE(anyLineHas(linesSinceStart(), row.message)) << joined(linesSinceStart());
+    }
+    EXPECT_EQ(watch.writes(), std::vector<std::string>{}) << "written outside the tree or through a link";
+    EXPECT_EQ(TempText::read(outside / "mine.txt"), "the test's own");
+    char byte;
+    EXPECT_LE(::read(reader, &byte, 1), 0) << "written into the pipe";
+    ::close(reader);
+    if (!row.offsetFile.empty()) {
+      EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(data / "hostile" / row.offsetFile)));
+    }
+    EXPECT_FALSE(fs::exists(elsewhere / "0.offset")) << "the offset file went through the link";
+    PlayState::sicks = PlayState::goods = PlayState::bads = PlayState::shits = PlayState::misses = 0;
+    fs::remove(outsidePipe);
+  }
+  fs::remove_all(data / "hostile");
+  fs::remove_all(elsewhere);
+  fs::remove_all(root / "assets" / "replays");
+  fs::create_directories(root / "assets" / "replays");
 }
 
 // Holds whose pieces would pass the chart's bound are cut to it, with one

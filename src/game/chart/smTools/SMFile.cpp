@@ -245,6 +245,17 @@ bool SMFile::checkMeasure(size_t first, size_t end) {
 size_t SMFile::maxMeasures() { return Song::MAX_CHART_BYTES / leastTextCosts().section; }
 
 std::optional<std::string> SMFile::convertToQVX(const std::string& path, size_t maxBytes) {
+  std::optional<std::string> text = convert(maxBytes);
+  std::string error;
+  // The chart beside the song's own file belongs to whoever keeps the song.
+  if (text && !kit::AtomicFile::write(path, *text, &error, kit::AtomicFile::Access::Owned)) {
+    kit::logError("The converted chart " + path + " could not be written: " + error);
+    return std::nullopt;
+  }
+  return text;
+}
+
+std::optional<std::string> SMFile::convert(size_t maxBytes) {
   if (!header) return std::nullopt;
   const double bpm = header->getBPM(0);
   // The editor's new chart, with what the file says and no version yet.
@@ -314,12 +325,6 @@ std::optional<std::string> SMFile::convertToQVX(const std::string& path, size_t 
 
   std::string text = song.toChartText(1);
   if (text.size() > maxBytes) return tooLarge(where(std::nullopt));
-  std::string error;
-  // The chart beside the song's own file belongs to whoever keeps the song.
-  if (!kit::AtomicFile::write(path, text, &error, kit::AtomicFile::Access::Owned)) {
-    kit::logError("The converted chart " + path + " could not be written: " + error);
-    return std::nullopt;
-  }
   return text;
 }
 

@@ -70,7 +70,11 @@ class SMFile {
   // chart whose text would pass maxBytes, found as soon as the notes and
   // sections made so far must pass it. A failed write is logged and also
   // gives nullopt.
+  // The path is a file of the caller's own (outside the asset tree: the
+  // game writes the tree's converted charts through the asset store).
   std::optional<std::string> convertToQVX(const std::string& path, size_t maxBytes = Song::MAX_CHART_BYTES);
+  // The same conversion, its text returned and written nowhere.
+  std::optional<std::string> convert(size_t maxBytes = Song::MAX_CHART_BYTES);
 
   // The chart of the converted file at the asset id when it records this
   // file's fingerprint (read within Song::MAX_CHART_BYTES); a null record
