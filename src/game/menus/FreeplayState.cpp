@@ -167,7 +167,8 @@ void FreeplayState::buildSongList() {
     for (const std::string& id : kit::Assets::list(path)) {
       if (id.size() < 3 || id.substr(id.size() - 3) != ".sm") continue;
       auto sm = SMFile::loadFile(id);
-      // A refused file has said why; it is not listed.
+      // A refused file has said why (once: one refused before and unchanged
+      // since is not read again); it is not listed.
       if (!sm || !sm->header || !sm->isValid) continue;
       // The converted chart is written only where the store would read it:
       // inside the tree, never through a link.
@@ -178,7 +179,11 @@ void FreeplayState::buildSongList() {
       if (!chart) {
         // Held to the chart cap before it is parsed.
         const auto converted = sm->convert();
-        if (!converted) continue;
+        if (!converted) {
+          // Said once; not converted again while the file stays as it is.
+          SMFile::rememberRefusal(id, sm->fingerprint);
+          continue;
+        }
         if (std::string error; !kit::Assets::write(convertedId, *converted, &error))
           kit::logError("The converted chart " + kit::logQuote(convertedId) + " could not be written: " + error);
         chart = Song::loadFromJsonRAW(*converted, nullptr, convertedId);

@@ -223,11 +223,11 @@ void PlayState::readSongOffset() {
                     "\" is not a plain file (a link or a pipe); the song plays without an offset");
       return;
     }
-    if (auto value = leadingNumber(name); value && chartlimits::kSongOffset.holds(*value)) {
+    if (auto value = leadingNumber(name); value && chartlimits::kOffset.holds(*value)) {
       songOffset = *value;
     } else if (value) {
       kit::logError("the offset file \"" + kit::logQuote(id) + "\" names the offset " + kit::numberText(*value) +
-                    ", not " + chartlimits::kSongOffset.text() + "; the song plays without an offset");
+                    ", not " + chartlimits::kOffset.text() + "; the song plays without an offset");
     } else {
       kit::logError("the offset file \"" + kit::logQuote(id) + "\" names no number; the song plays without an offset");
     }
@@ -252,6 +252,7 @@ void PlayState::buildNotes() {
   const double songEnd = !silentSong && track ? track->length() : chartlimits::kNoteTime.high;
   size_t heads = 0, piecesLeft = chartlimits::kMaxHoldPieces;
   double notesCut = 0, piecesCut = 0;
+  size_t movedBeforeStart = 0;
   for (const SectionData& section : SONG.sections()) {
     const bool mustHit = section.mustHitSection();
     for (const NoteEntry& entry : section.sectionNotes()) {
@@ -263,9 +264,11 @@ void PlayState::buildNotes() {
       // Not a time (a record made in code may hold anything): none of the
       // song's.
       if (!std::isfinite(t)) continue;
+      const bool moved = t < 0 && entry.strumTime() >= 0;
       if (t < 0) t = 0;
       const double lane = chartvalue::toFloat(entry.at(1));
       if (!std::isfinite(lane)) continue;
+      if (moved) ++movedBeforeStart;
       const int32_t noteData = static_cast<int32_t>(std::fmod(std::fabs(lane), 4.0));
       const bool gottaHitNote = !((lane > 3 && mustHit) || (lane < 4 && !mustHit));
       std::shared_ptr<Note> prev = unspawnNotes.empty() ? nullptr : unspawnNotes.back();
@@ -310,6 +313,12 @@ void PlayState::buildNotes() {
       if (head->mustPress) head->set_x(head->x() + halfWidth);
     }
   }
+  // Played at the start, as the chart's own notes before it are.
+  if (movedBeforeStart > 0)
+    kit::logWarning("The offsets of the song \"" + kit::logQuote(SONG.song()) + "\" (" +
+                    kit::numberText(songOffset) + " ms of its offset file, " + kit::numberText(globalOffset) +
+                    " ms of the offset setting) move " + std::to_string(movedBeforeStart) +
+                    (movedBeforeStart == 1 ? " note" : " notes") + " before its start; they are played at its start");
   if (notesCut > 0 || piecesCut > 0)
     kit::logError("The song \"" + kit::logQuote(SONG.song()) + "\" is longer than a chart may be: " +
                   kit::numberText(notesCut) + " notes past the first " + std::to_string(chartlimits::kMaxNotes) +

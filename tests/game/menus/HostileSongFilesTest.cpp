@@ -417,9 +417,23 @@ TEST_F(HostileSongFilesTest, HostileChartNumbersEndOnTheMenuOrAtTheSongsEnd) {
       {"a hold at its longest", chart(tempo, "[1000, 0, 60000]"), [] {}, "plays in silence", true, 62000},
       {"one note too many", chart(tempo, many("[1000, 0, 0]", chartlimits::kMaxNotes + 1)), [] {},
        "10001 notes, more than the 10000", false, 0},
+      {"an offset file at its latest", chart(tempo, "[11000, 0, 0], [12000, 1, 0]"),
+       [&] { replaceFile("assets/data/hostile/10000.offset", ""); }, "plays in silence", true, 3000},
+      {"an offset file at its earliest", chart(tempo, twoNotes),
+       [&] { replaceFile("assets/data/hostile/-10000.offset", ""); }, "plays in silence", true, 13000},
+      {"an offset file moving notes before the start", chart(tempo, twoNotes),
+       [&] { replaceFile("assets/data/hostile/10000.offset", ""); },
+       "(10000 ms of its offset file, 0 ms of the offset setting) move 2 notes before its start", true, 1500},
+      {"an offset file past its latest", chart(tempo, twoNotes),
+       [&] { replaceFile("assets/data/hostile/10000.001.offset", ""); },
+       "the offset file \"assets/data/hostile/10000.001.offset\" names the offset 10000.001, not a number from "
+       "-10000 to 10000 ms",
+       true, 3000},
+      {"an offset file past its earliest", chart(tempo, "[11000, 0, 0], [12000, 1, 0]"),
+       [&] { replaceFile("assets/data/hostile/-10000.001.offset", ""); }, "names the offset -10000.001", true, 13000},
       {"an offset file of -1e300",
        chart(tempo, twoNotes), [&] { replaceFile("assets/data/hostile/-1e300.offset", ""); },
-       "names the offset -1e+300, not a number from -60000 to 60000 ms", true, 3000},
+       "names the offset -1e+300, not a number from -10000 to 10000 ms", true, 3000},
       {"music cut short",
        chart(tempo, twoNotes + ", [20000, 2, 0]"),
        [&] { replaceFile("assets/songs/hostile/Inst.ogg", fullTrack.substr(0, fullTrack.size() / 4)); },
@@ -568,6 +582,180 @@ TEST_F(HostileSongFilesTest, WhatThePlayScreenLeavesInTheTreeNeverFollowsALink) 
   fs::remove_all(elsewhere);
   fs::remove_all(root / "assets" / "replays");
   fs::create_directories(root / "assets" / "replays");
+}
+
+// A StepMania file as the free-play menu lists and starts it, its #OFFSET
+// missing, empty, at both limits and one step past them: each within them
+// plays every note at the time the offset gives it (beat 0 at minus the
+// offset); one past is refused with one line naming the file and is not
+// listed.
+TEST_F(HostileSongFilesTest, AStepManiaOffsetPlaysAtItsLimitsAndIsRefusedPastThem) {
+  SKIP_WITHOUT_MIRRORED_TREE();
+  playByBot();
+  frameMs = 50;
+  replaceFile("assets/data/freeplaySonglist.txt", "calvorne:mirelok:1\n");
+  // At 120 bpm a beat is 500 ms, four beats a measure: notes at beats 22 and 24.
+  auto smText = [](const std::string& offsetLine) {
+    std::string text = "#TITLE:hostile;\n#MUSIC:none.ogg;\n" + offsetLine + "#BPMS:0.000=120.000;\n\n" +
+                       "//---------------dance-single - ----------------\n#NOTES:\n     dance-single:\n     :\n" +
+                       "     Hard:\n     5:\n     0,0,0,0,0:\n";
+    for (int m = 0; m < 7; ++m) {
+      for (int r = 0; r < 4; ++r) text += (m == 5 && r == 2) || (m == 6 && r == 0) ? "1000\n" : "0000\n";
+      text += m == 6 ? ";\n" : ",\n";
+    }
+    return text;
+  };
+  struct Row {
+    const char* what;
+    std::string offsetLine;
+    std::vector<double> times;  // of the notes played; none: refused
+    std::string message;        // a part of the one line of a refusal
+  };
+  const std::vector<Row> rows = {
+      {"no #OFFSET", "", {11000, 12000}, ""},
+      {"an empty #OFFSET", "#OFFSET:;\n", {11000, 12000}, ""},
+      {"a blank #OFFSET", "#OFFSET:  ;\n", {11000, 12000}, ""},
+      {"#OFFSET 0", "#OFFSET:0.000;\n", {11000, 12000}, ""},
+      {"#OFFSET at its latest", "#OFFSET:10;\n", {1000, 2000}, ""},
+      {"#OFFSET at its earliest", "#OFFSET:-10;\n", {21000, 22000}, ""},
+      {"#OFFSET past its latest", "#OFFSET:10.001;\n", {}, "#OFFSET \"10.001\" is 10001 ms, not a number from"},
+      {"#OFFSET past its earliest", "#OFFSET:-10.001;\n", {}, "#OFFSET \"-10.001\" is -10001 ms"},
+      {"#OFFSET NaN", "#OFFSET:nan;\n", {}, "#OFFSET \"nan\""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    clean();
+    ended = false;
+    replaceFile("assets/sm/hostile/hostile.sm", smText(row.offsetLine));
+    const size_t logStart = slots.loggedLines().size();
+    auto linesSinceStart = [&] {
+      const auto all = slots.loggedLines();
+      return std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(logStart), all.end());
+    };
+    FreeplayState::curSelected = 0;
+    auto menu = openState(std::make_shared<FreeplayState>());
+    if (row.times.empty()) {
+      EXPECT_EQ(listedNames(), (std::vector<std::string>{"calvorne", "smsample"}));
+      const auto lines = linesSinceStart();
+      const auto refusal = "StepMania file assets/sm/hostile/hostile.sm is refused: " + row.message;
+      EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                              [&](const std::string& line) { return line.find(refusal) != std::string::npos; }),
+                1)
+          << joined(lines);
+      continue;
+    }
+    ASSERT_EQ(listedNames(), (std::vector<std::string>{"calvorne", "hostile", "smsample"})) << joined(linesSinceStart());
+    std::vector<double> times;
+    for (const SectionData& section : FreeplayState::songData["hostile"][1].sections())
+      for (const NoteEntry& note : section.sectionNotes()) times.push_back(note.strumTime());
+    EXPECT_EQ(times, row.times);
+    tap(pxe::PxKey::DOWN);
+    ASSERT_EQ(FreeplayState::curSelected, 1);
+    tap(pxe::PxKey::ENTER);
+    std::shared_ptr<PlayState> screen;
+    ASSERT_TRUE(tickUntil([&] { return (screen = std::dynamic_pointer_cast<PlayState>(pxe::PxG::state())) != nullptr; },
+                          "the play screen"));
+    EXPECT_TRUE(PlayState::isSM);
+    // The song ends with its last section, at most the 14 s of its beats.
+    runTo(row.times.back() + 16000);
+    EXPECT_TRUE(ended) << whereThePlayStands();
+    EXPECT_EQ(PlayState::sicks + PlayState::goods + PlayState::bads + PlayState::shits, 2)
+        << "every note came by at its time; misses " << PlayState::misses << "\n" << joined(linesSinceStart());
+    PlayState::sicks = PlayState::goods = PlayState::bads = PlayState::shits = PlayState::misses = 0;
+    PlayState::isSM = false;
+    PlayState::sm.reset();
+  }
+}
+
+// A StepMania file the chart reader would refuse (more measures than a chart
+// has sections, more notes than a chart holds) is refused by the importer
+// before it converts it, with one line; at the limits it is converted and
+// listed. Free play visited again while the file is unchanged neither reads
+// it as a chart again, nor converts or writes anything, nor says it again;
+// changed, it is read afresh.
+TEST_F(HostileSongFilesTest, AStepManiaFilePastTheChartsBoundsIsRefusedOnceBeforeItIsConverted) {
+  SKIP_WITHOUT_MIRRORED_TREE();
+  replaceFile("assets/data/freeplaySonglist.txt", "calvorne:mirelok:1\n");
+  const std::string smOutside = TempText::read(root / "assets" / "sm" / "smsample" / "smsample.sm");
+  const std::string mark = "0,0,0,0,0:\n";
+  std::string header = smOutside.substr(0, smOutside.find(mark) + mark.size());
+  header.replace(header.find("#TITLE:smsample;"), 16, "#TITLE:hostile;");
+  // `measures` measures of four rows (2 s each), `notes` notes in their
+  // first rows, four a row: all within the hour a chart's notes may take.
+  auto body = [](size_t measures, size_t notes) {
+    std::string text;
+    for (size_t m = 0, left = notes; m < measures; ++m) {
+      for (size_t r = 0; r < 4; ++r) {
+        const size_t here = std::min<size_t>(left, 4);
+        left -= here;
+        text += std::string(here, '1') + std::string(4 - here, '0') + "\n";
+      }
+      text += m + 1 == measures ? ";\n" : ",\n";
+    }
+    return text;
+  };
+  struct Row {
+    const char* what;
+    size_t measures, notes;
+    std::string message;  // a part of the one line of a refusal; empty when listed
+  };
+  const size_t sections = chartlimits::kMaxSections, notes = chartlimits::kMaxNotes;
+  const std::vector<Row> rows = {
+      {"measures at their limit", sections, 4, ""},
+      {"one measure past it", sections + 1, 4,
+       "assets/sm/hostile/hostile.sm, line " + std::to_string(17 + 5 * sections) + " (measure " +
+           std::to_string(sections + 1) + "): the chart has more than " + std::to_string(sections) + " measures"},
+      {"notes at their limit", notes / 16, notes, ""},
+      {"one note past it", notes / 16 + 1, notes + 1,
+       "assets/sm/hostile/hostile.sm: at measure " + std::to_string(notes / 16 + 1) + ", the chart has more than the " +
+           std::to_string(notes) + " notes"},
+  };
+  const fs::path folder = root / "assets" / "sm" / "hostile";
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    clean();
+    replaceFile("assets/sm/hostile/hostile.sm", header + body(row.measures, row.notes));
+    const bool refused = !row.message.empty();
+    auto countIn = [&](const std::vector<std::string>& lines) {
+      return std::count_if(lines.begin(), lines.end(),
+                           [&](const std::string& line) { return line.find(row.message) != std::string::npos; });
+    };
+    for (int visit = 0; visit < 3; ++visit) {
+      SCOPED_TRACE("visit " + std::to_string(visit + 1));
+      if (visit == 2) {
+        // Changed: read afresh, and refused again with its line.
+        std::ofstream(folder / "hostile.sm", std::ios::app) << "\n";
+      }
+      support::WriteWatch watch({folder});
+      ASSERT_TRUE(watch.watching(1));
+      const size_t logStart = slots.loggedLines().size();
+      FreeplayState::songs.clear();
+      FreeplayState::songData.clear();
+      FreeplayState::buildSongList();
+      const auto all = slots.loggedLines();
+      const std::vector<std::string> lines(all.begin() + static_cast<std::ptrdiff_t>(logStart), all.end());
+      const std::vector<std::string> listed = refused ? std::vector<std::string>{"calvorne", "smsample"}
+                                                      : std::vector<std::string>{"calvorne", "hostile", "smsample"};
+      EXPECT_EQ(listedNames(), listed) << joined(lines);
+      EXPECT_FALSE(fs::exists(folder / "converted.json") && refused) << "a refused file was converted";
+      if (refused) {
+        EXPECT_EQ(countIn(lines), visit == 1 ? 0 : 1) << joined(lines);
+        if (visit == 1) {
+          EXPECT_EQ(lines, std::vector<std::string>{}) << "the unchanged file was refused again with a line";
+        }
+      } else {
+        EXPECT_TRUE(fs::exists(folder / "converted.json"));
+        EXPECT_FALSE(anyLineHas(lines, "could not be read")) << joined(lines);
+        const SongData& chart = FreeplayState::songData["hostile"][1];
+        ASSERT_TRUE(chart);
+        EXPECT_EQ(chart.sections().size(), row.measures);
+      }
+      // An unchanged file is neither converted nor written again.
+      if (visit == 1) {
+        EXPECT_EQ(watch.writes(), std::vector<std::string>{});
+      }
+    }
+  }
 }
 
 // Holds whose pieces would pass the chart's bound are cut to it, with one

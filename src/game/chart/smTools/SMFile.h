@@ -39,6 +39,15 @@ class SMFile {
   // file cannot be read, is refused by the store or is over MAX_BYTES.
   static std::shared_ptr<SMFile> loadFile(const std::string& id);
 
+  // Free play reads every StepMania folder at each visit. A file refused
+  // once (by loadFile, as invalid, or by its conversion) is remembered with
+  // the fingerprint of its text: while it is unchanged loadFile refuses it
+  // again at once, without a line (one was logged) and without converting.
+  static void rememberRefusal(const std::string& id, const std::string& fingerprint);
+  static bool refusedBefore(const std::string& id, const std::string& fingerprint);
+  // Forgets every refusal (tests).
+  static void forgetRefusals();
+
   // The asset id of the music the header names, beside the file in its
   // folder (an asset id). None, with a logged line naming it, when the name
   // is absolute, climbs out of the folder or holds a control character.
@@ -83,6 +92,7 @@ class SMFile {
   SongData keptConversion(const std::string& convertedId) const;
 
  private:
+  SMFile(std::vector<std::string> data, std::string source, std::optional<std::string> knownFingerprint);
   void read();
   // Checks the rows of the measure on lines [first, end) of the file.
   bool checkMeasure(size_t first, size_t end);

@@ -35,12 +35,25 @@ std::vector<BpmEntry> bpmEntries(const std::string& bpms) {
   return entries;
 }
 
+bool blank(const std::string& text) {
+  return text.find_first_not_of(" \t\r\n\v\f") == std::string::npos;
+}
+
+// The offset an #OFFSET text gives, in seconds: none, empty or blank is 0 (the
+// first beat starts with the music), anything else must be a number of the
+// offset range. Nothing when it is not.
+std::optional<double> offsetSeconds(const std::string& text) {
+  if (blank(text)) return 0.0;
+  const double seconds = kit::parseFloat(text);
+  if (!chartlimits::kOffset.holds(seconds * 1000)) return std::nullopt;
+  return seconds;
+}
+
 // The first of the header's numbers that cannot be played, or none.
 std::optional<std::string> numbersProblem(const std::string& offsetText, const std::vector<BpmEntry>& entries) {
-  const double offset = kit::parseFloat(offsetText);
-  // A file without an offset starts its first beat with the music.
-  if (!offsetText.empty() && !chartlimits::kSmOffset.holds(offset))
-    return "#OFFSET \"" + kit::logQuote(offsetText) + "\" is not " + chartlimits::kSmOffset.text();
+  if (!offsetSeconds(offsetText))
+    return "#OFFSET \"" + kit::logQuote(offsetText) + "\" is " + kit::numberText(kit::parseFloat(offsetText) * 1000) +
+           " ms, not " + chartlimits::kOffset.text();
   if (entries.size() > chartlimits::kMaxTempoChanges)
     return "#BPMS holds " + std::to_string(entries.size()) + " tempos, more than the " +
            std::to_string(chartlimits::kMaxTempoChanges) + " a chart may hold";
@@ -105,7 +118,7 @@ double SMHeader::getBPM(double beat, bool rebuildTimings) {
   }
   TimingStruct::clearTimings();
   changeEvents.clear();
-  const double offset = -kit::parseFloat(OFFSET);
+  const double offset = -offsetSeconds(OFFSET).value_or(0);
   // Only the first segment starts at the offset; each later one starts
   // where the one before ends, so the entries must come in beat order.
   for (const BpmEntry& e : entries) {
