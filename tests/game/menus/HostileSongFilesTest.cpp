@@ -16,6 +16,7 @@
 #include "game/menus/SongLaunch.h"
 #include "game/play/Note.h"
 #include "game/play/PlayState.h"
+#include "game/shell/Paths.h"
 #include "platform/core/Log.h"
 #include "support/WriteWatch.h"
 
@@ -291,18 +292,18 @@ TEST_F(HostileSongFilesTest, ASongWithoutMusicPlaysInSilenceToItsEnd) {
     std::string song;
     std::function<void()> make;
     std::string musicShown;
+    bool sm = false;
   };
   const std::vector<Row> rows = {
       {"no Inst.ogg", "silentsong", [] {}, "songs:assets/songs/silentsong/Inst.ogg"},
       {"an unreadable Inst.ogg", "damagedsong",
        [&] { replaceFile("assets/songs/damagedsong/Inst.ogg", damagedOgg); },
        "songs:assets/songs/damagedsong/Inst.ogg"},
-      {"a song name leading out of the tree", "../../../outside", [] {}, "../../../outside/Inst.ogg"},
-      // Cut short in the line, as every outside name is.
-      {"a 300-character song name", std::string(300, 'b'), [] {},
-       kit::logQuote("songs:assets/songs/" + std::string(300, 'b') + "/Inst.ogg")},
-      {"a song name holding NUL", std::string("nul\0song", 8), [] {}, "/Inst.ogg"},
-      {"a StepMania music outside its folder", "smsample", [] {}, "(none)"},
+      // A name that names no folder has no tracks at all.
+      {"a song name leading out of the tree", "../../../outside", [] {}, "(none)"},
+      {"a 300-character song name", std::string(300, 'b'), [] {}, "(none)"},
+      {"a song name holding NUL", std::string("nul\0song", 8), [] {}, "(none)"},
+      {"a StepMania music outside its folder", "smsample", [] {}, "(none)", true},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -310,7 +311,7 @@ TEST_F(HostileSongFilesTest, ASongWithoutMusicPlaysInSilenceToItsEnd) {
     row.make();
     PlayState::SONG = Song::loadFromJsonRAW(*converted);
     PlayState::SONG.set("song", row.song);
-    PlayState::isSM = row.musicShown == "(none)";
+    PlayState::isSM = row.sm;
     if (PlayState::isSM) {
       PlayState::sm = std::make_shared<SMFile>(sample->_fileData);
       PlayState::sm->header->MUSIC = "/dev/zero";
@@ -755,6 +756,84 @@ TEST_F(HostileSongFilesTest, AStepManiaFilePastTheChartsBoundsIsRefusedOnceBefor
         EXPECT_EQ(watch.writes(), std::vector<std::string>{});
       }
     }
+  }
+}
+
+// A StepMania title names the song, and the song's name leads to its
+// tracks, its script and its offset file: a title is a name, never a path.
+// One that cannot be a name (too long for one, a control character) refuses
+// the file with one line naming it and the field; one that holds what a
+// path would (separators, "..") plays as any other, nothing outside the
+// song's folder read or written on its behalf.
+TEST_F(HostileSongFilesTest, AStepManiaTitleIsANameNeverAPath) {
+  SKIP_WITHOUT_MIRRORED_TREE();
+  playByBot();
+  frameMs = 50;
+  replaceFile("assets/data/freeplaySonglist.txt", "calvorne:mirelok:1\n");
+  const std::string sample = TempText::read(root / "assets" / "sm" / "smsample" / "smsample.sm");
+  auto titled = [&](const std::string& title) {
+    std::string text = sample;
+    text.replace(text.find("#TITLE:smsample;"), 16, "#TITLE:" + title + ";");
+    return text;
+  };
+  struct Row {
+    const char* what;
+    std::string title;
+    std::string message;  // a part of the one line of a refusal; empty: it plays
+  };
+  const std::vector<Row> rows = {
+      {"a title at its longest", std::string(Paths::MAX_NAME, 'a'), ""},
+      {"a title one byte longer", std::string(Paths::MAX_NAME + 1, 'a'),
+       "is refused: #TITLE \"" + std::string(kit::kLogQuoteBytes, 'a') + "... (201 bytes)\": it is longer than 200 bytes"},
+      {"a title of 100,000 letters", std::string(100000, 'b'), "(100000 bytes)\": it is longer than 200 bytes"},
+      {"a title holding a control character", "tab\there", "\": it holds a control character"},
+      {"a title climbing out of the tree", "../../../../outside", ""},
+      {"a title with a separator", "AC/DC", ""},
+      {"no title", "", ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    clean();
+    ended = false;
+    replaceFile("assets/sm/hostile/hostile.sm", titled(row.title));
+    fs::copy_file(root / "assets" / "sm" / "smsample" / "smsample.ogg", root / "assets" / "sm" / "hostile" / "smsample.ogg");
+    support::WriteWatch watch({outside, root / "assets" / "data", root / "assets" / "songs"});
+    ASSERT_TRUE(watch.watching(3));
+    const size_t logStart = slots.loggedLines().size();
+    auto linesSinceStart = [&] {
+      const auto all = slots.loggedLines();
+      return std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(logStart), all.end());
+    };
+    FreeplayState::curSelected = 0;
+    auto menu = openState(std::make_shared<FreeplayState>());
+    if (!row.message.empty()) {
+      EXPECT_EQ(listedNames(), (std::vector<std::string>{"calvorne", "smsample"}));
+      const auto lines = linesSinceStart();
+      EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                              [&](const std::string& line) {
+                                return line.find("StepMania file assets/sm/hostile/hostile.sm") != std::string::npos &&
+                                       line.find(row.message) != std::string::npos;
+                              }),
+                1)
+          << joined(lines);
+      continue;
+    }
+    ASSERT_EQ(listedNames(), (std::vector<std::string>{"calvorne", row.title, "smsample"})) << joined(linesSinceStart());
+    tap(pxe::PxKey::DOWN);
+    ASSERT_EQ(FreeplayState::curSelected, 1);
+    tap(pxe::PxKey::ENTER);
+    std::shared_ptr<PlayState> screen;
+    ASSERT_TRUE(tickUntil([&] { return (screen = std::dynamic_pointer_cast<PlayState>(pxe::PxG::state())) != nullptr; },
+                          "the play screen"));
+    runTo(screen->songEndMs() + 2000);
+    EXPECT_TRUE(ended) << whereThePlayStands();
+    EXPECT_EQ(PlayState::sicks + PlayState::goods + PlayState::bads + PlayState::shits, 6)
+        << "misses " << PlayState::misses << "\n" << joined(linesSinceStart());
+    const auto written = watch.writes();
+    EXPECT_EQ(written, std::vector<std::string>{}) << "written for the song outside its folder";
+    PlayState::sicks = PlayState::goods = PlayState::bads = PlayState::shits = PlayState::misses = 0;
+    PlayState::isSM = false;
+    PlayState::sm.reset();
   }
 }
 

@@ -6,6 +6,7 @@
 #include "game/chart/ChartLimits.h"
 #include "game/chart/TimingStruct.h"
 #include "game/shell/HelperFunctions.h"
+#include "game/shell/Paths.h"
 #include "platform/core/Log.h"
 #include "platform/core/Parse.h"
 
@@ -81,7 +82,12 @@ std::string beatName(double beat) { return kit::numberText(HelperFunctions::trun
 SMHeader::SMHeader(std::vector<std::string> headerData) : _header(std::move(headerData)) {
   for (const std::string& line : _header) readHeaderLine(line);
   std::replace(MUSIC.begin(), MUSIC.end(), ' ', '_');
-  problem = numbersProblem(OFFSET, bpmEntries(BPMS));
+  // The title names the song everywhere the game shows or files it; a file
+  // without one plays as a song without a name, as it always has.
+  if (auto title = TITLE.empty() ? std::nullopt : Paths::titleProblem(TITLE))
+    problem = "#TITLE \"" + kit::logQuote(TITLE) + "\": " + *title;
+  else
+    problem = numbersProblem(OFFSET, bpmEntries(BPMS));
   if (problem) {
     TimingStruct::clearTimings();
     return;
