@@ -27,18 +27,22 @@ namespace {
 // Wall time a song or a week may take to open before the run calls it hung.
 constexpr double kOpenSeconds = 300;
 
-// A song with a script of its own (its folder holds "modchart.lua").
+// A song with a script of its own (its folder holds "modchart.lua"). The
+// name comes from the tree's files: one that names no folder has none.
 bool scripted(const std::string& song) {
-  return std::filesystem::exists(std::filesystem::path("assets/data") / FreeplayState::folderForm(song) /
-                                 "modchart.lua");
+  const std::string folder = FreeplayState::folderForm(song);
+  std::error_code error;
+  return !game::Paths::nameProblem(folder) &&
+         std::filesystem::exists(std::filesystem::path("assets/data") / folder / "modchart.lua", error);
 }
 
 // The size of the song's music, which goes with its length.
 uintmax_t musicBytes(const std::string& song) {
+  const auto folder = game::Paths::checkedSongFolder(song);
   std::error_code error;
-  const auto bytes = std::filesystem::file_size(
-      std::filesystem::path("assets/songs") / game::Paths::songFolder(song) / "Inst.ogg", error);
-  return error ? UINTMAX_MAX : bytes;
+  const auto bytes =
+      folder ? std::filesystem::file_size(std::filesystem::path("assets/songs") / *folder / "Inst.ogg", error) : 0;
+  return !folder || error ? UINTMAX_MAX : bytes;
 }
 
 // The shortest song of the launches plays on the real clock.

@@ -59,12 +59,15 @@ inline constexpr Range kSectionSteps{"section length", 1, 64, "steps"};
 // tempo is 60000 beats.
 inline constexpr Range kChangeBeat{"tempo change beat", 0, 60000, "beats"};
 
-// The StepMania offset (seconds; minus the time of beat 0). Real files use
-// under a few seconds either way; a minute is far past them.
-inline constexpr Range kSmOffset{"offset", -60, 60, "s"};
-
-// A song folder's offset file ("-7.5.offset", ms): the same minute.
-inline constexpr Range kSongOffset{"offset", -60000, 60000, "ms"};
+// An offset moves a chart's notes against its music: a song folder's offset
+// file ("-7.5.offset") and a StepMania file's #OFFSET (in seconds there,
+// minus the time of beat 0) are held to this one range, in ms. Real ones are
+// under a second either way. It ends where the notes' lead-in ends
+// (kNoteTime's earliest): an offset at its limit moves a note at the music's
+// start to the earliest time a note may have, and the notes after it by as
+// much, so that a chart within its ranges still plays whatever offset it is
+// given within this one.
+inline constexpr Range kOffset{"offset", kNoteTime.low, -kNoteTime.low, "ms"};
 
 // Whole-chart counts, which bound a chart's memory on the play screen
 // (some 2.6 kB a note or hold piece: 80 MB at both bounds). A hard chart

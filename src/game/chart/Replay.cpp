@@ -51,6 +51,16 @@ std::filesystem::path Replay::folder() {
   return kit::Assets::resolve(kit::Input::Replay, Paths::replays()).value_or("");
 }
 
+bool Replay::makeFolder(std::string* error) {
+  if (!chosenFolder().empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(chosenFolder(), ec);
+    if (ec && error) *error = ec.message();
+    return !ec;
+  }
+  return kit::Assets::makeFolder(kit::Input::Replay, Paths::replays(), error);
+}
+
 std::filesystem::path Replay::setFolder(std::filesystem::path folder) {
   return std::exchange(chosenFolder(), std::move(folder));
 }
@@ -125,8 +135,15 @@ bool Replay::SaveReplay(const std::vector<std::vector<double>>& notes, const std
 
   const std::string name = fileName(record.songName, time);
   std::string error = "the replay folder lies outside the asset folder";
-  std::optional<std::filesystem::path> target = file(name);
-  if (!target || !kit::AtomicFile::write(target->string(), record.toText(), &error)) {
+  // Into the tree's folder as every file the game leaves there, never
+  // through a link; a folder set elsewhere is reached the same way.
+  const bool written =
+      file(name) && (chosenFolder().empty()
+                         ? kit::Assets::write(kit::Input::Replay, Paths::replays() + "/" + name, record.toText(), &error,
+                                              kit::AtomicFile::Existing::Replace, kit::AtomicFile::Access::Private)
+                         : kit::AtomicFile::writeInside(chosenFolder(), name, record.toText(), &error,
+                                                        kit::AtomicFile::Access::Private));
+  if (!written) {
     kit::logError("The replay " + kit::logQuote(name) + " could not be written: " + kit::logQuote(error));
     return false;
   }

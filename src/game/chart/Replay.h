@@ -52,6 +52,9 @@ class Replay {
   // The replay folder: the asset tree's (Paths::replays) unless another
   // folder was set.
   static std::filesystem::path folder();
+  // Makes the replay folder when it is missing, never through a link of the
+  // tree; false, with `error`, when it cannot be made.
+  static bool makeFolder(std::string* error = nullptr);
   // Puts the replay folder elsewhere (tests give each run its own); the
   // empty path means the asset tree's again. Returns the folder set before.
   static std::filesystem::path setFolder(std::filesystem::path folder);

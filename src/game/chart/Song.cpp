@@ -110,8 +110,9 @@ std::optional<std::string> songWideProblem(const SongData& song) {
   return std::nullopt;
 }
 
-// Why one note cannot be played, or none.
-std::optional<std::string> noteProblem(const kit::Value& note, const std::string& where) {
+}  // namespace
+
+std::optional<std::string> Song::noteProblem(const kit::Value& note, const std::string& where) {
   if (!note.isArray()) return "note " + shown(note) + where + ", which is no list";
   const NoteEntry entry(note);
   if (auto p = problemOf(chartlimits::kNoteTime, entry.at(0), where)) return p;
@@ -121,8 +122,6 @@ std::optional<std::string> noteProblem(const kit::Value& note, const std::string
     if (auto p = problemOf(chartlimits::kHoldLength, entry.at(2), where)) return p;
   return std::nullopt;
 }
-
-}  // namespace
 
 SongData Song::checkNumbers(SongData song, const std::string& source, std::string* error) {
   if (!song) return song;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -47,6 +48,11 @@ class Song {
   // the value (and `error`, when given). A note's number outside them drops
   // that note, with one line for all a record drops.
   static SongData checkNumbers(SongData song, const std::string& source, std::string* error = nullptr);
+
+  // Why one note of a record cannot be played (its time, lane or hold
+  // length out of the chart limits), or none: checkNumbers leaves such a
+  // note out. `where` says where the note is, for the line.
+  static std::optional<std::string> noteProblem(const kit::Value& note, const std::string& where = "");
 
   // Brings a record to the current chart form in place and rebuilds the
   // shared tempo segments from its events; returns the same record.

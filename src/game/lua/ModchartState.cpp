@@ -1,5 +1,6 @@
 #include "game/lua/ModchartState.h"
 
+#include <optional>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -122,9 +123,13 @@ int capturedDropped = 0;
 // that logs without end is counted past them.
 constexpr size_t kCapturedLines = ModchartState::kLoggedErrors + 1;
 
-std::string scriptFolder() {
+// The folder of the song's script; nothing for a song whose name names no
+// folder.
+std::optional<std::string> scriptFolder() {
   if (PlayState::isSM) return PlayState::pathToSm + "/";
-  return "assets/data/" + Paths::songFolder(PlayState::SONG.song()) + "/";
+  const auto folder = Paths::checkedSongFolder(PlayState::SONG.song());
+  if (!folder) return std::nullopt;
+  return "assets/data/" + *folder + "/";
 }
 
 }  // namespace
@@ -228,10 +233,12 @@ int ModchartState::protect(const std::string& what, Body&& body) {
 std::shared_ptr<ModchartState> ModchartState::createModchartState(bool) {
   auto host = std::make_shared<ModchartState>();
   host->owner_ = PlayState::instance.lock().get();
-  const std::string path = PlayState::isSM
-                               ? PlayState::pathToSm + "/modchart.lua"
-                               : Paths::getPath("data/" + Paths::songFolder(PlayState::SONG.song()) + "/modchart.lua",
-                                                "TEXT", std::nullopt);
+  const auto folder = Paths::checkedSongFolder(PlayState::SONG.song());
+  // A song whose name names no folder has no script: the empty id is read
+  // as none.
+  const std::string path = PlayState::isSM ? PlayState::pathToSm + "/modchart.lua"
+                           : folder        ? Paths::getPath("data/" + *folder + "/modchart.lua", "TEXT", std::nullopt)
+                                           : std::string();
   if (!host->open() || !host->runScript(path)) return host;
   host->publishGlobals();
   host->registerFunctions();
@@ -425,7 +432,9 @@ std::string ModchartState::makeLuaSprite(const std::string& spritePath, const st
     budget_->checkName("makeSprite: the sprite's name", name);
     budget_->checkName("makeSprite: the picture's name", spritePath);
   }
-  const std::string id = scriptFolder() + spritePath + ".png";
+  const auto folder = scriptFolder();
+  if (!folder) throw LuaError("makeSprite: the song's name names no folder to read the picture from");
+  const std::string id = *folder + spritePath + ".png";
   // Every cap is checked on the header alone, before the file is read.
   auto header = kit::Assets::getPrefix(kit::Input::ScriptPicture, id, kPngHeaderBytes);
   int64_t fileWidth = 0, fileHeight = 0;

@@ -95,8 +95,9 @@ void repairBlanks(const std::string& folderId, const std::string& fileId) {
     kit::logWarning("Not renaming " + kit::logQuote(fileId) + ": " + kit::logQuote(blanksTo(name, '_')) + " exists.");
     return;
   }
-  fs::rename(*from, *to, ec);
-  if (ec) kit::logWarning("Cannot rename " + kit::logQuote(fileId) + ": " + ec.message());
+  // Never over a file made meanwhile, and never through a link on the way.
+  if (std::string error; !kit::Assets::rename(kit::Input::StepMania, fileId, blanksTo(name, '_'), &error))
+    kit::logWarning("Cannot rename " + kit::logQuote(fileId) + ": " + error);
 }
 
 bool pressed(int key) { return PxG::keys && PxG::keys->justPressed->check(key); }
@@ -166,20 +167,26 @@ void FreeplayState::buildSongList() {
     for (const std::string& id : kit::Assets::list(kit::Input::StepMania, path)) {
       if (id.size() < 3 || id.substr(id.size() - 3) != ".sm") continue;
       auto sm = SMFile::loadFile(id);
-      // A refused file has said why; it is not listed.
+      // A refused file has said why (once: one refused before and unchanged
+      // since is not read again); it is not listed.
       if (!sm || !sm->header || !sm->isValid) continue;
       // The converted chart is written only where the store would read it:
-      // inside the tree, never through a link that leads out of it.
+      // inside the tree, never through a link.
       const std::string convertedId = Paths::convertedChart(path);
-      auto convertedFile = kit::Assets::resolve(kit::Input::Chart, convertedId);
-      if (!convertedFile) continue;
+      if (!kit::Assets::resolve(kit::Input::Chart, convertedId)) continue;
       // Converted and written again only when the file has changed since.
       SongData chart = sm->keptConversion(convertedId);
       if (!chart) {
         // Held to the chart cap before it is parsed.
-        const auto converted = sm->convertToQVX(convertedFile->string());
-        if (!converted) continue;
-        chart = Song::loadFromJsonRAW(*converted);
+        const auto converted = sm->convert();
+        if (!converted) {
+          // Said once; not converted again while the file stays as it is.
+          SMFile::rememberRefusal(id, sm->fingerprint);
+          continue;
+        }
+        if (std::string error; !kit::Assets::write(kit::Input::Chart, convertedId, *converted, &error))
+          kit::logError("The converted chart " + kit::logQuote(convertedId) + " could not be written: " + error);
+        chart = Song::loadFromJsonRAW(*converted, nullptr, convertedId);
       }
       const std::string title = sm->header->TITLE;
       songs.emplace_back(title, 0, "sm", sm, path);

@@ -247,7 +247,7 @@ void LoadReplayState::startSelected() {
     if (!smFile)
       return refuseReplay("SM Replays", "Make sure that the SM file is called " + kit::logQuote(smName) +
                                             "!\nAs I couldn't read it.");
-    song = Song::loadFromJsonRAW(*chartText);
+    song = Song::loadFromJsonRAW(*chartText, nullptr, Paths::convertedChart(*smFolder));
   } else {
     song = Song::loadFromJson(Highscore::formatSong(songFormat, r.songDiff), r.songName);
   }

@@ -125,8 +125,8 @@ std::vector<std::string> TitleState::pictures() {
 
 void TitleState::create() {
   pxe::PxG::bitmap->addAll(pictures());
-  std::error_code ec;
-  if (const auto replays = Replay::folder(); !replays.empty()) std::filesystem::create_directories(replays, ec);
+  if (std::string error; !Replay::makeFolder(&error))
+    kit::logWarning("The replay folder could not be made, replays are not kept: " + error);
   CachedFrames::loadEverything();
   Highscore::load();
   MusicBeatState::create();

@@ -352,6 +352,11 @@ void PlayState::detectModchart(const std::string& folder) {
     executeModchart = kit::Assets::exists(pathToSm + "/modchart.lua");
     return;
   }
+  // A song name that names no folder has no script.
+  if (Paths::nameProblem(folder)) {
+    executeModchart = false;
+    return;
+  }
   const std::string path = Paths::getPath("data/" + folder + "/modchart.lua", "TEXT", std::nullopt);
   // Only a plain file counts: an id inside a library is no file on disk.
   executeModchart = path.find(':') == std::string::npos && kit::Assets::exists(path);

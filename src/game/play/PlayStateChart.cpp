@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 
 #include "game/chart/ChartLimits.h"
@@ -211,23 +210,34 @@ void PlayState::readSongOffset() {
   std::error_code ec;
   if (!onDisk || !std::filesystem::is_directory(*onDisk, ec)) return;
 
+  // Only the name of an offset file counts: the file is never read, and
+  // anything but a plain file in its place (a link, a pipe) is refused
+  // without being opened.
   for (const std::string& id : kit::Assets::list(kit::Input::OffsetFile, folder)) {
-    auto file = kit::Assets::resolve(kit::Input::OffsetFile, id);
-    if (!file || std::filesystem::is_directory(*file, ec)) continue;
     if (!endsWith(id, ".offset")) continue;
-    const std::string name = file->filename().string();
-    if (auto value = leadingNumber(name); value && chartlimits::kSongOffset.holds(*value)) {
+    const std::string name = id.substr(id.rfind('/') + 1);
+    const auto type = std::filesystem::symlink_status(*onDisk / name, ec).type();
+    if (type == std::filesystem::file_type::directory) continue;
+    if (type != std::filesystem::file_type::regular) {
+      kit::logError("the offset file \"" + kit::logQuote(id) +
+                    "\" is not a plain file (a link or a pipe); the song plays without an offset");
+      return;
+    }
+    if (auto value = leadingNumber(name); value && chartlimits::kOffset.holds(*value)) {
       songOffset = *value;
     } else if (value) {
       kit::logError("the offset file \"" + kit::logQuote(id) + "\" names the offset " + kit::numberText(*value) +
-                    ", not " + chartlimits::kSongOffset.text() + "; the song plays without an offset");
+                    ", not " + chartlimits::kOffset.text() + "; the song plays without an offset");
     } else {
       kit::logError("the offset file \"" + kit::logQuote(id) + "\" names no number; the song plays without an offset");
     }
     return;
   }
-  // None yet: leave one for the player to rename to the offset wanted.
-  std::ofstream(*onDisk / (offsetText(songOffset) + ".offset"), std::ios::binary);
+  // None yet: leave one for the player to rename to the offset wanted. One
+  // made meanwhile is kept.
+  const std::string made = folder + offsetText(songOffset) + ".offset";
+  if (std::string error; !kit::Assets::write(kit::Input::OffsetFile, made, "", &error, kit::AtomicFile::Existing::Keep))
+    kit::logError("no offset file is left for the player at \"" + kit::logQuote(made) + "\": " + error);
 }
 
 void PlayState::buildNotes() {
@@ -242,6 +252,7 @@ void PlayState::buildNotes() {
   const double songEnd = !silentSong && track ? track->length() : chartlimits::kNoteTime.high;
   size_t heads = 0, piecesLeft = chartlimits::kMaxHoldPieces;
   double notesCut = 0, piecesCut = 0;
+  size_t movedBeforeStart = 0;
   for (const SectionData& section : SONG.sections()) {
     const bool mustHit = section.mustHitSection();
     for (const NoteEntry& entry : section.sectionNotes()) {
@@ -253,9 +264,11 @@ void PlayState::buildNotes() {
       // Not a time (a record made in code may hold anything): none of the
       // song's.
       if (!std::isfinite(t)) continue;
+      const bool moved = t < 0 && entry.strumTime() >= 0;
       if (t < 0) t = 0;
       const double lane = chartvalue::toFloat(entry.at(1));
       if (!std::isfinite(lane)) continue;
+      if (moved) ++movedBeforeStart;
       const int32_t noteData = static_cast<int32_t>(std::fmod(std::fabs(lane), 4.0));
       const bool gottaHitNote = !((lane > 3 && mustHit) || (lane < 4 && !mustHit));
       std::shared_ptr<Note> prev = unspawnNotes.empty() ? nullptr : unspawnNotes.back();
@@ -300,6 +313,12 @@ void PlayState::buildNotes() {
       if (head->mustPress) head->set_x(head->x() + halfWidth);
     }
   }
+  // Played at the start, as the chart's own notes before it are.
+  if (movedBeforeStart > 0)
+    kit::logWarning("The offsets of the song \"" + kit::logQuote(SONG.song()) + "\" (" +
+                    kit::numberText(songOffset) + " ms of its offset file, " + kit::numberText(globalOffset) +
+                    " ms of the offset setting) move " + std::to_string(movedBeforeStart) +
+                    (movedBeforeStart == 1 ? " note" : " notes") + " before its start; they are played at its start");
   if (notesCut > 0 || piecesCut > 0)
     kit::logError("The song \"" + kit::logQuote(SONG.song()) + "\" is longer than a chart may be: " +
                   kit::numberText(notesCut) + " notes past the first " + std::to_string(chartlimits::kMaxNotes) +

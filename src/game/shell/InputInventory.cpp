@@ -140,17 +140,21 @@ std::vector<InputRow> makeInventory() {
       .sources = "src/game/chart/smTools/SMFile.cpp src/game/chart/smTools/SMHeader.cpp",
       .values =
           {
-              range("`#OFFSET`", cl::kSmOffset, "", Numbers),
+              {.what = "`#OFFSET`",
+               .low = cl::kOffset.low / 1000,
+               .high = cl::kOffset.high / 1000,
+               .unit = "s",
+               .note = " (missing or empty: 0); a note an offset moves before 0 plays at 0, with one line",
+               .table = Numbers},
               range("a `#BPMS` entry's tempo", cl::kTempo),
               range("a `#BPMS` entry's beat", cl::kChangeBeat, "; in beat order (two at one beat: the later holds)"),
               count("`#BPMS` entries", double(cl::kMaxTempoChanges), Numbers),
-              nameOf("`#TITLE`, the song's name", nameBytes),
+              nameOf("`#TITLE`, the song's name", nameBytes, "; no control character: a name, never a path"),
               nameOf("`#MUSIC`, the music beside the file", nameBytes),
           },
       .refusal = "the file is refused with one line naming it, the field and the value; the song is left out of "
                  "the free-play list",
       .test = "ChartNumbersTest.AStepManiaHeadersNumbersAreHeldToTheirRanges, InputRangesTest, ReadBounds.*",
-      .today = "an empty or missing #OFFSET reads as no number; #TITLE and #MUSIC reach paths unchecked",
       .readmeFile = "a StepMania file (`.sm`)",
   });
   rows.push_back({
@@ -165,7 +169,9 @@ std::vector<InputRow> makeInventory() {
               count("a measure of a `.sm` chart", double(SMFile::MAX_ROWS_PER_MEASURE), StepMania,
                     " rows (192nd notes)"),
               count("the measures of a `.sm` chart", double(SMFile::maxMeasures()), StepMania,
-                    ": as many as a converted chart of " + bytesText(kit::inputBytes(Input::Chart)) + " can hold"),
+                    ": as many as a chart has sections"),
+              count("the notes of a `.sm` chart", double(cl::kMaxNotes), StepMania,
+                    ": as many as a chart holds; a file refused is not read again while it is unchanged"),
               {.what = "the tempo list of a `.sm` file (`#BPMS`)",
                .words = "in beat order (two at one beat: the later holds)",
                .table = StepMania},
@@ -175,14 +181,13 @@ std::vector<InputRow> makeInventory() {
           },
       .refusal = "the file is refused with one line naming it, the line and what is wrong; the song is left out",
       .test = "SMFileTest",
-      .today = "a chart the chart reader refuses (over its notes or sections) is converted, and again each visit",
   });
   rows.push_back({
       .input = "a StepMania song's converted chart (`converted.json`), written",
       .kind = Input::Chart,
       .sources = "src/game/chart/smTools/SMFile.cpp src/game/menus/FreeplayState.cpp",
-      .refusal = "not written past the chart's bound, nor through a link out of the tree (the atomic writer); the "
-                 "song is left out, with one line",
+      .refusal = "not written past the chart's bound, nor through any link (written inside the tree); refused, "
+                 "the chart plays from memory, with one line",
       .test = "SMFileTest, FreeplayTest",
   });
   rows.push_back({
@@ -198,11 +203,11 @@ std::vector<InputRow> makeInventory() {
       .kind = Input::OffsetFile,
       .sources = "src/game/play/PlayStateChart.cpp",
       .bound = "its name only: a number of milliseconds",
-      .values = {range("a song folder's `<ms>.offset` file", cl::kSongOffset, "", Numbers)},
-      .refusal = "an offset out of range or no number: the song plays without an offset, with one line",
-      .test = "HostileSongFilesTest",
-      .today = "written with a plain open that follows a link and waits on a pipe; at its limit every note moves to "
-               "time 0",
+      .values = {range("a song folder's `<ms>.offset` file", cl::kOffset, "", Numbers)},
+      .refusal = "an offset out of range or no number: the song plays without an offset, with one line; a link or "
+                 "a pipe in its place is refused unopened, with one line; the empty one written never follows a "
+                 "link",
+      .test = "HostileSongFilesTest.WhatThePlayScreenLeavesInTheTreeNeverFollowsALink, HostileSongFilesTest",
   });
   rows.push_back({
       .input = "the song's script (`modchart.lua`)",

@@ -106,25 +106,44 @@ std::string Paths::songFolder(const std::string& song) {
   return folder;
 }
 
-std::optional<std::string> Paths::nameProblem(const std::string& name) {
-  if (name.empty()) return "it is empty";
+std::optional<std::string> Paths::titleProblem(const std::string& title) {
+  if (title.empty()) return "it is empty";
   // Room left for "-hard.json" and the like within the system's 255 bytes.
-  if (name.size() > MAX_NAME) return "it is longer than " + std::to_string(MAX_NAME) + " bytes";
-  if (name == "." || name == "..") return "it is \".\" or \"..\"";
-  for (unsigned char c : name) {
+  if (title.size() > MAX_NAME) return "it is longer than " + std::to_string(MAX_NAME) + " bytes";
+  for (unsigned char c : title) {
     if (c == 0) return "it holds a NUL character";
     if (c < 0x20 || c == 0x7F) return "it holds a control character";
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> Paths::nameProblem(const std::string& name) {
+  if (auto problem = titleProblem(name)) return problem;
+  if (name == "." || name == "..") return "it is \".\" or \"..\"";
+  for (unsigned char c : name) {
     if (c == '/' || c == '\\') return "it holds a path separator";
     if (c == ':') return "it holds a library prefix (\":\")";
   }
   return std::nullopt;
 }
 
+std::optional<std::string> Paths::checkedSongFolder(const std::string& song) {
+  std::string folder = songFolder(song);
+  if (nameProblem(folder)) return std::nullopt;
+  return folder;
+}
+
 std::string Paths::songs() { return inLibrary("songs", ""); }
 
-std::string Paths::inst(const std::string& song) { return songs() + songFolder(song) + "/Inst." + SOUND_EXT; }
+std::string Paths::inst(const std::string& song) {
+  const auto folder = checkedSongFolder(song);
+  return folder ? songs() + *folder + "/Inst." + SOUND_EXT : std::string();
+}
 
-std::string Paths::voices(const std::string& song) { return songs() + songFolder(song) + "/Voices." + SOUND_EXT; }
+std::string Paths::voices(const std::string& song) {
+  const auto folder = checkedSongFolder(song);
+  return folder ? songs() + *folder + "/Voices." + SOUND_EXT : std::string();
+}
 
 std::string Paths::font(const std::string& key) { return getLibraryPath("fonts/" + key); }
 

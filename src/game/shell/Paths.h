@@ -52,7 +52,9 @@ class Paths {
   // The folder of the song tracks, one sub-folder a song (songFolder), in
   // the "songs" library.
   static std::string songs();
-  // The song tracks of the "songs" library; never checked.
+  // The song tracks of the "songs" library, not looked up. A song whose
+  // name cannot name a folder (nameProblem) has none: the empty id, which
+  // names no file.
   static std::string inst(const std::string& song);
   static std::string voices(const std::string& song);
   static std::string font(const std::string& key);
@@ -70,6 +72,10 @@ class Paths {
   // The folder of a song's tracks: blanks to "-", lower case, and the two
   // renamed folders ("quarry-clash" -> "quarryclash", "lumen-fair" -> "lumen").
   static std::string songFolder(const std::string& song);
+  // songFolder(song) when it can name a folder of the tree (nameProblem);
+  // nothing when it cannot: a song name comes from a file, and is a name,
+  // never a path.
+  static std::optional<std::string> checkedSongFolder(const std::string& song);
   // Why a name taken from outside files (a song list entry, a chart's song,
   // a file a StepMania file names) cannot name one file or folder of the
   // tree: empty, too long for a file name with the game's suffixes, "." or
@@ -77,6 +83,11 @@ class Paths {
   // Nothing when it can.
   static std::optional<std::string> nameProblem(const std::string& name);
   static constexpr size_t MAX_NAME = 200;
+  // Why a name shown to the player (a song's title) cannot be one: empty,
+  // longer than MAX_NAME, a control character or NUL. A title may hold what
+  // a file name may not ("AC/DC"); it becomes a path only through
+  // nameProblem.
+  static std::optional<std::string> titleProblem(const std::string& title);
 
   // Atlas frames of "images/<key>" with its Sparrow (.xml) or packer (.txt)
   // description. Characters come from "images/characters/"; with the

@@ -49,10 +49,16 @@ std::optional<fs::path> resolvePath(const std::string& id) {
   }
   fs::path full = (rootPath() / rel).lexically_normal();
   // A symbolic link may still point elsewhere; follow it and check again.
-  std::error_code ec;
-  fs::path real = fs::weakly_canonical(full, ec);
-  fs::path realRoot = fs::weakly_canonical(rootPath(), ec);
-  if (!ec) {
+  // A path the system cannot follow (a name too long for it, a loop of
+  // links) is refused: where it leads is not known.
+  std::error_code ec, rootError;
+  const fs::path real = fs::weakly_canonical(full, ec);
+  const fs::path realRoot = fs::weakly_canonical(rootPath(), rootError);
+  if (ec && !rootError) {
+    logWarning("asset id refused, the system cannot follow it (" + ec.message() + "): " + logQuote(id));
+    return std::nullopt;
+  }
+  if (!ec && !rootError) {
     auto mis = std::mismatch(realRoot.begin(), realRoot.end(), real.begin(), real.end());
     if (mis.first != realRoot.end()) {
       logWarning("asset id refused, it leads outside the asset folder: " + logQuote(id));
@@ -145,13 +151,44 @@ std::optional<std::vector<uint8_t>> Assets::getPrefix(Input kind, const std::str
   return out;
 }
 
+namespace {
+
+// The path of an id under the root, or nullopt with `error` when the store
+// refuses it.
+std::optional<fs::path> insideOfRoot(const std::string& id, std::string* error) {
+  if (!id.empty() && id.find('\0') == std::string::npos) {
+    fs::path rel(AssetLibraries::storePath(id));
+    if (!rel.empty() && !escapes(rel)) return rel;
+  }
+  if (error) *error = "the id \"" + logQuote(id) + "\" leads outside the asset folder";
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool Assets::write(Input, const std::string& id, const std::string& contents, std::string* error,
+                   AtomicFile::Existing existing, AtomicFile::Access access) {
+  auto inside = insideOfRoot(id, error);
+  return inside && AtomicFile::writeInside(rootPath(), *inside, contents, error, access, existing);
+}
+
+bool Assets::makeFolder(Input, const std::string& id, std::string* error) {
+  auto inside = insideOfRoot(id, error);
+  return inside && AtomicFile::makeFolderInside(rootPath(), *inside, error);
+}
+
+bool Assets::rename(Input, const std::string& id, const std::string& toName, std::string* error) {
+  auto inside = insideOfRoot(id, error);
+  return inside && AtomicFile::renameInside(rootPath(), *inside, toName, error);
+}
+
 std::vector<std::string> Assets::list(Input kind, const std::string& folderId) {
   std::vector<std::string> out;
   auto p = resolve(kind, folderId.empty() ? "." : folderId);
   std::error_code ec;
   if (!p || !fs::is_directory(*p, ec)) return out;
-  for (const auto& entry : fs::directory_iterator(*p, ec)) {
-    std::string name = entry.path().filename().string();
+  for (fs::directory_iterator it(*p, ec), end; !ec && it != end; it.increment(ec)) {
+    std::string name = it->path().filename().string();
     out.push_back(folderId.empty() ? name : (fs::path(folderId) / name).generic_string());
   }
   std::sort(out.begin(), out.end());

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/assets/Input.h"
+#include "platform/storage/AtomicFile.h"
 
 namespace kit {
 
@@ -44,6 +45,20 @@ class Assets {
   // The first `bytes` bytes of the file (all of a shorter one): a header
   // read before deciding whether to read the rest.
   static std::optional<std::vector<uint8_t>> getPrefix(Input kind, const std::string& id, size_t bytes);
+  // The files the game writes into the tree (a converted chart, a replay, an
+  // offset file left for the player) go through here: the id is refused as
+  // resolve() refuses it, and the write is AtomicFile::writeInside() under
+  // the root, so it never follows a link (not even one that stays inside
+  // the tree), never replaces a pipe, a folder or a link, and never waits.
+  // False, with `error` saying why, when nothing was written.
+  static bool write(Input kind, const std::string& id, const std::string& contents, std::string* error = nullptr,
+                    AtomicFile::Existing existing = AtomicFile::Existing::Replace,
+                    AtomicFile::Access access = AtomicFile::Access::Owned);
+  static bool makeFolder(Input kind, const std::string& id, std::string* error = nullptr);
+  // Renames the file of an id to another name in its folder, never over a
+  // name that is taken.
+  static bool rename(Input kind, const std::string& id, const std::string& toName, std::string* error = nullptr);
+
   // Ids of the files directly inside a folder id, sorted; empty when
   // missing. The names are the kind's too: a player names them.
   static std::vector<std::string> list(Input kind, const std::string& folderId);

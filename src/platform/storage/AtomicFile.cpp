@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <string_view>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "platform/storage/RegularFile.h"
 
@@ -65,60 +67,77 @@ pid_t temporaryWriter(std::string_view name) {
 // The folder a file of that path goes into.
 fs::path folderOf(const fs::path& path) { return path.parent_path().empty() ? fs::path(".") : path.parent_path(); }
 
-bool syncFolder(const fs::path& folder) {
-  int fd = retry([&] { return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
-  if (fd < 0) return false;
-  bool ok = retry([&] { return ::fsync(fd); }) == 0;
-  ::close(fd);
-  return ok;
+// An open folder, closed when it goes.
+class OpenFolder {
+ public:
+  OpenFolder() = default;
+  explicit OpenFolder(int fd) : fd_(fd) {}
+  OpenFolder(OpenFolder&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  OpenFolder& operator=(OpenFolder&& other) noexcept {
+    if (this != &other) {
+      close();
+      fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+  }
+  ~OpenFolder() { close(); }
+  int fd() const { return fd_; }
+  bool open() const { return fd_ >= 0; }
+
+ private:
+  void close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+  int fd_ = -1;
+};
+
+OpenFolder openFolder(const fs::path& folder) {
+  return OpenFolder(retry([&] { return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
 }
 
-// The contents in a synced temporary file beside `target`, with the mode
-// `access` gives it (the mode of the file at `target` itself when it is to be
-// replaced); nullopt, with `error`, when it could not be made.
-std::optional<fs::path> writeTemporary(const fs::path& target, const std::string& contents, AtomicFile::Access access,
-                                       bool replacing, std::string* error) {
-  const fs::path folder = folderOf(target);
-  std::error_code ec;
-  fs::create_directories(folder, ec);
-  if (ec) {
-    setError(error, "cannot create folder " + folder.string() + ": " + ec.message());
-    return std::nullopt;
-  }
-
+// The contents in a synced temporary file of the folder, beside `name`, with
+// the mode `access` gives it (the mode of `replaced`, the file at the name,
+// when it is to be replaced); its name, or nullopt with `error` when it
+// could not be made. `shown` names the target in the error.
+std::optional<std::string> writeTemporary(int folder, const std::string& name, const std::string& shown,
+                                          const std::string& contents, AtomicFile::Access access,
+                                          const struct stat* replaced, std::string* error) {
   // A name no other writer (another thread or process) uses at the same time.
   static std::atomic<unsigned> counter{0};
-  fs::path temp = target;
-  temp += std::string(kTempMark) + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+  const std::string temp = name + std::string(kTempMark) + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+  const std::string shownTemp = shown + temp.substr(name.size());
 
-  // The kernel takes the umask off the mode a new file is created with.
+  // The kernel takes the umask off the mode a new file is created with. A
+  // name just made is never a link (O_EXCL), and never waited on.
   const bool owned = access == AtomicFile::Access::Owned;
-  int fd = retry([&] { return ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, owned ? 0666 : 0600); });
+  int fd = retry([&] {
+    return ::openat(folder, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                    owned ? 0666 : 0600);
+  });
   if (fd < 0) {
-    setError(error, errnoText("cannot create " + temp.string()));
+    setError(error, errnoText("cannot create " + shownTemp));
     return std::nullopt;
   }
   bool ok = true;
-  struct stat replaced {};
-  if (owned && replacing && ::stat(target.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode) &&
-      ::fchmod(fd, replaced.st_mode & 07777) != 0) {
-    setError(error, errnoText("cannot give " + temp.string() + " the mode of " + target.string()));
+  if (owned && replaced && S_ISREG(replaced->st_mode) && ::fchmod(fd, replaced->st_mode & 07777) != 0) {
+    setError(error, errnoText("cannot give " + shownTemp + " the mode of " + shown));
     ok = false;
   }
   if (ok && !writeAll(fd, contents)) {
-    setError(error, errnoText("cannot write " + temp.string()));
+    setError(error, errnoText("cannot write " + shownTemp));
     ok = false;
   }
   if (ok && retry([&] { return ::fsync(fd); }) != 0) {
-    setError(error, errnoText("cannot sync " + temp.string()));
+    setError(error, errnoText("cannot sync " + shownTemp));
     ok = false;
   }
   if (::close(fd) != 0 && ok) {
-    setError(error, errnoText("cannot close " + temp.string()));
+    setError(error, errnoText("cannot close " + shownTemp));
     ok = false;
   }
   if (!ok) {
-    ::unlink(temp.c_str());
+    ::unlinkat(folder, temp.c_str(), 0);
     return std::nullopt;
   }
   return temp;
@@ -126,63 +145,209 @@ std::optional<fs::path> writeTemporary(const fs::path& target, const std::string
 
 // Gives the temporary file the target's name unless that name is taken;
 // false with EEXIST when it is.
-bool renameWithoutReplacing(const fs::path& temp, const fs::path& target) {
-  if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return true;
+bool renameWithoutReplacing(int folder, const std::string& temp, const std::string& target) {
+  if (::renameat2(folder, temp.c_str(), folder, target.c_str(), RENAME_NOREPLACE) == 0) return true;
   if (errno != EINVAL && errno != ENOSYS) return false;
   // A file system without the flag: a second link fails just as well on a
   // taken name.
-  if (::link(temp.c_str(), target.c_str()) != 0) return false;
-  ::unlink(temp.c_str());
+  if (::linkat(folder, temp.c_str(), folder, target.c_str(), 0) != 0) return false;
+  ::unlinkat(folder, temp.c_str(), 0);
   return true;
 }
 
-// The first, second ... name tried for a new file at `path`.
-fs::path numbered(const fs::path& path, int n) {
-  if (n == 1) return path;
-  fs::path name = path.stem();
-  name += "-" + std::to_string(n);
-  name += path.extension();
-  return path.parent_path() / name;
+// The first, second ... name tried for a new file named `name`.
+std::string numbered(const std::string& name, int n) {
+  if (n == 1) return name;
+  const fs::path plain(name);
+  return plain.stem().string() + "-" + std::to_string(n) + plain.extension().string();
+}
+
+// The parts of a path inside a tree, or nullopt when it is none: absolute,
+// climbing out with "..", or holding a NUL.
+std::optional<std::vector<std::string>> partsInside(const fs::path& inside) {
+  if (inside.is_absolute() || inside.has_root_name() || inside.has_root_directory()) return std::nullopt;
+  if (inside.native().find('\0') != std::string::npos) return std::nullopt;
+  std::vector<std::string> parts;
+  for (const fs::path& part : inside) {
+    if (part.empty() || part == ".") continue;
+    if (part == "..") return std::nullopt;
+    parts.push_back(part.native());
+  }
+  return parts;
+}
+
+// The folder made of the first `count` parts under the open root, each
+// opened without following a link; missing ones are made when `make` says
+// so. An unopened folder, with `error`, when a link, a file or a failure is
+// in the way.
+OpenFolder walkInside(const fs::path& root, const std::vector<std::string>& parts, size_t count, bool make,
+                      std::string* error) {
+  OpenFolder folder = openFolder(root);
+  if (!folder.open()) {
+    setError(error, errnoText("cannot open the folder " + root.string()));
+    return {};
+  }
+  fs::path reached = root;
+  for (size_t i = 0; i < count; ++i) {
+    reached /= parts[i];
+    const char* name = parts[i].c_str();
+    auto openPart = [&] {
+      return retry([&] { return ::openat(folder.fd(), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); });
+    };
+    int fd = openPart();
+    if (fd < 0 && errno == ENOENT && make) {
+      // Another writer may make it at the same moment.
+      if (::mkdirat(folder.fd(), name, 0777) != 0 && errno != EEXIST) {
+        setError(error, errnoText("cannot create folder " + reached.string()));
+        return {};
+      }
+      fd = openPart();
+    }
+    if (fd < 0) {
+      struct stat st {};
+      const bool link = ::fstatat(folder.fd(), name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
+      if (link || errno == ELOOP)
+        setError(error, "the folder " + reached.string() + " is a link; nothing is written through it");
+      else
+        setError(error, errnoText("cannot open the folder " + reached.string()));
+      return {};
+    }
+    folder = OpenFolder(fd);
+  }
+  return folder;
+}
+
+// The temporary file given the target's name in its folder.
+bool putInPlace(int folder, const std::string& temp, const std::string& name, const std::string& shown,
+                std::string* error) {
+  if (::renameat(folder, temp.c_str(), folder, name.c_str()) != 0) {
+    setError(error, errnoText("cannot replace " + shown));
+    ::unlinkat(folder, temp.c_str(), 0);
+    return false;
+  }
+  // The new file is in place; a failed folder sync only weakens durability
+  // against a power cut, so it is not reported as a failed write.
+  ::fsync(folder);
+  return true;
 }
 
 }  // namespace
 
 bool AtomicFile::write(const std::string& path, const std::string& contents, std::string* error, Access access) {
   const fs::path target(path);
-  const std::optional<fs::path> temp = writeTemporary(target, contents, access, true, error);
-  if (!temp) return false;
-  if (::rename(temp->c_str(), target.c_str()) != 0) {
-    setError(error, errnoText("cannot replace " + target.string()));
-    ::unlink(temp->c_str());
+  const fs::path folderPath = folderOf(target);
+  std::error_code ec;
+  fs::create_directories(folderPath, ec);
+  if (ec) {
+    setError(error, "cannot create folder " + folderPath.string() + ": " + ec.message());
     return false;
   }
-  // The new file is in place; a failed folder sync only weakens durability
-  // against a power cut, so it is not reported as a failed write.
-  syncFolder(folderOf(target));
-  return true;
+  OpenFolder folder = openFolder(folderPath);
+  if (!folder.open()) {
+    setError(error, errnoText("cannot open the folder " + folderPath.string()));
+    return false;
+  }
+  const std::string name = target.filename().string();
+  struct stat replaced {};
+  const bool replacing = ::fstatat(folder.fd(), name.c_str(), &replaced, 0) == 0;
+  const auto temp = writeTemporary(folder.fd(), name, path, contents, access, replacing ? &replaced : nullptr, error);
+  return temp && putInPlace(folder.fd(), *temp, name, path, error);
 }
 
 std::optional<std::string> AtomicFile::writeNew(const std::string& path, const std::string& contents,
                                                 std::string* error, Access access) {
   const fs::path first(path);
-  const std::optional<fs::path> temp = writeTemporary(first, contents, access, false, error);
+  const fs::path folderPath = folderOf(first);
+  std::error_code ec;
+  fs::create_directories(folderPath, ec);
+  if (ec) {
+    setError(error, "cannot create folder " + folderPath.string() + ": " + ec.message());
+    return std::nullopt;
+  }
+  OpenFolder folder = openFolder(folderPath);
+  if (!folder.open()) {
+    setError(error, errnoText("cannot open the folder " + folderPath.string()));
+    return std::nullopt;
+  }
+  const std::string name = first.filename().string();
+  const std::optional<std::string> temp = writeTemporary(folder.fd(), name, path, contents, access, nullptr, error);
   if (!temp) return std::nullopt;
   constexpr int kNames = 10000;
   for (int n = 1; n < kNames; ++n) {
-    const fs::path target = numbered(first, n);
-    if (renameWithoutReplacing(*temp, target)) {
-      syncFolder(folderOf(target));
-      return target.string();
+    const std::string target = numbered(name, n);
+    if (renameWithoutReplacing(folder.fd(), *temp, target)) {
+      ::fsync(folder.fd());
+      return (first.parent_path() / target).string();
     }
     if (errno != EEXIST) {
-      setError(error, errnoText("cannot create " + target.string()));
-      ::unlink(temp->c_str());
+      setError(error, errnoText("cannot create " + (first.parent_path() / target).string()));
+      ::unlinkat(folder.fd(), temp->c_str(), 0);
       return std::nullopt;
     }
   }
   setError(error, "no free name beside " + path);
-  ::unlink(temp->c_str());
+  ::unlinkat(folder.fd(), temp->c_str(), 0);
   return std::nullopt;
+}
+
+bool AtomicFile::writeInside(const fs::path& root, const fs::path& inside, const std::string& contents,
+                             std::string* error, Access access, Existing existing) {
+  const std::string shown = (root / inside).string();
+  const auto parts = partsInside(inside);
+  if (!parts || parts->empty()) {
+    setError(error, shown + " does not name a file inside " + root.string());
+    return false;
+  }
+  OpenFolder folder = walkInside(root, *parts, parts->size() - 1, true, error);
+  if (!folder.open()) return false;
+  const std::string& name = parts->back();
+  struct stat there {};
+  const bool taken = ::fstatat(folder.fd(), name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0;
+  if (taken && !S_ISREG(there.st_mode)) {
+    setError(error, shown + (S_ISLNK(there.st_mode) ? " is a link" : " is not a regular file") +
+                        "; nothing is written in its place");
+    return false;
+  }
+  if (taken && existing == Existing::Keep) return true;
+  const auto temp = writeTemporary(folder.fd(), name, shown, contents, access, taken ? &there : nullptr, error);
+  if (!temp) return false;
+  if (existing == Existing::Replace) return putInPlace(folder.fd(), *temp, name, shown, error);
+  // Made meanwhile by another writer: theirs is kept.
+  if (!renameWithoutReplacing(folder.fd(), *temp, name)) {
+    const bool madeMeanwhile = errno == EEXIST;
+    if (!madeMeanwhile) setError(error, errnoText("cannot create " + shown));
+    ::unlinkat(folder.fd(), temp->c_str(), 0);
+    return madeMeanwhile;
+  }
+  ::fsync(folder.fd());
+  return true;
+}
+
+bool AtomicFile::makeFolderInside(const fs::path& root, const fs::path& inside, std::string* error) {
+  const auto parts = partsInside(inside);
+  if (!parts) {
+    setError(error, (root / inside).string() + " does not name a folder inside " + root.string());
+    return false;
+  }
+  return walkInside(root, *parts, parts->size(), true, error).open();
+}
+
+bool AtomicFile::renameInside(const fs::path& root, const fs::path& from, const std::string& toName,
+                              std::string* error) {
+  const auto parts = partsInside(from);
+  const auto toParts = partsInside(toName);
+  if (!parts || parts->empty() || !toParts || toParts->size() != 1 || toParts->front() != toName) {
+    setError(error, "cannot rename " + (root / from).string() + " to \"" + toName + "\" inside " + root.string());
+    return false;
+  }
+  OpenFolder folder = walkInside(root, *parts, parts->size() - 1, false, error);
+  if (!folder.open()) return false;
+  if (!renameWithoutReplacing(folder.fd(), parts->back(), toName)) {
+    setError(error, errnoText("cannot rename " + (root / from).string() + " to \"" + toName + "\""));
+    return false;
+  }
+  ::fsync(folder.fd());
+  return true;
 }
 
 std::optional<std::string> AtomicFile::read(const std::string& path, size_t maxBytes, std::string* error) {

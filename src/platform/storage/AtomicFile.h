@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -34,6 +35,34 @@ class AtomicFile {
   // Returns the path written; nullopt, with `error`, on failure.
   static std::optional<std::string> writeNew(const std::string& path, const std::string& contents,
                                              std::string* error = nullptr, Access access = Access::Owned);
+
+  // What a write inside a tree does with a regular file already at its name.
+  enum class Existing {
+    Replace,
+    // Leaves it as it is: the write succeeds without writing.
+    Keep,
+  };
+
+  // write() for a file inside a folder tree whose contents came from outside
+  // (a downloaded song folder may hold links, pipes and devices): `inside` is
+  // a path relative to `root`, which must not leave it. Every folder on the
+  // way is opened without following a link, and missing ones are made; a
+  // link on the way, or anything but a regular file at the name (a link, a
+  // pipe, a folder), refuses the write with `error` saying so. Nothing
+  // outside `root` is opened or made, and nothing waits on a pipe.
+  static bool writeInside(const std::filesystem::path& root, const std::filesystem::path& inside,
+                          const std::string& contents, std::string* error = nullptr, Access access = Access::Owned,
+                          Existing existing = Existing::Replace);
+  // Makes the folder `inside` of `root` and those on the way to it, as
+  // writeInside() reaches them.
+  static bool makeFolderInside(const std::filesystem::path& root, const std::filesystem::path& inside,
+                               std::string* error = nullptr);
+  // Renames a file of a folder inside `root` to another name in the same
+  // folder, never over a name that is taken, reaching the folder as
+  // writeInside() does. The file renamed may be anything (a link is renamed
+  // itself, never followed).
+  static bool renameInside(const std::filesystem::path& root, const std::filesystem::path& from,
+                           const std::string& toName, std::string* error = nullptr);
 
   // The whole file; nullopt when it does not exist. A file that exists but
   // cannot be read (a pipe or a device in its place, or more than maxBytes)

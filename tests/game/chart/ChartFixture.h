@@ -9,6 +9,7 @@
 
 #include "game/chart/Conductor.h"
 #include "game/chart/TimingStruct.h"
+#include "game/chart/smTools/SMFile.h"
 #include "platform/app/Alert.h"
 #include "platform/storage/TempDataFolder.h"
 #include "pxe/PxG.h"
@@ -33,6 +34,8 @@ class ChartFixture : public ::testing::Test {
     Conductor::timeScale = 1;
     Conductor::bpmChangeMap = {};
     TimingStruct::clearTimings();
+    // Each test reads its StepMania files afresh.
+    SMFile::forgetRefusals();
   }
   void TearDown() override {
     kit::setAlertHandler(previousAlert_);

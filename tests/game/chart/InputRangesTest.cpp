@@ -150,6 +150,8 @@ const std::map<std::string, const char*> kWalkedElsewhere = {
      "AtlasReaders.SparrowFrameWithUnusableNumbersIsSkippedAndReported"},
     {"a sound kept whole in memory (an effect, or music that says it lasts 10 s or less) / its decoded length",
      "SoundLoad.AWholeSoundStopsAtItsDecodedBound"},
+    {"a StepMania file's notes / the notes of a `.sm` chart",
+     "HostileSongFilesTest.AStepManiaFilePastTheChartsBoundsIsRefusedOnceBeforeItIsConverted"},
     {"a packer atlas description (`.txt`) / frames", "AtlasReaders.*"},
     {"a packer atlas description (`.txt`) / a frame's position and size", "OffsetFileTest"},
     {"a picture of the tree (`.png`) / a side", "BitmapData"},

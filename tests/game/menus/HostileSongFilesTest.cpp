@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -14,7 +16,9 @@
 #include "game/menus/SongLaunch.h"
 #include "game/play/Note.h"
 #include "game/play/PlayState.h"
+#include "game/shell/Paths.h"
 #include "platform/core/Log.h"
+#include "support/WriteWatch.h"
 
 // Song lists, StepMania folders and song tracks as a download may bring
 // them: each is refused with a line that names it, and the game goes on.
@@ -288,18 +292,18 @@ TEST_F(HostileSongFilesTest, ASongWithoutMusicPlaysInSilenceToItsEnd) {
     std::string song;
     std::function<void()> make;
     std::string musicShown;
+    bool sm = false;
   };
   const std::vector<Row> rows = {
       {"no Inst.ogg", "silentsong", [] {}, "songs:assets/songs/silentsong/Inst.ogg"},
       {"an unreadable Inst.ogg", "damagedsong",
        [&] { replaceFile("assets/songs/damagedsong/Inst.ogg", damagedOgg); },
        "songs:assets/songs/damagedsong/Inst.ogg"},
-      {"a song name leading out of the tree", "../../../outside", [] {}, "../../../outside/Inst.ogg"},
-      // Cut short in the line, as every outside name is.
-      {"a 300-character song name", std::string(300, 'b'), [] {},
-       kit::logQuote("songs:assets/songs/" + std::string(300, 'b') + "/Inst.ogg")},
-      {"a song name holding NUL", std::string("nul\0song", 8), [] {}, "/Inst.ogg"},
-      {"a StepMania music outside its folder", "smsample", [] {}, "(none)"},
+      // A name that names no folder has no tracks at all.
+      {"a song name leading out of the tree", "../../../outside", [] {}, "(none)"},
+      {"a 300-character song name", std::string(300, 'b'), [] {}, "(none)"},
+      {"a song name holding NUL", std::string("nul\0song", 8), [] {}, "(none)"},
+      {"a StepMania music outside its folder", "smsample", [] {}, "(none)", true},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -307,7 +311,7 @@ TEST_F(HostileSongFilesTest, ASongWithoutMusicPlaysInSilenceToItsEnd) {
     row.make();
     PlayState::SONG = Song::loadFromJsonRAW(*converted);
     PlayState::SONG.set("song", row.song);
-    PlayState::isSM = row.musicShown == "(none)";
+    PlayState::isSM = row.sm;
     if (PlayState::isSM) {
       PlayState::sm = std::make_shared<SMFile>(sample->_fileData);
       PlayState::sm->header->MUSIC = "/dev/zero";
@@ -415,9 +419,23 @@ TEST_F(HostileSongFilesTest, HostileChartNumbersEndOnTheMenuOrAtTheSongsEnd) {
       {"a hold at its longest", chart(tempo, "[1000, 0, 60000]"), [] {}, "plays in silence", true, 62000},
       {"one note too many", chart(tempo, many("[1000, 0, 0]", chartlimits::kMaxNotes + 1)), [] {},
        "10001 notes, more than the 10000", false, 0},
+      {"an offset file at its latest", chart(tempo, "[11000, 0, 0], [12000, 1, 0]"),
+       [&] { replaceFile("assets/data/hostile/10000.offset", ""); }, "plays in silence", true, 3000},
+      {"an offset file at its earliest", chart(tempo, twoNotes),
+       [&] { replaceFile("assets/data/hostile/-10000.offset", ""); }, "plays in silence", true, 13000},
+      {"an offset file moving notes before the start", chart(tempo, twoNotes),
+       [&] { replaceFile("assets/data/hostile/10000.offset", ""); },
+       "(10000 ms of its offset file, 0 ms of the offset setting) move 2 notes before its start", true, 1500},
+      {"an offset file past its latest", chart(tempo, twoNotes),
+       [&] { replaceFile("assets/data/hostile/10000.001.offset", ""); },
+       "the offset file \"assets/data/hostile/10000.001.offset\" names the offset 10000.001, not a number from "
+       "-10000 to 10000 ms",
+       true, 3000},
+      {"an offset file past its earliest", chart(tempo, "[11000, 0, 0], [12000, 1, 0]"),
+       [&] { replaceFile("assets/data/hostile/-10000.001.offset", ""); }, "names the offset -10000.001", true, 13000},
       {"an offset file of -1e300",
        chart(tempo, twoNotes), [&] { replaceFile("assets/data/hostile/-1e300.offset", ""); },
-       "names the offset -1e+300, not a number from -60000 to 60000 ms", true, 3000},
+       "names the offset -1e+300, not a number from -10000 to 10000 ms", true, 3000},
       {"music cut short",
        chart(tempo, twoNotes + ", [20000, 2, 0]"),
        [&] { replaceFile("assets/songs/hostile/Inst.ogg", fullTrack.substr(0, fullTrack.size() / 4)); },
@@ -465,6 +483,367 @@ TEST_F(HostileSongFilesTest, HostileChartNumbersEndOnTheMenuOrAtTheSongsEnd) {
   }
   fs::remove_all(root / "assets" / "data" / "hostile");
   fs::remove_all(root / "assets" / "songs" / "hostile");
+}
+
+// What the play screen leaves in the tree (the offset file a song folder
+// gets, the replay of the song) is written where the store reads, never
+// through a link or into a pipe: each row ends its song with its one line,
+// and nothing outside the tree, nor the file or folder a link leads to, is
+// opened for writing.
+TEST_F(HostileSongFilesTest, WhatThePlayScreenLeavesInTheTreeNeverFollowsALink) {
+  SKIP_WITHOUT_MIRRORED_TREE();
+  playByBot();
+  frameMs = 50;
+  const fs::path data = root / "assets" / "data";
+  const fs::path elsewhere = data / "elsewhere";
+  const fs::path outsidePipe = outside / "pipe";
+  const std::string chart = R"({"song": {"song": "hostile", "bpm": 120, "speed": 2, "notes": [)"
+                            R"({"lengthInSteps": 16, "mustHitSection": true, "sectionNotes": [[1000, 0, 0]]}]}})";
+  struct Row {
+    const char* what;
+    std::function<void()> make;  // the song's folder and what is beside its chart
+    std::string message;         // a part of a line logged
+    std::string offsetFile;      // the offset file the folder holds afterwards, when one is made
+  };
+  auto songFolder = [&] { replaceFile("assets/data/hostile/hostile.json", chart); };
+  const std::vector<Row> rows = {
+      {"a plain folder gets its offset file", songFolder, "", "0.offset"},
+      {"an offset file linked to a file outside",
+       [&] {
+         songFolder();
+         fs::create_symlink(outside / "mine.txt", data / "hostile" / "0.offset");
+       },
+       "the offset file \"assets/data/hostile/0.offset\" is not a plain file", ""},
+      {"an offset file linked to a pipe outside",
+       [&] {
+         songFolder();
+         fs::create_symlink(outsidePipe, data / "hostile" / "0.offset");
+       },
+       "the offset file \"assets/data/hostile/0.offset\" is not a plain file", ""},
+      {"an offset file that is a pipe",
+       [&] {
+         songFolder();
+         ASSERT_EQ(::mkfifo((data / "hostile" / "5.offset").c_str(), 0600), 0);
+       },
+       "the offset file \"assets/data/hostile/5.offset\" is not a plain file", ""},
+      {"a song folder linked to another folder of the tree",
+       [&] {
+         replaceFile("assets/data/elsewhere/hostile.json", chart);
+         fs::create_directory_symlink(elsewhere, data / "hostile");
+       },
+       "no offset file is left for the player at \"assets/data/hostile/0.offset\": the folder", ""},
+      {"a replay folder linked to another folder of the tree",
+       [&] {
+         songFolder();
+         fs::create_directories(elsewhere);
+         fs::remove_all(root / "assets" / "replays");
+         fs::create_directory_symlink(elsewhere, root / "assets" / "replays");
+       },
+       "could not be written: the folder " + (root / "assets" / "replays").string() + " is a link", "0.offset"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    clean();
+    ended = false;
+    fs::remove_all(data / "hostile");
+    fs::remove_all(elsewhere);
+    fs::remove_all(root / "assets" / "replays");
+    fs::create_directories(root / "assets" / "replays");
+    fs::remove_all(root / "assets" / "songs" / "hostile");
+    std::ofstream(outside / "mine.txt", std::ios::binary) << "the test's own";
+    ASSERT_EQ(::mkfifo(outsidePipe.c_str(), 0600), 0);
+    row.make();
+    // A reader holds the pipe open: a writer that opened it would get
+    // through at once, and show, instead of holding the test up.
+    const int reader = ::open(outsidePipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    const bool linkedSong = fs::is_symlink(data / "hostile");
+    if (!linkedSong) fs::create_directories(elsewhere);
+    support::WriteWatch watch({outside, elsewhere});
+    ASSERT_TRUE(watch.watching(2));
+    const size_t logStart = slots.loggedLines().size();
+    auto linesSinceStart = [&] {
+      const auto all = slots.loggedLines();
+      return std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(logStart), all.end());
+    };
+
+    ASSERT_TRUE(SongLaunch::prepare({"hostile"}, 1, false, "hostile", "hostile")) << joined(linesSinceStart());
+    auto screen = openHidden(std::make_shared<PlayState>());
+    EXPECT_EQ(PlayState::songOffset, 0);
+    runTo(4000);
+    EXPECT_TRUE(ended) << "the song did not end: " << whereThePlayStands();
+
+    if (!row.message.empty()) {
+      EXPECT_TRUE(anyLineHas(linesSinceStart(), row.message)) << joined(linesSinceStart());
+    }
+    EXPECT_EQ(watch.writes(), std::vector<std::string>{}) << "written outside the tree or through a link";
+    EXPECT_EQ(TempText::read(outside / "mine.txt"), "the test's own");
+    char byte;
+    EXPECT_LE(::read(reader, &byte, 1), 0) << "written into the pipe";
+    ::close(reader);
+    if (!row.offsetFile.empty()) {
+      EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(data / "hostile" / row.offsetFile)));
+    }
+    EXPECT_FALSE(fs::exists(elsewhere / "0.offset")) << "the offset file went through the link";
+    PlayState::sicks = PlayState::goods = PlayState::bads = PlayState::shits = PlayState::misses = 0;
+    fs::remove(outsidePipe);
+  }
+  fs::remove_all(data / "hostile");
+  fs::remove_all(elsewhere);
+  fs::remove_all(root / "assets" / "replays");
+  fs::create_directories(root / "assets" / "replays");
+}
+
+// A StepMania file as the free-play menu lists and starts it, its #OFFSET
+// missing, empty, at both limits and one step past them: each within them
+// plays every note at the time the offset gives it (beat 0 at minus the
+// offset); one past is refused with one line naming the file and is not
+// listed.
+TEST_F(HostileSongFilesTest, AStepManiaOffsetPlaysAtItsLimitsAndIsRefusedPastThem) {
+  SKIP_WITHOUT_MIRRORED_TREE();
+  playByBot();
+  frameMs = 50;
+  replaceFile("assets/data/freeplaySonglist.txt", "calvorne:mirelok:1\n");
+  // At 120 bpm a beat is 500 ms, four beats a measure: notes at beats 22 and 24.
+  auto smText = [](const std::string& offsetLine) {
+    std::string text = "#TITLE:hostile;\n#MUSIC:none.ogg;\n" + offsetLine + "#BPMS:0.000=120.000;\n\n" +
+                       "//---------------dance-single - ----------------\n#NOTES:\n     dance-single:\n     :\n" +
+                       "     Hard:\n     5:\n     0,0,0,0,0:\n";
+    for (int m = 0; m < 7; ++m) {
+      for (int r = 0; r < 4; ++r) text += (m == 5 && r == 2) || (m == 6 && r == 0) ? "1000\n" : "0000\n";
+      text += m == 6 ? ";\n" : ",\n";
+    }
+    return text;
+  };
+  struct Row {
+    const char* what;
+    std::string offsetLine;
+    std::vector<double> times;  // of the notes played; none: refused
+    std::string message;        // a part of the one line of a refusal
+  };
+  const std::vector<Row> rows = {
+      {"no #OFFSET", "", {11000, 12000}, ""},
+      {"an empty #OFFSET", "#OFFSET:;\n", {11000, 12000}, ""},
+      {"a blank #OFFSET", "#OFFSET:  ;\n", {11000, 12000}, ""},
+      {"#OFFSET 0", "#OFFSET:0.000;\n", {11000, 12000}, ""},
+      {"#OFFSET at its latest", "#OFFSET:10;\n", {1000, 2000}, ""},
+      {"#OFFSET at its earliest", "#OFFSET:-10;\n", {21000, 22000}, ""},
+      {"#OFFSET past its latest", "#OFFSET:10.001;\n", {}, "#OFFSET \"10.001\" is 10001 ms, not a number from"},
+      {"#OFFSET past its earliest", "#OFFSET:-10.001;\n", {}, "#OFFSET \"-10.001\" is -10001 ms"},
+      {"#OFFSET NaN", "#OFFSET:nan;\n", {}, "#OFFSET \"nan\""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    clean();
+    ended = false;
+    replaceFile("assets/sm/hostile/hostile.sm", smText(row.offsetLine));
+    const size_t logStart = slots.loggedLines().size();
+    auto linesSinceStart = [&] {
+      const auto all = slots.loggedLines();
+      return std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(logStart), all.end());
+    };
+    FreeplayState::curSelected = 0;
+    auto menu = openState(std::make_shared<FreeplayState>());
+    if (row.times.empty()) {
+      EXPECT_EQ(listedNames(), (std::vector<std::string>{"calvorne", "smsample"}));
+      const auto lines = linesSinceStart();
+      const auto refusal = "StepMania file assets/sm/hostile/hostile.sm is refused: " + row.message;
+      EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                              [&](const std::string& line) { return line.find(refusal) != std::string::npos; }),
+                1)
+          << joined(lines);
+      continue;
+    }
+    ASSERT_EQ(listedNames(), (std::vector<std::string>{"calvorne", "hostile", "smsample"})) << joined(linesSinceStart());
+    std::vector<double> times;
+    for (const SectionData& section : FreeplayState::songData["hostile"][1].sections())
+      for (const NoteEntry& note : section.sectionNotes()) times.push_back(note.strumTime());
+    EXPECT_EQ(times, row.times);
+    tap(pxe::PxKey::DOWN);
+    ASSERT_EQ(FreeplayState::curSelected, 1);
+    tap(pxe::PxKey::ENTER);
+    std::shared_ptr<PlayState> screen;
+    ASSERT_TRUE(tickUntil([&] { return (screen = std::dynamic_pointer_cast<PlayState>(pxe::PxG::state())) != nullptr; },
+                          "the play screen"));
+    EXPECT_TRUE(PlayState::isSM);
+    // The song ends with its last section, at most the 14 s of its beats.
+    runTo(row.times.back() + 16000);
+    EXPECT_TRUE(ended) << whereThePlayStands();
+    EXPECT_EQ(PlayState::sicks + PlayState::goods + PlayState::bads + PlayState::shits, 2)
+        << "every note came by at its time; misses " << PlayState::misses << "\n" << joined(linesSinceStart());
+    PlayState::sicks = PlayState::goods = PlayState::bads = PlayState::shits = PlayState::misses = 0;
+    PlayState::isSM = false;
+    PlayState::sm.reset();
+  }
+}
+
+// A StepMania file the chart reader would refuse (more measures than a chart
+// has sections, more notes than a chart holds) is refused by the importer
+// before it converts it, with one line; at the limits it is converted and
+// listed. Free play visited again while the file is unchanged neither reads
+// it as a chart again, nor converts or writes anything, nor says it again;
+// changed, it is read afresh.
+TEST_F(HostileSongFilesTest, AStepManiaFilePastTheChartsBoundsIsRefusedOnceBeforeItIsConverted) {
+  SKIP_WITHOUT_MIRRORED_TREE();
+  replaceFile("assets/data/freeplaySonglist.txt", "calvorne:mirelok:1\n");
+  const std::string smOutside = TempText::read(root / "assets" / "sm" / "smsample" / "smsample.sm");
+  const std::string mark = "0,0,0,0,0:\n";
+  std::string header = smOutside.substr(0, smOutside.find(mark) + mark.size());
+  header.replace(header.find("#TITLE:smsample;"), 16, "#TITLE:hostile;");
+  // `measures` measures of four rows (2 s each), `notes` notes in their
+  // first rows, four a row: all within the hour a chart's notes may take.
+  auto body = [](size_t measures, size_t notes) {
+    std::string text;
+    for (size_t m = 0, left = notes; m < measures; ++m) {
+      for (size_t r = 0; r < 4; ++r) {
+        const size_t here = std::min<size_t>(left, 4);
+        left -= here;
+        text += std::string(here, '1') + std::string(4 - here, '0') + "\n";
+      }
+      text += m + 1 == measures ? ";\n" : ",\n";
+    }
+    return text;
+  };
+  struct Row {
+    const char* what;
+    size_t measures, notes;
+    std::string message;  // a part of the one line of a refusal; empty when listed
+  };
+  const size_t sections = chartlimits::kMaxSections, notes = chartlimits::kMaxNotes;
+  const std::vector<Row> rows = {
+      {"measures at their limit", sections, 4, ""},
+      {"one measure past it", sections + 1, 4,
+       "assets/sm/hostile/hostile.sm, line " + std::to_string(17 + 5 * sections) + " (measure " +
+           std::to_string(sections + 1) + "): the chart has more than " + std::to_string(sections) + " measures"},
+      {"notes at their limit", notes / 16, notes, ""},
+      {"one note past it", notes / 16 + 1, notes + 1,
+       "assets/sm/hostile/hostile.sm: at measure " + std::to_string(notes / 16 + 1) + ", the chart has more than the " +
+           std::to_string(notes) + " notes"},
+  };
+  const fs::path folder = root / "assets" / "sm" / "hostile";
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    clean();
+    replaceFile("assets/sm/hostile/hostile.sm", header + body(row.measures, row.notes));
+    const bool refused = !row.message.empty();
+    auto countIn = [&](const std::vector<std::string>& lines) {
+      return std::count_if(lines.begin(), lines.end(),
+                           [&](const std::string& line) { return line.find(row.message) != std::string::npos; });
+    };
+    for (int visit = 0; visit < 3; ++visit) {
+      SCOPED_TRACE("visit " + std::to_string(visit + 1));
+      if (visit == 2) {
+        // Changed: read afresh, and refused again with its line.
+        std::ofstream(folder / "hostile.sm", std::ios::app) << "\n";
+      }
+      support::WriteWatch watch({folder});
+      ASSERT_TRUE(watch.watching(1));
+      const size_t logStart = slots.loggedLines().size();
+      FreeplayState::songs.clear();
+      FreeplayState::songData.clear();
+      FreeplayState::buildSongList();
+      const auto all = slots.loggedLines();
+      const std::vector<std::string> lines(all.begin() + static_cast<std::ptrdiff_t>(logStart), all.end());
+      const std::vector<std::string> listed = refused ? std::vector<std::string>{"calvorne", "smsample"}
+                                                      : std::vector<std::string>{"calvorne", "hostile", "smsample"};
+      EXPECT_EQ(listedNames(), listed) << joined(lines);
+      EXPECT_FALSE(fs::exists(folder / "converted.json") && refused) << "a refused file was converted";
+      if (refused) {
+        EXPECT_EQ(countIn(lines), visit == 1 ? 0 : 1) << joined(lines);
+        if (visit == 1) {
+          EXPECT_EQ(lines, std::vector<std::string>{}) << "the unchanged file was refused again with a line";
+        }
+      } else {
+        EXPECT_TRUE(fs::exists(folder / "converted.json"));
+        EXPECT_FALSE(anyLineHas(lines, "could not be read")) << joined(lines);
+        const SongData& chart = FreeplayState::songData["hostile"][1];
+        ASSERT_TRUE(chart);
+        EXPECT_EQ(chart.sections().size(), row.measures);
+      }
+      // An unchanged file is neither converted nor written again.
+      if (visit == 1) {
+        EXPECT_EQ(watch.writes(), std::vector<std::string>{});
+      }
+    }
+  }
+}
+
+// A StepMania title names the song, and the song's name leads to its
+// tracks, its script and its offset file: a title is a name, never a path.
+// One that cannot be a name (too long for one, a control character) refuses
+// the file with one line naming it and the field; one that holds what a
+// path would (separators, "..") plays as any other, nothing outside the
+// song's folder read or written on its behalf.
+TEST_F(HostileSongFilesTest, AStepManiaTitleIsANameNeverAPath) {
+  SKIP_WITHOUT_MIRRORED_TREE();
+  playByBot();
+  frameMs = 50;
+  replaceFile("assets/data/freeplaySonglist.txt", "calvorne:mirelok:1\n");
+  const std::string sample = TempText::read(root / "assets" / "sm" / "smsample" / "smsample.sm");
+  auto titled = [&](const std::string& title) {
+    std::string text = sample;
+    text.replace(text.find("#TITLE:smsample;"), 16, "#TITLE:" + title + ";");
+    return text;
+  };
+  struct Row {
+    const char* what;
+    std::string title;
+    std::string message;  // a part of the one line of a refusal; empty: it plays
+  };
+  const std::vector<Row> rows = {
+      {"a title at its longest", std::string(Paths::MAX_NAME, 'a'), ""},
+      {"a title one byte longer", std::string(Paths::MAX_NAME + 1, 'a'),
+       "is refused: #TITLE \"" + std::string(kit::kLogQuoteBytes, 'a') + "... (201 bytes)\": it is longer than 200 bytes"},
+      {"a title of 100,000 letters", std::string(100000, 'b'), "(100000 bytes)\": it is longer than 200 bytes"},
+      {"a title holding a control character", "tab\there", "\": it holds a control character"},
+      {"a title climbing out of the tree", "../../../../outside", ""},
+      {"a title with a separator", "AC/DC", ""},
+      {"no title", "", ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    clean();
+    ended = false;
+    replaceFile("assets/sm/hostile/hostile.sm", titled(row.title));
+    fs::copy_file(root / "assets" / "sm" / "smsample" / "smsample.ogg", root / "assets" / "sm" / "hostile" / "smsample.ogg");
+    support::WriteWatch watch({outside, root / "assets" / "data", root / "assets" / "songs"});
+    ASSERT_TRUE(watch.watching(3));
+    const size_t logStart = slots.loggedLines().size();
+    auto linesSinceStart = [&] {
+      const auto all = slots.loggedLines();
+      return std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(logStart), all.end());
+    };
+    FreeplayState::curSelected = 0;
+    auto menu = openState(std::make_shared<FreeplayState>());
+    if (!row.message.empty()) {
+      EXPECT_EQ(listedNames(), (std::vector<std::string>{"calvorne", "smsample"}));
+      const auto lines = linesSinceStart();
+      EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                              [&](const std::string& line) {
+                                return line.find("StepMania file assets/sm/hostile/hostile.sm") != std::string::npos &&
+                                       line.find(row.message) != std::string::npos;
+                              }),
+                1)
+          << joined(lines);
+      continue;
+    }
+    ASSERT_EQ(listedNames(), (std::vector<std::string>{"calvorne", row.title, "smsample"})) << joined(linesSinceStart());
+    tap(pxe::PxKey::DOWN);
+    ASSERT_EQ(FreeplayState::curSelected, 1);
+    tap(pxe::PxKey::ENTER);
+    std::shared_ptr<PlayState> screen;
+    ASSERT_TRUE(tickUntil([&] { return (screen = std::dynamic_pointer_cast<PlayState>(pxe::PxG::state())) != nullptr; },
+                          "the play screen"));
+    runTo(screen->songEndMs() + 2000);
+    EXPECT_TRUE(ended) << whereThePlayStands();
+    EXPECT_EQ(PlayState::sicks + PlayState::goods + PlayState::bads + PlayState::shits, 6)
+        << "misses " << PlayState::misses << "\n" << joined(linesSinceStart());
+    const auto written = watch.writes();
+    EXPECT_EQ(written, std::vector<std::string>{}) << "written for the song outside its folder";
+    PlayState::sicks = PlayState::goods = PlayState::bads = PlayState::shits = PlayState::misses = 0;
+    PlayState::isSM = false;
+    PlayState::sm.reset();
+  }
 }
 
 // Holds whose pieces would pass the chart's bound are cut to it, with one

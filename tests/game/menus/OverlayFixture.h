@@ -9,6 +9,7 @@
 
 #include "../play/PlayFlowFixture.h"
 #include "game/chart/Replay.h"
+#include "game/chart/smTools/SMFile.h"
 #include "platform/app/Alert.h"
 #include "platform/assets/AssetLibraries.h"
 #include "platform/assets/Assets.h"
@@ -91,6 +92,8 @@ class MirroredTreeTest : public OverlayTest {
     OverlayTest::SetUp();
     // Replays go to the copy's replay folder, not to the test run's own.
     previousReplays = Replay::setFolder({});
+    // Each test reads its StepMania files afresh.
+    SMFile::forgetRefusals();
     if (mirror.empty()) return;
     root = mirror / "game";
     fs::remove_all(root / "assets" / "replays");

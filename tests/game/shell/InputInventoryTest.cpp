@@ -106,7 +106,7 @@ const std::vector<Access>& fileAccesses() {
       {"a system open", {"::open", "::creat"}, std::regex(R"((^|[^\w:])::(open|openat|creat)\s*\()")},
       {"the plain-file reader", {"RegularFile::"}, std::regex(R"(\bRegularFile::(open|openStream|readText|readBytes)\s*\()")},
       {"the atomic writer", {"AtomicFile::"},
-       std::regex(R"(\bAtomicFile::(read|write|writeNew|moveAside|removeStaleTemporaries)\s*\()")},
+       std::regex(R"(\bAtomicFile::(read|write|writeNew|writeInside|makeFolderInside|renameInside|moveAside|removeStaleTemporaries)\s*\()")},
       {"a folder walk", {"directory_iterator"}, std::regex(R"(\b(recursive_)?directory_iterator\b)")},
       {"a change to the file system", {"fs::", "filesystem::"},
        std::regex(R"(\b(fs|std::filesystem)::(rename|remove|remove_all|copy|copy_file|create_directory|)"
@@ -135,7 +135,7 @@ const std::map<std::string, const char*> kNoOutsideInput = {
 
 // A store call, and the kind it names ("Chart"), or empty when it names
 // none where it is called.
-const std::regex kStoreCall(R"(\bAssets::(getText|getBytes|getPrefix|resolve|list)\s*\(\s*((kit::)?Input::(\w+))?)");
+const std::regex kStoreCall(R"(\bAssets::(getText|getBytes|getPrefix|resolve|list|write|makeFolder|rename)\s*\(\s*((kit::)?Input::(\w+))?)");
 
 // Whether the code holds a match of the access: searched around each of
 // its needles only, as a whole file's search would take seconds.

@@ -79,27 +79,35 @@ TEST_F(PathsTest, SongNamesFitAFileNameAndNameNoOtherPlace) {
   struct Case {
     std::string name;
     std::string problem;  // empty when the name is taken
+    bool title = true;    // a title may be what a name may not
   };
   const std::vector<Case> cases = {
       {std::string(200, 'a'), ""},
       {std::string(201, 'a'), "it is longer than 200 bytes"},
       {"a", ""},
       {"", "it is empty"},
-      {".", "it is \".\" or \"..\""},
-      {"..", "it is \".\" or \"..\""},
+      {".", "it is \".\" or \"..\"", false},
+      {"..", "it is \".\" or \"..\"", false},
       {"...", ""},
       {std::string("a\0b", 3), "it holds a NUL character"},
       {"a\x1f", "it holds a control character"},
       {"a\x7f", "it holds a control character"},
       {"a ~", ""},
       {"a\x80", ""},
-      {"week/song", "it holds a path separator"},
-      {"week\\song", "it holds a path separator"},
-      {"songs:song", "it holds a library prefix (\":\")"},
+      {"week/song", "it holds a path separator", false},
+      {"week\\song", "it holds a path separator", false},
+      {"songs:song", "it holds a library prefix (\":\")", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.name.size() << " bytes: " << kit::logQuote(c.name));
     EXPECT_EQ(Paths::nameProblem(c.name).value_or(""), c.problem);
+    EXPECT_EQ(Paths::titleProblem(c.name).has_value(), !c.problem.empty() && c.title);
+    // The tracks of a song that names no folder are no file at all.
+    const std::string folder = Paths::songFolder(c.name);
+    const bool named = !Paths::nameProblem(folder);
+    EXPECT_EQ(Paths::checkedSongFolder(c.name).has_value(), named);
+    EXPECT_EQ(Paths::inst(c.name).empty(), !named);
+    EXPECT_EQ(Paths::voices(c.name).empty(), !named);
   }
 }
 

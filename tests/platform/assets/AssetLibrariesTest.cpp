@@ -251,3 +251,68 @@ TEST(AssetLibraries, AFontIsReadOnceForAllItsNamesAndTakesABoundedCountOfAliases
     EXPECT_EQ(kit::HeldBytes::get(kit::Held::Fonts), before) << "and let go with the last name";
   }
 }
+
+namespace {
+
+// Ids whose names the system cannot follow (a part past its 255 bytes, a
+// loop of links) are refused with one line each, whatever the call; none
+// throws, and none is taken for a file inside the tree.
+TEST(Assets, AnIdTheSystemCannotFollowIsRefusedWithOneLine) {
+  Tree tree;
+  tree.write("assets/data/x.txt", "x");
+  fs::create_symlink("loop", tree.root / "assets" / "loop");
+  struct Case {
+    const char* what;
+    std::string id;
+    std::string line;  // a part of the line logged
+  };
+  const std::vector<Case> cases = {
+      {"a part of 255 bytes", "assets/" + std::string(255, 'a') + "/x.txt", ""},
+      {"a part of 256 bytes", "assets/" + std::string(256, 'a') + "/x.txt", "(File name too long)"},
+      {"a part of 100,000 bytes", "assets/" + std::string(100000, 'a') + "/modchart.lua", "(File name too long)"},
+      {"a loop of links", "assets/loop/x.txt", "cannot follow it"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    tree.logged.clear();
+    EXPECT_NO_THROW({
+      EXPECT_FALSE(kit::Assets::resolve(kit::Input::Chart, c.id) && !c.line.empty());
+      EXPECT_FALSE(kit::Assets::exists(c.id));
+      EXPECT_FALSE(kit::Assets::getText(kit::Input::TextList, c.id));
+      EXPECT_TRUE(kit::Assets::list(kit::Input::Chart, c.id).empty());
+    });
+    if (c.line.empty()) {
+      EXPECT_TRUE(tree.logged.empty());
+      continue;
+    }
+    ASSERT_FALSE(tree.logged.empty());
+    EXPECT_NE(tree.logged[0].find("asset id refused, the system cannot follow it"), std::string::npos)
+        << tree.logged[0].substr(0, 200);
+    EXPECT_NE(tree.logged[0].find(c.line), std::string::npos) << tree.logged[0].substr(0, 200);
+  }
+}
+
+// The store writes only inside its root, through no link; an id it would
+// refuse to read it refuses to write.
+TEST(Assets, WritesStayInsideTheTree) {
+  Tree tree;
+  std::string error;
+  EXPECT_TRUE(kit::Assets::write(kit::Input::Replay, "assets/replays/a.json", "a", &error)) << error;
+  std::ifstream written(tree.root / "assets" / "replays" / "a.json");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}), "a");
+  EXPECT_TRUE(kit::Assets::makeFolder(kit::Input::Replay, "assets/made", &error)) << error;
+  EXPECT_TRUE(fs::is_directory(tree.root / "assets" / "made"));
+  EXPECT_TRUE(kit::Assets::rename(kit::Input::Replay, "assets/replays/a.json", "b.json", &error)) << error;
+  EXPECT_TRUE(fs::exists(tree.root / "assets" / "replays" / "b.json"));
+  for (const std::string& id : std::vector<std::string>{"../outside.json", "/tmp/outside.json",
+                                                         "shared:../outside.json", "", std::string("assets/a\0b", 10)}) {
+    SCOPED_TRACE(id);
+    error.clear();
+    EXPECT_FALSE(kit::Assets::write(kit::Input::Replay, id, "x", &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(kit::Assets::makeFolder(kit::Input::Replay, id + "/x", &error));
+  }
+  EXPECT_FALSE(fs::exists(tree.root.parent_path() / "outside.json"));
+}
+
+}  // namespace

@@ -8,6 +8,7 @@
 #include <map>
 #include <stdexcept>
 
+#include "game/chart/ChartLimits.h"
 #include "game/chart/Song.h"
 #include "game/chart/TimingStruct.h"
 #include "platform/app/Alert.h"
@@ -106,10 +107,21 @@ const std::string& lineAt(const std::vector<std::string>& lines, size_t i) {
   return lines[i];
 }
 
+// The files refused, each with the fingerprint of the text refused.
+std::map<std::string, std::string>& refusals() {
+  static std::map<std::string, std::string> refused;
+  return refused;
+}
+
 }  // namespace
 
 SMFile::SMFile(std::vector<std::string> data, std::string source)
-    : source(std::move(source)), fingerprint(fingerprintOf(data)), _fileData(std::move(data)) {
+    : SMFile(std::move(data), std::move(source), std::nullopt) {}
+
+SMFile::SMFile(std::vector<std::string> data, std::string source, std::optional<std::string> knownFingerprint)
+    : source(std::move(source)),
+      fingerprint(knownFingerprint ? std::move(*knownFingerprint) : fingerprintOf(data)),
+      _fileData(std::move(data)) {
   try {
     read();
   } catch (const std::exception& e) {
@@ -129,13 +141,30 @@ std::shared_ptr<SMFile> SMFile::loadFile(const std::string& id) {
                     (refusal.empty() ? "there is no such file" : refusal));
     return nullptr;
   }
-  auto file = std::make_shared<SMFile>(split(*text, '\n'), id);
+  std::vector<std::string> lines = split(*text, '\n');
+  std::string print = fingerprintOf(lines);
+  // Said when it was refused; nothing in it has changed since.
+  if (refusedBefore(id, print)) return nullptr;
+  std::shared_ptr<SMFile> file(new SMFile(std::move(lines), id, std::move(print)));
   if (file->header && file->header->problem) {
     kit::logWarning("StepMania file " + kit::logQuote(id) + " is refused: " + *file->header->problem);
+    rememberRefusal(id, file->fingerprint);
     return nullptr;
   }
+  if (!file->isValid) rememberRefusal(id, file->fingerprint);
   return file;
 }
+
+void SMFile::rememberRefusal(const std::string& id, const std::string& fingerprint) {
+  refusals()[id] = fingerprint;
+}
+
+bool SMFile::refusedBefore(const std::string& id, const std::string& fingerprint) {
+  auto it = refusals().find(id);
+  return it != refusals().end() && it->second == fingerprint;
+}
+
+void SMFile::forgetRefusals() { refusals().clear(); }
 
 std::optional<std::string> SMFile::musicId(const std::string& folderId) const {
   const std::string name = header ? header->MUSIC : std::string();
@@ -206,8 +235,7 @@ void SMFile::read() {
     if (!contains(line, ",") && !contains(line, ";")) continue;
     if (measures.size() == maxMeasures()) {
       reject(where(i) + "the chart has more than " + std::to_string(maxMeasures()) +
-             " measures, more than a converted chart of " + std::to_string(Song::MAX_CHART_BYTES >> 20) +
-             " MB can hold");
+             " measures, more than the sections a chart may hold");
       measures.clear();
       return;
     }
@@ -246,9 +274,23 @@ bool SMFile::checkMeasure(size_t first, size_t end) {
   return true;
 }
 
-size_t SMFile::maxMeasures() { return Song::MAX_CHART_BYTES / leastTextCosts().section; }
+size_t SMFile::maxMeasures() {
+  // Each measure becomes a section of the converted chart.
+  return std::min(chartlimits::kMaxSections, Song::MAX_CHART_BYTES / leastTextCosts().section);
+}
 
 std::optional<std::string> SMFile::convertToQVX(const std::string& path, size_t maxBytes) {
+  std::optional<std::string> text = convert(maxBytes);
+  std::string error;
+  // The chart beside the song's own file belongs to whoever keeps the song.
+  if (text && !kit::AtomicFile::write(path, *text, &error, kit::AtomicFile::Access::Owned)) {
+    kit::logError("The converted chart " + kit::logQuote(path) + " could not be written: " + kit::logQuote(error));
+    return std::nullopt;
+  }
+  return text;
+}
+
+std::optional<std::string> SMFile::convert(size_t maxBytes) {
   if (!header) return std::nullopt;
   const double bpm = header->getBPM(0);
   // The editor's new chart, with what the file says and no version yet.
@@ -275,7 +317,17 @@ std::optional<std::string> SMFile::convertToQVX(const std::string& path, size_t 
   if (isValid) {
     const TimingLookup timing;
     const TextCosts& least = leastTextCosts();
-    size_t notes = 0;
+    size_t notes = 0, playable = 0;
+    // The chart reader's own count: the notes it would keep.
+    auto counted = [&](const NoteEntry& entry) {
+      if (!Song::noteProblem(entry.value)) ++playable;
+      return playable <= chartlimits::kMaxNotes;
+    };
+    auto tooManyNotes = [&](size_t m) {
+      reject(where(std::nullopt) + "at measure " + std::to_string(m + 1) + ", the chart has more than the " +
+             std::to_string(chartlimits::kMaxNotes) + " notes a chart may hold");
+      return std::nullopt;
+    };
     // A hold's head waits in its column until the tail closes it, in this
     // measure or a later one.
     std::map<size_t, NoteEntry> openHolds;
@@ -292,14 +344,18 @@ std::optional<std::string> SMFile::convertToQVX(const std::string& path, size_t 
           const char ch = rows[r][c];
           const auto lane = static_cast<int32_t>(c);
           if (ch == '1') {
-            current.addNote(note(time, lane, 0, beat));
+            const NoteEntry made = note(time, lane, 0, beat);
+            if (!counted(made)) return tooManyNotes(m);
+            current.addNote(made);
             ++notes;
           } else if (ch == '2' || ch == '4') {
             openHolds[c] = note(time, lane, 0, beat);
           } else if (ch == '3') {
             // A tail without a head reads an empty slot: time and beat 0.
             NoteEntry head = openHolds.count(c) ? openHolds[c] : NoteEntry();
-            current.addNote(note(head.strumTime(), lane, time - head.strumTime(), head.beat()));
+            const NoteEntry made = note(head.strumTime(), lane, time - head.strumTime(), head.beat());
+            if (!counted(made)) return tooManyNotes(m);
+            current.addNote(made);
             openHolds.erase(c);
             ++notes;
           }
@@ -318,12 +374,6 @@ std::optional<std::string> SMFile::convertToQVX(const std::string& path, size_t 
 
   std::string text = song.toChartText(1);
   if (text.size() > maxBytes) return tooLarge(where(std::nullopt));
-  std::string error;
-  // The chart beside the song's own file belongs to whoever keeps the song.
-  if (!kit::AtomicFile::write(path, text, &error, kit::AtomicFile::Access::Owned)) {
-    kit::logError("The converted chart " + kit::logQuote(path) + " could not be written: " + kit::logQuote(error));
-    return std::nullopt;
-  }
   return text;
 }
 
@@ -335,7 +385,7 @@ SongData SMFile::keptConversion(const std::string& convertedId) const {
   // A chart from another text cannot record this fingerprint: the text
   // of one without it is never parsed.
   if (!text || text->find(fingerprint) == std::string::npos) return {};
-  SongData chart = Song::loadFromJsonRAW(*text);
+  SongData chart = Song::loadFromJsonRAW(*text, nullptr, convertedId);
   const kit::Value recorded = chart ? chart.get(SOURCE_MEMBER) : kit::Value();
   if (!recorded.isString() || recorded.asString() != fingerprint) return {};
   return chart;

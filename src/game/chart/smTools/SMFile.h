@@ -40,6 +40,15 @@ class SMFile {
   // file cannot be read, is refused by the store or is over MAX_BYTES.
   static std::shared_ptr<SMFile> loadFile(const std::string& id);
 
+  // Free play reads every StepMania folder at each visit. A file refused
+  // once (by loadFile, as invalid, or by its conversion) is remembered with
+  // the fingerprint of its text: while it is unchanged loadFile refuses it
+  // again at once, without a line (one was logged) and without converting.
+  static void rememberRefusal(const std::string& id, const std::string& fingerprint);
+  static bool refusedBefore(const std::string& id, const std::string& fingerprint);
+  // Forgets every refusal (tests).
+  static void forgetRefusals();
+
   // The asset id of the music the header names, beside the file in its
   // folder (an asset id). None, with a logged line naming it, when the name
   // is absolute, climbs out of the folder or holds a control character.
@@ -71,7 +80,11 @@ class SMFile {
   // chart whose text would pass maxBytes, found as soon as the notes and
   // sections made so far must pass it. A failed write is logged and also
   // gives nullopt.
+  // The path is a file of the caller's own (outside the asset tree: the
+  // game writes the tree's converted charts through the asset store).
   std::optional<std::string> convertToQVX(const std::string& path, size_t maxBytes = Song::MAX_CHART_BYTES);
+  // The same conversion, its text returned and written nowhere.
+  std::optional<std::string> convert(size_t maxBytes = Song::MAX_CHART_BYTES);
 
   // The chart of the converted file at the asset id when it records this
   // file's fingerprint (read within Song::MAX_CHART_BYTES); a null record
@@ -80,6 +93,7 @@ class SMFile {
   SongData keptConversion(const std::string& convertedId) const;
 
  private:
+  SMFile(std::vector<std::string> data, std::string source, std::optional<std::string> knownFingerprint);
   void read();
   // Checks the rows of the measure on lines [first, end) of the file.
   bool checkMeasure(size_t first, size_t end);

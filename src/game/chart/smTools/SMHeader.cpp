@@ -6,6 +6,7 @@
 #include "game/chart/ChartLimits.h"
 #include "game/chart/TimingStruct.h"
 #include "game/shell/HelperFunctions.h"
+#include "game/shell/Paths.h"
 #include "platform/core/Log.h"
 #include "platform/core/Parse.h"
 
@@ -35,12 +36,25 @@ std::vector<BpmEntry> bpmEntries(const std::string& bpms) {
   return entries;
 }
 
+bool blank(const std::string& text) {
+  return text.find_first_not_of(" \t\r\n\v\f") == std::string::npos;
+}
+
+// The offset an #OFFSET text gives, in seconds: none, empty or blank is 0 (the
+// first beat starts with the music), anything else must be a number of the
+// offset range. Nothing when it is not.
+std::optional<double> offsetSeconds(const std::string& text) {
+  if (blank(text)) return 0.0;
+  const double seconds = kit::parseFloat(text);
+  if (!chartlimits::kOffset.holds(seconds * 1000)) return std::nullopt;
+  return seconds;
+}
+
 // The first of the header's numbers that cannot be played, or none.
 std::optional<std::string> numbersProblem(const std::string& offsetText, const std::vector<BpmEntry>& entries) {
-  const double offset = kit::parseFloat(offsetText);
-  // A file without an offset starts its first beat with the music.
-  if (!offsetText.empty() && !chartlimits::kSmOffset.holds(offset))
-    return "#OFFSET \"" + kit::logQuote(offsetText) + "\" is not " + chartlimits::kSmOffset.text();
+  if (!offsetSeconds(offsetText))
+    return "#OFFSET \"" + kit::logQuote(offsetText) + "\" is " + kit::numberText(kit::parseFloat(offsetText) * 1000) +
+           " ms, not " + chartlimits::kOffset.text();
   if (entries.size() > chartlimits::kMaxTempoChanges)
     return "#BPMS holds " + std::to_string(entries.size()) + " tempos, more than the " +
            std::to_string(chartlimits::kMaxTempoChanges) + " a chart may hold";
@@ -68,7 +82,12 @@ std::string beatName(double beat) { return kit::numberText(HelperFunctions::trun
 SMHeader::SMHeader(std::vector<std::string> headerData) : _header(std::move(headerData)) {
   for (const std::string& line : _header) readHeaderLine(line);
   std::replace(MUSIC.begin(), MUSIC.end(), ' ', '_');
-  problem = numbersProblem(OFFSET, bpmEntries(BPMS));
+  // The title names the song everywhere the game shows or files it; a file
+  // without one plays as a song without a name, as it always has.
+  if (auto title = TITLE.empty() ? std::nullopt : Paths::titleProblem(TITLE))
+    problem = "#TITLE \"" + kit::logQuote(TITLE) + "\": " + *title;
+  else
+    problem = numbersProblem(OFFSET, bpmEntries(BPMS));
   if (problem) {
     TimingStruct::clearTimings();
     return;
@@ -105,7 +124,7 @@ double SMHeader::getBPM(double beat, bool rebuildTimings) {
   }
   TimingStruct::clearTimings();
   changeEvents.clear();
-  const double offset = -kit::parseFloat(OFFSET);
+  const double offset = -offsetSeconds(OFFSET).value_or(0);
   // Only the first segment starts at the offset; each later one starts
   // where the one before ends, so the entries must come in beat order.
   for (const BpmEntry& e : entries) {

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "game/chart/ChartFixture.h"
+#include "game/chart/ChartLimits.h"
 #include "game/chart/Song.h"
 #include "game/chart/TimingStruct.h"
 #include "game/chart/smTools/SMFile.h"
@@ -476,10 +477,11 @@ TEST_F(SMFileTest, RowsAndMeasuresPastTheirLimitsRefuseTheFile) {
   }
 }
 
-TEST_F(SMFileTest, AFileHoldsAsManyMeasuresAsAConvertedChartCan) {
+// Each measure becomes a section: a file holds as many as the chart reader
+// takes, and its text as many as the chart's cap.
+TEST_F(SMFileTest, AFileHoldsAsManyMeasuresAsAChartHoldsSections) {
   const size_t limit = SMFile::maxMeasures();
-  // Real songs have a few hundred measures.
-  EXPECT_GT(limit, 50000u);
+  EXPECT_EQ(limit, chartlimits::kMaxSections);
   for (size_t count : {limit, limit + 1}) {
     SCOPED_TRACE(count);
     alerts.clear();
