@@ -139,5 +139,16 @@ TEST_F(ReadingMemoryTest, AReplayOfMillionsOfEntriesStopsAtTheEntriesBound) {
   }
 }
 
+// The game writes a replay's header first: the menu's read stops there and
+// takes next to nothing, however much follows.
+TEST_F(ReadingMemoryTest, TheMenusHeaderReadStopsWhereTheHeaderEnds) {
+  const long size = writeMany(tree_.path / "replays/long.brelReplay",
+                              R"({"timestamp": "t", "replayGameVer": "1.2", "songName": "x", "songDiff": 3, "songNotes": [)",
+                              "[]", size_t(4) << 20, "]}");
+  std::optional<ReplayData::Header> header;
+  EXPECT_LE(bytesTaken([&] { header = Replay::LoadHeader("long.brelReplay"); }), kMiB) << "the file is " << size;
+  EXPECT_EQ(header, (ReplayData::Header{"t", "1.2", "x", 3}));
+}
+
 }  // namespace
 }  // namespace game::test
