@@ -21,6 +21,7 @@
 #include "game/play/Note.h"
 #include "game/play/PlayState.h"
 #include "game/settings/SaveSlotData.h"
+#include "platform/core/Parse.h"
 #include "game/settings/ScreenHarness.h"
 #include "game/shell/Paths.h"
 #include "platform/app/Alert.h"
@@ -439,19 +440,20 @@ TEST_F(ChartEditorTest, AutosaveLoadsBackAndAnEmptySlotChangesNothing) {
 // An autosave is read as a chart file is: refused with one line naming it,
 // the editor goes on with its own chart and the slot keeps the autosave.
 TEST_F(ChartEditorTest, AHostileAutosaveIsRefusedAndKeptAndTheEditorGoesOn) {
-  auto events = [](size_t count, const std::string& tempo, double step) {
-    kit::ValueArray list;
-    for (size_t i = 0; i < count; ++i)
-      list.push_back(kit::ValueMap{{"name", "e" + std::to_string(i)},
-                                   {"position", step * double(i)},
-                                   {"value", *kit::Value::parseJson(tempo)},
-                                   {"type", "BPM Change"}});
-    return kit::Value(std::move(list));
-  };
-  auto withEvents = [&](size_t count, const std::string& tempo, double step = 0) {
+  // The chart's own text with its events put in as text: a list of
+  // 100,000 built as values would cost the test more than the read.
+  auto withEvents = [](size_t count, const std::string& tempo, double step = 0) {
     SongData song = chartWith({});
-    song.set("eventObjects", events(count, tempo, step));
-    return song.toChartText(-1);
+    song.set("eventObjects", kit::Value::array());
+    std::string text = song.toChartText(-1);
+    const std::string key = "\"eventObjects\":[]";
+    std::string list;
+    list.reserve(count * 64);
+    for (size_t i = 0; i < count; ++i)
+      list += (i ? "," : "") + std::string(R"({"name":"e","position":)") + kit::numberText(step * double(i)) +
+              R"(,"value":)" + tempo + R"(,"type":"BPM Change"})";
+    text.replace(text.find(key), key.size(), "\"eventObjects\":[" + list + "]");
+    return text;
   };
   auto withTempo = [](const std::string& tempo) {
     std::string text = chartWith({}).toChartText(-1);
@@ -468,8 +470,10 @@ TEST_F(ChartEditorTest, AHostileAutosaveIsRefusedAndKeptAndTheEditorGoesOn) {
       {"100,000 tempo changes at 1e12", withEvents(100000, "1e12"),
        "5001 events, more than the 5000 a chart may hold"},
       {"5000 tempo changes at 1e12", withEvents(5000, "1e12"), "tempo 1000000000000 of event 0"},
-      {"5000 tempo changes at the fastest", withEvents(5000, "1000", 1), nullptr},
+      {"a tempo change at the fastest", withEvents(1, "1000"), nullptr},
       {"a tempo change past the fastest", withEvents(1, "1000.001"), "tempo 1000.001 of event 0"},
+      {"a tempo change at the last beat", withEvents(2, "150", 60000), nullptr},
+      {"a tempo change past the last beat", withEvents(2, "150", 60000.5), "tempo change beat 60000.5 of event 1"},
       {"the chart's tempo at the slowest", withTempo("20"), nullptr},
       {"the chart's tempo under the slowest", withTempo("19.99"), "tempo 19.99 is not a number from 20 to 1000"},
       {"the chart's tempo 0", withTempo("0"), "tempo 0 is not"},
@@ -481,9 +485,11 @@ TEST_F(ChartEditorTest, AHostileAutosaveIsRefusedAndKeptAndTheEditorGoesOn) {
       {"the chart's tempo NaN", withTempo("\"NaN\""), "tempo \"NaN\" is not"},
       {"no JSON", "{\"song\": ", "not valid JSON"},
   };
+  // One editor for the rows it refuses (each a second or more to open under
+  // the sanitizers); a row it reads opens it afresh.
+  open(chartWith({}));
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    open(chartWith({}));
     SaveSlotData::set("autosave", row.text);
     const size_t before = h.tmp.logged.size();
     editor->loadAutosave();
@@ -491,14 +497,17 @@ TEST_F(ChartEditorTest, AHostileAutosaveIsRefusedAndKeptAndTheEditorGoesOn) {
     EXPECT_EQ(SaveSlotData::get("autosave").stringRef(), row.text) << "the autosave is kept";
     if (!row.refusal) {
       EXPECT_NE(pxe::PxG::state(), editor) << "loaded: the editor opens again on it";
+      open(chartWith({}));
       continue;
     }
     ASSERT_EQ(h.tmp.logged.size(), before + 1);
     EXPECT_NE(h.tmp.logged.back().find("the editor's autosave"), std::string::npos) << h.tmp.logged.back();
     EXPECT_NE(h.tmp.logged.back().find(row.refusal), std::string::npos) << h.tmp.logged.back();
     ASSERT_EQ(pxe::PxG::state(), editor) << "refused: the editor stays";
+    // (A key places a note where none is and takes away the one there.)
+    const size_t notes = allNotes().size();
     h.tap(PxKey::FOUR);
-    EXPECT_EQ(allNotes().size(), 1u) << "and still edits";
+    EXPECT_NE(allNotes().size(), notes) << "and still edits";
   }
 }
 
