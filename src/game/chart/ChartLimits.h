@@ -85,6 +85,13 @@ inline constexpr size_t kMaxSections = 20000;
 inline constexpr size_t kMaxTempoChanges = 5000;
 inline constexpr size_t kMaxEvents = 5000;
 
+// Every value of a chart's text (numbers, texts, lists, records), counted
+// while it is read: a section holds some ten, a note or an event six. The
+// bound gives each count above room for twice that, and stops a file of
+// millions of tiny values (a few bytes each on disk, a hundred in memory)
+// before it is built.
+inline constexpr size_t kMaxChartValues = kMaxSections * 16 + kMaxNotes * 8 + kMaxEvents * 8 + 1000;
+
 // Whether a number is a whole one (a lane, a step count).
 inline bool whole(double value) { return std::isfinite(value) && value == std::floor(value); }
 

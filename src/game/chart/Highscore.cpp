@@ -59,14 +59,14 @@ void Highscore::saveWeekScore(int32_t week, int32_t score, int32_t diff) {
 
 int32_t Highscore::getScore(const std::string& song, int32_t diff) {
   const std::string key = formatSong(song, diff);
-  if (!songScores.count(key)) setScore(key, 0);
+  if (!songScores.count(key)) storeScore(key, 0, false);
   auto it = songScores.find(key);
   return it == songScores.end() ? 0 : it->second;
 }
 
 std::string Highscore::getCombo(const std::string& song, int32_t diff) {
   const std::string key = formatSong(song, diff);
-  if (!songCombos.count(key)) setCombo(key, "");
+  if (!songCombos.count(key)) storeCombo(key, "", false);
   auto it = songCombos.find(key);
   return it == songCombos.end() ? std::string() : it->second;
 }
@@ -98,17 +98,40 @@ void storeEntry(const char* slotKey, const Map& memory, const std::string& key, 
   SaveSlotData::set(slotKey, kit::Value(std::move(saved)));
 }
 
-// Whether a map that does not hold `key` yet has room for it; a full map
-// says so once a run.
-template <class Map>
-bool roomFor(const Map& memory, const std::string& key, const char* what, bool& reported) {
+// Whether a map that does not hold `key` yet has room for it. A look-up's
+// empty entry only takes room that is free (a full map says so once a run);
+// a player's own result makes room: the entry worth least (a score or combo
+// looked up and never played first, as those hold nothing) gives way, with
+// a line. A slot cannot tell a player's entries from any others (a song of
+// a downloaded list names keys of its own), and its entries say nothing of
+// age, so the one worth least costs the player least.
+template <class Map, class WorthOf>
+bool roomFor(const char* slotKey, Map& memory, const std::string& key, bool evict, WorthOf worthOf, const char* what,
+             bool& reported) {
   if (memory.count(key) || memory.size() < Highscore::MAX_ENTRIES) return true;
-  if (!reported)
-    kit::logWarning(std::string("The ") + what + " already hold " + std::to_string(Highscore::MAX_ENTRIES) +
-                    " entries, as many as are kept; \"" + kit::logQuote(key) + "\" and later new entries are not");
-  reported = true;
-  return false;
+  if (!evict) {
+    if (!reported)
+      kit::logWarning(std::string("The ") + what + " already hold " + std::to_string(Highscore::MAX_ENTRIES) +
+                      " entries, as many as are kept; \"" + kit::logQuote(key) +
+                      "\" and later entries of songs not played yet are not");
+    reported = true;
+    return false;
+  }
+  // The first of the least worth in name order, so that the same slot gives
+  // way the same way.
+  auto least = memory.begin();
+  for (auto it = memory.begin(); it != memory.end(); ++it)
+    if (worthOf(it->second) < worthOf(least->second)) least = it;
+  kit::logWarning(std::string("The ") + what + " hold " + std::to_string(Highscore::MAX_ENTRIES) +
+                  " entries, as many as are kept: \"" + kit::logQuote(key) + "\" takes the place of \"" +
+                  kit::logQuote(least->first) + "\", the entry worth least");
+  if (auto stored = SaveSlotData::get(slotKey).asMap()) stored->erase(least->first);
+  memory.erase(least);
+  return true;
 }
+
+int64_t scoreWorth(int32_t score) { return score; }
+int64_t comboWorth(const std::string& combo) { return Highscore::getComboInt(combo); }
 
 bool scoresFullReported = false;
 bool combosFullReported = false;
@@ -140,15 +163,19 @@ void loadMap(const char* slotKey, const char* what, Map& memory, Convert convert
 
 }  // namespace
 
-void Highscore::setScore(const std::string& key, int32_t score) {
-  if (!roomFor(songScores, key, "high scores", scoresFullReported)) return;
+void Highscore::setScore(const std::string& key, int32_t score) { storeScore(key, score, true); }
+
+void Highscore::setCombo(const std::string& key, const std::string& combo) { storeCombo(key, combo, true); }
+
+void Highscore::storeScore(const std::string& key, int32_t score, bool result) {
+  if (!roomFor("songScores", songScores, key, result, scoreWorth, "high scores", scoresFullReported)) return;
   songScores[key] = score;
   storeEntry("songScores", songScores, key, score);
   writeSlot("high scores");
 }
 
-void Highscore::setCombo(const std::string& key, const std::string& combo) {
-  if (!roomFor(songCombos, key, "best combos", combosFullReported)) return;
+void Highscore::storeCombo(const std::string& key, const std::string& combo, bool result) {
+  if (!roomFor("songCombos", songCombos, key, result, comboWorth, "best combos", combosFullReported)) return;
   songCombos[key] = combo;
   storeEntry("songCombos", songCombos, key, combo);
   writeSlot("best combos");

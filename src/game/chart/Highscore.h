@@ -20,7 +20,9 @@ class Highscore {
   // with four difficulties each and the week totals they make a few hundred
   // keys; the bound leaves room for every song the game can name and keeps a
   // damaged or swollen slot from filling memory and every later save. A
-  // slot with more keeps its first entries (in name order).
+  // slot with more keeps its first entries (in name order). A player's new
+  // result in a full map takes the place of the entry worth least (the
+  // lowest score, the lowest combo), never of nothing.
   static constexpr size_t MAX_ENTRIES = 4096;
   // The longest key kept: a song's name with its difficulty stays far below.
   static constexpr size_t MAX_KEY_BYTES = 200;
@@ -44,12 +46,19 @@ class Highscore {
   // "MFC" 4, "GFC" 3, "FC" 2, "SDCB" 1, anything else 0.
   static int32_t getComboInt(const std::string& combo);
 
+  // A player's result: stored, in a full map over the entry worth least.
   static void setScore(const std::string& key, int32_t score);
   static void setCombo(const std::string& key, const std::string& combo);
 
   // Takes the maps from the save slot when it holds them, within the
   // bounds above (a map past them is cut down in the slot too, with a line).
   static void load();
+
+ private:
+  // `result`: a player's own (which makes room), else a look-up's empty
+  // entry (which takes only free room).
+  static void storeScore(const std::string& key, int32_t score, bool result);
+  static void storeCombo(const std::string& key, const std::string& combo, bool result);
 };
 
 }  // namespace game

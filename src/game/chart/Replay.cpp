@@ -12,6 +12,7 @@
 #include "platform/core/Log.h"
 #include "platform/storage/AtomicFile.h"
 #include "platform/storage/FileName.h"
+#include "platform/storage/RegularFile.h"
 #include "platform/storage/SharedObject.h"
 
 namespace game {
@@ -169,6 +170,23 @@ bool Replay::LoadFromJSON() {
   }
   replay = std::move(*record);
   return true;
+}
+
+std::optional<ReplayData::Header> Replay::LoadHeader(const std::string& fileName) {
+  std::optional<std::filesystem::path> source = file(fileName);
+  if (!source) return std::nullopt;
+  kit::RegularFile::Result result;
+  uint64_t size = 0;
+  std::FILE* stream = kit::RegularFile::openStream(*source, result, &size);
+  std::string error = result.error;
+  if (stream && size > MAX_FILE_BYTES) error = kit::RegularFile::overBound(MAX_FILE_BYTES);
+  std::optional<ReplayData::Header> header;
+  if (stream && error.empty()) header = ReplayData::headerFrom(stream, &error);
+  if (stream) std::fclose(stream);
+  if (!header)
+    kit::logWarning("The replay " + kit::logQuote(fileName) + " could not be read: " +
+                    (error.empty() ? "no such file" : error));
+  return header;
 }
 
 std::shared_ptr<Replay> Replay::LoadReplay(const std::string& fileName) {

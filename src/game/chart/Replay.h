@@ -48,6 +48,9 @@ class Replay {
   bool LoadFromJSON();
   // A replay read from its file; null (logged) when it cannot be read.
   static std::shared_ptr<Replay> LoadReplay(const std::string& fileName);
+  // The header of a replay's file (what the replay menu shows), read
+  // without the rest of the file; nothing (logged) when it cannot be read.
+  static std::optional<ReplayData::Header> LoadHeader(const std::string& fileName);
 
   // The replay folder: the asset tree's (Paths::replays) unless another
   // folder was set.

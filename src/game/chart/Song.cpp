@@ -21,11 +21,17 @@ namespace {
 
 bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-std::string trim(const std::string& s) {
+std::string_view trim(std::string_view s) {
   size_t b = 0, e = s.size();
   while (b < e && isSpace(s[b])) ++b;
   while (e > b && isSpace(s[e - 1])) --e;
   return s.substr(b, e - b);
+}
+
+// The text up to its last "}", without a copy: a chart's text is read once.
+std::string_view upToLastBrace(std::string_view text) {
+  size_t brace = text.rfind('}');
+  return brace == std::string_view::npos ? std::string_view() : text.substr(0, brace + 1);
 }
 
 std::string lowerCase(std::string s) {
@@ -69,8 +75,10 @@ std::optional<std::string> problemOf(const chartlimits::Range& range, const kit:
   return outside(range, where, v);
 }
 
+constexpr const char* kChartHolds = "a chart may hold";
+
 std::string countProblem(const char* what, size_t count, size_t limit) {
-  return std::to_string(count) + " " + what + ", more than the " + std::to_string(limit) + " a chart may hold";
+  return std::to_string(count) + " " + what + ", more than the " + std::to_string(limit) + " " + kChartHolds;
 }
 
 // The song-wide numbers: the first that is out of range.
@@ -155,10 +163,7 @@ SongData Song::checkNumbers(SongData song, const std::string& source, std::strin
   return song;
 }
 
-std::string Song::cutAfterLastBrace(const std::string& text) {
-  size_t brace = text.rfind('}');
-  return brace == std::string::npos ? std::string() : text.substr(0, brace + 1);
-}
+std::string Song::cutAfterLastBrace(const std::string& text) { return std::string(upToLastBrace(text)); }
 
 SongData Song::loadFromJson(const std::string& jsonInput, const std::string& folder, std::string* error) {
   const std::string folderName = Paths::songFolder(folder);
@@ -178,7 +183,7 @@ SongData Song::loadFromJson(const std::string& jsonInput, const std::string& fol
                   error);
   SongData song;
   try {
-    song = checkNumbers(parseJSONshit(cutAfterLastBrace(trim(*text))), id, error);
+    song = checkNumbers(parseJSONshit(upToLastBrace(trim(*text))), id, error);
   } catch (const ChartError& e) {
     return failed(id, e.what(), error);
   }
@@ -193,18 +198,24 @@ SongData Song::loadFromJson(const std::string& jsonInput, const std::string& fol
 
 SongData Song::loadFromJsonRAW(const std::string& rawJson, std::string* error, const std::string& source) {
   try {
-    return checkNumbers(parseJSONshit(cutAfterLastBrace(rawJson)), source, error);
+    return checkNumbers(parseJSONshit(upToLastBrace(rawJson)), source, error);
   } catch (const ChartError& e) {
     return failed(source, e.what(), error);
   }
 }
 
-SongData Song::parseJSONshit(const std::string& rawJson) {
+SongData Song::parseJSONshit(std::string_view rawJson) {
   // Charts nest a few levels; a text nested thousands deep is damage, and
   // turning it into a record would run out of stack.
   constexpr int kMaxDepth = 64;
   kit::JsonOptions options;
   options.maxDepth = kMaxDepth;
+  // The counts are checked again on the record (checkNumbers); here they
+  // stop a swollen file while it is read, before it takes its memory.
+  options.maxValues = chartlimits::kMaxChartValues;
+  options.counts = {{"notes", chartlimits::kMaxSections, "sections", kChartHolds},
+                    {"sectionNotes", chartlimits::kMaxNotes, "notes", kChartHolds},
+                    {"eventObjects", chartlimits::kMaxEvents, "events", kChartHolds}};
   std::string error;
   std::optional<kit::Value> doc = kit::Value::parseJson(rawJson, &error, options);
   if (!doc) throw ChartError(error);

@@ -4,6 +4,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "game/chart/SongData.h"
 #include "platform/assets/Input.h"
@@ -39,7 +40,7 @@ class Song {
                                   const std::string& source = "text");
   // The common last step of both: parses the text and takes its "song"
   // record. Throws ChartError when the text is not JSON or holds no record.
-  static SongData parseJSONshit(const std::string& rawJson);
+  static SongData parseJSONshit(std::string_view rawJson);
 
   // Holds every number of a record read from `source` to the chart limits
   // (ChartLimits.h). A song-wide number outside them (the tempo, the scroll

@@ -400,18 +400,21 @@ void ChartingState::loadJson(const std::string&) {
   reopen();
 }
 
-void ChartingState::loadAutosave() {
+SongData ChartingState::readAutosave() {
   const kit::Value text = SaveSlotData::get("autosave");
   if (!text.isString()) {
     kit::logWarning("there is no autosaved chart to load");
-    return;
+    return {};
   }
-  try {
-    PlayState::SONG = Song::parseJSONshit(text.asString());
-  } catch (const ChartError& e) {
-    kit::logWarning("the autosaved chart cannot be read: " + kit::logQuote(e.what()));
-    return;
-  }
+  // The slot is a file like any other: its chart may be one shared or
+  // edited by hand.
+  return Song::loadFromJsonRAW(text.stringRef(), nullptr, "the editor's autosave");
+}
+
+void ChartingState::loadAutosave() {
+  SongData chart = readAutosave();
+  if (!chart) return;  // said why; the editor goes on with its chart
+  PlayState::SONG = chart;
   reopen();
 }
 

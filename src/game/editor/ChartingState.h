@@ -200,6 +200,11 @@ class ChartingState : public MusicBeatState {
   void loadSong(const std::string& daSong);
   void loadJson(const std::string& song);
   void loadAutosave();
+  // The chart the save slot's autosave holds, read through the checks of a
+  // chart file (counts while it is read, then every number): a null record
+  // and one logged line when there is none or it is refused. The autosave
+  // stays in the slot either way.
+  static SongData readAutosave();
   void autosaveSong();
   void saveLevel();
   void onSaveComplete();

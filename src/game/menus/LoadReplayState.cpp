@@ -80,6 +80,7 @@ void refuseReplay(const std::string& title, const std::string& message) {
 }
 
 constexpr const char* kNoChart = "Failed to load the song! Does the JSON exist?";
+constexpr const char* kUnreadable = "This replay cannot be read! The log says why.";
 
 }  // namespace
 
@@ -128,9 +129,18 @@ int LoadReplayState::getWeekNumbFromSong(const std::string& songName) const {
   return week;
 }
 
-std::shared_ptr<Replay> LoadReplayState::load(const std::string& name) {
-  if (auto rep = name.empty() ? nullptr : Replay::LoadReplay(name)) return rep;
-  return std::make_shared<Replay>(name);
+namespace {
+
+// What a new record holds: the menu shows it for a file it cannot read.
+ReplayData::Header freshHeader() {
+  const ReplayData fresh = Replay("").replay;
+  return {fresh.timestamp, fresh.replayGameVer, fresh.songName, fresh.songDiff};
+}
+
+}  // namespace
+
+ReplayData::Header LoadReplayState::headerOf(const std::string& name) {
+  return Replay::LoadHeader(name).value_or(freshHeader());
 }
 
 void LoadReplayState::create() {
@@ -151,11 +161,13 @@ void LoadReplayState::create() {
   addWeek({"Cocoa", "Eggnog", "Winter-Horrorland"}, 5, {"parents-christmas", "parents-christmas", "monster-christmas"});
   addWeek({"Kovrin", "Roses", "Thorns"}, 6, {"kovrin", "kovrin", "spirit"});
 
+  // Each file's header once; the whole replay only when it is played.
   actualNames.clear();
+  headers.clear();
   for (auto& name : controlsStrings) {
     actualNames.push_back(name);
-    const auto rep = load(name);
-    name = rowStem(name) + " " + overlay::difficultyLabel(rep->replay.songDiff);
+    headers.push_back(headerOf(name));
+    name = rowStem(name) + " " + overlay::difficultyLabel(headers.back().songDiff);
   }
   if (controlsStrings.empty()) controlsStrings.push_back(kNoReplays);
 
@@ -193,8 +205,10 @@ void LoadReplayState::changeSelection(int change) {
   if (curSelected < 0) curSelected = count - 1;
   if (curSelected >= count) curSelected = 0;
 
-  const auto rep = load(curSelected < static_cast<int>(actualNames.size()) ? actualNames[curSelected] : "");
-  const auto& r = rep->replay;
+  const ReplayData::Header none = freshHeader();
+  const ReplayData::Header& r = curSelected >= 0 && curSelected < static_cast<int>(headers.size())
+                                    ? headers[static_cast<size_t>(curSelected)]
+                                    : none;
   poggerDetails->set_text("Replay Details - \nDate Created: " + r.timestamp + "\nSong: " + r.songName +
                           "\nReplay Version: " + r.replayGameVer + " (" +
                           (r.replayGameVer == Replay::version ? "Latest" : "OUTDATED not useable!") + ")\n");
@@ -215,7 +229,9 @@ void LoadReplayState::update(double elapsed) {
 }
 
 void LoadReplayState::startSelected() {
-  PlayState::rep = load(actualNames[curSelected]);
+  PlayState::rep = Replay::LoadReplay(actualNames[curSelected]);
+  // The reader has said why in the log.
+  if (!PlayState::rep) return refuseReplay("Replays", kUnreadable);
   PlayState::loadRep = true;
   const ReplayData& r = PlayState::rep->replay;
   if (r.replayGameVer != Replay::version) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "game/chart/ReplayData.h"
 #include "game/chart/SongMetadata.h"
 #include "game/menus/Alphabet.h"
 #include "game/shell/MusicBeatState.h"
@@ -29,6 +30,7 @@ class LoadReplayState : public MusicBeatState {
   std::vector<SongMetadata> songs;
   std::vector<std::string> controlsStrings;
   std::vector<std::string> actualNames;
+  std::vector<ReplayData::Header> headers;  // one per actual name
   std::shared_ptr<pxe::PxTypedGroup<Alphabet>> grpControls;
   std::shared_ptr<pxe::PxText> versionShit;
   std::shared_ptr<pxe::PxText> poggerDetails;
@@ -51,8 +53,8 @@ class LoadReplayState : public MusicBeatState {
   int getWeekNumbFromSong(const std::string& songName) const;
 
  private:
-  // The replay of a listed name; the default record when it cannot be read.
-  static std::shared_ptr<Replay> load(const std::string& name);
+  // The header of a listed name; a new record's when it cannot be read.
+  static ReplayData::Header headerOf(const std::string& name);
   void startSelected();
 };
 

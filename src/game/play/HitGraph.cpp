@@ -1,6 +1,8 @@
 #include "game/play/HitGraph.h"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "game/chart/Conductor.h"
 #include "game/chart/Replay.h"
@@ -52,8 +54,11 @@ uint32_t judgeColor(const std::string& judge) {
 }  // namespace
 
 int HitGraph::safeZone() {
+  // Held to the options' range here too: a record made in code is not read
+  // through the replay reader's ranges.
   const int frames = PlayState::rep ? PlayState::rep->replay.sf : Conductor::safeFrames;
-  return static_cast<int>(std::floor(frames / 60.0 * 1000));
+  const double held = std::clamp(static_cast<double>(frames), replaylimits::kSafeFrames.low, replaylimits::kSafeFrames.high);
+  return static_cast<int>(std::floor(held / 60.0 * 1000));
 }
 
 std::optional<double> HitGraph::musicLength() {
@@ -144,18 +149,30 @@ void HitGraph::drawGraph() {
 
   // Dots need the song's length; without music only the bands are drawn.
   const auto length = musicLength();
+  // The bands' width places every dot: measured once, as each measure walks
+  // all that is drawn (a dot past the song's end moves no other dot).
+  const double width = length ? displayWidth() : 0;
+  // A time that is no number (a record made in code) places no dot.
+  auto across = [&](double time) -> std::optional<double> {
+    const double x = width * (time / *length);
+    if (!std::isfinite(x)) return std::nullopt;
+    return x;
+  };
   if (showInput && length && PlayState::rep) {
     for (const auto& press : PlayState::rep->replay.ana.anaArray) {
+      const auto x = across(press.hitTime);
+      if (!x || press.hitTime < 0) continue;
       g.beginFill(press.hit ? 0xFFFF00 : 0xC2B280, 1);
-      if (press.hitTime >= 0)
-        g.drawRect(displayWidth() * (press.hitTime / *length) + _axis->x + 1, valueY(press.key * 25), 2, 2);
+      g.drawRect(*x + _axis->x + 1, valueY(press.key * 25.0), 2, 2);
       g.endFill();
     }
   }
   if (length) {
     for (const auto& entry : history) {
+      const auto x = across(entry.time);
+      if (!x || !std::isfinite(entry.diff)) continue;
       g.beginFill(judgeColor(entry.judge), 1);
-      g.drawRect(displayWidth() * (entry.time / *length), valueY(entry.diff), 4, 4);
+      g.drawRect(*x, valueY(entry.diff), 4, 4);
       g.endFill();
     }
   }

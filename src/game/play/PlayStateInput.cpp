@@ -123,7 +123,7 @@ void PlayState::handleInput(const kit::KeyboardEvent& evt) {
       goodNoteHit(hit);
     }
   }
-  replayAna.anaArray.push_back(std::move(entry));
+  if (replayAna.anaArray.size() < replaylimits::kMaxPresses) replayAna.anaArray.push_back(std::move(entry));
 }
 
 void PlayState::releaseInput(const kit::KeyboardEvent& evt) {
@@ -220,7 +220,8 @@ void PlayState::pressGamepadLanes(const std::array<bool, 4>& pressed) {
     }
   }
   if (!loadRep)
-    for (auto& e : entries) replayAna.anaArray.push_back(std::move(e));
+    for (auto& e : entries)
+      if (replayAna.anaArray.size() < replaylimits::kMaxPresses) replayAna.anaArray.push_back(std::move(e));
 }
 
 void PlayState::botPlayNote(const std::shared_ptr<Note>& note) {

@@ -76,7 +76,7 @@ void PlayState::goodNoteHit(const std::shared_ptr<Note>& note, bool resetMashVio
   if (luaModchart)
     luaModchart->executeState("playerOneSing", {kit::Value(note->noteData), kit::Value(Conductor::songPosition)});
 
-  if (!loadRep && note->mustPress) {
+  if (!loadRep && note->mustPress && saveNotes.size() < replaylimits::kMaxJudged) {
     saveNotes.push_back({note->strumTime, tap ? note->sustainLength : -1.0, static_cast<double>(note->noteData), noteDiff});
     saveJudge.push_back(note->rating);
   }
@@ -101,7 +101,9 @@ void PlayState::noteMiss(int32_t direction, const std::shared_ptr<Note>& daNote)
   combo = 0;
   misses++;
 
-  if (!loadRep) {
+  // A replay holds what its reader takes: past the count the song goes on
+  // unrecorded.
+  if (!loadRep && saveNotes.size() < replaylimits::kMaxJudged) {
     const double safe = std::floor(replaySafeFrames() / 60.0 * 1000);
     saveNotes.push_back({daNote ? daNote->strumTime : Conductor::songPosition, 0, static_cast<double>(direction), -safe});
     saveJudge.push_back("miss");

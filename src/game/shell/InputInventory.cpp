@@ -4,6 +4,7 @@
 
 #include "game/chart/ChartLimits.h"
 #include "game/chart/Highscore.h"
+#include "game/chart/ReplayData.h"
 #include "game/chart/smTools/SMFile.h"
 #include "game/lua/ScriptBudget.h"
 #include "game/settings/BrelEngineData.h"
@@ -116,12 +117,12 @@ std::vector<InputRow> makeInventory() {
               count("hold pieces the play screen makes (one per step a hold lasts)", double(cl::kMaxHoldPieces),
                     Numbers, " (more are left out, with one line)"),
               nameOf("the song's name (its folder)", nameBytes, " (no `/`, `\\`, `:`, `..` or control character)"),
+              count("values of a chart's text (numbers, texts, lists, records)", double(cl::kMaxChartValues), Numbers),
           },
       .refusal = "a song-wide number out of range refuses the file with one line naming the file, the field and the "
                  "value; a note's leaves out the note (one line for all of them); the song is not played",
       .test = "ChartNumbersTest.EachNumberOfAChartIsHeldToItsRange, InputRangesTest, "
               "SongFileTest.AChartFileOfTheLargestSizeIsReadAndOneByteMoreIsRefused",
-      .today = "the counts are checked once the whole file is parsed (8 M empty sections take 1.9 GB first)",
       .readmeFile = "a chart (`.json`)",
   });
   rows.push_back({
@@ -132,7 +133,6 @@ std::vector<InputRow> makeInventory() {
                        " (the chart's counts and ranges)")},
       .refusal = "the autosave is not loaded, with one line; the editor goes on and the autosave is kept",
       .test = "ChartEditorTest",
-      .today = "read without the chart's checks of numbers and counts",
   });
   rows.push_back({
       .input = "a StepMania file's header",
@@ -357,20 +357,20 @@ std::vector<InputRow> makeInventory() {
       .refusal = "a slot over its bound or not JSON is kept aside whole as `<slot>.json.damaged-<n>` and the slot "
                  "starts empty, with one line; an option out of range reads as its default",
       .test = "SharedObject, OptionRangeTest, HighscoreTest, InputRangesTest",
-      .today = "a full score map refuses the player's own new best",
       .readmeFile = "a save slot",
   });
   rows.push_back({
       .input = "a replay",
       .kind = Input::Replay,
       .sources = "src/game/chart/Replay.cpp src/game/chart/ReplayData.cpp src/game/menus/TitleState.cpp",
-      .values = {count("its entries (`songNotes`, `songJudgements`)", double(cl::kMaxNotes), ReadmeTable::None,
-                       " (the chart's notes)"),
-                 {.what = "its safe frames (`sf`)", .low = 1, .high = 20, .whole = true},
+      .values = {count("its entries (`songNotes`, `songJudgements`)", double(replaylimits::kMaxJudged),
+                       ReadmeTable::None, " (the chart's notes and hold pieces, and the presses)"),
+                 count("its key presses (`anaArray`)", double(replaylimits::kMaxPresses)),
+                 {.what = "its safe frames (`sf`)", .low = replaylimits::kSafeFrames.low,
+                  .high = replaylimits::kSafeFrames.high, .whole = true},
                  nameOf("its song's name", nameBytes)},
       .refusal = "the replay is not played, with one line naming it; the menu goes on",
       .test = "ReplayTest, ReadBounds.*, InputRangesTest",
-      .today = "its counts and numbers are not ranged (a safe-frame count of 2^31 - 1, a key of 2e9)",
       .readmeFile = "a replay",
   });
   rows.push_back({
@@ -379,7 +379,6 @@ std::vector<InputRow> makeInventory() {
       .sources = "src/game/menus/LoadReplayState.cpp",
       .refusal = "a replay that cannot be read is listed and refused when chosen, with one line",
       .test = "LoadReplayTest, StepManiaReplayTest",
-      .today = "every replay is read whole when the menu opens, and the chosen one again on every move",
   });
   rows.push_back({
       .input = "a text list (the free-play song list, week and character lists, ...)",

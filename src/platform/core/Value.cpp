@@ -197,7 +197,7 @@ std::optional<double> taggedFloat(const ValueMap& m) {
 // the limit stops the parse.
 class ValueBuilder : public nlohmann::json_sax<json> {
  public:
-  explicit ValueBuilder(const JsonOptions& options) : options_(options) {}
+  explicit ValueBuilder(const JsonOptions& options) : options_(options), counted_(options.counts.size(), 0) {}
 
   Value result;
   std::string error;
@@ -215,7 +215,7 @@ class ValueBuilder : public nlohmann::json_sax<json> {
   bool number_float(number_float_t d, const string_t&) override { return put(Value(d)); }
   bool string(string_t& s) override { return put(Value(std::move(s))); }
   bool binary(binary_t&) override { return put(Value()); }
-  bool start_object(std::size_t) override { return open(Open{nullptr, std::make_shared<ValueMap>(), {}}); }
+  bool start_object(std::size_t) override { return open(Open{nullptr, std::make_shared<ValueMap>(), {}, nullptr}); }
   bool key(string_t& k) override {
     open_.back().key = std::move(k);
     return true;
@@ -225,14 +225,17 @@ class ValueBuilder : public nlohmann::json_sax<json> {
     open_.pop_back();
     // The whole document stays a map: a slot's values may hold that one key.
     if (options_.tagNonFinite && !open_.empty())
-      if (auto f = taggedFloat(*done.map)) return put(Value(*f));
-    return put(Value(std::move(done.map)));
+      if (auto f = taggedFloat(*done.map)) return place(Value(*f));
+    return place(Value(std::move(done.map)));
   }
-  bool start_array(std::size_t) override { return open(Open{std::make_shared<ValueArray>(), nullptr, {}}); }
+  bool start_array(std::size_t) override {
+    const std::string* key = open_.empty() || !open_.back().map ? nullptr : &open_.back().key;
+    return open(Open{std::make_shared<ValueArray>(), nullptr, {}, countFor(key)});
+  }
   bool end_array() override {
     Open done = std::move(open_.back());
     open_.pop_back();
-    return put(Value(std::move(done.array)));
+    return place(Value(std::move(done.array)));
   }
   bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override {
     error = std::string("not valid JSON (") + e.what() + ")";
@@ -244,9 +247,32 @@ class ValueBuilder : public nlohmann::json_sax<json> {
     std::shared_ptr<ValueArray> array;
     std::shared_ptr<ValueMap> map;
     std::string key;
+    size_t* counted;  // the count this list's elements add to, if any
   };
 
+  // The count of the lists held under `key`, or null when none is kept.
+  size_t* countFor(const std::string* key) {
+    if (!key) return nullptr;
+    for (size_t i = 0; i < options_.counts.size(); ++i)
+      if (options_.counts[i].key == *key) return &counted_[i];
+    return nullptr;
+  }
+  // Whether one more value stays within the counts.
+  bool counts() {
+    if (++values_ > options_.maxValues) {
+      error = "more than " + std::to_string(options_.maxValues) + " values in all";
+      return false;
+    }
+    if (open_.empty() || !open_.back().counted) return true;
+    size_t& n = *open_.back().counted;
+    const JsonOptions::Count& bound = options_.counts[static_cast<size_t>(&n - counted_.data())];
+    if (++n <= bound.most) return true;
+    error = std::to_string(n) + " " + bound.what + ", more than the " + std::to_string(bound.most) + " " +
+            (bound.whose.empty() ? "allowed" : bound.whose);
+    return false;
+  }
   bool open(Open container) {
+    if (!counts()) return false;
     if (static_cast<int>(open_.size()) >= options_.maxDepth) {
       error = "nested more than " + std::to_string(options_.maxDepth) + " levels deep";
       return false;
@@ -254,7 +280,9 @@ class ValueBuilder : public nlohmann::json_sax<json> {
     open_.push_back(std::move(container));
     return true;
   }
-  bool put(Value v) {
+  // A closed list or record was counted when it opened.
+  bool put(Value v) { return counts() && place(std::move(v)); }
+  bool place(Value v) {
     if (open_.empty())
       result = std::move(v);
     else if (open_.back().map)
@@ -272,6 +300,8 @@ class ValueBuilder : public nlohmann::json_sax<json> {
 
   const JsonOptions& options_;
   std::vector<Open> open_;
+  std::vector<size_t> counted_;  // per entry of options_.counts
+  size_t values_ = 0;
 };
 
 json toJson(const Value& v, const JsonOptions& options) {

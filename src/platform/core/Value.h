@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -32,6 +33,22 @@ struct JsonOptions {
   // as the Float, except as the whole document, which stays a map; without
   // it they are written as null.
   bool tagNonFinite = false;
+  // Counts a reader checks while the text is read, so that a file past them
+  // stops the parse where it crosses the bound rather than being built whole
+  // and refused afterwards: a file small on disk can hold millions of tiny
+  // values, each far larger in memory than its text.
+  // Every value of the document (numbers, texts, lists, records, nothing).
+  size_t maxValues = SIZE_MAX;
+  // The elements of the lists held under a key, summed over every list
+  // under that key anywhere in the document ("notes" of every section).
+  // An error says "20001 sections, more than the 20000 a chart may hold".
+  struct Count {
+    std::string key;
+    size_t most;
+    std::string what;   // the elements by name: "sections"
+    std::string whose;  // the bound's holder: "a chart may hold"
+  };
+  std::vector<Count> counts{};
 };
 
 // The dynamic value of by-name access: null, Bool, Int (32-bit), Float

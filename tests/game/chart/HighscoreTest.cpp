@@ -156,27 +156,76 @@ TEST_F(HighscoreTest, LoadKeepsTheMapsWithinTheirBounds) {
   }
 }
 
-// A full map takes no new key (it says so once) but still takes a better
-// score for a key it holds.
-TEST_F(HighscoreTest, AFullMapKeepsItsBound) {
-  kit::ValueMap scores;
-  for (size_t i = 0; i < Highscore::MAX_ENTRIES - 1; ++i) scores["song" + std::to_string(i)] = 1;
+// A full map: a look-up's empty entry takes no room (said once), a player's
+// new result takes the place of the entry worth least (one line each), and a
+// better result for a key it holds needs no room. Scores and combos alike.
+TEST_F(HighscoreTest, AFullMapKeepsThePlayersNewResultOverTheEntryWorthLeast) {
+  kit::ValueMap scores, combos;
+  for (size_t i = 0; i < Highscore::MAX_ENTRIES - 1; ++i) {
+    scores["song" + std::to_string(i)] = 1000;
+    combos["song" + std::to_string(i)] = "FC";
+  }
+  // The entries worth least: a score looked up and never played, a combo
+  // of no rank; the ties after them in name order.
+  scores["song77"] = 0;
+  combos["song78"] = "";
   save().set("songScores", scores);
+  save().set("songCombos", combos);
   Highscore::load();
   Highscore::saveScore("Last", 10, 1);  // the last free place
+  Highscore::saveCombo("Last", "(SDCB) A", 1);
   EXPECT_EQ(Highscore::songScores.size(), Highscore::MAX_ENTRIES);
-  const size_t before = logged().size();
-  Highscore::saveScore("OnePast", 10, 1);
-  EXPECT_EQ(Highscore::getScore("AnotherPast", 1), 0);
-  EXPECT_EQ(Highscore::songScores.size(), Highscore::MAX_ENTRIES);
-  EXPECT_EQ(save().get("songScores").asMap()->size(), Highscore::MAX_ENTRIES);
-  EXPECT_EQ(logged().size() - before, 1u);
-  Highscore::saveScore("song7", 99, 1);
-  EXPECT_EQ(Highscore::getScore("song7", 1), 99);
+  EXPECT_EQ(Highscore::songCombos.size(), Highscore::MAX_ENTRIES);
+
+  size_t before = logged().size();
+  EXPECT_EQ(Highscore::getScore("LookedUp", 1), 0);
+  EXPECT_EQ(Highscore::getCombo("LookedUp", 1), "");
+  EXPECT_EQ(Highscore::getScore("LookedUpAgain", 1), 0);
+  EXPECT_FALSE(Highscore::songScores.count("LookedUp"));
+  EXPECT_EQ(logged().size() - before, 2u) << "one line for each map, once";
+
+  struct Step {
+    const char* song;
+    int32_t score;
+    const char* rank;
+    const char* scoreGives;  // the key whose score gives way
+    const char* comboGives;
+  };
+  const Step steps[] = {
+      {"OnePast", 10, "(FC) A", "song77", "song78"},
+      // Then the lowest left: "Last" (10 and SDCB), before the ties of 1000.
+      {"TwoPast", 5, "(MFC) A", "Last", "Last"},
+      // A result lower than every entry still takes a place.
+      {"ThreePast", -20, "(GFC) A", "TwoPast", "OnePast"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.song);
+    before = logged().size();
+    Highscore::saveScore(step.song, step.score, 1);
+    Highscore::saveCombo(step.song, step.rank, 1);
+    EXPECT_EQ(Highscore::songScores.at(step.song), step.score);
+    EXPECT_FALSE(Highscore::songScores.count(step.scoreGives));
+    EXPECT_FALSE(Highscore::songCombos.count(step.comboGives));
+    EXPECT_EQ(Highscore::songScores.size(), Highscore::MAX_ENTRIES);
+    EXPECT_EQ(Highscore::songCombos.size(), Highscore::MAX_ENTRIES);
+    EXPECT_EQ(save().get("songScores").asMap()->size(), Highscore::MAX_ENTRIES);
+    EXPECT_EQ(save().get("songCombos").asMap()->size(), Highscore::MAX_ENTRIES);
+    ASSERT_EQ(logged().size() - before, 2u);
+    EXPECT_NE(logged()[before].find("\"" + std::string(step.song) + "\" takes the place of \"" + step.scoreGives),
+              std::string::npos)
+        << logged()[before];
+  }
+  before = logged().size();
+  Highscore::saveScore("song7", 1099, 1);
+  EXPECT_EQ(Highscore::getScore("song7", 1), 1099);
+  EXPECT_EQ(logged().size(), before) << "a key the map holds needs no room";
   restart();
-  EXPECT_EQ(Highscore::songScores.at("song7"), 99);
-  EXPECT_EQ(Highscore::songScores.at("Last"), 10);
-  EXPECT_FALSE(Highscore::songScores.count("OnePast"));
+  EXPECT_EQ(Highscore::songScores.at("song7"), 1099);
+  EXPECT_EQ(Highscore::songScores.at("ThreePast"), -20);
+  EXPECT_EQ(Highscore::songCombos.at("ThreePast"), "GFC");
+  EXPECT_FALSE(Highscore::songScores.count("TwoPast"));
+  EXPECT_FALSE(Highscore::songScores.count("song77"));
+  EXPECT_EQ(Highscore::songScores.size(), Highscore::MAX_ENTRIES);
 }
 
 // A new best changes its own entry of the slot's map: the others stay as

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ChartFixture.h"
+#include "game/chart/Replay.h"
 #include "game/chart/ReplayData.h"
 #include "game/chart/Song.h"
 #include "game/chart/TimingStruct.h"
@@ -21,6 +22,7 @@
 #include "game/settings/SaveSlotData.h"
 #include "game/shell/InputInventory.h"
 #include "platform/assets/Assets.h"
+#include "support/TempFolder.h"
 
 // Every number of the inventory of outside inputs walked through its real
 // reader: at each edge of its range, one step past it, and at the numbers
@@ -113,9 +115,18 @@ std::string bpmEntries(size_t count) {
   return all;
 }
 
+// Through the replay loader, from a file of the test's replay folder.
 std::optional<bool> replayTaken(const std::string& member) {
   const std::string text = R"({"songName": "edges", "songDiff": 1, )" + member + "}";
-  return ReplayData::fromText(text).has_value();
+  support::TempFolder folder;
+  const std::filesystem::path previous = Replay::setFolder(folder.path());
+  {
+    std::ofstream out(folder.path() / "edges.brelReplay", std::ios::binary);
+    out << text;
+  }
+  const bool taken = Replay::LoadReplay("edges.brelReplay") != nullptr;
+  Replay::setFolder(previous);
+  return taken;
 }
 
 using Probe = std::function<std::optional<bool>(double)>;
@@ -162,15 +173,14 @@ const std::map<std::string, const char*> kWalkedElsewhere = {
     {"the save slot / score entries", "HighscoreTest"},
     {"the save slot / a score's key", "HighscoreTest"},
     {"a replay / its song's name", "ReplayTest"},
+    {"a replay / its key presses (`anaArray`)", "ReplayTest"},
+    {"a chart / values of a chart's text (numbers, texts, lists, records)", "ValueJson.CountsStopTheTextAtTheirBound"},
 };
 
 // Values whose reader does not range them yet (the row's "today" says so):
 // their edges inside the range are walked, the ones past it are not held
 // until the reader is mended.
-const std::set<std::string> kNotRangedToday = {
-    "a replay / its entries (`songNotes`, `songJudgements`)",
-    "a replay / its safe frames (`sf`)",
-};
+const std::set<std::string> kNotRangedToday = {};
 
 class InputRangesTest : public ChartFixture {
  protected:

@@ -21,6 +21,7 @@
 #include "game/play/Note.h"
 #include "game/play/PlayState.h"
 #include "game/settings/SaveSlotData.h"
+#include "platform/core/Parse.h"
 #include "game/settings/ScreenHarness.h"
 #include "game/shell/Paths.h"
 #include "platform/app/Alert.h"
@@ -434,6 +435,80 @@ TEST_F(ChartEditorTest, AutosaveLoadsBackAndAnEmptySlotChangesNothing) {
   EXPECT_NE(reopened, editor);
   ASSERT_EQ(allNotes().size(), 1u);
   EXPECT_EQ(allNotes()[0].lane(), 3);
+}
+
+// An autosave is read as a chart file is: refused with one line naming it,
+// the editor goes on with its own chart and the slot keeps the autosave.
+TEST_F(ChartEditorTest, AHostileAutosaveIsRefusedAndKeptAndTheEditorGoesOn) {
+  // The chart's own text with its events put in as text: a list of
+  // 100,000 built as values would cost the test more than the read.
+  auto withEvents = [](size_t count, const std::string& tempo, double step = 0) {
+    SongData song = chartWith({});
+    song.set("eventObjects", kit::Value::array());
+    std::string text = song.toChartText(-1);
+    const std::string key = "\"eventObjects\":[]";
+    std::string list;
+    list.reserve(count * 64);
+    for (size_t i = 0; i < count; ++i)
+      list += (i ? "," : "") + std::string(R"({"name":"e","position":)") + kit::numberText(step * double(i)) +
+              R"(,"value":)" + tempo + R"(,"type":"BPM Change"})";
+    text.replace(text.find(key), key.size(), "\"eventObjects\":[" + list + "]");
+    return text;
+  };
+  auto withTempo = [](const std::string& tempo) {
+    std::string text = chartWith({}).toChartText(-1);
+    const std::string key = "\"bpm\":150";
+    text.replace(text.find(key), key.size(), "\"bpm\":" + tempo);
+    return text;
+  };
+  struct Row {
+    const char* what;
+    std::string text;
+    const char* refusal;  // null: loaded
+  };
+  const Row rows[] = {
+      {"100,000 tempo changes at 1e12", withEvents(100000, "1e12"),
+       "5001 events, more than the 5000 a chart may hold"},
+      {"5000 tempo changes at 1e12", withEvents(5000, "1e12"), "tempo 1000000000000 of event 0"},
+      {"a tempo change at the fastest", withEvents(1, "1000"), nullptr},
+      {"a tempo change past the fastest", withEvents(1, "1000.001"), "tempo 1000.001 of event 0"},
+      {"a tempo change at the last beat", withEvents(2, "150", 60000), nullptr},
+      {"a tempo change past the last beat", withEvents(2, "150", 60000.5), "tempo change beat 60000.5 of event 1"},
+      {"the chart's tempo at the slowest", withTempo("20"), nullptr},
+      {"the chart's tempo under the slowest", withTempo("19.99"), "tempo 19.99 is not a number from 20 to 1000"},
+      {"the chart's tempo 0", withTempo("0"), "tempo 0 is not"},
+      {"the chart's tempo negative", withTempo("-150"), "tempo -150 is not"},
+      {"the chart's tempo 1e308", withTempo("1e308"), "tempo 1e+308 is not"},
+      {"the chart's tempo at the int32 top", withTempo("2147483647"), "tempo 2147483647 is not"},
+      {"the chart's tempo past the int32 bottom", withTempo("-2147483649"), "tempo -2147483649 is not"},
+      {"the chart's tempo infinite", withTempo("1e400"), "number overflow"},
+      {"the chart's tempo NaN", withTempo("\"NaN\""), "tempo \"NaN\" is not"},
+      {"no JSON", "{\"song\": ", "not valid JSON"},
+  };
+  // One editor for the rows it refuses (each a second or more to open under
+  // the sanitizers); a row it reads opens it afresh.
+  open(chartWith({}));
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    SaveSlotData::set("autosave", row.text);
+    const size_t before = h.tmp.logged.size();
+    editor->loadAutosave();
+    h.update();
+    EXPECT_EQ(SaveSlotData::get("autosave").stringRef(), row.text) << "the autosave is kept";
+    if (!row.refusal) {
+      EXPECT_NE(pxe::PxG::state(), editor) << "loaded: the editor opens again on it";
+      open(chartWith({}));
+      continue;
+    }
+    ASSERT_EQ(h.tmp.logged.size(), before + 1);
+    EXPECT_NE(h.tmp.logged.back().find("the editor's autosave"), std::string::npos) << h.tmp.logged.back();
+    EXPECT_NE(h.tmp.logged.back().find(row.refusal), std::string::npos) << h.tmp.logged.back();
+    ASSERT_EQ(pxe::PxG::state(), editor) << "refused: the editor stays";
+    // (A key places a note where none is and takes away the one there.)
+    const size_t notes = allNotes().size();
+    h.tap(PxKey::FOUR);
+    EXPECT_NE(allNotes().size(), notes) << "and still edits";
+  }
 }
 
 TEST_F(ChartEditorTest, SectionBackgroundsShareOnePictureWithTheGridOnOrOff) {

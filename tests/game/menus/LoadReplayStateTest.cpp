@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include <stdlib.h>
 #include <sys/inotify.h>
@@ -393,6 +394,64 @@ TEST_F(StepManiaReplayTest, AChartPathOutsideTheSongsFolderIsRefusedAndNothingOu
     EXPECT_EQ(said, std::vector<std::string>{row.line});
     EXPECT_EQ(watch.opened(), std::vector<std::string>{}) << "a file outside the tree was opened";
   }
+}
+
+// The menu reads each replay's header once, when it opens, and nothing as
+// the selection moves; the whole replay only when it is played. A replay
+// whose header reads but whose record is refused is listed, and accepting
+// it says so and leaves no replay behind.
+TEST_F(LoadReplayTest, EachHeaderIsReadOnceAndTheWholeReplayOnlyWhenPlayed) {
+  SKIP_WITHOUT_MIRRORED_TREE();
+  const fs::path folder = root / "assets" / "replays";
+  ReplayData refused = replayOf("calvorne", 2);
+  refused.sf = 2147483647;
+  writeReplay("replay-calvorne-time3000.brelReplay", refused);
+  writeReplay("replay-calvorne-time2000.brelReplay", replayOf("calvorne", 1));
+  writeReplay("replay-calvorne-time1000.brelReplay", replayOf("calvorne", 0));
+  OpenWatch watch(folder);
+  ASSERT_TRUE(watch.watching());
+  auto screen = open();
+  auto opens = [&] {
+    std::map<std::string, int> count;
+    for (const auto& name : watch.opened()) ++count[name];
+    count.erase("");
+    return count;
+  };
+  using Opens = std::map<std::string, int>;
+  // Each opened once (an open shows as one event, its reads as others).
+  const auto first = opens();
+  for (const char* name : {"replay-calvorne-time3000.brelReplay", "replay-calvorne-time2000.brelReplay",
+                           "replay-calvorne-time1000.brelReplay"})
+    EXPECT_GE(first.count(name), 1u) << name;
+  EXPECT_EQ(rows(*screen), (std::vector<std::string>{"replay-calvorne- HARD", "replay-calvorne- NORMAL",
+                                                     "replay-calvorne- EASY"}));
+  for (int key : {PxKey::DOWN, PxKey::DOWN, PxKey::UP, PxKey::UP}) tap(key);
+  EXPECT_EQ(opens(), Opens{}) << "moving reads nothing";
+  EXPECT_NE(screen->poggerDetails->text().find("Song: calvorne"), std::string::npos);
+
+  alerts.clear();
+  const size_t before = slots.loggedLines().size();
+  tap(PxKey::ENTER);
+  EXPECT_EQ(requested(), screen) << "the screen stays";
+  EXPECT_EQ(PlayState::rep, nullptr);
+  EXPECT_FALSE(PlayState::loadRep);
+  ASSERT_EQ(alerts.size(), 1u);
+  EXPECT_EQ(alerts[0].rfind("Replays: This replay cannot be read!", 0), 0u) << alerts[0];
+  const auto lines = slots.loggedLines();
+  // The reader's line, then the alert's.
+  ASSERT_EQ(lines.size(), before + 2) << lines.back();
+  EXPECT_NE(lines[before].find("replay-calvorne-time3000.brelReplay"), std::string::npos) << lines[before];
+  EXPECT_NE(lines[before].find("safe frames 2147483647 is not a whole number from 1 to 20"), std::string::npos)
+      << lines[before];
+  EXPECT_GE(opens().count("replay-calvorne-time3000.brelReplay"), 1u) << "read whole to be played";
+
+  tap(PxKey::DOWN);
+  EXPECT_EQ(opens(), Opens{});
+  tap(PxKey::ENTER);
+  EXPECT_TRUE(std::dynamic_pointer_cast<PlayState>(requested()));
+  ASSERT_TRUE(PlayState::rep);
+  EXPECT_EQ(PlayState::rep->replay.songDiff, 1);
+  harness->game->_requestedState = std::make_shared<pxe::PxState>();
 }
 
 TEST_F(LoadReplayTest, BackLeadsToTheOptions) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <variant>
 
 #include "PlayFixture.h"
@@ -159,6 +161,60 @@ TEST_F(HitGraphTest, KeyPressesAppearOnlyWhenAsked) {
   EXPECT_EQ(drawn[8].w, 2);
   EXPECT_EQ(drawn[9].color, 0xC2B280u);
   EXPECT_DOUBLE_EQ(drawn[9].y, shown.valueY(75));
+}
+
+// A record made in code is not read through the replay reader's ranges:
+// the graph holds its own arithmetic in range whatever the record holds.
+TEST_F(HitGraphTest, NoValueOfARecordInvertsTheGraphOrOverflows) {
+  oneSecondOfMusic();
+  setSetting("inputShow", true);
+  const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+  struct Row {
+    int32_t sf;
+    double maxValue;  // the safe frames held to 1-20: 16 ms to 333 ms
+  };
+  for (const Row row : {Row{1, 16 + 95}, Row{0, 16 + 95}, Row{-2147483647 - 1, 16 + 95}, Row{20, 333 + 95},
+                        Row{21, 333 + 95}, Row{2147483647, 333 + 95}}) {
+    SCOPED_TRACE(row.sf);
+    PlayState::rep->replay.sf = row.sf;
+    auto& presses = PlayState::rep->replay.ana.anaArray;
+    presses = {Ana(500, {}, true, "sick", 2000000000), Ana(500, {}, true, "sick", -2147483647 - 1),
+               Ana(nan, {}, true, "sick", 1), Ana(inf, {}, true, "sick", 1), Ana(1e308, {}, true, "sick", 1)};
+    HitGraph graph(0, 0, 495, 240);
+    EXPECT_EQ(graph.maxValue, row.maxValue);
+    EXPECT_EQ(graph.minValue, -row.maxValue);
+    for (double bad : {nan, inf, -inf}) {
+      graph.addToHistory(bad, "sick", 500);
+      graph.addToHistory(0, "sick", bad);
+    }
+    graph.addToHistory(0, "sick", 1e308);
+    graph.update();
+    // Two presses of huge keys and one of 1e308 ms; of the history only
+    // the one at 1e308 ms: what is no number places no dot.
+    auto drawn = rectangles(graph.graphics());
+    ASSERT_EQ(drawn.size(), 8u + 3 + 1);
+    for (const auto& d : drawn) {
+      EXPECT_TRUE(std::isfinite(d.x));
+      EXPECT_TRUE(std::isfinite(d.y));
+    }
+  }
+}
+
+// A replay at every count the reader takes: each entry and press is a dot,
+// all placed across the same width.
+TEST_F(HitGraphTest, EveryEntryOfAReplayAtTheCountsIsDrawn) {
+  oneSecondOfMusic();
+  setSetting("inputShow", true);
+  auto& presses = PlayState::rep->replay.ana.anaArray;
+  presses.assign(replaylimits::kMaxPresses, Ana(999, {}, true, "sick", 3));
+  HitGraph graph(0, 0, 495, 240);
+  graph.addToHistory(0, "sick", 0);
+  for (size_t i = 1; i < replaylimits::kMaxJudged; ++i) graph.addToHistory(10, "sick", 1000);
+  graph.update();
+  auto drawn = rectangles(graph.graphics());
+  ASSERT_EQ(drawn.size(), 8u + replaylimits::kMaxPresses + replaylimits::kMaxJudged);
+  EXPECT_EQ(drawn[8].x, drawn[8 + replaylimits::kMaxPresses - 1].x);
+  EXPECT_EQ(drawn[8 + replaylimits::kMaxPresses + 1].x, drawn.back().x);
 }
 
 }  // namespace

@@ -210,6 +210,32 @@ TEST_F(PlayFlowTest, AnEmptyLanePressCostsOnlyAfterTheStartWithGhostTappingOff) 
 
 // The system repeats the key-down of a held key; only the first one is a
 // press, until the key comes up.
+// The play screen records no more presses and judged entries than a replay
+// may hold: the press at each count is kept, the one past it is not, and
+// the song goes on.
+TEST_F(PlayFlowTest, WhatIsRecordedStopsAtWhatAReplayHolds) {
+  setSetting("ghost", false);
+  auto s = play({{3000, 0}});
+  runTo(500);
+  s->songStarted = true;
+  s->startingSong = false;
+  s->replayAna.anaArray.resize(replaylimits::kMaxPresses - 1);
+  s->saveNotes.resize(replaylimits::kMaxJudged - 1, {0, 0, 0, 0});
+  s->saveJudge.resize(replaylimits::kMaxJudged - 1, "miss");
+  for (int press = 0; press < 2; ++press) {
+    SCOPED_TRACE(press);
+    const int missesBefore = PlayState::misses;
+    keyDown(kLaneKeys[2]);
+    keyUp(kLaneKeys[2]);
+    EXPECT_EQ(PlayState::misses, missesBefore + 1) << "judged as ever";
+    EXPECT_EQ(s->replayAna.anaArray.size(), replaylimits::kMaxPresses);
+    EXPECT_EQ(s->saveNotes.size(), replaylimits::kMaxJudged);
+  }
+  EXPECT_EQ(s->replayAna.anaArray.back().key, 2) << "the press at the count is the one kept";
+  EXPECT_EQ(s->saveNotes.back()[2], 2);
+  EXPECT_EQ(s->saveJudge.size(), s->saveNotes.size());
+}
+
 TEST_F(PlayFlowTest, TheSystemsKeyRepeatIsNoNewPress) {
   SKIP_WITHOUT_GENERATED_TREE();
   auto s = play({{1000, 0}, {1080, 0}, {3000, 1}});

@@ -112,6 +112,63 @@ TEST(ValueJson, BrokenOrTooDeepTextIsAnError) {
   EXPECT_TRUE(Value::parseJson("7", nullptr, JsonOptions{0, false}));
 }
 
+// The counts stop the parse where the text crosses them: each at its bound
+// and one past it.
+TEST(ValueJson, CountsStopTheTextAtTheirBound) {
+  JsonOptions options;
+  options.maxValues = 8;
+  options.counts = {{"notes", 2, "sections", "a chart may hold"}, {"hits", 3, "hits", ""}};
+  const struct {
+    const char* text;
+    const char* errorHas;  // null: read
+  } cases[] = {
+      // The values: the record, its list and six numbers are eight.
+      {R"({"x": [1, 2, 3, 4, 5, 6]})", nullptr},
+      {R"({"x": [1, 2, 3, 4, 5, 6, 7]})", "more than 8 values"},
+      {R"({"x": [[[[[[[]]]]]]]})", nullptr},
+      {R"({"x": [[[[[[[{}]]]]]]]})", "more than 8 values"},
+      // A list under a counted key, and the same key's lists summed.
+      {R"({"notes": [{}, {}]})", nullptr},
+      {R"({"notes": [{}, {}, {}]})", "3 sections, more than the 2 a chart may hold"},
+      {R"({"a": {"notes": [1]}, "b": {"notes": [2]}})", nullptr},
+      {R"({"a": {"notes": [1]}, "b": {"notes": [2, 3]}})", "3 sections, more than the 2"},
+      {R"({"hits": [1, 2, 3, 4]})", "4 hits, more than the 3 allowed"},
+      {R"({"hits": [[1, 2]], "notes": []})", nullptr},
+      // Only the elements of the key's own list count, not what they hold,
+      // nor a list of another key or of none.
+      {R"({"hits": [[1, 2, 3, 4]]})", nullptr},
+      {R"([[1, 2], {"other": [1, 2]}])", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string error;
+    const bool read = Value::parseJson(c.text, &error, options).has_value();
+    if (!c.errorHas) {
+      EXPECT_TRUE(read) << error;
+    } else {
+      EXPECT_FALSE(read);
+      EXPECT_NE(error.find(c.errorHas), std::string::npos) << error;
+    }
+  }
+}
+
+// A text of millions of tiny values stops at the bound: what was built up to
+// it is all the parse takes.
+TEST(ValueJson, ACountedTextStopsBeforeItIsBuiltWhole) {
+  std::string text = "{\"notes\": [";
+  for (int i = 0; i < 1000000; ++i) text += "{},";
+  text += "{}]}";
+  JsonOptions options;
+  options.counts = {{"notes", 100, "sections", ""}};
+  std::string error;
+  EXPECT_FALSE(Value::parseJson(text, &error, options));
+  EXPECT_NE(error.find("101 sections, more than the 100"), std::string::npos) << error;
+  // Not read past the bound: a parse error after it is never reached.
+  text.back() = '!';
+  EXPECT_FALSE(Value::parseJson(text, &error, options));
+  EXPECT_NE(error.find("101 sections, more than the 100"), std::string::npos) << error;
+}
+
 TEST(ValueJson, NonFiniteFloatsAreNullOrTagged) {
   const double inf = std::numeric_limits<double>::infinity();
   Value v = Value::map();
