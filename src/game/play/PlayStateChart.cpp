@@ -307,14 +307,17 @@ void PlayState::buildNotes() {
                   std::to_string(chartlimits::kMaxHoldPieces) + " are left out");
 }
 
-std::optional<SectionData> PlayState::getSectionByTime(double ms) const {
-  for (const SectionData& section : SONG.sections()) {
-    const double start = TimingStruct::getTimeFromBeat(TimingStruct::getBeatFromTime(section.startTime()));
-    const double end = TimingStruct::getTimeFromBeat(TimingStruct::getBeatFromTime(section.endTime()));
-    if (ms >= start && ms < end) return section;
+std::optional<SectionData> PlayState::getSectionByTime(double ms) const { return sectionLookup_.at(SONG, ms); }
+
+const TimingLookup& PlayState::timing() const {
+  if (!timingLookup_ || timingLookupAt_ != TimingStruct::changes()) {
+    timingLookup_.emplace();
+    timingLookupAt_ = TimingStruct::changes();
   }
-  return std::nullopt;
+  return *timingLookup_;
 }
+
+std::shared_ptr<TimingStruct> PlayState::segmentAtTime(double ms) const { return timing().atTimestamp(ms); }
 
 void PlayState::recalculateAllSectionTimes() { SONG.updateSectionTimes(); }
 

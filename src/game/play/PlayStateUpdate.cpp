@@ -212,22 +212,24 @@ void PlayState::respawnMeteors() {
 }
 
 void PlayState::applyTempoAndScrollChanges() {
-  if (auto seg = TimingStruct::getTimingAtBeat(curDecimalBeat); seg && seg->bpm != Conductor::bpm) {
+  if (auto seg = timing().atBeat(curDecimalBeat); seg && seg->bpm != Conductor::bpm) {
     Conductor::changeBPM(seg->bpm, false);
     Conductor::crochet = (60 / seg->bpm * 1000) / songMultiplier;
     Conductor::stepCrochet = Conductor::crochet * 0.25;
   }
-  double newScroll = 1;
-  for (const Event& e : SONG.events()) {
-    if (e.type != "Scroll Speed Change" || e.position > curDecimalBeat) continue;
-    bool seen = false;
-    for (const auto& past : pastScrollChanges)
-      if (Event::fromValue(past) == e) seen = true;
-    if (seen) continue;
-    pastScrollChanges.push_back(e.toValue());
-    newScroll = e.value;
+  // Sorted once per event list (a chart given another list starts again
+  // from its first change); each frame passes only what it reaches.
+  if (auto list = SONG.get("eventObjects").asArray();
+      !scrollChangesRead_ || list != scrollChangesOf_ || (list && list->size() != scrollChangesOfSize_)) {
+    scrollChanges = ScrollChanges(SONG.events());
+    scrollChangesOf_ = list;
+    scrollChangesOfSize_ = list ? list->size() : 0;
+    scrollChangesRead_ = true;
   }
-  if (newScroll != 0) PlayStateChangeables::scrollSpeed *= newScroll;
+  // Of several passed in one frame, the one listed last counts; 0 leaves
+  // the speed as it is.
+  if (auto factor = scrollChanges.passTo(curDecimalBeat); factor && *factor != 0)
+    PlayStateChangeables::scrollSpeed *= *factor;
 }
 
 void PlayState::exchangeWithScript(double elapsed) {
@@ -442,21 +444,25 @@ void PlayState::monoDeath() {
 
 // ---- note flow ------------------------------------------------------------
 
+// Every note whose time has come joins play in the same frame, however
+// many: a dense chart or a fast tempo brings several a frame.
 void PlayState::spawnNotes() {
-  if (unspawnNotes.empty() || !unspawnNotes.front() || !notes) return;
-  const auto& note = unspawnNotes.front();
-  if (note->strumTime - Conductor::songPosition >= songMultiplier * 14000) return;
-  notes->add(note);
-  if (note->isParent) holdHeads.push_back(note);
-  if (executeModchart) {
-    note->luaID = currentLuaIndex;
-    const auto& cam = note->isSustainNote ? camSustains : camNotes;
-    if (cam) note->set_cameras(std::make_shared<pxe::PxCameraList>(pxe::PxCameraList{cam}));
-  } else if (camHUD) {
-    note->set_cameras(std::make_shared<pxe::PxCameraList>(pxe::PxCameraList{camHUD}));
+  if (!notes) return;
+  while (!unspawnNotes.empty() && unspawnNotes.front()) {
+    const std::shared_ptr<Note> note = unspawnNotes.front();
+    if (note->strumTime - Conductor::songPosition >= songMultiplier * 14000) return;
+    notes->add(note);
+    if (note->isParent) holdHeads.push_back(note);
+    if (executeModchart) {
+      note->luaID = currentLuaIndex;
+      const auto& cam = note->isSustainNote ? camSustains : camNotes;
+      if (cam) note->set_cameras(std::make_shared<pxe::PxCameraList>(pxe::PxCameraList{cam}));
+    } else if (camHUD) {
+      note->set_cameras(std::make_shared<pxe::PxCameraList>(pxe::PxCameraList{camHUD}));
+    }
+    unspawnNotes.pop_front();
+    currentLuaIndex++;
   }
-  unspawnNotes.erase(unspawnNotes.begin());
-  currentLuaIndex++;
 }
 
 double PlayState::noteScrollDistance(double strumTime) {
