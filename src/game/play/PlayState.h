@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "game/chart/ReplayData.h"
@@ -548,6 +549,11 @@ class PlayState : public MusicBeatState {
   mutable SectionLookup sectionLookup_;
   mutable std::optional<TimingLookup> timingLookup_;
   mutable uint64_t timingLookupAt_ = 0;
+  // The replay's recorded notes by time, for the replay it was made from
+  // (held, so that no other replay takes its address) at the count it had.
+  mutable std::unordered_map<double, int32_t> replayIndex_;
+  mutable std::shared_ptr<Replay> replayIndexOf_;
+  mutable size_t replayIndexSize_ = 0;
   std::shared_ptr<kit::ValueArray> scrollChangesOf_;  // held: no other list takes its address
   size_t scrollChangesOfSize_ = 0;
   bool scrollChangesRead_ = false;
