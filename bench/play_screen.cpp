@@ -187,7 +187,7 @@ BENCHMARK(frameTenThousandNotes)->UseManualTime()->Iterations(7200)->Unit(benchm
 // 5000 events a chart may hold: 2500 scroll speed changes at distinct
 // beats and 2500 tempo changes, listed before the sections' own, so that
 // the tempo segments come out of order.
-std::string chartAtTheLimits(int scale) {
+std::string chartAtTheLimits(int64_t scale) {
   auto part = [scale](size_t count) { return count * static_cast<size_t>(scale) / 8; };
   const size_t half = part(game::chartlimits::kMaxEvents) / 2;
   return game::test::LimitChart{.notes = part(game::chartlimits::kMaxNotes),
@@ -198,7 +198,9 @@ std::string chartAtTheLimits(int scale) {
       .text();
 }
 
-// Bot play of the chart above through its notes: the worst frame's update
+// Bot play of the chart above (an eighth of its counts times the first
+// argument) through its notes, or through as many frames as the second
+// argument says when it is not 0: the worst frame's update
 // (and draw submission) after the screen's set-up (its first update, which
 // builds the notes, counted apart), the tempo segments and the section
 // index made again in the frames after it included.
@@ -210,7 +212,9 @@ void frameAtTheLimits(benchmark::State& state) {
     return;
   }
   const size_t events = song.events().size(), sections = song.sections().size();
-  std::vector<double> samples;
+  // Every frame after the set-up, and those once the music started (the
+  // countdown's first frames make the tempo segments and the indexes).
+  std::vector<double> samples, playing;
   size_t notesAndPieces = 0, judged = 0;
   for (auto _ : state) {
     auto start = Clock::now();
@@ -218,12 +222,17 @@ void frameAtTheLimits(benchmark::State& state) {
     state.counters["setup_ms"] = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     notesAndPieces = screen->unspawnNotes.size() + (screen->notes ? screen->notes->length : 0);
     const double frameMs = 1000.0 / 240;
-    // Until every note has been played, and a second past.
+    // Until every note has been played, and a second past (or the frames
+    // asked for).
+    const int64_t frames = state.range(1);
     while (!screen->endingSong && (!screen->unspawnNotes.empty() || (screen->notes && screen->notes->length > 0) ||
-                                   game::Conductor::songPosition < 1000)) {
+                                   game::Conductor::songPosition < 1000) &&
+           (frames == 0 || static_cast<int64_t>(samples.size()) < frames)) {
+      const bool started = screen->songStarted;
       start = Clock::now();
       g.frameAt(g.realMs + frameMs);
       samples.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+      if (started) playing.push_back(samples.back());
     }
     judged = static_cast<size_t>(game::PlayState::sicks + game::PlayState::goods + game::PlayState::bads +
                                  game::PlayState::shits);
@@ -238,8 +247,20 @@ void frameAtTheLimits(benchmark::State& state) {
   state.counters["p50_us"] = percentile(samples, 0.5);
   state.counters["p99_us"] = percentile(samples, 0.99);
   state.counters["max_us"] = percentile(samples, 1.0);
+  state.counters["playing_p99_us"] = percentile(playing, 0.99);
+  state.counters["playing_max_us"] = percentile(playing, 1.0);
 }
-BENCHMARK(frameAtTheLimits)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// An eighth, a quarter, half and all of each count, through every note;
+// then all of them over the first 10 s of play only.
+BENCHMARK(frameAtTheLimits)
+    ->Args({1, 0})
+    ->Args({2, 0})
+    ->Args({4, 0})
+    ->Args({8, 0})
+    ->Args({8, 2400})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // Judgement error over a 3-minute song at 240 frames per second.
 void judgementError(benchmark::State& state) {
