@@ -216,6 +216,7 @@ void frameAtTheLimits(benchmark::State& state) {
   // countdown's first frames make the tempo segments and the indexes).
   std::vector<double> samples, playing;
   size_t notesAndPieces = 0, judged = 0;
+  double worstUs = 0, worstAtMs = 0;  // and the song position after it
   for (auto _ : state) {
     auto start = Clock::now();
     auto screen = g.open(song, true);
@@ -233,6 +234,10 @@ void frameAtTheLimits(benchmark::State& state) {
       g.frameAt(g.realMs + frameMs);
       samples.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
       if (started) playing.push_back(samples.back());
+      if (samples.back() > worstUs) {
+        worstUs = samples.back();
+        worstAtMs = game::Conductor::songPosition;
+      }
     }
     judged = static_cast<size_t>(game::PlayState::sicks + game::PlayState::goods + game::PlayState::bads +
                                  game::PlayState::shits);
@@ -249,6 +254,7 @@ void frameAtTheLimits(benchmark::State& state) {
   state.counters["max_us"] = percentile(samples, 1.0);
   state.counters["playing_p99_us"] = percentile(playing, 0.99);
   state.counters["playing_max_us"] = percentile(playing, 1.0);
+  state.counters["worst_at_ms"] = worstAtMs;
 }
 
 // An eighth, a quarter, half and all of each count, through every note;

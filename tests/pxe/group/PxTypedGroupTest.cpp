@@ -422,11 +422,19 @@ TEST(Group, LongRunsOfChangesLeaveTheMembersWhereTheWalkPutsThem) {
         g.add(m);
         model.add(m);
         what = "add a known member";
-      } else if (op < 65) {
+      } else if (op < 55) {
         auto m = any();
         g.remove(m);
         model.remove(m, false);
         what = "remove";
+      } else if (op < 65) {
+        // Several slots empty at once: the first of them is filled first.
+        for (int k = 0; k < 4; ++k) {
+          auto m = any();
+          g.remove(m);
+          model.remove(m, false);
+        }
+        what = "remove four";
       } else if (op < 85) {
         auto m = any();
         g.remove(m, true);
