@@ -141,6 +141,10 @@ class PlayState : public MusicBeatState {
   // pixels (positive once its time has passed), at the current song
   // position, scroll speed and playback rate.
   static double noteScrollDistance(double strumTime);
+  // The same at a note speed (noteSpeed: the scroll speed setting, or the
+  // chart's when it is 1, to two decimals).
+  static double noteScrollDistance(double strumTime, double speed);
+  static double noteSpeed();
 
   // ---- the playback rate in one place --------------------------------------
 
@@ -557,6 +561,11 @@ class PlayState : public MusicBeatState {
   std::shared_ptr<kit::ValueArray> scrollChangesOf_;  // held: no other list takes its address
   size_t scrollChangesOfSize_ = 0;
   bool scrollChangesRead_ = false;
+
+  // What the notes of a frame read of the chart and the settings, read once
+  // per frame before they move.
+  double frameNoteSpeed_ = 1;
+  bool framePixelNotes_ = false;
 
   // Note flow: one living note per frame.
   void moveNote(const std::shared_ptr<Note>& note, const std::array<bool, 4>& holdArray);

@@ -108,6 +108,10 @@ void PlayState::update(double elapsed) {
   // chart's events a few updates in, once every set-up step has run.
   if (updateFrame == 4) {
     TimingStruct::rebuildFromEvents(SONG.events());
+    // The lookups of every frame are indexed here, in the countdown, and
+    // not in the first frame of the song that asks for them.
+    timing();
+    sectionLookup_.sections(SONG);
     updateFrame = 5;
   } else if (updateFrame != 5) {
     updateFrame++;
@@ -173,6 +177,9 @@ void PlayState::update(double elapsed) {
   if (generatedMusic && notes) {
     std::array<bool, 4> holdArray{};
     if (auto c = controls()) holdArray = {fires(c->_left), fires(c->_down), fires(c->_up), fires(c->_right)};
+    // What every note of the frame reads of the chart, read once.
+    frameNoteSpeed_ = noteSpeed();
+    framePixelNotes_ = SONG.noteStyle() == "pixel";
     notes->forEachAlive([this, &holdArray](const std::shared_ptr<Note>& note) { moveNote(note, holdArray); });
   }
 
@@ -465,9 +472,14 @@ void PlayState::spawnNotes() {
   }
 }
 
-double PlayState::noteScrollDistance(double strumTime) {
-  double speed = PlayStateChangeables::scrollSpeed == 1 ? SONG.speed() : PlayStateChangeables::scrollSpeed;
-  speed = pxe::PxMath::roundDecimal(speed, 2);
+double PlayState::noteSpeed() {
+  const double speed = PlayStateChangeables::scrollSpeed == 1 ? SONG.speed() : PlayStateChangeables::scrollSpeed;
+  return pxe::PxMath::roundDecimal(speed, 2);
+}
+
+double PlayState::noteScrollDistance(double strumTime) { return noteScrollDistance(strumTime, noteSpeed()); }
+
+double PlayState::noteScrollDistance(double strumTime, double speed) {
   return 0.45 * (Conductor::songPosition - strumTime) / songMultiplier * speed;
 }
 
@@ -493,7 +505,7 @@ void PlayState::moveNote(const std::shared_ptr<Note>& note, const std::array<boo
 
   if (note->isSustainNote) {
     note->set_x(note->x() + note->width() / 2 + 20);
-    if (SONG.noteStyle() == "pixel") note->set_x(note->x() - 11);
+    if (framePixelNotes_) note->set_x(note->x() - 11);
   }
 
   if (note->isSustainNote && note->wasGoodHit && note->strumTime <= Conductor::songPosition) {
@@ -510,7 +522,7 @@ void PlayState::moveNote(const std::shared_ptr<Note>& note, const std::array<boo
 
 void PlayState::placeNote(Note& note, const StaticArrow& receptor, bool held) {
   const bool down = PlayStateChangeables::useDownscroll;
-  const double d = noteScrollDistance(note.strumTime);
+  const double d = noteScrollDistance(note.strumTime, frameNoteSpeed_);
   note.set_y(down ? receptor.y() + d - note.noteYOff : receptor.y() - d + note.noteYOff);
   if (!note.isSustainNote) return;
 
