@@ -26,6 +26,10 @@ class PlayAtTheLimitsTest : public BotPlayTest {
     PlayState::returnState = nullptr;
     BotPlayTest::TearDown();
   }
+  // The engine's longest frame: the thousands of notes in play move as few
+  // times as they can (the sanitizer builds still take minutes over this
+  // test, which runs as a test of its own).
+  static constexpr int kFrameMs = 100;
 };
 
 // A chart at the counts the reader allows (as many notes and hold pieces as
@@ -69,9 +73,10 @@ TEST_F(PlayAtTheLimitsTest, AChartAtTheLimitsPlaysToItsEndWithEveryNoteJudged) {
                                 << (slots.loggedLines().empty() ? "" : slots.loggedLines().back());
     const double speed = PlayStateChangeables::scrollSpeed;
 
-    // The countdown, the chart and a margin of song time, in frames of 100 ms.
+    // The countdown, the chart and a margin of song time.
     const double limitMs = 5000 + 2000 + 15.0 * static_cast<double>(c.notes) + 10000;
-    for (double ms = 0; !std::dynamic_pointer_cast<AfterTheSong>(pxe::PxG::state()) && ms < limitMs; ms += 100) tick(100);
+    for (double ms = 0; !std::dynamic_pointer_cast<AfterTheSong>(pxe::PxG::state()) && ms < limitMs; ms += kFrameMs)
+      tick(kFrameMs);
     ASSERT_TRUE(std::dynamic_pointer_cast<AfterTheSong>(pxe::PxG::state())) << "the song did not end";
     EXPECT_EQ(PlayState::misses, 0);
     EXPECT_EQ(static_cast<size_t>(PlayState::sicks + PlayState::goods + PlayState::bads + PlayState::shits),
