@@ -9,6 +9,9 @@
 //   clock), with key-downs injected between frames at known audio times:
 //   the distribution of judged offset minus true offset, and how far the
 //   song clock strays from the music's position.
+// - Frames at the limits: a chart at every count and range the reader
+//   allows, played by bot through its notes: the worst frame, at an eighth,
+//   a quarter, half and all of each count.
 #include <benchmark/benchmark.h>
 
 #include "HeadlessGame.h"
@@ -22,9 +25,11 @@
 #include <string>
 #include <vector>
 
+#include "game/chart/ChartLimits.h"
 #include "game/chart/Conductor.h"
 #include "game/chart/Replay.h"
 #include "game/chart/Song.h"
+#include "game/chart/TimingStruct.h"
 #include "game/play/Note.h"
 #include "game/play/PlayState.h"
 #include "game/settings/BrelEngineData.h"
@@ -44,6 +49,7 @@
 #include "pxe/system/PxSound.h"
 #include "pxe/system/frontEnds/SoundFrontEnd.h"
 #include "pxe/util/PxSave.h"
+#include "support/LimitChart.h"
 
 namespace {
 
@@ -173,6 +179,94 @@ void frameTenThousandNotes(benchmark::State& state) {
   runFrames(state, [] { return generatedChart(10000, 25, 150); });
 }
 BENCHMARK(frameTenThousandNotes)->UseManualTime()->Iterations(7200)->Unit(benchmark::kMicrosecond);
+
+// A chart at every count the chart reader lets through, times `scale`/8:
+// 10,000 notes one a step (15 ms at its 1000 bpm), every tenth held for 20
+// steps (20,000 hold pieces), 20,000 sections whose tempo alternates
+// between 1000 and 500 bpm (20,000 tempo changes once converted), and the
+// 5000 events a chart may hold: 2500 scroll speed changes at distinct
+// beats and 2500 tempo changes, listed before the sections' own, so that
+// the tempo segments come out of order.
+std::string chartAtTheLimits(int64_t scale) {
+  auto part = [scale](size_t count) { return count * static_cast<size_t>(scale) / 8; };
+  const size_t half = part(game::chartlimits::kMaxEvents) / 2;
+  return game::test::LimitChart{.notes = part(game::chartlimits::kMaxNotes),
+                                .sections = part(game::chartlimits::kMaxSections),
+                                .alternateTempo = true,
+                                .scrolls = half,
+                                .tempoChanges = half - 1}
+      .text();
+}
+
+// Bot play of the chart above (an eighth of its counts times the first
+// argument) through its notes, or through as many frames as the second
+// argument says when it is not 0: the worst frame's update
+// (and draw submission) after the screen's set-up (its first update, which
+// builds the notes, counted apart), the tempo segments and the section
+// index made again in the frames after it included.
+void frameAtTheLimits(benchmark::State& state) {
+  Game g;
+  auto song = game::Song::conversionChecks(game::Song::loadFromJsonRAW(chartAtTheLimits(state.range(0))));
+  if (!song) {
+    state.SkipWithError("the chart at the limits was refused");
+    return;
+  }
+  const size_t events = song.events().size(), sections = song.sections().size();
+  // Every frame after the set-up, and those once the music started (the
+  // countdown's first frames make the tempo segments and the indexes).
+  std::vector<double> samples, playing;
+  size_t notesAndPieces = 0, judged = 0;
+  double worstUs = 0, worstAtMs = 0;  // and the song position after it
+  for (auto _ : state) {
+    auto start = Clock::now();
+    auto screen = g.open(song, true);
+    state.counters["setup_ms"] = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    notesAndPieces = screen->unspawnNotes.size() + (screen->notes ? screen->notes->length : 0);
+    const double frameMs = 1000.0 / 240;
+    // Until every note has been played, and a second past (or the frames
+    // asked for).
+    const int64_t frames = state.range(1);
+    while (!screen->endingSong && (!screen->unspawnNotes.empty() || (screen->notes && screen->notes->length > 0) ||
+                                   game::Conductor::songPosition < 1000) &&
+           (frames == 0 || static_cast<int64_t>(samples.size()) < frames)) {
+      const bool started = screen->songStarted;
+      start = Clock::now();
+      g.frameAt(g.realMs + frameMs);
+      samples.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+      if (started) playing.push_back(samples.back());
+      if (samples.back() > worstUs) {
+        worstUs = samples.back();
+        worstAtMs = game::Conductor::songPosition;
+      }
+    }
+    judged = static_cast<size_t>(game::PlayState::sicks + game::PlayState::goods + game::PlayState::bads +
+                                 game::PlayState::shits);
+    state.counters["misses"] = game::PlayState::misses;
+  }
+  state.counters["frames"] = static_cast<double>(samples.size());
+  state.counters["notes_and_pieces"] = static_cast<double>(notesAndPieces);
+  state.counters["judged"] = static_cast<double>(judged);
+  state.counters["events"] = static_cast<double>(events);
+  state.counters["sections"] = static_cast<double>(sections);
+  state.counters["segments"] = static_cast<double>(game::TimingStruct::AllTimings.size());
+  state.counters["p50_us"] = percentile(samples, 0.5);
+  state.counters["p99_us"] = percentile(samples, 0.99);
+  state.counters["max_us"] = percentile(samples, 1.0);
+  state.counters["playing_p99_us"] = percentile(playing, 0.99);
+  state.counters["playing_max_us"] = percentile(playing, 1.0);
+  state.counters["worst_at_ms"] = worstAtMs;
+}
+
+// An eighth, a quarter, half and all of each count, through every note;
+// then all of them over the first 10 s of play only.
+BENCHMARK(frameAtTheLimits)
+    ->Args({1, 0})
+    ->Args({2, 0})
+    ->Args({4, 0})
+    ->Args({8, 0})
+    ->Args({8, 2400})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // Judgement error over a 3-minute song at 240 frames per second.
 void judgementError(benchmark::State& state) {

@@ -39,7 +39,7 @@ set(test_shards_tools 4)
 # (named by their index in the list), and the shards leave them out: the tool
 # tests that each generate the whole asset tree would otherwise generate it
 # once in every shard.
-set(test_alone_game/play "RealClockSongTest.*")
+set(test_alone_game/play "RealClockSongTest.*" "PlayAtTheLimitsTest.*")
 set(test_alone_game/lua "ScriptedSongTest.EveryHookRunsThroughASongAndTheScriptLeavesWithIt")
 set(test_alone_tools "Generator.*")
 

@@ -106,6 +106,7 @@ void SongData::setEvents(const std::vector<Event>& events) {
 }
 
 bool SongData::updateSectionTimes() {
+  sectionTimeChanges_.fetch_add(1, std::memory_order_relaxed);
   std::vector<SectionData> all = sections();
   const TimingLookup timing;
   for (size_t i = 0; i < all.size(); ++i) {

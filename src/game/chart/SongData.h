@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -131,6 +132,9 @@ class SongData : public ChartRecord {
   // starts, the last never. Stops at the first section whose beat lies in no
   // segment and then answers false.
   bool updateSectionTimes();
+  // Counts the calls of updateSectionTimes, on any chart: an index of the
+  // section times knows from it when to build again.
+  static uint64_t sectionTimeChanges() { return sectionTimeChanges_.load(std::memory_order_relaxed); }
 
   // The whole chart file text: {"song": record}, indented by `indent` blanks
   // (-1: on one line, without blanks). The chart file has a form of its own:
@@ -138,6 +142,10 @@ class SongData : public ChartRecord {
   // values), infinite and NaN numbers as null, control characters escaped,
   // and an event's members in the order name, position, value, type.
   std::string toChartText(int indent = 1) const;
+
+ private:
+  // Charts are converted off the frame thread too.
+  static inline std::atomic<uint64_t> sectionTimeChanges_{0};
 };
 
 }  // namespace game

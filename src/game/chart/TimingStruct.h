@@ -24,6 +24,9 @@ struct TimingStruct {
   TimingStruct(double startBeat, double bpm, double endBeat, double offset);
 
   static std::vector<std::shared_ptr<TimingStruct>> AllTimings;
+  // Counts the changes made through the operations below, so that an index
+  // built over the list knows when to build again.
+  static uint64_t changes() { return changes_; }
 
   static void clearTimings();
   // An end beat of exactly -1 stands for "open-ended"; any other value,
@@ -44,12 +47,41 @@ struct TimingStruct {
   static double getBeatFromTime(double ms);
   // -1000 when no segment holds the beat.
   static double getTimeFromBeat(double beat);
+
+ private:
+  static inline uint64_t changes_ = 0;
+};
+
+// The first of a list of spans of numbers that holds a number, in
+// logarithmic time, however the spans lie (they may overlap, nest or come
+// in any order). Built once for a list that does not change.
+class FirstSpanIndex {
+ public:
+  struct Span {
+    double low, high;
+    bool highIncluded;  // [low, high] or [low, high)
+  };
+  explicit FirstSpanIndex(const std::vector<Span>& spans);
+  // The index in the list of the first span that holds `x`; -1 for none.
+  int64_t first(double x) const;
+
+ private:
+  // The sorted distinct ends cut the number line into slots: each end, and
+  // the open stretch between two ends (and before the first, after the
+  // last). A tree over the slots keeps, at each node, the first span that
+  // covers all of its slots.
+  std::vector<double> ends_;
+  std::vector<int64_t> tree_;
+  size_t slots_ = 0;
+  size_t slotOf(double x) const;
+  void cover(size_t node, size_t from, size_t to, size_t a, size_t b, int64_t span);
 };
 
 // The lookups of TimingStruct over the list as it is when made, for many
-// lookups in a row while the list does not change (a whole chart's notes).
-// Same answers; when the segments follow one another, as every list built
-// from a chart in order does, each takes logarithmic time instead of linear.
+// lookups in a row while the list does not change (a whole chart's notes,
+// each frame of a song). Same answers, each in logarithmic time: a binary
+// search when the segments follow one another, as every list built from a
+// chart in order does, else an index of the segments' spans.
 class TimingLookup {
  public:
   TimingLookup();
@@ -65,6 +97,8 @@ class TimingLookup {
 
  private:
   bool beatsInOrder_ = true, timesInOrder_ = true;
+  // Made only for a list out of order.
+  std::shared_ptr<const FirstSpanIndex> beats_, times_;
 };
 
 }  // namespace game

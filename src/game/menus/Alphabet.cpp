@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "game/shell/Paths.h"
+#include "platform/core/Log.h"
 #include "pxe/PxG.h"
 #include "pxe/math/PxRandom.h"
 #include "pxe/system/PxSound.h"
@@ -21,8 +22,8 @@ KIT_BIND(Alphabet, pxe::PxBaseSpriteGroup, "game.menus.Alphabet") {
 Alphabet::Alphabet(double x, double y, std::string initialText, bool bold, bool typed, bool, double xScale,
                    double yScale)
     : pxe::PxTypedSpriteGroup<AlphaCharacter>(x, y),
-      text(initialText),
-      _finalText(std::move(initialText)),
+      text(shownPart(std::move(initialText))),
+      _finalText(text),
       isBold(bold),
       pastX(x),
       pastY(y),
@@ -37,6 +38,14 @@ Alphabet::Alphabet(double x, double y, std::string initialText, bool bold, bool 
 
 Alphabet::~Alphabet() { stopTyping(); }
 
+std::string Alphabet::shownPart(std::string text) {
+  if (text.size() <= kMaxCharacters) return text;
+  kit::logWarning("A line of menu text of " + std::to_string(text.size()) + " characters shows its first " +
+                  std::to_string(kMaxCharacters) + ": \"" + kit::logQuote(text) + "\"");
+  text.resize(kMaxCharacters);
+  return text;
+}
+
 void Alphabet::destroy() {
   stopTyping();
   pxe::PxTypedSpriteGroup<AlphaCharacter>::destroy();
@@ -48,6 +57,7 @@ void Alphabet::stopTyping() {
 }
 
 void Alphabet::startTypedText() {
+  text = shownPart(std::move(text));
   _finalText = text;
   doSplitWords();
   stopTyping();
@@ -139,7 +149,7 @@ void Alphabet::addText() {
 
 void Alphabet::reType(const std::string& newText, double newXScale, double newYScale) {
   for (const auto& letter : listOAlphabets) remove(letter);
-  _finalText = text = newText;
+  _finalText = text = shownPart(newText);
   lastSprite = nullptr;
   updateHitbox();
   listOAlphabets.clear();

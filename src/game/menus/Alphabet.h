@@ -19,6 +19,13 @@ namespace game {
 // slot its targetY names.
 class Alphabet : public pxe::PxTypedSpriteGroup<AlphaCharacter> {
   KIT_CLASS(Alphabet)
+  // The characters a line shows at most; the rest of a longer text is cut,
+  // with one line in the log. The menus' letters are 30 to 50 pixels wide,
+  // so a screen shows a few dozen of them: a song title, an option or an
+  // intro line from a file past this could never be seen, and each letter
+  // costs a sprite.
+  static constexpr size_t kMaxCharacters = 256;
+
   // `unused` is accepted for callers that pass it; it changes nothing.
   Alphabet(double x = 0, double y = 0, std::string text = "", bool bold = false, bool typed = false,
            bool unused = false, double xScale = 1, double yScale = 1);
@@ -52,6 +59,8 @@ class Alphabet : public pxe::PxTypedSpriteGroup<AlphaCharacter> {
   ~Alphabet() override;
 
  private:
+  // `text` within kMaxCharacters.
+  static std::string shownPart(std::string text);
   // The running typing run: its timer, next character, x position and row.
   struct TypingRun {
     std::shared_ptr<pxe::PxTimer> timer;

@@ -66,19 +66,33 @@ std::string blanksTo(std::string text, char to) {
 // The file name at the end of an asset id.
 std::string leafOf(const std::string& id) { return id.substr(id.rfind('/') + 1); }
 
-// An entry of a folder (an asset id) by name, whatever the case of its
+// The entries of folders (asset ids) by name, whatever the case of their
 // letters: the song list names songs as players write them, the folders are
-// lower case.
-std::optional<std::string> findIgnoringCase(const std::string& folderId, const std::string& name) {
-  const std::string wanted = lower(name);
-  for (const std::string& id : kit::Assets::list(kit::Input::Chart, folderId))
-    if (lower(leafOf(id)) == wanted) return id;
-  return std::nullopt;
-}
+// lower case. Each folder is listed once, however many songs look in it.
+class FolderEntries {
+ public:
+  std::optional<std::string> find(const std::string& folderId, const std::string& name) {
+    auto [at, added] = folders_.try_emplace(folderId);
+    if (added)
+      for (const std::string& id : kit::Assets::list(kit::Input::Chart, folderId)) at->second.try_emplace(lower(leafOf(id)), id);
+    auto entry = at->second.find(lower(name));
+    if (entry == at->second.end()) return std::nullopt;
+    return entry->second;
+  }
+  bool chartExists(const std::string& f, const std::string& suffix) {
+    auto folder = find("assets/data", f);
+    return folder && find(*folder, f + suffix).has_value();
+  }
 
-bool chartExists(const std::string& f, const std::string& suffix) {
-  auto folder = findIgnoringCase("assets/data", f);
-  return folder && findIgnoringCase(*folder, f + suffix).has_value();
+ private:
+  // The first entry of a name in the listing's order stands for it.
+  std::map<std::string, std::map<std::string, std::string>> folders_;
+};
+
+// What is left out once the list is full: one line says where that starts.
+void logListFull(const std::string& from) {
+  kit::logWarning("Free play lists at most " + std::to_string(FreeplayState::kMaxSongs) +
+                  " songs: the songs from " + from + " on are left out");
 }
 
 // Blanks in a StepMania folder's file names become "_", as the files name
@@ -118,11 +132,22 @@ void FreeplayState::loadDiff(int diff, const std::string& format, const std::str
 }
 
 void FreeplayState::buildSongList() {
-  const auto lines = CoolUtil::coolTextFile(Paths::getPath("data/freeplaySonglist.txt", "TEXT", std::nullopt));
+  const std::string listPath = Paths::getPath("data/freeplaySonglist.txt", "TEXT", std::nullopt);
+  const auto lines = CoolUtil::coolTextFile(listPath);
   songData.clear();
   songs.clear();
+  FolderEntries entries;
+  std::map<std::string, std::vector<std::string>> diffsRead;
+  size_t entriesRead = 0;
+  bool listFull = false;
   for (const std::string& line : lines) {
     if (line.empty()) continue;
+    if (entriesRead == kMaxSongs) {
+      logListFull("song " + std::to_string(kMaxSongs + 1) + " of the song list \"" + kit::logQuote(listPath) + "\"");
+      listFull = true;
+      break;
+    }
+    ++entriesRead;
     std::vector<std::string> fields;
     for (size_t start = 0;;) {
       const size_t colon = line.find(':', start);
@@ -141,11 +166,16 @@ void FreeplayState::buildSongList() {
       week = kit::parseInt(fields[2]).value_or(0);
     }
     SongMetadata meta(name, week, character);
+    if (auto known = diffsRead.find(name); known != diffsRead.end()) {
+      meta.diffs = known->second;
+      songs.push_back(meta);
+      continue;
+    }
     const std::string f = folderForm(name);
     std::vector<std::string> found;
-    if (chartExists(f, "-hard.json")) found.push_back("Hard");
-    if (chartExists(f, "-easy.json")) found.push_back("Easy");
-    if (chartExists(f, ".json")) found.push_back("Normal");
+    if (entries.chartExists(f, "-hard.json")) found.push_back("Hard");
+    if (entries.chartExists(f, "-easy.json")) found.push_back("Easy");
+    if (entries.chartExists(f, ".json")) found.push_back("Normal");
     if (found.empty()) {
       kit::alert(kit::logQuote(name) + " Chart", "No difficulties found for chart, skipping.");
       continue;
@@ -157,6 +187,7 @@ void FreeplayState::buildSongList() {
     if (has("Hard")) loadDiff(2, f, name, list);
     meta.diffs = found;
     songData[name] = list;
+    diffsRead[name] = found;
     songs.push_back(meta);
   }
 
@@ -166,6 +197,11 @@ void FreeplayState::buildSongList() {
     for (const std::string& file : kit::Assets::list(kit::Input::StepMania, path)) repairBlanks(path, file);
     for (const std::string& id : kit::Assets::list(kit::Input::StepMania, path)) {
       if (id.size() < 3 || id.substr(id.size() - 3) != ".sm") continue;
+      if (listFull) return;
+      if (songs.size() >= kMaxSongs) {
+        logListFull("the StepMania file \"" + kit::logQuote(id) + "\"");
+        return;
+      }
       auto sm = SMFile::loadFile(id);
       // A refused file has said why (once: one refused before and unchanged
       // since is not read again); it is not listed.

@@ -56,9 +56,16 @@ class FreeplayState : public MusicBeatState {
   void changeSelection(int change = 0);
   void changeDiff(int change = 0);
 
+  // The songs free play lists at most, from the song list and the
+  // StepMania folders together. A real list holds tens; each song listed
+  // costs a row of letters and an icon, and its charts are read. Past the
+  // bound the reading stops, with one line in the log.
+  static constexpr size_t kMaxSongs = 1000;
+
   // Rebuilds `songs` and `songData` from the song list and the StepMania
   // folders (found under the asset root, which stands for the game's
-  // working directory).
+  // working directory). A song the list names again is listed again with
+  // the charts already read for it.
   static void buildSongList();
   static void loadDiff(int diff, const std::string& format, const std::string& name, ChartList& list);
   // The key of a song's results and the name its chart files carry.

@@ -1,15 +1,20 @@
 #pragma once
 
 #include <array>
+#include <deque>
 #include <cstdint>
 #include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "game/chart/ReplayData.h"
+#include "game/chart/ScrollChanges.h"
+#include "game/chart/SectionLookup.h"
+#include "game/chart/TimingStruct.h"
 #include "game/chart/SongData.h"
 #include "game/shell/MusicBeatState.h"
 #include "pxe/group/PxTypedGroup.h"
@@ -136,6 +141,10 @@ class PlayState : public MusicBeatState {
   // pixels (positive once its time has passed), at the current song
   // position, scroll speed and playback rate.
   static double noteScrollDistance(double strumTime);
+  // The same at a note speed (noteSpeed: the scroll speed setting, or the
+  // chart's when it is 1, to two decimals).
+  static double noteScrollDistance(double strumTime, double speed);
+  static double noteSpeed();
 
   // ---- the playback rate in one place --------------------------------------
 
@@ -152,7 +161,9 @@ class PlayState : public MusicBeatState {
   std::string curSong;
   std::shared_ptr<pxe::PxSound> vocals;
   std::shared_ptr<NoteGroup> notes;
-  std::vector<std::shared_ptr<Note>> unspawnNotes;
+  // The notes and hold pieces not in play yet, by time: taken from the
+  // front as they come into play.
+  std::deque<std::shared_ptr<Note>> unspawnNotes;
   // The heads of the holds in play: their pieces ask them whether they were
   // hit and which piece is the last, after the head itself has left play.
   std::vector<std::shared_ptr<Note>> holdHeads;
@@ -181,7 +192,8 @@ class PlayState : public MusicBeatState {
   bool canPause = true;
   bool stopUpdate = false;
   int32_t updateFrame = 0;
-  std::vector<kit::Value> pastScrollChanges;
+  // The chart's scroll speed changes, passed as the song reaches them.
+  ScrollChanges scrollChanges;
   // The song has a Lua script.
   bool executeModchart = false;
   int32_t currentLuaIndex = 0;
@@ -360,6 +372,9 @@ class PlayState : public MusicBeatState {
 
   // Section and replay lookups; PlayStateChart.cpp.
   std::optional<SectionData> getSectionByTime(double ms) const;
+  // The tempo segments as they are now, for lookups in logarithmic time.
+  const TimingLookup& timing() const;
+  std::shared_ptr<TimingStruct> segmentAtTime(double ms) const override;
   void recalculateAllSectionTimes();
   std::optional<std::vector<double>> findByTime(double time) const;
   int32_t findByTimeIndex(double time) const;
@@ -532,6 +547,26 @@ class PlayState : public MusicBeatState {
   // the accept action restarts the song.
   void monoDeath();
 
+  // Every frame looks up its section, its tempo segment and the scroll
+  // changes it passed through these, made again only when the chart's
+  // sections or tempo segments change.
+  mutable SectionLookup sectionLookup_;
+  mutable std::optional<TimingLookup> timingLookup_;
+  mutable uint64_t timingLookupAt_ = 0;
+  // The replay's recorded notes by time, for the replay it was made from
+  // (held, so that no other replay takes its address) at the count it had.
+  mutable std::unordered_map<double, int32_t> replayIndex_;
+  mutable std::shared_ptr<Replay> replayIndexOf_;
+  mutable size_t replayIndexSize_ = 0;
+  std::shared_ptr<kit::ValueArray> scrollChangesOf_;  // held: no other list takes its address
+  size_t scrollChangesOfSize_ = 0;
+  bool scrollChangesRead_ = false;
+
+  // What the notes of a frame read of the chart and the settings, read once
+  // per frame before they move.
+  double frameNoteSpeed_ = 1;
+  bool framePixelNotes_ = false;
+
   // Note flow: one living note per frame.
   void moveNote(const std::shared_ptr<Note>& note, const std::array<bool, 4>& holdArray);
   void placeNote(Note& note, const StaticArrow& receptor, bool held);
@@ -544,6 +579,7 @@ class PlayState : public MusicBeatState {
   void botPlayNote(const std::shared_ptr<Note>& note);
   // Sorted by time, truncated to whole ms as the comparison sees them.
   static void sortByTime(std::vector<std::shared_ptr<Note>>& list);
+  static void sortByTime(std::deque<std::shared_ptr<Note>>& list);
 
   // Judgement pop-ups of one hit.
   void showJudgementPopups(const std::shared_ptr<Note>& daNote, const std::string& daRating, double offset);

@@ -326,14 +326,17 @@ void PlayState::buildNotes() {
                   std::to_string(chartlimits::kMaxHoldPieces) + " are left out");
 }
 
-std::optional<SectionData> PlayState::getSectionByTime(double ms) const {
-  for (const SectionData& section : SONG.sections()) {
-    const double start = TimingStruct::getTimeFromBeat(TimingStruct::getBeatFromTime(section.startTime()));
-    const double end = TimingStruct::getTimeFromBeat(TimingStruct::getBeatFromTime(section.endTime()));
-    if (ms >= start && ms < end) return section;
+std::optional<SectionData> PlayState::getSectionByTime(double ms) const { return sectionLookup_.at(SONG, ms); }
+
+const TimingLookup& PlayState::timing() const {
+  if (!timingLookup_ || timingLookupAt_ != TimingStruct::changes()) {
+    timingLookup_.emplace();
+    timingLookupAt_ = TimingStruct::changes();
   }
-  return std::nullopt;
+  return *timingLookup_;
 }
+
+std::shared_ptr<TimingStruct> PlayState::segmentAtTime(double ms) const { return timing().atTimestamp(ms); }
 
 void PlayState::recalculateAllSectionTimes() { SONG.updateSectionTimes(); }
 
@@ -346,9 +349,19 @@ std::optional<std::vector<double>> PlayState::findByTime(double time) const {
 int32_t PlayState::findByTimeIndex(double time) const {
   if (!rep) return -1;
   const auto& recorded = rep->replay.songNotes;
-  for (size_t i = 0; i < recorded.size(); ++i)
-    if (!recorded[i].empty() && recorded[i][0] == time) return static_cast<int32_t>(i);
-  return -1;
+  // Asked for every note in play each frame while a replay plays back: the
+  // recorded notes are indexed by time once per replay (the first of a time
+  // stands for it; NaN is equal to nothing).
+  if (replayIndexOf_ != rep || replayIndexSize_ != recorded.size()) {
+    replayIndex_.clear();
+    for (size_t i = 0; i < recorded.size(); ++i)
+      if (!recorded[i].empty() && !std::isnan(recorded[i][0]))
+        replayIndex_.try_emplace(recorded[i][0], static_cast<int32_t>(i));
+    replayIndexOf_ = rep;
+    replayIndexSize_ = recorded.size();
+  }
+  auto at = replayIndex_.find(time);
+  return at == replayIndex_.end() ? -1 : at->second;
 }
 
 int PlayState::sortByShit(const std::shared_ptr<Note>& a, const std::shared_ptr<Note>& b) {

@@ -103,7 +103,7 @@ void PlayState::beatHit() {
   if (executeModchart && luaModchart) luaModchart->executeState("beatHit", {kit::Value(curBeat)});
 
   const std::string song = CoolUtil::lowerCase(curSong);
-  const auto sections = SONG ? SONG.sections() : std::vector<SectionData>{};
+  const std::vector<SectionData>& sections = sectionLookup_.sections(SONG);
   const size_t sectionIndex = static_cast<size_t>(std::floor(curStep / 16.0));
   if (curStep >= 0 && sectionIndex < sections.size()) {
     const SectionData& section = sections[sectionIndex];

@@ -55,13 +55,20 @@ void markHit(Ana& entry, const Note& note, const std::string& judgement) {
 
 }  // namespace
 
-void PlayState::sortByTime(std::vector<std::shared_ptr<Note>>& list) {
+namespace {
+template <class List>
+void sortNotesByTime(List& list) {
   // Compared as whole milliseconds cut toward zero: notes less than 1 ms
   // apart count as simultaneous and keep their group order.
   std::stable_sort(list.begin(), list.end(), [](const std::shared_ptr<Note>& a, const std::shared_ptr<Note>& b) {
     return static_cast<int64_t>(a->strumTime - b->strumTime) < 0;
   });
 }
+}  // namespace
+
+void PlayState::sortByTime(std::vector<std::shared_ptr<Note>>& list) { sortNotesByTime(list); }
+
+void PlayState::sortByTime(std::deque<std::shared_ptr<Note>>& list) { sortNotesByTime(list); }
 
 int32_t PlayState::laneOfKey(int32_t keyCode) const {
   const std::string name = pxe::PxKey::toString(keyCode);

@@ -109,6 +109,10 @@ void PlayState::update(double elapsed) {
   // chart's events a few updates in, once every set-up step has run.
   if (updateFrame == 4) {
     TimingStruct::rebuildFromEvents(SONG.events());
+    // The lookups of every frame are indexed here, in the countdown, and
+    // not in the first frame of the song that asks for them.
+    timing();
+    sectionLookup_.sections(SONG);
     updateFrame = 5;
   } else if (updateFrame != 5) {
     updateFrame++;
@@ -174,6 +178,9 @@ void PlayState::update(double elapsed) {
   if (generatedMusic && notes) {
     std::array<bool, 4> holdArray{};
     if (auto c = controls()) holdArray = {fires(c->_left), fires(c->_down), fires(c->_up), fires(c->_right)};
+    // What every note of the frame reads of the chart, read once.
+    frameNoteSpeed_ = noteSpeed();
+    framePixelNotes_ = SONG.noteStyle() == "pixel";
     notes->forEachAlive([this, &holdArray](const std::shared_ptr<Note>& note) { moveNote(note, holdArray); });
   }
 
@@ -213,22 +220,24 @@ void PlayState::respawnMeteors() {
 }
 
 void PlayState::applyTempoAndScrollChanges() {
-  if (auto seg = TimingStruct::getTimingAtBeat(curDecimalBeat); seg && seg->bpm != Conductor::bpm) {
+  if (auto seg = timing().atBeat(curDecimalBeat); seg && seg->bpm != Conductor::bpm) {
     Conductor::changeBPM(seg->bpm, false);
     Conductor::crochet = (60 / seg->bpm * 1000) / songMultiplier;
     Conductor::stepCrochet = Conductor::crochet * 0.25;
   }
-  double newScroll = 1;
-  for (const Event& e : SONG.events()) {
-    if (e.type != "Scroll Speed Change" || e.position > curDecimalBeat) continue;
-    bool seen = false;
-    for (const auto& past : pastScrollChanges)
-      if (Event::fromValue(past) == e) seen = true;
-    if (seen) continue;
-    pastScrollChanges.push_back(e.toValue());
-    newScroll = e.value;
+  // Sorted once per event list (a chart given another list starts again
+  // from its first change); each frame passes only what it reaches.
+  if (auto list = SONG.get("eventObjects").asArray();
+      !scrollChangesRead_ || list != scrollChangesOf_ || (list && list->size() != scrollChangesOfSize_)) {
+    scrollChanges = ScrollChanges(SONG.events());
+    scrollChangesOf_ = list;
+    scrollChangesOfSize_ = list ? list->size() : 0;
+    scrollChangesRead_ = true;
   }
-  if (newScroll != 0) PlayStateChangeables::scrollSpeed *= newScroll;
+  // Of several passed in one frame, the one listed last counts; 0 leaves
+  // the speed as it is.
+  if (auto factor = scrollChanges.passTo(curDecimalBeat); factor && *factor != 0)
+    PlayStateChangeables::scrollSpeed *= *factor;
 }
 
 void PlayState::exchangeWithScript(double elapsed) {
@@ -444,26 +453,35 @@ void PlayState::monoDeath() {
 
 // ---- note flow ------------------------------------------------------------
 
+// Every note whose time has come joins play in the same frame, however
+// many: a dense chart or a fast tempo brings several a frame.
 void PlayState::spawnNotes() {
-  if (unspawnNotes.empty() || !unspawnNotes.front() || !notes) return;
-  const auto& note = unspawnNotes.front();
-  if (note->strumTime - Conductor::songPosition >= songMultiplier * 14000) return;
-  notes->add(note);
-  if (note->isParent) holdHeads.push_back(note);
-  if (executeModchart) {
-    note->luaID = currentLuaIndex;
-    const auto& cam = note->isSustainNote ? camSustains : camNotes;
-    if (cam) note->set_cameras(std::make_shared<pxe::PxCameraList>(pxe::PxCameraList{cam}));
-  } else if (camHUD) {
-    note->set_cameras(std::make_shared<pxe::PxCameraList>(pxe::PxCameraList{camHUD}));
+  if (!notes) return;
+  while (!unspawnNotes.empty() && unspawnNotes.front()) {
+    const std::shared_ptr<Note> note = unspawnNotes.front();
+    if (note->strumTime - Conductor::songPosition >= songMultiplier * 14000) return;
+    notes->add(note);
+    if (note->isParent) holdHeads.push_back(note);
+    if (executeModchart) {
+      note->luaID = currentLuaIndex;
+      const auto& cam = note->isSustainNote ? camSustains : camNotes;
+      if (cam) note->set_cameras(std::make_shared<pxe::PxCameraList>(pxe::PxCameraList{cam}));
+    } else if (camHUD) {
+      note->set_cameras(std::make_shared<pxe::PxCameraList>(pxe::PxCameraList{camHUD}));
+    }
+    unspawnNotes.pop_front();
+    currentLuaIndex++;
   }
-  unspawnNotes.erase(unspawnNotes.begin());
-  currentLuaIndex++;
 }
 
-double PlayState::noteScrollDistance(double strumTime) {
-  double speed = PlayStateChangeables::scrollSpeed == 1 ? SONG.speed() : PlayStateChangeables::scrollSpeed;
-  speed = pxe::PxMath::roundDecimal(speed, 2);
+double PlayState::noteSpeed() {
+  const double speed = PlayStateChangeables::scrollSpeed == 1 ? SONG.speed() : PlayStateChangeables::scrollSpeed;
+  return pxe::PxMath::roundDecimal(speed, 2);
+}
+
+double PlayState::noteScrollDistance(double strumTime) { return noteScrollDistance(strumTime, noteSpeed()); }
+
+double PlayState::noteScrollDistance(double strumTime, double speed) {
   return 0.45 * (Conductor::songPosition - strumTime) / songMultiplier * speed;
 }
 
@@ -489,7 +507,7 @@ void PlayState::moveNote(const std::shared_ptr<Note>& note, const std::array<boo
 
   if (note->isSustainNote) {
     note->set_x(note->x() + note->width() / 2 + 20);
-    if (SONG.noteStyle() == "pixel") note->set_x(note->x() - 11);
+    if (framePixelNotes_) note->set_x(note->x() - 11);
   }
 
   if (note->isSustainNote && note->wasGoodHit && note->strumTime <= Conductor::songPosition) {
@@ -506,7 +524,7 @@ void PlayState::moveNote(const std::shared_ptr<Note>& note, const std::array<boo
 
 void PlayState::placeNote(Note& note, const StaticArrow& receptor, bool held) {
   const bool down = PlayStateChangeables::useDownscroll;
-  const double d = noteScrollDistance(note.strumTime);
+  const double d = noteScrollDistance(note.strumTime, frameNoteSpeed_);
   note.set_y(down ? receptor.y() + d - note.noteYOff : receptor.y() - d + note.noteYOff);
   if (!note.isSustainNote) return;
 

@@ -7,6 +7,8 @@
 #include "game/chart/ReplayData.h"
 #include "game/chart/smTools/SMFile.h"
 #include "game/lua/ScriptBudget.h"
+#include "game/menus/Alphabet.h"
+#include "game/menus/FreeplayState.h"
 #include "game/settings/BrelEngineData.h"
 #include "game/shell/Paths.h"
 #include "platform/assets/AssetLibraries.h"
@@ -386,8 +388,27 @@ std::vector<InputRow> makeInventory() {
       .sources = "src/game/shell/CoolUtil.cpp",
       .refusal = "read as an empty list, with one line",
       .test = "ReadBounds.*",
-      .today = "the lines are not counted (20,000 more songs take the free-play list 242 s)",
       .readmeFile = "a text list (the title's intro text, ...)",
+  });
+  rows.push_back({
+      .input = "the free-play song list",
+      .kind = Input::TextList,
+      .sources = "src/game/menus/FreeplayState.cpp",
+      .bound = grouped(double(FreeplayState::kMaxSongs)) +
+               " songs listed, with the StepMania songs (one line says where it stopped)",
+      .values = {count("songs listed", double(FreeplayState::kMaxSongs))},
+      .refusal = "the songs past the bound are left out, with one line naming where it stopped",
+      .test = "FreeplayTest.TheListStopsAtItsBoundOfSongsWithOneLine",
+      .readmeFile = "the free-play song list",
+  });
+  rows.push_back({
+      .input = "a line of menu text (a song title, an intro line)",
+      .sources = "src/game/menus/Alphabet.cpp",
+      .bound = kit::numberText(double(Alphabet::kMaxCharacters)) + " characters shown, the rest cut with one line",
+      .values = {count("characters shown", double(Alphabet::kMaxCharacters))},
+      .refusal = "the line is cut at its bound, with one line",
+      .test = "AlphabetTest.ALineShowsAtMostItsBoundOfCharactersAndSaysSoOnceWhenCut",
+      .readmeFile = "a line of menu text (a song title, an intro line)",
   });
   rows.push_back({
       .input = "the title's intro text",
@@ -395,7 +416,6 @@ std::vector<InputRow> makeInventory() {
       .sources = "src/game/menus/TitleState.cpp",
       .refusal = "the intro shows no lines from it, with one line",
       .test = "ReadBounds.*",
-      .today = "a line's letters are not counted (one sprite each: 2 M letters freeze the title)",
   });
   rows.push_back({
       .input = "the desktop chat client's messages (activity reports), over its local socket",

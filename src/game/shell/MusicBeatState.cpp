@@ -60,7 +60,7 @@ void MusicBeatState::updateStep() {
     return;
   }
   // A gap between segments leaves step, beat and clock as they are.
-  auto segment = TimingStruct::getTimingAtTimestamp(pos);
+  auto segment = segmentAtTime(pos);
   if (!segment || segment->bpm == 0) return;
   const double b = segment->bpm;
   Conductor::crochet = 60 / b * 1000;
@@ -103,6 +103,10 @@ void MusicBeatState::stepHit() {
 void MusicBeatState::updateBeat() {
   lastBeat = curBeat;
   curBeat = static_cast<int32_t>(std::floor(curStep / 4.0));
+}
+
+std::shared_ptr<TimingStruct> MusicBeatState::segmentAtTime(double ms) const {
+  return TimingStruct::getTimingAtTimestamp(ms);
 }
 
 int32_t MusicBeatState::updateCurStep() const { return Conductor::stepAt(Conductor::songPosition); }

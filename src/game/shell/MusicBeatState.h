@@ -11,6 +11,7 @@
 namespace game {
 
 class Controls;
+struct TimingStruct;
 
 // The base of every game screen: turns the beat clock's song position into
 // whole steps and beats each frame and calls stepHit and beatHit as they go
@@ -57,6 +58,11 @@ class MusicBeatState : public uikit::PxUIState {
   // Opens a web page; a text that does not start with "http://" or
   // "https://" gets "http://" in front.
   static void fancyOpenURL(const std::string& url);
+
+ protected:
+  // The tempo segment that holds a song time (ms), as TimingStruct finds it;
+  // a screen that keeps an index of the segments finds it faster.
+  virtual std::shared_ptr<TimingStruct> segmentAtTime(double ms) const;
 
  private:
   void updateStep();

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <set>
+#include <unordered_set>
 #include <vector>
 
 #include "pxe/PxCamera.h"
@@ -14,7 +16,9 @@ namespace pxe {
 // An ordered container of basic objects that updates and draws its members
 // in index order, kills, revives and destroys them as a whole, and hands out
 // members for reuse. A slot may be empty after a remove without splicing;
-// add fills the first empty slot before it appends.
+// add fills the first empty slot before it appends. Adding a member takes
+// constant time on average however large the group; removing one walks to
+// it (notes leave play near the front) and a splice moves the slots after.
 template <class T = PxBasic>
 class PxTypedGroup : public PxGroup {
  public:
@@ -32,14 +36,20 @@ class PxTypedGroup : public PxGroup {
 
   virtual Member add(Member basic) {
     if (!basic) return nullptr;
-    if (indexOf(basic.get()) >= 0) return basic;
-    int32_t slot = getFirstNull();
+    const bool indexed = syncIndex();
+    if (indexed ? present_.count(basic.get()) > 0 && indexOf(basic.get()) >= 0 : indexOf(basic.get()) >= 0)
+      return basic;
+    int32_t slot = indexed ? takeFirstNull() : getFirstNull();
     if (slot >= 0) {
       (*members)[slot] = basic;
     } else {
       if (maxSize_ > 0 && length >= maxSize_) return basic;
       members->push_back(basic);
       length++;
+    }
+    if (indexed) {
+      present_.insert(basic.get());
+      noteIndexed();
     }
     // Held: a listener may destroy the group, and the signal with it.
     if (auto signal = _memberAdded) signal->dispatch(basic);
@@ -48,14 +58,21 @@ class PxTypedGroup : public PxGroup {
 
   Member remove(const Member& basic, bool splice = false) {
     if (!members || !basic) return nullptr;
+    const bool indexed = syncIndex();
     int32_t i = indexOf(basic.get());
     if (i < 0) return nullptr;
     holdWhileWalking(basic);
     if (splice) {
       members->erase(members->begin() + i);
       length--;
+      if (indexed) shiftNullsAfter(i);
     } else {
       (*members)[i] = nullptr;
+      if (indexed && i < length) nulls_.insert(i);
+    }
+    if (indexed) {
+      present_.erase(basic.get());
+      noteIndexed();
     }
     if (auto signal = _memberRemoved) signal->dispatch(basic);
     return basic;
@@ -133,6 +150,7 @@ class PxTypedGroup : public PxGroup {
 
   void clear() {
     length = 0;
+    dropIndex();
     if (!members) return;
     // A listener of the removals may change the group, clear or destroy it,
     // or let go of it: the group is held to the end of this call.
@@ -193,6 +211,7 @@ class PxTypedGroup : public PxGroup {
 
   void destroy() override {
     PxBasic::destroy();
+    dropIndex();
     if (_memberAdded) _memberAdded->destroy();
     if (_memberRemoved) _memberRemoved->destroy();
     _memberAdded = nullptr;
@@ -223,10 +242,13 @@ class PxTypedGroup : public PxGroup {
   template <class Compare>
   void sort(Compare compare, int order = -1) {
     if (!members || members->empty()) return;
+    const bool indexed = syncIndex();
     std::stable_sort(members->begin(), members->end(), [&](const Member& a, const Member& b) {
       if (!a || !b) return static_cast<bool>(a) && !b;
       return compare(order, a, b) < 0;
     });
+    // The same members, the empty slots moved to the end.
+    if (indexed) indexNulls();
   }
 
   // The member at a slot; null for an empty slot or an index past the end.
@@ -258,6 +280,72 @@ class PxTypedGroup : public PxGroup {
   }
 
  private:
+  // A large group finds a member and its first empty slot through an index
+  // instead of a walk of all its slots, so that adding a member takes the
+  // same time however many it holds (a line of text adds a sprite per
+  // letter; a chart brings thousands of notes into play). The group's own
+  // operations keep the index; owners that change the array themselves
+  // (splicing or clearing it, setting length) change its size or length,
+  // which the index notices and is made again from. A small group walks its
+  // slots, as cheap there, and keeps no index.
+  static constexpr size_t kIndexFrom = 64;
+  // Members known to be in the array (a hit is confirmed by a walk: a
+  // member the owner took out itself may still be listed), and the empty
+  // slots below length.
+  std::unordered_set<const PxBasic*> present_;
+  std::set<int32_t> nulls_;
+  // The array, its size and length as the index last saw them.
+  const std::vector<Member>* indexedArray_ = nullptr;
+  size_t indexedSize_ = 0;
+  int32_t indexedLength_ = 0;
+
+  // Whether the index is in use; made again first when it is out of date.
+  bool syncIndex() {
+    if (!members || members->size() < kIndexFrom) {
+      dropIndex();
+      return false;
+    }
+    if (members.get() != indexedArray_ || members->size() != indexedSize_ || length != indexedLength_) {
+      present_.clear();
+      for (const Member& m : *members)
+        if (m) present_.insert(m.get());
+      indexNulls();
+      noteIndexed();
+    }
+    return true;
+  }
+  void indexNulls() {
+    nulls_.clear();
+    for (int32_t i = 0; i < length && i < static_cast<int32_t>(members->size()); ++i)
+      if (!(*members)[i]) nulls_.insert(nulls_.end(), i);
+  }
+  void noteIndexed() {
+    indexedArray_ = members.get();
+    indexedSize_ = members->size();
+    indexedLength_ = length;
+  }
+  void dropIndex() {
+    if (!indexedArray_) return;
+    present_ = {};
+    nulls_.clear();
+    indexedArray_ = nullptr;
+  }
+  // The first empty slot, taken out of the index; -1 for none.
+  int32_t takeFirstNull() {
+    while (!nulls_.empty()) {
+      const int32_t i = *nulls_.begin();
+      nulls_.erase(nulls_.begin());
+      if (i < length && i < static_cast<int32_t>(members->size()) && !(*members)[i]) return i;
+    }
+    return -1;
+  }
+  // The slots after a spliced one moved down by one.
+  void shiftNullsAfter(int32_t spliced) {
+    std::vector<int32_t> moved(nulls_.upper_bound(spliced), nulls_.end());
+    nulls_.erase(nulls_.upper_bound(spliced), nulls_.end());
+    for (int32_t i : moved) nulls_.insert(nulls_.end(), i - 1);
+  }
+
   // Members this many places ahead have their blocks asked for, twice as
   // far ahead their own fields, and half as far what those blocks point
   // to: with thousands of members, each update or draw would otherwise

@@ -174,6 +174,9 @@ const std::map<std::string, const char*> kWalkedElsewhere = {
     {"the save slot / a score's key", "HighscoreTest"},
     {"a replay / its song's name", "ReplayTest"},
     {"a replay / its key presses (`anaArray`)", "ReplayTest"},
+    {"the free-play song list / songs listed", "FreeplayTest.TheListStopsAtItsBoundOfSongsWithOneLine"},
+    {"a line of menu text (a song title, an intro line) / characters shown",
+     "AlphabetTest.ALineShowsAtMostItsBoundOfCharactersAndSaysSoOnceWhenCut"},
     {"a chart / values of a chart's text (numbers, texts, lists, records)", "ValueJson.CountsStopTheTextAtTheirBound"},
 };
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "game/menus/Alphabet.h"
+#include "platform/core/Log.h"
 #include "game/settings/ScreenHarness.h"
 #include "pxe/animation/PxAnimation.h"
 #include "pxe/animation/PxAnimationController.h"
@@ -80,6 +81,44 @@ TEST_F(AlphabetTest, ReTypeReplacesTheLettersAtHome) {
   int present = 0;
   for (const auto& member : *line.members()) present += member != nullptr;
   EXPECT_EQ(present, 17);
+}
+
+// A line shows at most its bound of characters, a sprite each; a longer text
+// (a song title, an intro line from a file) is cut there with one line in
+// the log, whether the line is made with it or retyped to it.
+TEST_F(AlphabetTest, ALineShowsAtMostItsBoundOfCharactersAndSaysSoOnceWhenCut) {
+  std::vector<std::string> logged;
+  struct Listening {
+    kit::LogSink previous;
+    ~Listening() { kit::setLogSink(previous); }
+  } listening{kit::setLogSink([&](kit::LogLevel, std::string_view l) { logged.emplace_back(l); })};
+  struct Case {
+    size_t characters;
+    size_t shown;
+    size_t lines;
+  };
+  const size_t bound = Alphabet::kMaxCharacters;
+  for (const Case c : {Case{bound - 1, bound - 1, 0}, Case{bound, bound, 0}, Case{bound + 1, bound, 1},
+                       Case{2'000'000, bound, 1}}) {
+    SCOPED_TRACE(testing::Message() << c.characters << " characters");
+    const std::string text(c.characters, 'a');
+    for (bool retyped : {false, true}) {
+      SCOPED_TRACE(retyped ? "retyped" : "made");
+      logged.clear();
+      Alphabet line(0, 0, retyped ? "ab" : text, true);
+      if (retyped) line.reType(text);
+      EXPECT_EQ(line.listOAlphabets.size(), c.shown);
+      EXPECT_EQ(line.text.size(), c.shown);
+      int present = 0;
+      for (const auto& member : *line.members()) present += member != nullptr;
+      EXPECT_EQ(present, static_cast<int>(c.shown));
+      ASSERT_EQ(logged.size(), c.lines);
+      if (c.lines) EXPECT_NE(logged[0].find("of " + std::to_string(c.characters) + " characters shows its first " +
+                                            std::to_string(bound)),
+                             std::string::npos)
+          << logged[0];
+    }
+  }
 }
 
 // The animation a letter shows: its name and the atlas name of its frame.

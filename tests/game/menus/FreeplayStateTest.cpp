@@ -264,6 +264,58 @@ TEST_F(FreeplayTest, AnOverviewLeftOpenReopensAndFollowsTheSelection) {
   EXPECT_EQ(second->SONG.song(), FreeplayState::songData.at("Quarry Clash")[1].song());
 }
 
+// Free play lists its bound of songs, the song list's first and then the
+// StepMania songs, and says once where it stopped. A song the list names
+// again is listed again with the charts read for it the first time.
+TEST_F(FreeplayTest, TheListStopsAtItsBoundOfSongsWithOneLine) {
+  SKIP_WITHOUT_MIRRORED_TREE();
+  const size_t bound = FreeplayState::kMaxSongs;
+  struct Case {
+    size_t entries;          // lines of the song list
+    bool stepManiaListed;    // the tree's StepMania song still finds room
+    const char* cutAt;       // where the one line says the list stopped
+  };
+  const std::string listCut = "song " + std::to_string(bound + 1) + " of the song list";
+  for (const Case& c : {Case{bound - 1, true, nullptr}, Case{bound, false, "the StepMania file"},
+                        Case{bound + 1, false, listCut.c_str()}}) {
+    SCOPED_TRACE(testing::Message() << c.entries << " songs in the list");
+    std::string list;
+    for (size_t i = 0; i < c.entries; ++i) list += i % 2 ? "Quarry Clash:dad:2\n" : "calvorne:mirelok:1\n";
+    replaceFile("assets/data/freeplaySonglist.txt", list);
+    const size_t logStart = slots.loggedLines().size();
+    FreeplayState::buildSongList();
+    const auto all = slots.loggedLines();
+    std::vector<std::string> full;
+    for (size_t i = logStart; i < all.size(); ++i)
+      if (all[i].find("Free play lists at most " + std::to_string(bound) + " songs") != std::string::npos)
+        full.push_back(all[i]);
+
+    const auto& songs = FreeplayState::songs;
+    ASSERT_EQ(songs.size(), bound);
+    EXPECT_EQ(songs.back().songName, c.stepManiaListed ? "smsample" : bound % 2 ? "calvorne" : "Quarry Clash");
+    for (size_t i = 0; i < std::min(c.entries, bound); ++i) {
+      const bool first = i % 2 == 0;
+      ASSERT_EQ(songs[i].songName, first ? "calvorne" : "Quarry Clash") << i;
+      ASSERT_EQ(songs[i].week, first ? 1 : 2) << i;
+      ASSERT_EQ(songs[i].diffs, (std::vector<std::string>{"Hard", "Easy", "Normal"})) << i;
+    }
+    EXPECT_FALSE(FreeplayState::songData.at("Quarry Clash")[1].value.isNull());
+    if (!c.cutAt) {
+      EXPECT_TRUE(full.empty()) << full.front();
+    } else {
+      ASSERT_EQ(full.size(), 1u);
+      EXPECT_NE(full[0].find(c.cutAt), std::string::npos) << full[0];
+    }
+  }
+  // The menu of the full list: a row and an icon a song, the selection
+  // wrapping round to the last.
+  auto screen = open();
+  EXPECT_EQ(screen->grpSongs->length, static_cast<int32_t>(bound));
+  EXPECT_EQ(screen->iconArray.size(), bound);
+  tap(PxKey::UP);
+  EXPECT_EQ(FreeplayState::curSelected, static_cast<int>(bound) - 1);
+}
+
 TEST_F(FreeplayTest, BackLeavesForTheMainMenu) {
   SKIP_WITHOUT_MIRRORED_TREE();
   open();

@@ -875,8 +875,10 @@ TEST_F(HostileSongFilesTest, HoldPiecesPastTheirBoundAreLeftOut) {
     auto screen = openHidden(std::make_shared<PlayState>());
     const auto all = slots.loggedLines();
     const std::vector<std::string> lines(all.begin() + static_cast<std::ptrdiff_t>(logStart), all.end());
+    // Those of the first 14 s came into play in the first frame.
     size_t pieces = 0;
     for (const auto& n : screen->unspawnNotes) pieces += n->isSustainNote ? 1 : 0;
+    screen->notes->forEach([&pieces](const std::shared_ptr<Note>& n) { pieces += n->isSustainNote ? 1 : 0; });
     EXPECT_EQ(pieces, row.cut ? chartlimits::kMaxHoldPieces : row.holds * perHold);
     EXPECT_EQ(anyLineHas(lines, "hold steps past the first 20000 are left out"), row.cut) << joined(lines);
     pxe::PxG::switchState(std::make_shared<pxe::PxState>());

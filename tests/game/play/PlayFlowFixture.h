@@ -125,6 +125,18 @@ struct FlowState : PlayState {
     PlayState::destroy();
   }
 
+  // The chart's note (or hold piece) at a time, waiting or in play: every
+  // note due within 14 s is in play from the first frame.
+  std::shared_ptr<Note> noteAt(double time, bool piece = false) const {
+    for (const auto& n : unspawnNotes)
+      if (n->strumTime == time && n->isSustainNote == piece) return n;
+    std::shared_ptr<Note> found;
+    if (notes)
+      for (int32_t i = 0; i < notes->length && !found; ++i)
+        if (auto n = notes->at(i); n && n->strumTime == time && n->isSustainNote == piece) found = n;
+    return found;
+  }
+
   void addChartNote(const ChartNote& c) {
     auto prev = unspawnNotes.empty() ? nullptr : unspawnNotes.back();
     auto head = std::make_shared<Note>(c.time, c.lane, prev, false, false, false, 0, c.type);

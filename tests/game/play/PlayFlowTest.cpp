@@ -446,7 +446,8 @@ TEST_F(PlayFlowTest, NotesScrollTowardsTheirReceptor) {
     PlayState::SONG = SongData::create();
     PlayState::SONG.set("speed", c.chartSpeed);
     auto s = play({{c.noteTime, 1}});
-    auto note = s->unspawnNotes.front();
+    auto note = s->noteAt(c.noteTime);
+    ASSERT_TRUE(note);
     Conductor::songPosition = c.position;
     tick(0);
     ASSERT_EQ(s->notes->indexOf(note.get()), 0);
@@ -514,7 +515,8 @@ TEST_F(PlayFlowTest, HoldPiecesAreCutAtTheStrumLineOnlyWhenTheyAreBeingTaken) {
       SCOPED_TRACE(testing::Message() << (down ? "down-scroll" : "up-scroll") << (held ? ", held" : ", not held"));
       PlayStateChangeables::useDownscroll = down;
       auto s = play({{1000, 0, 500}});
-      auto piece = s->unspawnNotes[1];
+      auto piece = s->noteAt(1125, true);
+      ASSERT_TRUE(piece);
       runTo(1000);
       if (held) keyDown(kLaneKeys[0]);
       runTo(1120);  // the first piece, due at 1125, reaches the line

@@ -180,6 +180,18 @@ TEST_F(PlayStateTest, ReplayLookupsNeedTheExactTime) {
     EXPECT_EQ(screen->findByTimeIndex(t), -1) << t;
     EXPECT_FALSE(screen->findByTime(t)) << t;
   }
+  // Another replay, or a recording grown since, is looked up afresh.
+  const auto first = PlayState::rep;
+  PlayState::rep = std::make_shared<Replay>("na");
+  PlayState::rep->replay.songNotes = {{250, 0, 1, 3}, {500, 0, 2, 1}, {-0.0, 1, 1, 1}};
+  EXPECT_EQ(screen->findByTimeIndex(500), 1);
+  EXPECT_EQ(screen->findByTimeIndex(750.25), -1);
+  EXPECT_EQ(screen->findByTimeIndex(0.0), 2);
+  PlayState::rep->replay.songNotes.push_back({750.25, 0, 0, 0});
+  EXPECT_EQ(screen->findByTimeIndex(750.25), 3);
+  PlayState::rep->replay.songNotes.push_back({std::nan(""), 0, 0, 0});
+  EXPECT_EQ(screen->findByTimeIndex(std::nan("")), -1);
+  PlayState::rep = first;
 }
 
 // ---- chart to notes -----------------------------------------------------------
@@ -217,7 +229,8 @@ TEST_F(PlayStateTest, ChartEntriesBecomeNotesInTimeOrder) {
   useEmptyRoot();
   // 100 bpm: a step is 150 ms.
   open(chart("notes", 100,
-             json::array({{true, json::array({{1000, 2, 0}, {1000, 6, 0}, {-40, 1, 0}, {3000, 3, 450}})},
+             json::array({{true, json::array({{1000, 2, 0}, {1000, 6, 0}, {-40, 1, 0}, {3000, 3, 450}, {20000, 2, 0},
+                                              {20000, 6, 0}})},
                           {false, json::array({{2000, 2, 0}, {2000, 6, 0}, {500, 5, 100, 1, 2, 1}})}})));
 
   const std::vector<Built> expected = {
@@ -231,6 +244,8 @@ TEST_F(PlayStateTest, ChartEntriesBecomeNotesInTimeOrder) {
       // a hair short of three steps: still three pieces.
       {3000, 3, true, false, -1},   {3150, 3, true, true, 0},  {3300, 3, true, true, 1},
       {3450, 3, true, true, 2},
+      // Not due within 14 s: still waiting, where they were built.
+      {20000, 2, true, false, -1},  {20000, 2, false, false, -1},
   };
   EXPECT_EQ(built(*screen), expected);
 
@@ -252,8 +267,9 @@ TEST_F(PlayStateTest, ChartEntriesBecomeNotesInTimeOrder) {
   EXPECT_FALSE(n[2]->isParent);
   // Entries of three values read beat and type as 0.
   EXPECT_EQ(n[2]->noteType, 0);
-  // The player's notes stand half a screen to the right.
-  EXPECT_DOUBLE_EQ(n[2]->x() - n[3]->x(), 640);
+  // The player's notes stand half a screen to the right (until they come
+  // into play, and follow their receptors).
+  EXPECT_DOUBLE_EQ(n[10]->x() - n[11]->x(), 640);
   EXPECT_TRUE(PlayState::generatedMusic);
   EXPECT_EQ(screen->curSong, "notes");
 }

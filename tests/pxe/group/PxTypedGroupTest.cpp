@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <random>
 #include <string>
 #include <utility>
 
@@ -341,6 +343,135 @@ TEST(Group, IteratorSkipsEmptyAndFiltered) {
   while (it.hasNext()) seen.push_back(it.next().get());
   EXPECT_EQ(seen.front(), a.get());
   EXPECT_EQ(std::count(seen.begin(), seen.end(), c.get()), 0);
+}
+
+// What a group's members must be after each operation, kept the plain way:
+// a walk of every slot for each question.
+struct ModelGroup {
+  std::vector<std::shared_ptr<PxBasic>> slots;
+  int32_t length = 0;
+  int32_t maxSize = 0;
+
+  void add(const std::shared_ptr<PxBasic>& m) {
+    if (std::find(slots.begin(), slots.end(), m) != slots.end()) return;
+    for (int32_t i = 0; i < length && i < static_cast<int32_t>(slots.size()); ++i)
+      if (!slots[i]) {
+        slots[i] = m;
+        return;
+      }
+    if (maxSize > 0 && length >= maxSize) return;
+    slots.push_back(m);
+    ++length;
+  }
+  void remove(const std::shared_ptr<PxBasic>& m, bool splice) {
+    auto at = std::find(slots.begin(), slots.end(), m);
+    if (at == slots.end()) return;
+    if (splice) {
+      slots.erase(at);
+      --length;
+    } else {
+      *at = nullptr;
+    }
+  }
+};
+
+struct Keyed : Probe {
+  int key = 0;
+};
+
+// Large groups find members and empty slots through an index; small ones
+// walk. Either way a long run of adds (new members, members already in,
+// members taken out before), removes with and without splicing, sorts and
+// the owner's own splicing and clearing of the array leaves the members
+// exactly where the plain walk puts them: the first empty slot is filled
+// first, a member is never in twice, and one the owner took out comes back.
+TEST(Group, LongRunsOfChangesLeaveTheMembersWhereTheWalkPutsThem) {
+  struct Case {
+    int start;  // members added before the run
+    int32_t maxSize;
+  };
+  // Each side of the size from which a group keeps an index, and well past it.
+  for (const Case c : {Case{63, 0}, Case{64, 0}, Case{65, 0}, Case{500, 0}, Case{64, 66}}) {
+    SCOPED_TRACE(testing::Message() << c.start << " members, max size " << c.maxSize);
+    Group g(c.maxSize);
+    ModelGroup model;
+    model.maxSize = c.maxSize;
+    std::vector<std::shared_ptr<Keyed>> pool;
+    auto fresh = [&] {
+      pool.push_back(std::make_shared<Keyed>());
+      pool.back()->key = static_cast<int>(pool.size() % 17);
+      return pool.back();
+    };
+    for (int i = 0; i < c.start; ++i) {
+      auto m = fresh();
+      g.add(m);
+      model.add(m);
+    }
+    std::mt19937 rng(static_cast<unsigned>(c.start * 31 + c.maxSize));
+    auto any = [&] { return pool[std::uniform_int_distribution<size_t>(0, pool.size() - 1)(rng)]; };
+    for (int step = 0; step < 4000; ++step) {
+      const int op = std::uniform_int_distribution<int>(0, 99)(rng);
+      std::string what;
+      if (op < 30) {
+        auto m = fresh();
+        g.add(m);
+        model.add(m);
+        what = "add a new member";
+      } else if (op < 45) {
+        auto m = any();
+        g.add(m);
+        model.add(m);
+        what = "add a known member";
+      } else if (op < 55) {
+        auto m = any();
+        g.remove(m);
+        model.remove(m, false);
+        what = "remove";
+      } else if (op < 65) {
+        // Several slots empty at once: the first of them is filled first.
+        for (int k = 0; k < 4; ++k) {
+          auto m = any();
+          g.remove(m);
+          model.remove(m, false);
+        }
+        what = "remove four";
+      } else if (op < 85) {
+        auto m = any();
+        g.remove(m, true);
+        model.remove(m, true);
+        what = "remove and splice";
+      } else if (op < 90) {
+        auto byKey = [](int o, const auto& a, const auto& b) {
+          const int ka = static_cast<Keyed&>(*a).key, kb = static_cast<Keyed&>(*b).key;
+          return ka < kb ? -o : ka > kb ? o : 0;
+        };
+        g.sort(byKey);
+        std::stable_sort(model.slots.begin(), model.slots.end(), [&](const auto& a, const auto& b) {
+          if (!a || !b) return static_cast<bool>(a) && !b;
+          return byKey(-1, a, b) < 0;
+        });
+        what = "sort";
+      } else if (op < 99) {
+        // The owner splices the first slot out itself, as the chart
+        // editor does.
+        if (!g.members->empty()) {
+          g.members->erase(g.members->begin());
+          g.length = static_cast<int32_t>(g.members->size());
+          model.slots.erase(model.slots.begin());
+          model.length = static_cast<int32_t>(model.slots.size());
+        }
+        what = "the owner splices the first slot";
+      } else {
+        g.members->clear();
+        g.length = 0;
+        model.slots.clear();
+        model.length = 0;
+        what = "the owner clears the array";
+      }
+      ASSERT_EQ(g.length, model.length) << "after step " << step << ": " << what;
+      ASSERT_EQ(*g.members, model.slots) << "after step " << step << ": " << what;
+    }
+  }
 }
 
 TEST(Basic, IdsCountUpAndFlagsKeepTheirOwnState) {
