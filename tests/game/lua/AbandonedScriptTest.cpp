@@ -260,10 +260,15 @@ TEST(ScriptThreadTest, RequestsRunOnTheWaitingThreadUntilItGivesUp) {
     EXPECT_EQ(servedOn, game);
     EXPECT_EQ(caught, "refused");
 
-    // The game's own work for a request is not a wait on the script: a
-    // request longer than the whole wait still finishes its job in time.
+    // The game's own work for a request is not a wait on the script: a job
+    // whose request takes longer than the whole wait, and that then works
+    // a while of its own, is waited for.
     EXPECT_TRUE(thread.run(
-        [] { ScriptThread::onGame([] { std::this_thread::sleep_for(std::chrono::milliseconds(1500)); }); }, 1));
+        [] {
+          ScriptThread::onGame([] { std::this_thread::sleep_for(std::chrono::milliseconds(1500)); });
+          std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        },
+        1));
     EXPECT_TRUE(thread.finish(nullptr, 300));
   }
 
