@@ -136,6 +136,27 @@ TEST_F(AbandonedScriptTest, ASongStartedBesideAnAbandonedScriptPlaysWithoutItsOw
   nextSongHasItsScript();
 }
 
+// The program ends at once with an abandoned script still in its
+// operation, and what that script holds is no leak.
+TEST_F(AbandonedScriptTest, TheProgramEndsWhileAnAbandonedScriptStillRuns) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        start("function hang() held() end");
+        HeldOperation::instance().install();
+        host->endFrame();
+        host->callLua("hang", {});
+        if (!host->abandoned() || ModchartState::abandonedRunning() != 1) std::_Exit(3);
+        // The game's own objects go as the program's end has them go.
+        resetScriptStatics();
+        host.reset();
+        screen.reset();
+        harness.reset();
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
 // Keys that share one slot of the table hash make single operations of the
 // virtual machine run for seconds (quadratic in the keys): a compile, a
 // store that rebuilds the table. The game waits for none past the frame's

@@ -22,9 +22,10 @@ namespace game::test {
 // compile, a table rebuilt or a collection does for seconds, made exact.
 class HeldOperation {
  public:
+  // Never destroyed: a thread may still wait in it while the process exits.
   static HeldOperation& instance() {
-    static HeldOperation held;
-    return held;
+    static auto* held = new HeldOperation;
+    return *held;
   }
   // Puts `held` into the open script's state, closed.
   void install() {
