@@ -212,7 +212,6 @@ struct Outcome {
   kit::Value value;
   std::string error;
   bool overran = false;
-  bool collected = false;
 };
 
 struct ProtectedCall {
@@ -238,14 +237,16 @@ double ModchartState::waitAllowance() const {
 
 int ModchartState::protect(const std::string& what, Body body, kit::Value* result) {
   if (!lua || abandoned_ || !thread_) return LUA_ERRRUN;
+  // The game's own collection of the script's heap may still run: it is
+  // waited for within the frame's bound, and past it the call is put off.
+  if (!thread_->waitIdle(waitAllowance())) {
+    waitedThisFrame_ += thread_->lastWaitSeconds();
+    longestWait_ = std::max(longestWait_, waitedThisFrame_);
+    return LUA_ERRRUN;
+  }
+  waitedThisFrame_ += thread_->lastWaitSeconds();
   auto outcome = std::make_shared<Outcome>();
-  // A script that filled its heap has garbage the collector has not yet
-  // reached; without a collection now every later call would fail too. A
-  // heap full of what the script holds on to frees nothing, though, and a
-  // whole collection of it takes long: once a frame at most, never for a
-  // stopped script, and on the script's thread, inside the call's wait.
-  const bool mayCollect = !collectedThisFrame_ && !stopped();
-  auto job = [L = lua, budget = budget_.get(), body = std::move(body), mayCollect, outcome]() mutable {
+  auto job = [L = lua, budget = budget_.get(), body = std::move(body), outcome]() mutable {
     lua_CFunction run = [](lua_State* L) -> int {
       auto* call = static_cast<ProtectedCall*>(lua_touserdata(L, 1));
       lua_settop(L, 0);
@@ -259,10 +260,6 @@ int ModchartState::protect(const std::string& what, Body body, kit::Value* resul
     ProtectedCall call{&body, {}};
     budget->enter();
     const int status = lua_cpcall(L, run, &call);
-    if (status == LUA_ERRMEM && mayCollect) {
-      outcome->collected = true;
-      lua_gc(L, LUA_GCCOLLECT, 0);
-    }
     outcome->overran = budget->leave(status == LUA_ERRMEM);
     if (status != 0) {
       outcome->error = luaText(L, -1, kKeptErrorBytes);
@@ -278,7 +275,15 @@ int ModchartState::protect(const std::string& what, Body body, kit::Value* resul
     abandon(what);
     return LUA_ERRRUN;
   }
-  if (outcome->collected) collectedThisFrame_ = true;
+  // A script that filled its heap has garbage the collector has not yet
+  // reached; without a collection every later call would fail too. A heap
+  // full of what the script holds on to frees nothing, though, and a whole
+  // collection of it takes long: once a frame at most, never for a stopped
+  // script, and on the script's thread while the game goes on.
+  if (outcome->status == LUA_ERRMEM && !collectedThisFrame_ && !stopped()) {
+    collectedThisFrame_ = true;
+    thread_->post([L = lua] { lua_gc(L, LUA_GCCOLLECT, 0); });
+  }
   overran_ = outcome->overran;
   if (outcome->status != 0) reportError(what, outcome->error);
   if (result) *result = std::move(outcome->value);
@@ -393,6 +398,8 @@ bool ModchartState::runScript(const std::string& path) {
       return kit::Value();
     });
     if (status == 0) return true;
+    // Abandoned: the song plays on without it; the line is logged.
+    if (abandoned_) return false;
     message = lastError_;
   }
   kit::alert(kAlertTitle, "LUA COMPILE ERROR:\n" + message.substr(0, kAlertErrorBytes) +

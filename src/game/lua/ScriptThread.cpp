@@ -102,6 +102,25 @@ bool ScriptThread::run(std::function<void()> job, double seconds) {
   return c.jobDone;
 }
 
+void ScriptThread::post(std::function<void()> job) {
+  lastWait_ = 0;
+  std::lock_guard lock(channel_->mutex);
+  if (channel_->abandoned.load() || channel_->quit || !channel_->jobDone) return;
+  channel_->job = std::move(job);
+  channel_->jobDone = false;
+  channel_->toScript.notify_all();
+}
+
+bool ScriptThread::waitIdle(double seconds) {
+  const auto start = Clock::now();
+  std::unique_lock lock(channel_->mutex);
+  const bool idle = channel_->toGame.wait_until(
+      lock, start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds)),
+      [&] { return channel_->jobDone; });
+  lastWait_ = std::chrono::duration<double>(Clock::now() - start).count();
+  return idle;
+}
+
 void ScriptThread::abandon(std::function<void()> close) {
   if (!thread_.joinable()) return;
   {

@@ -42,9 +42,15 @@ class ScriptThread {
   // False when the job did not return within `seconds` of waiting; the
   // caller then abandons the thread.
   bool run(std::function<void()> job, double seconds);
-  // Real time the last run waited on the script's thread, the requests it
-  // served left out.
+  // Real time the last run (or waitIdle) waited on the script's thread,
+  // the requests it served left out.
   double lastWaitSeconds() const { return lastWait_; }
+  // On the game's thread: hands the thread work of the game's own (no
+  // script code, no requests) and goes on without waiting for it.
+  void post(std::function<void()> job);
+  // Waits at most `seconds` for the thread to finish what it was handed;
+  // whether it is idle.
+  bool waitIdle(double seconds);
 
   // On the game's thread: the thread is given up. It runs `close` once the
   // job it is in returns, then ends; nothing of it is waited for.

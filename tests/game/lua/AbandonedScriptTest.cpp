@@ -203,6 +203,66 @@ TEST_F(AbandonedScriptTest, OperationsOnKeysThatShareOneSlotNeverHoldTheFrame) {
   }
 }
 
+// Not part of the suite: the figures of the long operations, one frame's
+// wait on the script for each, and the memory and threads over ten songs
+// whose scripts are abandoned. Run with --gtest_also_run_disabled_tests.
+TEST_F(AbandonedScriptTest, DISABLED_FiguresOfLongOperations) {
+  const char* const table = "while not moreKeys(65536, 1e6) do end t = {} for i = 1, 65536 do t[collide[i]] = true end";
+  struct Row {
+    const char* what;
+    const char* build;
+    const char* operation;
+  };
+  const Row rows[] = {
+      {"unpack(t, 1, 7990) on the table", table, "unpack(t, 1, 7990)"},
+      {"the host's collection after running out of heap",
+       "hold = {} for i = 1, 2.5e6 do hold[i] = {} end",
+       "hold = nil local big = string.rep('x', 90 * 2^20)"},
+  };
+  for (const Row& row : rows) {
+    start(kCollidingKeys);
+    ASSERT_EQ(prepare(row.build), "");
+    const std::string error = run(row.operation);
+    // The frames after it: the host's collection runs while they go on.
+    for (int frame = 0; frame < 5 && !host->abandoned(); ++frame) run("x = 1");
+    std::printf("[ figures ] %-50s longest wait %.3f s%s (%s)\n", row.what, host->longestWaitSeconds(),
+                host->abandoned() ? ", abandoned" : "", error.substr(0, 60).c_str());
+    waitForAbandonedScripts();
+  }
+  // The keys in the song's own script: its main chunk.
+  start(kCollidingKeys);
+  ASSERT_EQ(prepare("while not moreKeys(65536, 1e6) do end text = constructor(65536)"), "");
+  const std::string text = host->getVar("text", "").asString();
+  ASSERT_GT(text.size(), 1000000u);
+  start("t = " + text.substr(7));
+  std::printf("[ figures ] %-50s longest wait %.3f s%s, %zu bytes\n", "the keys in the song's main chunk",
+              host->longestWaitSeconds(), host->abandoned() ? ", abandoned" : "", text.size());
+  EXPECT_TRUE(alerts.empty());
+  waitForAbandonedScripts();
+
+  // Ten songs in a row, each abandoned in a compile.
+  const int threadsBefore = threadCount();
+  for (int song = 1; song <= 10; ++song) {
+    start(kCollidingKeys);
+    ASSERT_EQ(prepare("while not moreKeys(65536, 1e6) do end text = constructor(65536)"), "");
+    run("f = load(text)");
+    const bool abandoned = host->abandoned();
+    const int threadsWhileItRuns = threadCount();
+    const int frames = abandoned ? framesWhileAbandonedRuns() : 0;
+    long pages = 0, resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+      if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
+      std::fclose(statm);
+    }
+    std::printf("[ figures ] song %2d: %s, %d frames while it ran, %d threads while it ran, %d after, %ld MB resident\n",
+                song, abandoned ? "abandoned" : "ran through", frames, threadsWhileItRuns, threadCount(),
+                resident * 4096 / (1 << 20));
+    EXPECT_LE(threadsWhileItRuns, threadsBefore + 4);
+  }
+  resetScriptStatics();
+  EXPECT_TRUE(waitFor([&] { return threadCount() <= threadsBefore; }));
+}
+
 // Each name the script gives the game is measured before it is copied: at
 // the name bound it is taken, one byte past it refused.
 TEST_F(AbandonedScriptTest, NamesAreTakenAtTheirBoundAndRefusedOnePast) {
