@@ -201,6 +201,23 @@ TEST_F(AbandonedScriptTest, OperationsOnKeysThatShareOneSlotNeverHoldTheFrame) {
     }
     nextSongHasItsScript();
   }
+
+  // The keys in the song's own script, a main chunk of 1.4 MB: no alert, the
+  // song plays on without its script when the compile is abandoned.
+  start(kCollidingKeys);
+  ASSERT_EQ(prepare("while not moreKeys(65536, 1e6) do end text = constructor(65536)"), "");
+  const std::string text = host->getVar("text", "").asString();
+  ASSERT_GT(text.size(), 1000000u);
+  LogLines log;
+  start("t = " + text.substr(std::string("return ").size()));
+  EXPECT_LE(host->longestWaitSeconds(), frameBound() + kWakeSlack);
+  EXPECT_TRUE(alerts.empty());
+  EXPECT_FALSE(host->failedToLoad());
+  if (host->abandoned()) {
+    EXPECT_EQ(log.count("abandoned"), 1) << log.all();
+    framesWhileAbandonedRuns();
+  }
+  nextSongHasItsScript();
 }
 
 // Not part of the suite: the figures of the long operations, one frame's
