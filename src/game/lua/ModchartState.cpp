@@ -268,7 +268,13 @@ int ModchartState::protect(const std::string& what, Body body, kit::Value* resul
     outcome->status = status;
     outcome->value = std::move(call.value);
   };
-  const bool done = thread_->run(std::move(job), waitAllowance());
+  // Kept alive through the wait: a game function the script calls may close
+  // the host meanwhile.
+  const auto thread = thread_;
+  calling_ = true;
+  const bool done = thread->run(std::move(job), waitAllowance());
+  calling_ = false;
+  if (thread_ != thread) return LUA_ERRRUN;
   waitedThisFrame_ += thread_->lastWaitSeconds();
   longestWait_ = std::max(longestWait_, waitedThisFrame_);
   if (!done) {
@@ -347,7 +353,7 @@ bool ModchartState::open() {
     ScriptBudget* budget = nullptr;
   };
   auto made = std::make_shared<Made>();
-  thread_ = std::make_unique<ScriptThread>();
+  thread_ = std::make_shared<ScriptThread>();
   // The state and its budget are made on the script's thread: the budget
   // watches the thread it is opened on.
   const bool opened = thread_->run(
@@ -780,7 +786,11 @@ void ModchartState::die() {
       delete budget;
       if (L) lua_close(L);
     };
-  if (thread_) {
+  if (thread_ && calling_) {
+    // Closed from a game function the script called: the script's thread
+    // waits for that function, so it closes the state once its call ends.
+    thread_->abandon(std::move(close));
+  } else if (thread_) {
     const ScriptLimits& limits = ScriptBudget::limits;
     thread_->finish(std::move(close), limits.stallSeconds + limits.graceSeconds);
   } else if (close) {

@@ -208,7 +208,10 @@ class ModchartState : public kit::Object {
   std::vector<std::shared_ptr<LuaClass>> objects_;
   std::unique_ptr<ScriptBudget> budget_;
   const PlayState* owner_ = nullptr;
-  std::unique_ptr<ScriptThread> thread_;
+  std::shared_ptr<ScriptThread> thread_;
+  // A call into the script is being waited for (a game function it called
+  // may close the host meanwhile).
+  bool calling_ = false;
   // While a game function the script called runs: what it made for the
   // script, built in the script's state once it returns.
   std::vector<LuaShape>* registering_ = nullptr;

@@ -18,6 +18,7 @@ thread_local void* runningChannel = nullptr;
 }  // namespace
 
 ScriptThread::ScriptThread() : channel_(std::make_shared<Channel>()) {
+  ++running_;
   thread_ = std::thread(loop, channel_);
 }
 
@@ -59,6 +60,7 @@ void ScriptThread::loop(std::shared_ptr<Channel> channel) {
   lock.unlock();
   runningChannel = nullptr;
   if (abandoned) --abandonedAlive_;
+  --running_;
 }
 
 bool ScriptThread::run(std::function<void()> job, double seconds) {

@@ -67,8 +67,10 @@ class ScriptThread {
   static void onGame(const std::function<void()>& request);
   // Whether the calling thread is a script's thread that was abandoned.
   static bool abandonedHere();
-  // Script threads abandoned and still running their last operation.
+  // Script threads abandoned and still running their last operation, and
+  // script threads of any kind still running.
   static int abandonedRunning() { return abandonedAlive_.load(); }
+  static int running() { return running_.load(); }
 
  private:
   struct Channel {
@@ -89,6 +91,7 @@ class ScriptThread {
   static void loop(std::shared_ptr<Channel> channel);
 
   static inline std::atomic<int> abandonedAlive_ = 0;
+  static inline std::atomic<int> running_ = 0;
   std::shared_ptr<Channel> channel_;
   std::thread thread_;
   double lastWait_ = 0;

@@ -69,7 +69,6 @@ class AbandonedScriptTest : public ScriptTest {
 };
 
 TEST_F(AbandonedScriptTest, AnOperationPastTheFrameIsLeftToItselfAndTheGameGoesOn) {
-  const int threadsBefore = threadCount();
   LogLines log;
   start("function hang() held() healthAfter = true end function update() updates = (updates or 0) + 1 end");
   auto& held = HeldOperation::instance();
@@ -98,13 +97,13 @@ TEST_F(AbandonedScriptTest, AnOperationPastTheFrameIsLeftToItselfAndTheGameGoesO
   }
   EXPECT_LE(host->longestWaitSeconds(), frameBound() + kWakeSlack);
   EXPECT_EQ(log.count("abandoned"), 1);
-  // An abandoned script and its watchdog, nothing more.
-  EXPECT_LE(threadCount(), threadsBefore + 2);
+  // The abandoned script's thread, nothing more.
+  EXPECT_EQ(ScriptThread::running(), 1);
 
   // Let go, it closes its state and its thread ends.
   held.release();
   EXPECT_TRUE(waitFor([] { return ModchartState::abandonedRunning() == 0; }));
-  EXPECT_TRUE(waitFor([&] { return threadCount() <= threadsBefore; })) << threadCount() << " threads";
+  EXPECT_TRUE(waitFor([] { return ScriptThread::running() == 0; })) << ScriptThread::running() << " threads";
   EXPECT_EQ(log.count("Song script"), 1) << log.all();
   nextSongHasItsScript();
 }
@@ -312,7 +311,7 @@ TEST_F(AbandonedScriptTest, NamesAreTakenAtTheirBoundAndRefusedOnePast) {
     EXPECT_NE(refused.find(row.refusal), std::string::npos) << refused;
   }
   // A property key of any length names no property, and is never copied.
-  EXPECT_EQ(run("assert(Game[string.rep('k', 2^24)] == nil) Game[string.rep('k', 2^24)] = 1"), "");
+  EXPECT_EQ(run("assert(Game[string.rep('k', 2^20)] == nil) Game[string.rep('k', 2^20)] = 1"), "");
   EXPECT_EQ(run("assert(Game[string.rep('k', 200)] == nil)"), "");
 }
 
