@@ -56,7 +56,8 @@ ScriptBudget::ScriptBudget(lua_State* L) : L_(L), limits_(limits) {
   scriptThread_ = pthread_self();
   scriptClock_ = CLOCK_THREAD_CPUTIME_ID;
   baseAlloc_ = lua_getallocf(L, &baseData_);
-  heap_ = peakHeap_ = int64_t(lua_gc(L, LUA_GCCOUNT, 0)) * 1024 + lua_gc(L, LUA_GCCOUNTB, 0);
+  heap_ = int64_t(lua_gc(L, LUA_GCCOUNT, 0)) * 1024 + lua_gc(L, LUA_GCCOUNTB, 0);
+  peakHeap_ = heap_.load();
   lua_setallocf(L, allocate, this);
   setHook(kHookEvery);
   // The watchdog, and the game's thread, read this thread's processor clock.
@@ -85,11 +86,13 @@ void* ScriptBudget::allocate(void* self, void* block, size_t oldSize, size_t new
   const int64_t grows = int64_t(newSize) - int64_t(block ? oldSize : 0);
   // Past the cap the allocation fails: Lua raises its memory error in the
   // script, which cannot take more.
-  if (newSize != 0 && grows > 0 && budget->heap_ + grows > budget->limits_.heapBytes) return nullptr;
+  const int64_t heap = budget->heap_.load(std::memory_order_relaxed);
+  if (newSize != 0 && grows > 0 && heap + grows > budget->limits_.heapBytes) return nullptr;
   void* result = budget->baseAlloc_(budget->baseData_, block, oldSize, newSize);
   if (result || newSize == 0) {
-    budget->heap_ += grows;
-    budget->peakHeap_ = std::max(budget->peakHeap_, budget->heap_);
+    budget->heap_.store(heap + grows, std::memory_order_relaxed);
+    if (heap + grows > budget->peakHeap_.load(std::memory_order_relaxed))
+      budget->peakHeap_.store(heap + grows, std::memory_order_relaxed);
   }
   return result;
 }

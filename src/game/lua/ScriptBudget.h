@@ -199,10 +199,10 @@ class ScriptBudget {
 
   // The limits this budget was opened with.
   const ScriptLimits& openedLimits() const { return limits_; }
-  int64_t heapBytes() const { return heap_; }
+  int64_t heapBytes() const { return heap_.load(std::memory_order_relaxed); }
   // Room left on the script's heap: an allocation past it fails at once.
-  int64_t heapLeft() const { return limits_.heapBytes - heap_; }
-  int64_t peakHeapBytes() const { return peakHeap_; }
+  int64_t heapLeft() const { return limits_.heapBytes - heapBytes(); }
+  int64_t peakHeapBytes() const { return peakHeap_.load(std::memory_order_relaxed); }
   // Longest processor time of one frame's calls so far, the game's work for
   // them included.
   double longestFrameSeconds() const { return longestFrame_; }
@@ -246,8 +246,10 @@ class ScriptBudget {
   ScriptLimits limits_;
   lua_Alloc baseAlloc_ = nullptr;
   void* baseData_ = nullptr;
-  int64_t heap_ = 0;
-  int64_t peakHeap_ = 0;
+  // Written by the thread using the state, one at a time; read by the
+  // game's while its own collection of the heap may run on the script's.
+  std::atomic<int64_t> heap_ = 0;
+  std::atomic<int64_t> peakHeap_ = 0;
 
   int depth_ = 0;
   const char* stackBase_ = nullptr;
