@@ -7,11 +7,11 @@ namespace game {
 
 namespace {
 
-std::shared_ptr<kit::Object> cameraOf(lua_State* L) {
-  return LuaObject::targetNamed(L, LuaStorage::ListOfCameras, "camera");
+std::shared_ptr<kit::Object> cameraOf(const LuaTarget& target) {
+  return LuaObject::targetNamed(LuaStorage::ListOfCameras, target.id, "camera");
 }
 
-int tweenZoom(lua_State* L) { return LuaObject::tweenOperation<1>(L, {"zoom"}, cameraOf); }
+int tweenZoom(lua_State* L) { return LuaObject::tweenOperation<1>(L, {"zoom"}, LuaObject::readId, cameraOf); }
 
 }  // namespace
 

@@ -9,8 +9,8 @@ namespace game {
 
 namespace {
 
-std::shared_ptr<kit::Object> characterOf(lua_State* L) {
-  return LuaObject::targetNamed(L, LuaCharacter::ListOfCharacters, "character");
+std::shared_ptr<kit::Object> characterOf(const LuaTarget& target) {
+  return LuaObject::targetNamed(LuaCharacter::ListOfCharacters, target.id, "character");
 }
 
 int changeCharacter(lua_State* L) {
@@ -22,12 +22,14 @@ int changeCharacter(lua_State* L) {
     LuaObject::requireFinite("x", x);
     LuaObject::requireFinite("y", y);
     const std::string id = LuaObject::idOf(L);
-    auto object = LuaObject::newestNamed(LuaCharacter::ListOfCharacters, id);
-    auto old = std::dynamic_pointer_cast<Character>(characterOf(L));
-    if (!old) throw LuaError("Failure to tween (couldn't find character " + id + ")");
-    ModchartState::chargeLoad("changeCharacter", std::string_view(text, length));
-    ModchartState::GameCall call;
+    ModchartState::checkLoadName("changeCharacter", length);
     const std::string name(text, length);
+    ScriptThread::onGame([&] {
+    auto object = LuaObject::newestNamed(LuaCharacter::ListOfCharacters, id);
+    auto old = std::dynamic_pointer_cast<Character>(characterOf(LuaTarget{id}));
+    if (!old) throw LuaError("Failure to tween (couldn't find character " + id + ")");
+    ModchartState::chargeLoad("changeCharacter", name);
+    ModchartState::GameCall call;
     auto screen = PlayState::instance.lock();
     if (screen) screen->remove(old);
     // The new character takes the place of the one asked for: the player
@@ -46,14 +48,24 @@ int changeCharacter(lua_State* L) {
     }
     object->setTarget(made);
     if (screen) screen->add(made);
+    });
     return 0;
   });
 }
 
 int playAnim(lua_State* L) {
-  const char* name = luaL_checkstring(L, 2);
+  size_t length = 0;
+  const char* text = luaL_checklstring(L, 2, &length);
   return luaCall(L, [&] {
-    if (auto character = std::dynamic_pointer_cast<Character>(characterOf(L))) character->playAnim(name);
+    // Measured before it is copied: a script may pass megabytes.
+    if (length > ScriptBudget::nameBytesHere())
+      throw LuaError("playAnim: the animation's name is " + std::to_string(length) + " bytes long; at most " +
+                     std::to_string(ScriptBudget::nameBytesHere()) + " are taken");
+    const std::string name(text, length);
+    const LuaTarget target = LuaObject::readId(L);
+    ScriptThread::onGame([&] {
+      if (auto character = std::dynamic_pointer_cast<Character>(characterOf(target))) character->playAnim(name);
+    });
     return 0;
   });
 }

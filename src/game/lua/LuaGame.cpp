@@ -18,24 +18,29 @@ int changeStage(lua_State* L) {
   size_t length = 0;
   const char* text = luaL_checklstring(L, 2, &length);
   return luaCall(L, [&] {
-    ModchartState::chargeLoad("changeStage", std::string_view(text, length));
-    ModchartState::GameCall call;
+    ModchartState::checkLoadName("changeStage", length);
     std::string name(text, length);
-    auto screen = PlayState::instance.lock();
-    if (screen && PlayState::Stage)
-      for (const auto& sprite : PlayState::Stage->toAdd) screen->remove(sprite, true);
-    PlayState::Stage = std::make_shared<Stage>(std::move(name));
-    if (screen)
-      for (const auto& sprite : PlayState::Stage->toAdd) screen->add(sprite);
+    ScriptThread::onGame([&] {
+      ModchartState::chargeLoad("changeStage", name);
+      ModchartState::GameCall call;
+      auto screen = PlayState::instance.lock();
+      if (screen && PlayState::Stage)
+        for (const auto& sprite : PlayState::Stage->toAdd) screen->remove(sprite, true);
+      PlayState::Stage = std::make_shared<Stage>(std::move(name));
+      if (screen)
+        for (const auto& sprite : PlayState::Stage->toAdd) screen->add(sprite);
+    });
     return 0;
   });
 }
 
 constexpr double kLargestWindow = 16384;
 
-std::shared_ptr<kit::Object> windowOf(lua_State*) { return kit::Window::main(); }
+LuaTarget noTarget(lua_State*) { return {}; }
 
-int tweenPos(lua_State* L) { return LuaObject::tweenOperation<2>(L, {"x", "y"}, windowOf); }
+std::shared_ptr<kit::Object> windowOf(const LuaTarget&) { return kit::Window::main(); }
+
+int tweenPos(lua_State* L) { return LuaObject::tweenOperation<2>(L, {"x", "y"}, noTarget, windowOf); }
 
 }  // namespace
 
@@ -46,33 +51,31 @@ LuaGame::LuaGame() : LuaObject(nullptr, "Game") {
   auto screen = PlayState::instance.lock();
   // Health takes any value as a number: what is not one becomes 0.
   properties["health"] = LuaProperty{
-      [](lua_State* L, const kit::Value&) {
+      [](const kit::Value&) {
         auto now = PlayState::instance.lock();
-        lua_pushnumber(L, now ? now->health : 0);
-        return 1;
+        return LuaRead{now ? now->health : 0.0};
       },
       screen ? screen->health : 0.0,
-      [](lua_State* L) {
+      [](const LuaWrite& write) {
         // Not a number is 0; a number that is not finite would leave the
         // player unable to lose.
-        const double health = lua_tonumber(L, 3);
+        const double health = write.number;
         if (!std::isfinite(health)) throw LuaError("health must be a finite number, not " + kit::numberText(health));
         if (auto now = PlayState::instance.lock()) now->health = health;
-        return 0;
+        return false;
       }};
   properties["accuracy"] = LuaProperty{
-      [](lua_State* L, const kit::Value&) {
+      [](const kit::Value&) {
         auto now = PlayState::instance.lock();
-        lua_pushnumber(L, now ? now->accuracy : 0);
-        return 1;
+        return LuaRead{now ? now->accuracy : 0.0};
       },
       screen ? screen->accuracy : 0.0,
-      [](lua_State* L) {
-        requireNumberArgument(L);
-        const double accuracy = lua_tonumber(L, 3);
-        requireFinite("accuracy", accuracy);
-        if (auto now = PlayState::instance.lock()) now->accuracy = accuracy;
-        return 0;
+      [](const LuaWrite& write) {
+        if (write.type != LUA_TNUMBER)
+          throw LuaError(std::string("invalid argument #3 (number expected, got ") + write.typeName + ")");
+        requireFinite("accuracy", write.number);
+        if (auto now = PlayState::instance.lock()) now->accuracy = write.number;
+        return false;
       }};
   addOperation("changeStage", changeStage);
 }

@@ -17,9 +17,13 @@ double numberField(lua_State* L, const char* field) {
   return value;
 }
 
-std::shared_ptr<kit::Object> noteOf(lua_State* L) {
-  const double time = numberField(L, "strumTime");
-  const double lane = std::floor(numberField(L, "data"));
+LuaTarget noteTarget(lua_State* L) {
+  return LuaTarget{{}, numberField(L, "strumTime"), std::floor(numberField(L, "data"))};
+}
+
+std::shared_ptr<kit::Object> noteOf(const LuaTarget& target) {
+  const double time = target.time;
+  const double lane = target.lane;
   auto note = LuaNote::findNote(time, static_cast<int>(kit::Value(lane).asInt()));
   if (!note) throw LuaError("Failure to tween (couldn't find note " + kit::numberText(time) + ")");
   return note;
@@ -38,37 +42,23 @@ LuaNote::LuaNote(const std::shared_ptr<Note>& note, int index) : LuaObject(note,
   addValue("mustPress", "mustPress", 1, Write::Number);
   addValue("beat", "beat", 1, Write::Number);
   addValue("isSustain", "rawNoteData", 1, Write::Number);
-  addReadOnly("isParent", [note](lua_State* L) {
-    lua_pushboolean(L, note && note->isParent);
-    return 1;
-  });
+  addReadOnly("isParent", [note] { return LuaRead{note && note->isParent}; });
   // A piece without a head reads nil.
-  addReadOnly("getParent", [note](lua_State* L) {
+  addReadOnly("getParent", [note] {
     auto parent = note ? note->parent.lock() : nullptr;
-    if (!parent) return 0;
-    const std::string name = objectName(*parent);
-    lua_pushlstring(L, name.data(), name.size());
-    return 1;
+    return parent ? LuaRead{objectName(*parent)} : LuaRead{};
   });
-  addReadOnly("getChildren", [note](lua_State* L) {
-    const size_t count = note ? note->children.size() : 0;
-    lua_createtable(L, static_cast<int>(count), 0);
-    for (size_t i = 0; i < count; ++i) {
-      const std::string name = note->children[i] ? objectName(*note->children[i]) : std::string();
-      lua_pushlstring(L, name.data(), name.size());
-      lua_rawseti(L, -2, static_cast<int>(i));
-    }
-    return 1;
+  // Keyed from 0.
+  addReadOnly("getChildren", [note] {
+    kit::ValueArray names;
+    for (size_t i = 0, count = note ? note->children.size() : 0; i < count; ++i)
+      names.push_back(kit::Value(note->children[i] ? objectName(*note->children[i]) : std::string()));
+    return LuaRead{kit::Value(std::move(names)), nullptr, true};
   });
   addReadOnly(
-      "getSpotInline",
-      [note](lua_State* L) {
-        lua_pushinteger(L, note ? note->spotInLine : 0);
-        return 1;
-      },
-      "spot in line");
+      "getSpotInline", [note] { return LuaRead{kit::Value(note ? note->spotInLine : 0)}; }, "spot in line");
   addValue("x", "x", note ? note->x() : 0.0, Write::Number);
-  addTweens<noteOf, true>();
+  addTweens<noteOf, true, noteTarget>();
   addValue("y", "y", note ? note->y() : 0.0, Write::Number);
   setBeforeWrite([](kit::Object& object) { object.setProperty("modifiedByLua", true); });
 }

@@ -19,15 +19,22 @@ kit::Value numberFor(const kit::Object& object, const std::string& member, doubl
   return kit::Value(number);
 }
 
+// "invalid argument #3 (number expected, got <type>)" unless a number was
+// written.
+void requireNumber(const LuaWrite& write) {
+  if (write.type != LUA_TNUMBER)
+    throw LuaError(std::string("invalid argument #3 (number expected, got ") + write.typeName + ")");
+}
+
 // Notes and receptors mark themselves first, so the mark stays even when
 // the write is then refused.
-int writeNumber(lua_State* L, const LuaObject::Target& target) {
+bool writeNumber(const LuaWrite& write, const LuaObject::Target& target) {
   auto object = target.object;
   if (object && target.beforeWrite) target.beforeWrite(*object);
-  requireNumberArgument(L);
-  if (!object) return 0;
-  const std::string key = luaText(L, 2);
-  const double number = lua_tonumber(L, 3);
+  requireNumber(write);
+  if (!object) return false;
+  const std::string& key = write.key;
+  const double number = write.number;
   LuaObject::requireFinite(key, number);
   if (auto range = target.ranges.find(key); range != target.ranges.end())
     if (number < range->second.first || number > range->second.second)
@@ -35,23 +42,23 @@ int writeNumber(lua_State* L, const LuaObject::Target& target) {
                      kit::numberText(range->second.second));
   if (!object->hasProperty(key) || !object->setProperty(key, numberFor(*object, key, number)))
     throw LuaError("Invalid field:" + key);
-  return 0;
+  return false;
 }
 
-std::function<int(lua_State*)> setterFor(const std::shared_ptr<LuaObject::Target>& target, LuaObject::Write write,
-                                         const std::string& angleField) {
+std::function<bool(const LuaWrite&)> setterFor(const std::shared_ptr<LuaObject::Target>& target,
+                                               LuaObject::Write write, const std::string& angleField) {
   switch (write) {
-    case LuaObject::Write::Number: return [target](lua_State* L) { return writeNumber(L, *target); };
+    case LuaObject::Write::Number: return [target](const LuaWrite& w) { return writeNumber(w, *target); };
     case LuaObject::Write::Angle:
-      return [target, angleField](lua_State* L) {
-        requireNumberArgument(L);
-        LuaObject::requireFinite(luaText(L, 2), lua_tonumber(L, 3));
-        if (target->object) target->object->setProperty(angleField, lua_tonumber(L, 3));
-        return LuaClass::DefaultSetter(L);
+      return [target, angleField](const LuaWrite& w) {
+        requireNumber(w);
+        LuaObject::requireFinite(w.key, w.number);
+        if (target->object) target->object->setProperty(angleField, w.number);
+        return true;
       };
     case LuaObject::Write::Ignored: break;
   }
-  return [](lua_State*) { return 0; };
+  return [](const LuaWrite&) { return false; };
 }
 
 }  // namespace
@@ -65,42 +72,43 @@ void LuaObject::addValue(const std::string& name, const std::string& field, kit:
                          const std::string& angleField) {
   std::shared_ptr<kit::Object> made = target_->object;
   properties[name] = LuaProperty{
-      [made, field](lua_State* L, const kit::Value&) { return made ? pushValue(L, made->getProperty(field)) : 0; },
+      [made, field](const kit::Value&) { return LuaRead{made ? made->getProperty(field) : kit::Value()}; },
       std::move(defaultValue), setterFor(target_, write, angleField)};
 }
 
 void LuaObject::addFixed(const std::string& name, kit::Value value, Write write) {
-  properties[name] = LuaProperty{[value](lua_State* L, const kit::Value&) { return pushValue(L, value); }, value,
-                                 setterFor(target_, write, "angle")};
+  properties[name] =
+      LuaProperty{[value](const kit::Value&) { return LuaRead{value}; }, value, setterFor(target_, write, "angle")};
 }
 
-void LuaObject::addReadOnly(const std::string& name, std::function<int(lua_State*)> read, const std::string& message) {
+void LuaObject::addReadOnly(const std::string& name, std::function<LuaRead()> read, const std::string& message) {
   const std::string refusal = (message.empty() ? name : message) + " is read-only.";
-  properties[name] = LuaProperty{[read = std::move(read)](lua_State* L, const kit::Value&) { return read(L); }, 1,
-                                 [refusal](lua_State*) -> int { throw LuaError(refusal); }};
+  properties[name] = LuaProperty{[read = std::move(read)](const kit::Value&) { return read(); }, 1,
+                                 [refusal](const LuaWrite&) -> bool { throw LuaError(refusal); }};
 }
 
 void LuaObject::addOperation(const std::string& name, lua_CFunction function) {
   const std::string refusal = name + " is read-only.";
-  properties[name] = LuaProperty{[function](lua_State* L, const kit::Value&) {
-                                   lua_pushcfunction(L, function);
-                                   return 1;
-                                 },
-                                 0, [refusal](lua_State*) -> int { throw LuaError(refusal); }};
+  properties[name] = LuaProperty{[function](const kit::Value&) { return LuaRead{{}, function}; }, 0,
+                                 [refusal](const LuaWrite&) -> bool { throw LuaError(refusal); }};
 }
 
 void LuaObject::addId() {
   const std::string id = className;
-  properties["id"] = LuaProperty{[id](lua_State* L, const kit::Value&) {
-                                   lua_pushlstring(L, id.data(), id.size());
-                                   return 1;
-                                 },
-                                 id, setterFor(target_, Write::Number, "angle")};
+  properties["id"] = LuaProperty{[id](const kit::Value&) { return LuaRead{id}; }, id,
+                                 setterFor(target_, Write::Number, "angle")};
 }
 
 std::string LuaObject::idOf(lua_State* L, int index) {
   lua_getfield(L, index, "id");
-  std::string id = luaText(L, -1);
+  std::string id;
+  if (lua_type(L, -1) == LUA_TSTRING && lua_objlen(L, -1) > ScriptBudget::nameBytesHere()) {
+    const size_t size = lua_objlen(L, -1);
+    lua_pop(L, 1);
+    throw LuaError("the object's id is " + std::to_string(size) + " bytes long; at most " +
+                   std::to_string(ScriptBudget::nameBytesHere()) + " are taken");
+  }
+  id = luaText(L, -1);
   lua_pop(L, 1);
   return id;
 }

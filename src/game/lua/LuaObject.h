@@ -9,9 +9,19 @@
 
 #include "game/lua/LuaClass.h"
 #include "game/lua/LuaValue.h"
+#include "game/lua/ScriptThread.h"
 #include "platform/core/Object.h"
 
 namespace game {
+
+// Whom an operation acts on, as the script's side reads it from the
+// object's table (its id; a note's time and lane), for the game's side to
+// find the game object by.
+struct LuaTarget {
+  std::string id;
+  double time = 0;
+  double lane = 0;
+};
 
 // The shape shared by the script objects that wrap one game object
 // (characters, sprites, cameras, notes, receptors, the game and the window).
@@ -57,8 +67,9 @@ class LuaObject : public LuaClass {
                 const std::string& angleField = "angle");
   // A property whose value is fixed now.
   void addFixed(const std::string& name, kit::Value value, Write write);
-  // A property read by `read`, refused on write with "<message> is read-only.".
-  void addReadOnly(const std::string& name, std::function<int(lua_State*)> read, const std::string& message = "");
+  // A property read by `read` (on the game's thread), refused on write
+  // with "<message> is read-only.".
+  void addReadOnly(const std::string& name, std::function<LuaRead()> read, const std::string& message = "");
   // An operation: reading gives the function, writing is refused.
   void addOperation(const std::string& name, lua_CFunction function);
   // `id`: the object's name.
@@ -73,8 +84,11 @@ class LuaObject : public LuaClass {
   static void requireFinite(const std::string& what, double number);
 
   // The name of the object whose table is at `index` (its `id`), read
-  // through its metatable as scripts read it.
+  // through its metatable as scripts read it; an id longer than a name is
+  // refused before it is copied.
   static std::string idOf(lua_State* L, int index = 1);
+  // The target of an operation called on the table at 1: its id.
+  static LuaTarget readId(lua_State* L) { return LuaTarget{idOf(L)}; }
 
   // The newest object named `id` in `list`, or null.
   template <class T>
@@ -84,12 +98,11 @@ class LuaObject : public LuaClass {
       if (item && item->className == id) found = item;
     return found;
   }
-  // The game object of the newest object in `list` named as the table at 1;
+  // The game object of the newest object in `list` named `id`;
   // "Failure to tween (couldn't find <kind> <name>)" when there is none.
   template <class T>
-  static std::shared_ptr<kit::Object> targetNamed(lua_State* L, const std::vector<std::shared_ptr<T>>& list,
+  static std::shared_ptr<kit::Object> targetNamed(const std::vector<std::shared_ptr<T>>& list, const std::string& id,
                                                   const char* kind) {
-    const std::string id = idOf(L);
     auto object = newestNamed(list, id);
     if (!object || !object->target()) throw LuaError(std::string("Failure to tween (couldn't find ") + kind + " " + id + ")");
     return object->target();
@@ -102,32 +115,41 @@ class LuaObject : public LuaClass {
   static void tweenFields(const std::shared_ptr<kit::Object>& object, std::vector<std::pair<std::string, double>> values,
                           double seconds);
 
+  // Reads an operation's target on the script's thread; finds its game
+  // object on the game's thread (or throws LuaError).
+  using TargetReader = LuaTarget (*)(lua_State*);
+  using Finder = std::shared_ptr<kit::Object> (*)(const LuaTarget&);
+
   // The body of a tween operation called as obj:tweenX(v1, ..., seconds):
-  // the numbers are read first (Lua's own argument errors), then `find(L)`
-  // gives the object (or throws LuaError), then `fields` are tweened to the
-  // numbers.
-  template <size_t N, class Find>
-  static int tweenOperation(lua_State* L, const std::array<const char*, N>& fields, Find&& find) {
+  // the numbers are read first (Lua's own argument errors), then `read(L)`
+  // names the object, and on the game's thread `find` gives it (or throws
+  // LuaError) and `fields` are tweened to the numbers.
+  template <size_t N>
+  static int tweenOperation(lua_State* L, const std::array<const char*, N>& fields, TargetReader read, Finder find) {
     std::array<double, N> values{};
     for (size_t i = 0; i < N; ++i) values[i] = luaL_checknumber(L, static_cast<int>(i) + 2);
     const double seconds = luaL_checknumber(L, static_cast<int>(N) + 2);
     return luaCall(L, [&] {
-      std::vector<std::pair<std::string, double>> targets;
-      for (size_t i = 0; i < N; ++i) targets.emplace_back(fields[i], values[i]);
-      tweenFields(find(L), std::move(targets), seconds);
+      const LuaTarget target = read(L);
+      ScriptThread::onGame([&] {
+        std::vector<std::pair<std::string, double>> targets;
+        for (size_t i = 0; i < N; ++i) targets.emplace_back(fields[i], values[i]);
+        tweenFields(find(target), std::move(targets), seconds);
+      });
       return 0;
     });
   }
 
-  using Finder = std::shared_ptr<kit::Object> (*)(lua_State*);
   // The three tweens most objects offer, on the object `Find` gives; the
   // angle tween drives `modAngle` for objects turned by scripts apart from
   // their own turn.
-  template <Finder Find, bool ScriptAngle = false>
+  template <Finder Find, bool ScriptAngle = false, TargetReader Read = readId>
   struct Tweens {
-    static int pos(lua_State* L) { return tweenOperation<2>(L, {"x", "y"}, Find); }
-    static int alpha(lua_State* L) { return tweenOperation<1>(L, {"alpha"}, Find); }
-    static int angle(lua_State* L) { return tweenOperation<1>(L, {ScriptAngle ? "modAngle" : "angle"}, Find); }
+    static int pos(lua_State* L) { return tweenOperation<2>(L, {"x", "y"}, Read, Find); }
+    static int alpha(lua_State* L) { return tweenOperation<1>(L, {"alpha"}, Read, Find); }
+    static int angle(lua_State* L) {
+      return tweenOperation<1>(L, {ScriptAngle ? "modAngle" : "angle"}, Read, Find);
+    }
   };
   // What every sprite-like object offers: alpha, angle, x and y (read from
   // the object given at construction, x and y defaulting to (x, y)), its
@@ -142,11 +164,11 @@ class LuaObject : public LuaClass {
     addTweens<Find>();
   }
   // Adds tweenPos, tweenAlpha and tweenAngle.
-  template <Finder Find, bool ScriptAngle = false>
+  template <Finder Find, bool ScriptAngle = false, TargetReader Read = readId>
   void addTweens() {
-    addOperation("tweenPos", Tweens<Find, ScriptAngle>::pos);
-    addOperation("tweenAlpha", Tweens<Find, ScriptAngle>::alpha);
-    addOperation("tweenAngle", Tweens<Find, ScriptAngle>::angle);
+    addOperation("tweenPos", Tweens<Find, ScriptAngle, Read>::pos);
+    addOperation("tweenAlpha", Tweens<Find, ScriptAngle, Read>::alpha);
+    addOperation("tweenAngle", Tweens<Find, ScriptAngle, Read>::angle);
   }
 
  private:

@@ -11,8 +11,8 @@ namespace game {
 namespace {
 
 // The receptor named by the object's id: the number after the first "_".
-std::shared_ptr<kit::Object> receptorOf(lua_State* L) {
-  const std::string id = LuaObject::idOf(L);
+std::shared_ptr<kit::Object> receptorOf(const LuaTarget& target) {
+  const std::string& id = target.id;
   const size_t cut = id.find('_');
   std::optional<int> index;
   if (cut != std::string::npos) {

@@ -9,6 +9,7 @@
 #include "game/lua/LuaPattern.h"
 #include "game/lua/LuaValue.h"
 #include "game/lua/ScriptBudget.h"
+#include "game/lua/ScriptThread.h"
 #include "platform/core/Log.h"
 
 namespace game {
@@ -109,6 +110,10 @@ int loadChunk(lua_State* L) {
     if (size > kMaxChunkBytes) return luaL_error(L, "chunk too large (more than %d bytes)", int(kMaxChunkBytes));
   }
   ScriptBudget::checkWork(L, double(size) * kCompileSteps);
+  // A name is measured before it is copied.
+  if (lua_type(L, 2) == LUA_TSTRING && lua_objlen(L, 2) > ScriptBudget::nameBytesHere())
+    return luaL_error(L, "the chunk's name is %d bytes long; at most %d are taken", int(lua_objlen(L, 2)),
+                      int(ScriptBudget::nameBytesHere()));
   std::string name = lua_type(L, 2) == LUA_TSTRING ? luaText(L, 2) : std::string(text, std::min<size_t>(size, 60));
   if (name.size() > 60) name.resize(60);
   const int status = loadText(L, text, size, name);
@@ -464,7 +469,8 @@ int print(lua_State* L) {
   }
   if (shown.empty()) shown = kit::logQuote(line, kPrintedBytes);
   ScriptBudget* budget = ScriptBudget::current();
-  if (!budget || !budget->mayPrint()) return 0;
+  // An abandoned script has had its one line.
+  if (!budget || !budget->mayPrint() || ScriptThread::abandonedHere()) return 0;
   kit::logInfo("Song script: " + shown);
   return 0;
 }

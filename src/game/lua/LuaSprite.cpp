@@ -8,18 +8,21 @@ namespace game {
 
 namespace {
 
-std::shared_ptr<kit::Object> spriteOf(lua_State* L) {
-  return LuaObject::targetNamed(L, LuaSprite::ListOfSprites, "sprite");
+std::shared_ptr<kit::Object> spriteOf(const LuaTarget& target) {
+  return LuaObject::targetNamed(LuaSprite::ListOfSprites, target.id, "sprite");
 }
 
 // The sprite leaves the screen and gives up its graphic; the object keeps
 // it allocated, so later reads and calls on the same object stay harmless.
 int destroy(lua_State* L) {
   return luaCall(L, [&] {
-    auto sprite = std::dynamic_pointer_cast<pxe::PxSprite>(spriteOf(L));
-    if (!sprite) return 0;
-    if (auto screen = PlayState::instance.lock()) screen->remove(sprite);
-    sprite->destroy();
+    const LuaTarget target = LuaObject::readId(L);
+    ScriptThread::onGame([&] {
+      auto sprite = std::dynamic_pointer_cast<pxe::PxSprite>(spriteOf(target));
+      if (!sprite) return;
+      if (auto screen = PlayState::instance.lock()) screen->remove(sprite);
+      sprite->destroy();
+    });
     return 0;
   });
 }

@@ -26,6 +26,7 @@ class FromLua {
       case LUA_TSTRING: {
         size_t size = 0;
         const char* text = lua_tolstring(L_, index, &size);
+        // Measured before anything is copied.
         take(0, int64_t(size));
         return kit::Value(std::string(text, size));
       }
@@ -46,13 +47,19 @@ class FromLua {
                      " bytes of text)");
   }
 
-  // Whether the table's keys are exactly 1..n.
+  // Whether the table's keys are exactly 1..n. The walk counts as it goes
+  // and stops past the entries the conversion may still take: a table's
+  // keys may cost far more to walk than their number says.
   bool isSequence(int index, size_t& count) {
     count = 0;
     double largest = 0;
     lua_pushnil(L_);
     while (lua_next(L_, index) != 0) {
       lua_pop(L_, 1);
+      if (entries_ + int64_t(count) >= limits_.entries) {
+        lua_pop(L_, 1);
+        take(int64_t(count) + 1, 0);
+      }
       if (lua_type(L_, -1) != LUA_TNUMBER) {
         lua_pop(L_, 1);
         return false;
@@ -99,15 +106,17 @@ class FromLua {
     lua_pushnil(L_);
     while (lua_next(L_, index) != 0) {
       std::string key;
-      if (lua_type(L_, -2) == LUA_TSTRING)
+      if (lua_type(L_, -2) == LUA_TSTRING) {
+        // Measured before it is copied.
+        take(1, int64_t(lua_objlen(L_, -2)));
         key = luaText(L_, -2);
-      else if (lua_type(L_, -2) == LUA_TNUMBER)
+      } else if (lua_type(L_, -2) == LUA_TNUMBER) {
         key = kit::numberText(lua_tonumber(L_, -2));
-      else {
+        take(1, int64_t(key.size()));
+      } else {
         lua_pop(L_, 1);
         continue;
       }
-      take(1, int64_t(key.size()));
       fields[key] = convert(-1, depth);
       lua_pop(L_, 1);
     }
@@ -179,6 +188,18 @@ std::string luaText(lua_State* L, int index, size_t maxBytes) {
   }
   if (lua_type(L, index) == LUA_TNUMBER) return kit::numberText(lua_tonumber(L, index));
   return {};
+}
+
+std::string luaName(lua_State* L, int index, const std::string& what, size_t maxBytes) {
+  const int type = lua_type(L, index);
+  if (type == LUA_TNUMBER) return kit::numberText(lua_tonumber(L, index));
+  if (type != LUA_TSTRING) throw LuaError(what + " must be a text, not " + lua_typename(L, type));
+  size_t size = 0;
+  const char* text = lua_tolstring(L, index, &size);
+  if (size > maxBytes)
+    throw LuaError(what + " is " + std::to_string(size) + " bytes long; at most " + std::to_string(maxBytes) +
+                   " are taken");
+  return std::string(text, size);
 }
 
 void raiseLuaError(lua_State* L, const std::string& text) {

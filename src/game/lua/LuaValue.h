@@ -45,6 +45,10 @@ int pushValue(lua_State* L, const kit::Value& value);
 // otherwise. Unlike lua_tostring it never turns a number on the stack into
 // a string, and never gives a null pointer.
 std::string luaText(lua_State* L, int index, size_t maxBytes = std::string::npos);
+// The text at `index` when it is a string or a number of at most `maxBytes`
+// bytes, checked before anything is copied; otherwise a LuaError saying
+// that `what` is too long (or not a text).
+std::string luaName(lua_State* L, int index, const std::string& what, size_t maxBytes);
 bool luaHasText(lua_State* L, int index);
 
 // Raises a Lua error whose message is `text` taken literally: a "%" in a

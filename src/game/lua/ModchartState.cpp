@@ -64,6 +64,14 @@ int panic(lua_State* L) {
   std::abort();
 }
 
+// What the script's argument `index` of the game function `function` is, in
+// its errors.
+std::string argumentName(const std::string& function, int index) {
+  if (function == "makeSprite" && index == 1) return "the picture's name";
+  if (function == "makeSprite" && index == 2) return "the sprite's name";
+  return "argument #" + std::to_string(index);
+}
+
 // What a PNG file's header takes: the signature and the image header chunk.
 constexpr size_t kPngHeaderBytes = 24;
 
@@ -174,14 +182,18 @@ ModchartState::GameCall::~GameCall() {
   if (openHost) openHost->unlogged_ += dropped;
 }
 
+void ModchartState::checkLoadName(const std::string& what, size_t size) {
+  // Measured before anything copies it: a script may pass megabytes.
+  const size_t most = ScriptBudget::nameBytesHere();
+  if (size > most)
+    throw LuaError(what + ": the name is " + std::to_string(size) + " bytes long; at most " + std::to_string(most) +
+                   " are taken");
+}
+
 void ModchartState::chargeLoad(const std::string& what, std::string_view name) {
   ModchartState* host = openHost;
   if (!host || !host->budget_) return;
-  // Measured before anything copies it: a script may pass megabytes.
-  const size_t most = ScriptBudget::limits.nameBytes;
-  if (name.size() > most)
-    throw LuaError(what + ": the name is " + std::to_string(name.size()) + " bytes long; at most " +
-                   std::to_string(most) + " are taken");
+  checkLoadName(what, name.size());
   if (host->loads_ >= kLoadsPerSong)
     throw LuaError(what + ": a script may load at most " + std::to_string(kLoadsPerSong) +
                    " characters and stages in a song");
@@ -197,37 +209,115 @@ ModchartState::~ModchartState() {
   if (openHost == this) die();
 }
 
-template <class Body>
-int ModchartState::protect(const std::string& what, Body&& body) {
-  if (!lua) return LUA_ERRRUN;
-  using Held = std::remove_reference_t<Body>;
-  lua_CFunction run = [](lua_State* L) -> int {
-    auto* held = static_cast<Held*>(lua_touserdata(L, 1));
-    lua_settop(L, 0);
-    // The game's own entry: in a frame whose time is spent it still reads
-    // and sets plain globals; what the script would run is refused inside.
-    return luaCatch(L, [&] {
-      (*held)(L);
-      return 0;
-    });
+namespace {
+
+// What one job of the script's thread gives back to the game's.
+struct Outcome {
+  int status = LUA_ERRRUN;
+  kit::Value value;
+  std::string error;
+  bool overran = false;
+};
+
+struct ProtectedCall {
+  std::function<kit::Value(lua_State*)>* body;
+  kit::Value value;
+};
+
+// Only plain game values cross to the script's thread, where what a job
+// holds is destroyed.
+kit::Value plainValue(const kit::Value& value) {
+  const auto type = value.type();
+  return type == kit::Value::Type::Object || type == kit::Value::Type::Function ? kit::Value() : value;
+}
+
+}  // namespace
+
+double ModchartState::waitAllowance() const {
+  const ScriptLimits& limits = budget_ ? budget_->openedLimits() : ScriptBudget::limits;
+  // A call in a frame whose time is spent is refused at once by the budget;
+  // it still gets the grace to say so.
+  return std::max(limits.graceSeconds, limits.stallSeconds + limits.graceSeconds - waitedThisFrame_);
+}
+
+int ModchartState::protect(const std::string& what, Body body, kit::Value* result) {
+  if (!lua || abandoned_ || !thread_) return LUA_ERRRUN;
+  // The game's own collection of the script's heap may still run: it is
+  // waited for within the frame's bound, and past it the call is put off.
+  if (!thread_->waitIdle(waitAllowance())) {
+    waitedThisFrame_ += thread_->lastWaitSeconds();
+    longestWait_ = std::max(longestWait_, waitedThisFrame_);
+    return LUA_ERRRUN;
+  }
+  waitedThisFrame_ += thread_->lastWaitSeconds();
+  auto outcome = std::make_shared<Outcome>();
+  auto job = [L = lua, budget = budget_.get(), body = std::move(body), outcome]() mutable {
+    lua_CFunction run = [](lua_State* L) -> int {
+      auto* call = static_cast<ProtectedCall*>(lua_touserdata(L, 1));
+      lua_settop(L, 0);
+      // The game's own entry: in a frame whose time is spent it still reads
+      // and sets plain globals; what the script would run is refused inside.
+      return luaCatch(L, [&] {
+        call->value = (*call->body)(L);
+        return 0;
+      });
+    };
+    ProtectedCall call{&body, {}};
+    budget->enter();
+    const int status = lua_cpcall(L, run, &call);
+    outcome->overran = budget->leave(status == LUA_ERRMEM);
+    if (status != 0) {
+      outcome->error = luaText(L, -1, kKeptErrorBytes);
+      lua_pop(L, 1);
+    }
+    outcome->status = status;
+    outcome->value = std::move(call.value);
   };
-  budget_->enter();
-  const int status = lua_cpcall(lua, run, &body);
+  // Kept alive through the wait: a game function the script calls may close
+  // the host meanwhile.
+  const auto thread = thread_;
+  calling_ = true;
+  const bool done = thread->run(std::move(job), waitAllowance());
+  calling_ = false;
+  if (thread_ != thread) return LUA_ERRRUN;
+  waitedThisFrame_ += thread_->lastWaitSeconds();
+  longestWait_ = std::max(longestWait_, waitedThisFrame_);
+  if (!done) {
+    abandon(what);
+    return LUA_ERRRUN;
+  }
   // A script that filled its heap has garbage the collector has not yet
-  // reached; without a collection now every later call would fail too. A
-  // heap full of what the script holds on to frees nothing, though, and a
-  // whole collection of it takes long: once a frame at most, and never for
-  // a stopped script.
-  if (status == LUA_ERRMEM && !collectedThisFrame_ && !stopped()) {
+  // reached; without a collection every later call would fail too. A heap
+  // full of what the script holds on to frees nothing, though, and a whole
+  // collection of it takes long: once a frame at most, never for a stopped
+  // script, and on the script's thread while the game goes on.
+  if (outcome->status == LUA_ERRMEM && !collectedThisFrame_ && !stopped()) {
     collectedThisFrame_ = true;
-    lua_gc(lua, LUA_GCCOLLECT, 0);
+    thread_->post([L = lua] { lua_gc(L, LUA_GCCOLLECT, 0); });
   }
-  overran_ = budget_->leave(status == LUA_ERRMEM);
-  if (status != 0) {
-    reportError(what, luaText(lua, -1, kKeptErrorBytes));
-    lua_pop(lua, 1);
-  }
-  return status;
+  overran_ = outcome->overran;
+  if (outcome->status != 0) reportError(what, outcome->error);
+  if (result) *result = std::move(outcome->value);
+  return outcome->status;
+}
+
+void ModchartState::abandon(const std::string& what) {
+  const ScriptLimits limits = budget_ ? budget_->openedLimits() : ScriptBudget::limits;
+  kit::logWarning("Song script abandoned for the rest of the song: " + what + " did not return within " +
+                  kit::numberText(std::round((limits.stallSeconds + limits.graceSeconds) * 1000)) +
+                  " ms of the frame; the song plays on without it");
+  abandoned_ = true;
+  ScriptBudget::setCurrent(nullptr);
+  // The state and its budget are the thread's now: it closes them once the
+  // operation it is in returns.
+  lua_State* L = std::exchange(lua, nullptr);
+  ScriptBudget* budget = budget_.release();
+  if (thread_) thread_->abandon([L, budget] {
+    delete budget;
+    if (L) lua_close(L);
+  });
+  thread_.reset();
+  releaseScriptObjects();
 }
 
 std::shared_ptr<ModchartState> ModchartState::createModchartState(bool) {
@@ -258,14 +348,51 @@ bool ModchartState::open() {
   // now runs before the destructors of everything made before it.
   static const bool closesAtExit = std::atexit(closeAll) == 0;
   (void)closesAtExit;
-  lua = luaL_newstate();
-  if (!lua) return false;
+  // An abandoned script may hold a heap and a processor until its last
+  // operation returns: no second one is started beside it.
+  if (abandonedRunning() > 0) {
+    kit::logWarning("Song script not started: the script of an earlier song is still running; this song plays "
+                    "without its script");
+    return false;
+  }
+  struct Made {
+    lua_State* L = nullptr;
+    ScriptBudget* budget = nullptr;
+  };
+  auto made = std::make_shared<Made>();
+  thread_ = std::make_shared<ScriptThread>();
+  // The state and its budget are made on the script's thread: the budget
+  // watches the thread it is opened on.
+  const bool opened = thread_->run(
+      [made] {
+        made->L = luaL_newstate();
+        if (!made->L) return;
+        lua_atpanic(made->L, panic);
+        // Compiled traces skip the instruction count, so scripts run interpreted.
+        luaJIT_setmode(made->L, 0, LUAJIT_MODE_ENGINE | LUAJIT_MODE_OFF);
+        made->budget = new ScriptBudget(made->L);
+      },
+      waitAllowance());
+  if (!opened) {
+    thread_->abandon([made] {
+      delete made->budget;
+      if (made->L) lua_close(made->L);
+    });
+    thread_.reset();
+    return false;
+  }
+  if (!made->L) {
+    thread_.reset();
+    return false;
+  }
+  lua = made->L;
+  budget_.reset(made->budget);
+  ScriptBudget::setCurrent(budget_.get());
   openHost = this;
-  lua_atpanic(lua, panic);
-  // Compiled traces skip the instruction count, so scripts run interpreted.
-  luaJIT_setmode(lua, 0, LUAJIT_MODE_ENGINE | LUAJIT_MODE_OFF);
-  budget_ = std::make_unique<ScriptBudget>(lua);
-  if (protect("opening the libraries", [](lua_State* L) { openSandbox(L); }) != 0) {
+  if (protect("opening the libraries", [](lua_State* L) {
+        openSandbox(L);
+        return kit::Value();
+      }) != 0) {
     die();
     return false;
   }
@@ -277,11 +404,15 @@ bool ModchartState::runScript(const std::string& path) {
   auto text = kit::Assets::getText(kit::Input::Script, path, &refusal);
   std::string message = "cannot open " + kit::logQuote(path) + (refusal.empty() ? "" : ": " + refusal);
   if (text) {
-    const int status = protect("the main chunk", [&](lua_State* L) {
-      if (loadText(L, text->data(), text->size(), "@" + path) != 0) lua_error(L);
+    auto source = std::make_shared<const std::string>(std::move(*text));
+    const int status = protect("the main chunk", [source, name = "@" + path](lua_State* L) {
+      if (loadText(L, source->data(), source->size(), name) != 0) lua_error(L);
       lua_call(L, 0, 0);
+      return kit::Value();
     });
     if (status == 0) return true;
+    // Abandoned: the song plays on without it; the line is logged.
+    if (abandoned_) return false;
     message = lastError_;
   }
   kit::alert(kAlertTitle, "LUA COMPILE ERROR:\n" + message.substr(0, kAlertErrorBytes) +
@@ -336,11 +467,14 @@ void ModchartState::publishGlobals() {
 
 void ModchartState::addCallback(const std::string& name, Callback callback) {
   callbacks_[name] = std::move(callback);
-  protect("registering " + name, [&](lua_State* L) {
+  // The host is the closure's upvalue, never dereferenced on the script's
+  // thread: only the game's side of a call, on the game's thread, uses it.
+  protect("registering " + name, [name, host = static_cast<void*>(this)](lua_State* L) {
     lua_pushlstring(L, name.data(), name.size());
-    lua_pushlightuserdata(L, this);
+    lua_pushlightuserdata(L, host);
     lua_pushcclosure(L, callbackHandler, 2);
     setRawGlobal(L, name);
+    return kit::Value();
   });
 }
 
@@ -349,27 +483,38 @@ int ModchartState::callbackHandler(lua_State* L) {
   return luaCall(L, [L]() -> int {
     auto* host = static_cast<ModchartState*>(lua_touserdata(L, lua_upvalueindex(2)));
     const std::string name = luaText(L, lua_upvalueindex(1));
-    auto found = host->callbacks_.find(name);
-    if (found == host->callbacks_.end()) return 0;
     const int count = lua_gettop(L);
     if (count > 5) throw LuaError("> 5 arguments is not supported");
+    // The arguments are converted here, on the script's thread: a table's
+    // walk or a long text costs the script's time, never the game's. Each
+    // text is a name or an id, measured before it is copied.
     std::vector<kit::Value> args;
     for (int i = 1; i <= count; ++i) {
+      const size_t size = lua_type(L, i) == LUA_TSTRING ? lua_objlen(L, i) : 0;
+      if (size > ScriptBudget::nameBytesHere() && size <= size_t(kArgumentLimits.bytes))
+        throw LuaError(name + ": " + argumentName(name, i) + " is " + std::to_string(size) + " bytes long; at most " +
+                       std::to_string(ScriptBudget::nameBytesHere()) + " are taken");
       args.push_back(luaToValue(L, i, kArgumentLimits));
       if (args.back().isFloat() && !std::isfinite(args.back().asFloat()))
         throw LuaError(name + ": argument #" + std::to_string(i) + " is not a finite number");
     }
-    lua_State* outer = std::exchange(host->callingThread_, L);
-    struct Restore {
-      ModchartState* host;
-      lua_State* outer;
-      ~Restore() { host->callingThread_ = outer; }
-    } restore{host, outer};
     kit::Value result;
-    {
+    std::vector<LuaShape> made;
+    ScriptThread::onGame([&] {
+      auto found = host->callbacks_.find(name);
+      if (found == host->callbacks_.end()) return;
+      auto* outer = std::exchange(host->registering_, &made);
+      struct Restore {
+        ModchartState* host;
+        std::vector<LuaShape>* outer;
+        ~Restore() { host->registering_ = outer; }
+      } restore{host, outer};
       GameCall call;
-      result = found->second(args);
-    }
+      result = plainValue(found->second(args));
+    });
+    // What the call made for the script, built on the thread of the script
+    // function that called it.
+    for (const auto& shape : made) LuaClass::Register(L, shape);
     return result.isNull() ? 0 : pushValue(L, result);
   });
 }
@@ -483,13 +628,17 @@ std::string ModchartState::makeLuaSprite(const std::string& spritePath, const st
 void ModchartState::registerObject(const std::shared_ptr<LuaClass>& object) {
   if (!lua || !object) return;
   objects_.push_back(object);
-  // From a game function the script called: on the script's own thread,
-  // inside its protected call.
-  if (callingThread_) {
-    object->Register(callingThread_);
+  object->store();
+  // From a game function the script called: built once it returns, inside
+  // the script's protected call.
+  if (registering_) {
+    registering_->push_back(object->shape());
     return;
   }
-  protect("registering " + object->className, [&](lua_State* L) { object->Register(L); });
+  protect("registering " + object->className, [shape = object->shape()](lua_State* L) {
+    LuaClass::Register(L, shape);
+    return kit::Value();
+  });
 }
 
 void ModchartState::registerScreenObjects(const PlayState& screen) {
@@ -510,10 +659,11 @@ void ModchartState::updateWiggles(double elapsed) {
 
 void ModchartState::endFrame() {
   collectedThisFrame_ = false;
+  waitedThisFrame_ = 0;
   if (lua && budget_) budget_->endFrame(pxe::PxG::elapsed);
 }
 
-bool ModchartState::stopped() const { return budget_ && budget_->stopped(); }
+bool ModchartState::stopped() const { return abandoned_ || (budget_ && budget_->stopped()); }
 
 void ModchartState::reportError(const std::string& what, const std::string& text) {
   ++errors_;
@@ -544,18 +694,22 @@ kit::Value ModchartState::executeState(const std::string& name, const std::vecto
 kit::Value ModchartState::callLua(const std::string& name, const std::vector<kit::Value>& args,
                                   const std::string& type) {
   if (!lua || stopped() || std::find(runaways_.begin(), runaways_.end(), name) != runaways_.end()) return {};
-  bool defined = true;
-  const int status = protect("the hook " + name, [&](lua_State* L) {
-    pushRawGlobal(L, name);
-    if (lua_isnil(L, -1)) {
-      defined = false;
-      return;
-    }
-    int pushed = 0;
-    for (const auto& arg : args) pushed += pushValue(L, arg);
-    lua_call(L, pushed, 0);
-  });
-  if (!defined) return convert(kit::Value(LUA_ERRRUN), type);
+  std::vector<kit::Value> plainArgs;
+  for (const auto& arg : args) plainArgs.push_back(plainValue(arg));
+  kit::Value defined;
+  const int status = protect(
+      "the hook " + name,
+      [name, args = std::move(plainArgs)](lua_State* L) {
+        pushRawGlobal(L, name);
+        if (lua_isnil(L, -1)) return kit::Value(false);
+        int pushed = 0;
+        for (const auto& arg : args) pushed += pushValue(L, arg);
+        lua_call(L, pushed, 0);
+        return kit::Value(true);
+      },
+      &defined);
+  if (abandoned_) return convert(kit::Value(LUA_ERRRUN), type);
+  if (defined.isBool() && !defined.asBool()) return convert(kit::Value(LUA_ERRRUN), type);
   if (overran_ && !stopped()) {
     runaways_.push_back(name);
     kit::logWarning("Song script: the hook " + name + " ran past its budget and is not called again this song");
@@ -569,20 +723,24 @@ kit::Value ModchartState::getVar(const std::string& name, const std::string& typ
   // not converted (every frame) at all.
   const bool scalar = type == "bool" || type == "float" || type == "int";
   kit::Value value;
-  protect("reading the global " + name, [&](lua_State* L) {
-    pushRawGlobal(L, name);
-    switch (lua_type(L, -1)) {
-      case LUA_TBOOLEAN:
-      case LUA_TNUMBER: value = luaToValue(L, -1); break;
-      case LUA_TSTRING:
-        if (!scalar || lua_objlen(L, -1) <= 64) value = luaToValue(L, -1);
-        break;
-      case LUA_TTABLE:
-        if (!scalar) value = luaToValue(L, -1);
-        break;
-      default: break;
-    }
-  });
+  protect(
+      "reading the global " + name,
+      [name, scalar](lua_State* L) {
+        pushRawGlobal(L, name);
+        switch (lua_type(L, -1)) {
+          case LUA_TBOOLEAN:
+          case LUA_TNUMBER: return luaToValue(L, -1);
+          case LUA_TSTRING:
+            if (!scalar || lua_objlen(L, -1) <= 64) return luaToValue(L, -1);
+            break;
+          case LUA_TTABLE:
+            if (!scalar) return luaToValue(L, -1);
+            break;
+          default: break;
+        }
+        return kit::Value();
+      },
+      &value);
   value = convert(value, type);
   if (scalar && value.isFloat() && !std::isfinite(value.asFloat())) return {};
   return value;
@@ -591,9 +749,10 @@ kit::Value ModchartState::getVar(const std::string& name, const std::string& typ
 void ModchartState::setVar(const std::string& name, const kit::Value& value) {
   if (!lua) return;
   const double number = value.asFloat(0);
-  protect("setting the global " + name, [&](lua_State* L) {
+  protect("setting the global " + name, [name, number](lua_State* L) {
     lua_pushnumber(L, number);
     setRawGlobal(L, name);
+    return kit::Value();
   });
 }
 
@@ -624,10 +783,33 @@ void ModchartState::die() {
   }
   // No finalizer of the script's exists (no newproxy), so closing runs no
   // script code; the budget goes first, putting the state's own allocator
-  // back for the close to give everything back.
-  budget_.reset();
-  if (lua) lua_close(lua);
-  lua = nullptr;
+  // back for the close to give everything back. Both go on the script's
+  // thread, which made them; a close that does not end in time goes on
+  // there alone.
+  ScriptBudget::setCurrent(nullptr);
+  lua_State* L = std::exchange(lua, nullptr);
+  ScriptBudget* budget = budget_.release();
+  std::function<void()> close;
+  if (L || budget)
+    close = [L, budget] {
+      delete budget;
+      if (L) lua_close(L);
+    };
+  if (thread_ && calling_) {
+    // Closed from a game function the script called: the script's thread
+    // waits for that function, so it closes the state once its call ends.
+    thread_->abandon(std::move(close));
+  } else if (thread_) {
+    const ScriptLimits& limits = ScriptBudget::limits;
+    thread_->finish(std::move(close), limits.stallSeconds + limits.graceSeconds);
+  } else if (close) {
+    close();
+  }
+  thread_.reset();
+  releaseScriptObjects();
+}
+
+void ModchartState::releaseScriptObjects() {
   openHost = nullptr;
   auto sprites = std::exchange(luaSprites, {});
   auto characters = std::exchange(LuaCharacter::ListOfCharacters, {});

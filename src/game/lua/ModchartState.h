@@ -9,7 +9,9 @@
 
 #include <lua.hpp>
 
+#include "game/lua/LuaClass.h"
 #include "game/lua/ScriptBudget.h"
+#include "game/lua/ScriptThread.h"
 #include "platform/assets/Input.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
@@ -42,6 +44,15 @@ class WiggleEffect;
 // or keeping the game slow for a few seconds, is stopped for the rest of
 // the song. A script that fails to load or to run its main chunk shows an
 // alert, and the play screen leaves for the main menu.
+//
+// The state lives on a thread of its own (ScriptThread): every use of it is
+// a job the game's thread hands over and waits for, for at most the
+// frame's bound (ScriptLimits::stallSeconds and graceSeconds). Past that
+// the script is abandoned for the rest of the song, with one line in the
+// log: the host lets go of it and the song plays on without it, while its
+// thread finishes the operation it is in and closes the state itself. At
+// most one abandoned script runs at a time: a song that starts while one
+// does plays without its script, with one line.
 class ModchartState : public kit::Object {
   KIT_CLASS(ModchartState)
   ModchartState();
@@ -111,9 +122,17 @@ class ModchartState : public kit::Object {
   // Closes a frame's accounting of the script's time; the play screen calls
   // it every frame while the host is open.
   void endFrame();
-  // The script ran past its budget too often: no hook is called any more;
-  // the globals keep their last values.
+  // The script ran past its budget too often, or was abandoned: no hook is
+  // called any more; the globals keep their last values.
   bool stopped() const;
+  // The game stopped waiting for one of the script's calls: the script is
+  // gone for the rest of the song.
+  bool abandoned() const { return abandoned_; }
+  // Scripts abandoned by earlier songs whose last operation still runs.
+  static int abandonedRunning() { return ScriptThread::abandonedRunning(); }
+  // The longest real time the game's thread waited on the script in one
+  // frame (the game's own work for it left out).
+  double longestWaitSeconds() const { return longestWait_; }
   // The script did not load (the alert has been shown): the play screen
   // leaves the song for the menu.
   bool failedToLoad() const { return failedToLoad_; }
@@ -151,6 +170,9 @@ class ModchartState : public kit::Object {
   // `name`: a LuaError when the name is too long or the song's loads are
   // used up. `what` names the call in the error.
   static void chargeLoad(const std::string& what, std::string_view name);
+  // A LuaError when a name of `size` bytes is too long to load by; checked
+  // on the script's side before the name is copied.
+  static void checkLoadName(const std::string& what, size_t size);
 
   // A game function the script calls by `name`: its arguments checked and
   // converted, and its run charged to the script as the game's work (see
@@ -164,11 +186,19 @@ class ModchartState : public kit::Object {
   void publishGlobals();
   void registerFunctions();
   static int callbackHandler(lua_State* L);
-  // Runs body(L) inside a protected call on the state, within the budget;
-  // an error in it (Lua's or a C++ exception) is reported as `what`.
-  // Lua's status (0 when it ran through).
-  template <class Body>
-  int protect(const std::string& what, Body&& body);
+  // Runs body(L) inside a protected call on the state, on the script's
+  // thread, within the budget; an error in it (Lua's or a C++ exception)
+  // is reported as `what`. What the body returns goes to `result`. The
+  // body may outlive the call (when the script is abandoned), so it holds
+  // copies of what it uses. Lua's status (0 when it ran through).
+  using Body = std::function<kit::Value(lua_State*)>;
+  int protect(const std::string& what, Body body, kit::Value* result = nullptr);
+  // How long the game may still wait on the script in this frame.
+  double waitAllowance() const;
+  // The game stops waiting for the script: see the class comment.
+  void abandon(const std::string& what);
+  // Lets go of the game's objects the script made or was shown.
+  void releaseScriptObjects();
   void reportError(const std::string& what, const std::string& text);
   // Logs one line caused by the script when the song's bound has room for
   // it, cut short; counts it otherwise.
@@ -179,9 +209,16 @@ class ModchartState : public kit::Object {
   std::vector<std::shared_ptr<LuaClass>> objects_;
   std::unique_ptr<ScriptBudget> budget_;
   const PlayState* owner_ = nullptr;
-  // The thread of the script function running a game callback; objects
-  // made there are registered on it.
-  lua_State* callingThread_ = nullptr;
+  std::shared_ptr<ScriptThread> thread_;
+  // A call into the script is being waited for (a game function it called
+  // may close the host meanwhile).
+  bool calling_ = false;
+  // While a game function the script called runs: what it made for the
+  // script, built in the script's state once it returns.
+  std::vector<LuaShape>* registering_ = nullptr;
+  bool abandoned_ = false;
+  double waitedThisFrame_ = 0;
+  double longestWait_ = 0;
   std::string lastError_;
   int errors_ = 0;
   std::vector<std::string> reported_;

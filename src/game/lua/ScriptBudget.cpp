@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "game/lua/LuaValue.h"
+#include "game/lua/ScriptThread.h"
 #include "platform/core/Log.h"
 #include "platform/core/Parse.h"
 #include "pxe/tweens/PxTween.h"
@@ -52,12 +53,14 @@ int64_t area(int64_t width, int64_t height) {
 
 ScriptBudget::ScriptBudget(lua_State* L) : L_(L), limits_(limits) {
   current_ = this;
+  scriptThread_ = pthread_self();
+  scriptClock_ = CLOCK_THREAD_CPUTIME_ID;
   baseAlloc_ = lua_getallocf(L, &baseData_);
-  heap_ = peakHeap_ = int64_t(lua_gc(L, LUA_GCCOUNT, 0)) * 1024 + lua_gc(L, LUA_GCCOUNTB, 0);
+  heap_ = int64_t(lua_gc(L, LUA_GCCOUNT, 0)) * 1024 + lua_gc(L, LUA_GCCOUNTB, 0);
+  peakHeap_ = heap_.load();
   lua_setallocf(L, allocate, this);
   setHook(kHookEvery);
-  // The watchdog reads this thread's processor clock from its own thread.
-  scriptThread_ = pthread_self();
+  // The watchdog, and the game's thread, read this thread's processor clock.
   if (pthread_getcpuclockid(scriptThread_, &scriptClock_) == 0) {
     watchdogSignal();
     watchdog_ = std::thread([this] { watch(); });
@@ -83,20 +86,30 @@ void* ScriptBudget::allocate(void* self, void* block, size_t oldSize, size_t new
   const int64_t grows = int64_t(newSize) - int64_t(block ? oldSize : 0);
   // Past the cap the allocation fails: Lua raises its memory error in the
   // script, which cannot take more.
-  if (newSize != 0 && grows > 0 && budget->heap_ + grows > budget->limits_.heapBytes) return nullptr;
+  const int64_t heap = budget->heap_.load(std::memory_order_relaxed);
+  if (newSize != 0 && grows > 0 && heap + grows > budget->limits_.heapBytes) return nullptr;
   void* result = budget->baseAlloc_(budget->baseData_, block, oldSize, newSize);
   if (result || newSize == 0) {
-    budget->heap_ += grows;
-    budget->peakHeap_ = std::max(budget->peakHeap_, budget->heap_);
+    budget->heap_.store(heap + grows, std::memory_order_relaxed);
+    if (heap + grows > budget->peakHeap_.load(std::memory_order_relaxed))
+      budget->peakHeap_.store(heap + grows, std::memory_order_relaxed);
   }
   return result;
 }
 
-double ScriptBudget::cpuSeconds() {
+double ScriptBudget::cpuSeconds() const {
+  timespec now{};
+  if (clock_gettime(scriptClock_, &now) != 0) return threadSeconds();
+  return secondsOf(now);
+}
+
+double ScriptBudget::threadSeconds() {
   timespec now{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
   return secondsOf(now);
 }
+
+bool ScriptBudget::onScriptThread() const { return pthread_equal(pthread_self(), scriptThread_) != 0; }
 
 double ScriptBudget::realSeconds() {
   timespec now{};
@@ -155,8 +168,8 @@ int ScriptBudget::watchdogSignal() {
 // would add up over the hooks of a frame, and a game function it calls
 // runs whole once started.
 void ScriptBudget::setDeadline() {
-  ownDeadline_ = callStart_ + limits_.callSeconds + callGameWork_;
-  deadline_ = std::min(ownDeadline_, callStart_ + frameOwnLeft_ + callGameWork_);
+  ownDeadline_ = callStart_ + limits_.callSeconds;
+  deadline_ = std::min(ownDeadline_, callStart_ + frameOwnLeft_);
   realDeadline_ = callStartReal_ + stallLeft_;
 }
 
@@ -192,9 +205,10 @@ bool ScriptBudget::leave(bool outOfMemory) {
   const double now = cpuSeconds();
   const double real = realSeconds();
   if (!overran_ && pastDeadline(now, real)) markOverrun(now, 0);
-  const double used = now - callStart_;
-  frameUsed_ += used;
-  frameGameWork_ += std::min(callGameWork_, used);
+  // The game's work for the call ran on the game's thread, while this one
+  // waited: it is added to the frame's time, not found in this clock.
+  frameUsed_ += now - callStart_ + callGameWork_;
+  frameGameWork_ += callGameWork_;
   frameReal_ += real - callStartReal_;
   if (overran_ && ownOverrun_) overrun("time");
   if (outOfMemory) overrun("heap");
@@ -240,6 +254,8 @@ void ScriptBudget::overrun(const char* what) {
 void ScriptBudget::stop(const std::string& reason) {
   if (stopped()) return;
   stopReason_ = reason;
+  // An abandoned script has had its one line.
+  if (ScriptThread::abandonedHere()) return;
   kit::logWarning("Song script stopped for the rest of the song: " + reason);
 }
 
@@ -272,7 +288,7 @@ void ScriptBudget::countHook(lua_State* L, lua_Debug*) {
   if (!budget || budget->depth_ == 0) return;
   const int every = budget->hookEvery_;
   budget->instructionsLeft_ -= every;
-  if (budget->instructionsLeft_ <= 0 && !budget->overran_) budget->markOverrun(cpuSeconds(), 0);
+  if (budget->instructionsLeft_ <= 0 && !budget->overran_) budget->markOverrun(budget->cpuSeconds(), 0);
   // Forced by the watchdog: the clock is read now.
   if (!budget->overran_ && budget->spend(every == 1 ? kClockEvery : kHookEvery * 20.0)) budget->overran_ = true;
   if (!budget->overran_) {
@@ -295,7 +311,7 @@ void ScriptBudget::check(lua_State* L) { checkWork(L, kCheckCost); }
 void ScriptBudget::checkWork(lua_State* L, double work) {
   ScriptBudget* budget = current_;
   if (!budget || budget->depth_ == 0) return;
-  if (size_t(budget->stackBase_ - stackAddress()) > budget->limits_.cStackBytes)
+  if (budget->onScriptThread() && size_t(budget->stackBase_ - stackAddress()) > budget->limits_.cStackBytes)
     raiseLuaError(L, "C stack overflow (calls nested too deeply through C functions)");
   if (budget->spend(work)) budget->raiseOverrun(L);
 }
@@ -312,15 +328,14 @@ void ScriptBudget::checkNow(lua_State* L) {
 // Only the outermost of nested work counts: a game function may wrap its
 // parts again.
 ScriptBudget::GameWork::GameWork()
-    : start_(gameWorkDepth_++ == 0 && current_ ? cpuSeconds() : -1), startReal_(start_ < 0 ? 0 : realSeconds()) {}
+    : start_(gameWorkDepth_++ == 0 && current_ ? threadSeconds() : -1), startReal_(start_ < 0 ? 0 : realSeconds()) {}
 
 ScriptBudget::GameWork::~GameWork() {
   --gameWorkDepth_;
   ScriptBudget* budget = current_;
   if (start_ < 0 || !budget) return;
-  const double now = cpuSeconds();
   const double real = realSeconds();
-  const double took = now - start_;
+  const double took = threadSeconds() - start_;
   if (budget->depth_ == 0) {
     budget->frameUsed_ += took;
     budget->frameGameWork_ += took;
@@ -328,12 +343,21 @@ ScriptBudget::GameWork::~GameWork() {
     return;
   }
   budget->callGameWork_ += took;
-  budget->setDeadline();
-  // Past the frame's bound the script's next instruction fails.
+  // Past the frame's bound the script's next instruction fails. The hook
+  // is the script thread's to set: from here it would race with the
+  // watchdog's signal.
+  const double now = budget->cpuSeconds();
   if (budget->pastDeadline(now, real) && !budget->overran_) {
     budget->markOverrun(now, 0);
-    budget->setHook(1);
+    if (budget->onScriptThread())
+      budget->setHook(1);
+    else
+      budget->failNext_ = true;
   }
+}
+
+void ScriptBudget::afterGameRequest() {
+  if (failNext_.exchange(false) && depth_ > 0) setHook(1);
 }
 
 void ScriptBudget::checkPicture(int64_t width, int64_t height) const {

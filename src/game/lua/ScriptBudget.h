@@ -45,6 +45,13 @@ struct ScriptLimits {
   // script's fault (a busy machine reaches it sooner) and never counts
   // towards stopping the script.
   double stallSeconds = 0.5;
+  // The script runs on a thread of its own (see ScriptThread), and the
+  // game waits for one frame's calls for at most the stall bound and this
+  // much more: time for a call cut short at the bound to unwind on a busy
+  // machine. A call that has not returned by then (one operation running
+  // in C: a compile, a table rebuilt, a collection) is not waited for: the
+  // script is abandoned for the rest of the song and the song plays on.
+  double graceSeconds = 0.25;
   // Over the last `windowSeconds` of the game's time the script's calls
   // (the game's work for them included) may take this share of it; past
   // it the game is running slow for the script's sake, and the script is
@@ -92,8 +99,17 @@ class ScriptBudget {
   ScriptBudget(const ScriptBudget&) = delete;
   ScriptBudget& operator=(const ScriptBudget&) = delete;
 
-  // The budget of the open script; null when none is open.
+  // The budget of the open script; null when none is open. Each thread
+  // has its own: the script's thread its script's, the game's thread that
+  // of the script it serves (see setCurrent).
   static ScriptBudget* current() { return current_; }
+  // The budget the game's thread works for: that of the open script, null
+  // once it is closed or abandoned.
+  static void setCurrent(ScriptBudget* budget) { current_ = budget; }
+  // On the script's thread, once the game's thread has carried out a
+  // request of the script's: game work that ran past the frame's bound
+  // ends the call at its next instruction.
+  void afterGameRequest();
 
   // A call into the script begins and ends: the instruction count, the
   // deadline and the C stack's base are set for the outermost call.
@@ -175,13 +191,18 @@ class ScriptBudget {
   void reserveTween();
   void addTween(const std::shared_ptr<pxe::PxTween>& tween);
   void checkName(const std::string& what, const std::string& name) const;
+  // The longest name the running script may pass (its budget's, on any
+  // thread that has one; the default otherwise).
+  static size_t nameBytesHere() { return current_ ? current_->limits_.nameBytes : ScriptLimits{}.nameBytes; }
   // Whether the script may print one more line.
   bool mayPrint() { return printed_++ < limits_.printedLines; }
 
-  int64_t heapBytes() const { return heap_; }
+  // The limits this budget was opened with.
+  const ScriptLimits& openedLimits() const { return limits_; }
+  int64_t heapBytes() const { return heap_.load(std::memory_order_relaxed); }
   // Room left on the script's heap: an allocation past it fails at once.
-  int64_t heapLeft() const { return limits_.heapBytes - heap_; }
-  int64_t peakHeapBytes() const { return peakHeap_; }
+  int64_t heapLeft() const { return limits_.heapBytes - heapBytes(); }
+  int64_t peakHeapBytes() const { return peakHeap_.load(std::memory_order_relaxed); }
   // Longest processor time of one frame's calls so far, the game's work for
   // them included.
   double longestFrameSeconds() const { return longestFrame_; }
@@ -200,8 +221,12 @@ class ScriptBudget {
  private:
   static void* allocate(void* self, void* block, size_t oldSize, size_t newSize);
   static void countHook(lua_State* L, lua_Debug* ar);
-  static double cpuSeconds();
+  // The processor time of the script's thread, read from any thread, and
+  // that of the calling thread (what the game's work for a script costs).
+  double cpuSeconds() const;
+  static double threadSeconds();
   static double realSeconds();
+  bool onScriptThread() const;
   // Whether the running call is past either of its deadlines.
   bool pastDeadline(double cpuNow, double realNow, double work = 0) const;
   void overrun(const char* what);
@@ -214,15 +239,17 @@ class ScriptBudget {
   static int watchdogSignal();
   static void onWatchdogSignal(int);
 
-  static inline ScriptBudget* current_ = nullptr;
-  static inline int gameWorkDepth_ = 0;
+  static inline thread_local ScriptBudget* current_ = nullptr;
+  static inline thread_local int gameWorkDepth_ = 0;
 
   lua_State* L_;
   ScriptLimits limits_;
   lua_Alloc baseAlloc_ = nullptr;
   void* baseData_ = nullptr;
-  int64_t heap_ = 0;
-  int64_t peakHeap_ = 0;
+  // Written by the thread using the state, one at a time; read by the
+  // game's while its own collection of the heap may run on the script's.
+  std::atomic<int64_t> heap_ = 0;
+  std::atomic<int64_t> peakHeap_ = 0;
 
   int depth_ = 0;
   const char* stackBase_ = nullptr;
@@ -270,6 +297,9 @@ class ScriptBudget {
   std::mutex watchMutex_;
   std::condition_variable wake_;
   std::atomic<int> hookEvery_ = 0;
+  // Game work on the game's thread ran past the deadline: the script's
+  // thread sets the hook to fail at once when it resumes.
+  std::atomic<bool> failNext_ = false;
   bool quit_ = false;
   std::thread watchdog_;
 

@@ -234,10 +234,11 @@ std::vector<InputRow> makeInventory() {
       .sources = "src/game/lua/LuaClass.cpp src/game/lua/LuaObject.cpp src/game/lua/LuaCharacter.cpp "
                  "src/game/lua/LuaSandbox.cpp src/game/lua/ModchartState.cpp",
       .bound = "the script's limits (ScriptLimits) and the sandbox's inventory of library functions",
-      .values = {nameOf("a name it passes", double(ScriptLimits{}.nameBytes))},
+      .values = {nameOf("a name it passes", double(ScriptLimits{}.nameBytes), "; measured before it is copied"),
+                 count("entries of a table it passes, walked", 1000)},
       .refusal = "the call fails with an error the log reports; the song plays on",
-      .test = "HostileScriptTest, LuaSandboxTest",
-      .today = "a string is copied whole (up to three times) before its length is checked",
+      .test = "HostileScriptTest, LuaSandboxTest, AbandonedScriptTest.NamesAreTakenAtTheirBoundAndRefusedOnePast, "
+              "AbandonedScriptTest.AGameCallsWalkStopsAtItsEntryLimit",
   });
   rows.push_back({
       .input = "music and sounds (`.ogg`)",

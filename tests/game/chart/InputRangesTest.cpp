@@ -154,6 +154,9 @@ const std::map<std::string, const char*> kWalkedElsewhere = {
     {"what a script passes to the game (names, property keys, tween ids, animation names, chunk names) / a name it "
      "passes",
      "HostileScriptTest"},
+    {"what a script passes to the game (names, property keys, tween ids, animation names, chunk names) / entries of "
+     "a table it passes, walked",
+     "AbandonedScriptTest.AGameCallsWalkStopsAtItsEntryLimit"},
     {"music and sounds (`.ogg`) / its rate", "VorbisDecoder"},
     {"music and sounds (`.ogg`) / its channels", "VorbisDecoder"},
     {"a Sparrow atlas description (`.xml`) / frames", "AtlasReaders.*"},

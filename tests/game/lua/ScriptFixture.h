@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/chart/ChartFixture.h"
+#include "LongOperation.h"
 #include "game/lua/LuaCharacter.h"
 #include "game/lua/LuaClass.h"
 #include "game/lua/LuaSprite.h"
@@ -62,6 +63,8 @@ class ScriptTest : public PlayTest {
   }
   void TearDown() override {
     resetScriptStatics();
+    // A script abandoned on a slow build ends before the next test's.
+    waitForAbandonedScripts();
     ScriptBudget::limits = savedLimits_;
     kit::setAlertHandler(previousAlert_);
     screen.reset();

@@ -11,6 +11,7 @@
 #include "game/chart/Conductor.h"
 #include "game/chart/Song.h"
 #include "game/chart/TimingStruct.h"
+#include "LongOperation.h"
 #include "game/lua/ModchartState.h"
 #include "game/play/PlayFixture.h"
 #include "game/play/PlayState.h"
@@ -61,6 +62,8 @@ class ScriptedSongFixture : public PlayTest {
     PlayState::returnState = nullptr;
     if (PlayState::luaModchart) PlayState::luaModchart->die();
     PlayState::luaModchart = nullptr;
+    // A script abandoned on a slow build ends before the next test's song.
+    waitForAbandonedScripts();
     PlayTest::TearDown();
     kit::runMainThreadTasks();
     kit::Audio::useManualTime(false);
