@@ -11,6 +11,7 @@
 #include "platform/audio/VorbisDecoder.h"
 #include "platform/core/Parse.h"
 #include "platform/gfx/BitmapData.h"
+#include "platform/presence/Presence.h"
 #include "pxe/graphics/frames/PxAtlasFrames.h"
 
 namespace game {
@@ -374,10 +375,14 @@ std::vector<InputRow> makeInventory() {
   rows.push_back({
       .input = "the desktop chat client's messages (activity reports), over its local socket",
       .sources = "src/platform/presence/Presence.cpp",
-      .bound = "64 kB a message",
-      .refusal = "an oversized or broken message drops the connection, with one line; the game goes on without it",
+      .bound = kit::numberText(double(kit::Presence::kMaxMessageBytes)) +
+               " bytes a message, refused on its header: nothing past a message's header is taken in before its "
+               "length is checked",
+      .values = {{.what = "a message's length", .low = 0, .high = double(kit::Presence::kMaxMessageBytes),
+                  .unit = "bytes", .whole = true}},
+      .refusal = "an oversized message drops the connection, with one line, and the next servicing connects again; "
+                 "a broken one drops it too; the game goes on without it",
       .test = "PresenceTest",
-      .today = "all that waits on the socket is taken in before a message's length is checked",
   });
   rows.push_back({
       .input = "a chart saved by the editor, written where the player chose",
