@@ -248,13 +248,16 @@ std::vector<InputRow> makeInventory() {
       .readmeFile = "the music (`.ogg`)",
   });
   rows.push_back({
-      .input = "a video (cut-scenes the game names)",
+      .input = "a video (the cut-scenes the game names, a script's background video)",
+      .kind = Input::Video,
       .sources = "src/platform/video/VideoPlayer.cpp src/platform/video/VideoLocation.cpp "
-                 "src/game/shell/MP4Handler.cpp",
-      .bound = "LibVLC's: it reads the file in pieces",
-      .refusal = "the video is skipped, with one line, and the game goes on",
-      .test = "VideoPlayerTest, MP4HandlerTest",
-      .today = "opened by its path under the working folder, not resolved by the asset store (a link is followed)",
+                 "src/game/shell/MP4Handler.cpp src/game/shell/WebmHandler.cpp",
+      .bound = "its size checked before the video decoder is handed its path",
+      .refusal = "a missing file, a link out of the tree, a folder, a pipe or a device in its place, or a file over "
+                 "its bound is not played, with one line naming it: a cut-scene is skipped as when it is missing, "
+                 "and the game goes on",
+      .test = "MP4HandlerTest, WebmHandlerTest, RegularFile.TheStoreHandsOnAPathOnlyForAPlainFileOfTheTreeWithinItsBound",
+      .readmeFile = "a video (a cut-scene, a background video)",
   });
   rows.push_back({
       .input = "a Sparrow atlas description (`.xml`)",
