@@ -29,6 +29,7 @@ std::string grouped(double number) {
 }
 
 std::string bytesText(size_t bytes) {
+  if (bytes % (size_t(1) << 30) == 0) return std::to_string(bytes >> 30) + " GB";
   if (bytes % (size_t(1) << 20) == 0) return std::to_string(bytes >> 20) + " MB";
   if (bytes % 1024 == 0) return std::to_string(bytes >> 10) + " kB";
   return std::to_string(bytes) + " bytes";
