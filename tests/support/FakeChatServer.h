@@ -133,7 +133,10 @@ class FakeChatServer {
         if (n > 0) {
           sent_ += size_t(n);
           at += size_t(n);
-          if (at == bytes.size()) at = 0, inHeader = false;
+          if (at == bytes.size()) {
+            at = 0;
+            inHeader = false;
+          }
           continue;
         }
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
