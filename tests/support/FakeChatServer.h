@@ -6,12 +6,15 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <atomic>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -110,6 +113,70 @@ class FakeChatServer {
     bytes += payload;
     ::send(connection_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
   }
+  // A header of `opcode` announcing `announced` bytes, then zeros for as
+  // long as the client takes them, from a thread of its own, until the
+  // client closes or the flood is dropped.
+  class Flood {
+   public:
+    Flood(int connection, uint32_t opcode, uint32_t announced) : thread_([this, connection, opcode, announced] {
+      std::string header(8, '\0');
+      for (int i = 0; i < 4; ++i) {
+        header[i] = char((opcode >> (8 * i)) & 0xFF);
+        header[4 + i] = char((announced >> (8 * i)) & 0xFF);
+      }
+      const std::string zeros(4096, '\0');
+      size_t at = 0;  // of the header, then of the zeros
+      bool inHeader = true;
+      while (!stop_) {
+        const std::string& bytes = inHeader ? header : zeros;
+        const ssize_t n = ::send(connection, bytes.data() + at, bytes.size() - at, MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (n > 0) {
+          sent_ += size_t(n);
+          at += size_t(n);
+          if (at == bytes.size()) {
+            at = 0;
+            inHeader = false;
+          }
+          continue;
+        }
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+          full_ = true;
+          // Woken when the client takes some in; the bound only lets the
+          // flood be dropped while the client takes nothing.
+          pollfd p{connection, POLLOUT, 0};
+          ::poll(&p, 1, 20);
+          continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        break;  // the client closed its end
+      }
+      ended_ = true;
+    }) {}
+    ~Flood() {
+      stop_ = true;
+      thread_.join();
+    }
+    Flood(const Flood&) = delete;
+    Flood& operator=(const Flood&) = delete;
+    size_t sent() const { return sent_; }
+    bool waitFull(std::chrono::milliseconds cap = kCap) const { return waitFor(full_, cap); }
+    bool waitEnded(std::chrono::milliseconds cap = kCap) const { return waitFor(ended_, cap); }
+
+   private:
+    static bool waitFor(const std::atomic<bool>& flag, std::chrono::milliseconds cap) {
+      const auto until = std::chrono::steady_clock::now() + cap;
+      while (!flag) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      return true;
+    }
+    std::atomic<size_t> sent_{0};
+    std::atomic<bool> full_{false}, ended_{false}, stop_{false};
+    std::thread thread_;
+  };
+  Flood flood(uint32_t opcode, uint32_t announced) { return Flood(connection_, opcode, announced); }
+
   void sendReady() { send(1, R"({"cmd":"DISPATCH","evt":"READY","data":{"v":1,"user":{"id":"1"}}})"); }
   // Accepts the client, checks nothing, answers its handshake with READY;
   // returns the handshake.

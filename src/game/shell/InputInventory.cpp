@@ -16,6 +16,7 @@
 #include "platform/audio/VorbisDecoder.h"
 #include "platform/core/Parse.h"
 #include "platform/gfx/BitmapData.h"
+#include "platform/presence/Presence.h"
 #include "pxe/graphics/frames/PxAtlasFrames.h"
 
 namespace game {
@@ -33,6 +34,7 @@ std::string grouped(double number) {
 }
 
 std::string bytesText(size_t bytes) {
+  if (bytes % (size_t(1) << 30) == 0) return std::to_string(bytes >> 30) + " GB";
   if (bytes % (size_t(1) << 20) == 0) return std::to_string(bytes >> 20) + " MB";
   if (bytes % 1024 == 0) return std::to_string(bytes >> 10) + " kB";
   return std::to_string(bytes) + " bytes";
@@ -268,13 +270,16 @@ std::vector<InputRow> makeInventory() {
       .readmeFile = "a sound kept whole in memory (an effect, or music that says it lasts 10 s or less)",
   });
   rows.push_back({
-      .input = "a video (cut-scenes the game names)",
+      .input = "a video (the cut-scenes the game names, a script's background video)",
+      .kind = Input::Video,
       .sources = "src/platform/video/VideoPlayer.cpp src/platform/video/VideoLocation.cpp "
-                 "src/game/shell/MP4Handler.cpp",
-      .bound = "LibVLC's: it reads the file in pieces",
-      .refusal = "the video is skipped, with one line, and the game goes on",
-      .test = "VideoPlayerTest, MP4HandlerTest",
-      .today = "opened by its path under the working folder, not resolved by the asset store (a link is followed)",
+                 "src/game/shell/MP4Handler.cpp src/game/shell/WebmHandler.cpp",
+      .bound = "its size checked before the video decoder is handed its path",
+      .refusal = "a missing file, a link out of the tree, a folder, a pipe or a device in its place, or a file over "
+                 "its bound is not played, with one line naming it: a cut-scene is skipped as when it is missing, "
+                 "and the game goes on",
+      .test = "MP4HandlerTest, WebmHandlerTest, RegularFile.TheStoreHandsOnAPathOnlyForAPlainFileOfTheTreeWithinItsBound",
+      .readmeFile = "a video (a cut-scene, a background video)",
   });
   rows.push_back({
       .input = "a Sparrow atlas description (`.xml`)",
@@ -421,10 +426,14 @@ std::vector<InputRow> makeInventory() {
   rows.push_back({
       .input = "the desktop chat client's messages (activity reports), over its local socket",
       .sources = "src/platform/presence/Presence.cpp",
-      .bound = "64 kB a message",
-      .refusal = "an oversized or broken message drops the connection, with one line; the game goes on without it",
+      .bound = kit::numberText(double(kit::Presence::kMaxMessageBytes)) +
+               " bytes a message, refused on its header: nothing past a message's header is taken in before its "
+               "length is checked",
+      .values = {{.what = "a message's length", .low = 0, .high = double(kit::Presence::kMaxMessageBytes),
+                  .unit = "bytes", .whole = true}},
+      .refusal = "an oversized message drops the connection, with one line, and the next servicing connects again; "
+                 "a broken one drops it too; the game goes on without it",
       .test = "PresenceTest",
-      .today = "all that waits on the socket is taken in before a message's length is checked",
   });
   rows.push_back({
       .input = "a chart saved by the editor, written where the player chose",

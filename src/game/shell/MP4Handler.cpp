@@ -1,7 +1,6 @@
 #include "game/shell/MP4Handler.h"
 
-#include <filesystem>
-
+#include "platform/assets/Assets.h"
 #include "platform/core/Log.h"
 #include "platform/display/Event.h"
 #include "pxe/PxG.h"
@@ -48,17 +47,14 @@ void MP4Handler::playVideo(const std::string& path, bool repeat, bool pauseMusic
   this->pauseMusic = pauseMusic;
   if (pauseMusic && PxG::sound && PxG::sound->music) PxG::sound->music->pause();
   this->repeat = repeat ? -1 : 0;
-  play(checkFile(path));
-}
-
-std::string MP4Handler::checkFile(const std::string& fileName) {
-  if (fileName.find(':') == std::string::npos) {
-    std::error_code ec;
-    std::string cwd = std::filesystem::current_path(ec).generic_string();
-    return "file:///" + cwd + "/" + fileName;
-  }
-  if (fileName.find("file://") != std::string::npos || fileName.find("http") != std::string::npos) return fileName;
-  return "file:///" + fileName;
+  // The video decoder opens the file itself, so it gets only a file the
+  // asset store has checked; a refused or missing one ends as a video that
+  // cannot play, in one line, and whoever waits for the end carries on.
+  std::string refusal;
+  if (auto file = kit::Assets::resolveFile(kit::Input::Video, path, refusal))
+    play(file->string());
+  else
+    refuse(path, refusal);
 }
 
 void MP4Handler::update() {

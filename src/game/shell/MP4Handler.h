@@ -24,10 +24,9 @@ class MP4Handler : public kit::Video {
   std::function<void()> finishCallback;
   bool pauseMusic = false;
 
+  // `path`: an asset id ("assets/videos/cut1.mp4"), resolved by the asset
+  // store as a video.
   void playVideo(const std::string& path, bool repeat = false, bool pauseMusic = false);
-  // "file:///" + working directory + "/" + a relative path; a text with a
-  // colon gets "file:///" in front unless it holds "file://" or "http".
-  static std::string checkFile(const std::string& fileName);
   // The stage's "enterFrame": skip keys and the volume.
   void update();
   void finishVideo();

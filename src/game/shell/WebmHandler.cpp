@@ -1,5 +1,6 @@
 #include "game/shell/WebmHandler.h"
 
+#include "platform/assets/Assets.h"
 #include "platform/core/Log.h"
 #include "platform/gfx/BitmapData.h"
 #include "platform/video/VideoPlayer.h"
@@ -86,7 +87,12 @@ void WebmHandler::start() {
   options.height = FRAME_HEIGHT;
   paused = false;
   ended = false;
-  webm->play(vidPath, options);
+  // As a cut-scene: the decoder gets only a file the asset store checked.
+  std::string refusal;
+  if (auto file = kit::Assets::resolveFile(kit::Input::Video, vidPath, refusal))
+    webm->play(file->string(), options);
+  else
+    webm->refuse(vidPath, refusal);
 }
 
 void WebmHandler::restart() {

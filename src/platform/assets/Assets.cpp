@@ -33,20 +33,23 @@ bool escapes(const fs::path& rel) {
 
 // The file behind an id, whatever it is for: whether an id is there, or a
 // folder, says nothing of what it holds.
-std::optional<fs::path> resolvePath(const std::string& id) {
+// A refusal goes to `why` when given, else to the log.
+std::optional<fs::path> resolvePath(const std::string& id, std::string* why = nullptr) {
+  auto refuse = [&](const char* reason, const std::string& quoted) -> std::optional<fs::path> {
+    if (why)
+      *why = reason;
+    else
+      logWarning(std::string("asset id refused, ") + reason + ": " + quoted);
+    return std::nullopt;
+  };
   if (id.empty()) return std::nullopt;
   // The system would read the name only up to the NUL: another file.
-  if (id.find('\0') != std::string::npos) {
-    logWarning("asset id refused, it holds a NUL character: " + logQuote(id.substr(0, id.find('\0'))) + "\\0...");
-    return std::nullopt;
-  }
+  if (id.find('\0') != std::string::npos)
+    return refuse("it holds a NUL character", logQuote(id.substr(0, id.find('\0'))) + "\\0...");
   // A library prefix ("shared:assets/shared/x.png") names where the asset is
   // listed, not where its file lies.
   fs::path rel(AssetLibraries::storePath(id));
-  if (escapes(rel)) {
-    logWarning("asset id refused, it leads outside the asset folder: " + logQuote(id));
-    return std::nullopt;
-  }
+  if (escapes(rel)) return refuse("it leads outside the asset folder", logQuote(id));
   fs::path full = (rootPath() / rel).lexically_normal();
   // A symbolic link may still point elsewhere; follow it and check again.
   // A path the system cannot follow (a name too long for it, a loop of
@@ -60,10 +63,7 @@ std::optional<fs::path> resolvePath(const std::string& id) {
   }
   if (!ec && !rootError) {
     auto mis = std::mismatch(realRoot.begin(), realRoot.end(), real.begin(), real.end());
-    if (mis.first != realRoot.end()) {
-      logWarning("asset id refused, it leads outside the asset folder: " + logQuote(id));
-      return std::nullopt;
-    }
+    if (mis.first != realRoot.end()) return refuse("it leads outside the asset folder", logQuote(id));
   }
   return full;
 }
@@ -74,6 +74,36 @@ void Assets::setRoot(const fs::path& root) { rootPath() = fs::absolute(root).lex
 const fs::path& Assets::root() { return rootPath(); }
 
 std::optional<fs::path> Assets::resolve(Input, const std::string& id) { return resolvePath(id); }
+
+std::optional<fs::path> Assets::resolveFile(Input kind, const std::string& id, std::string& refusal) {
+  refusal.clear();
+  auto p = resolvePath(id, &refusal);
+  if (!p) {
+    if (refusal.empty()) refusal = "it names no file";
+    return std::nullopt;
+  }
+  if (inputBytes(kind) == 0) {
+    // A kind whose decoder reads it in pieces itself has no bound to hold a
+    // path handed on to.
+    refusal = std::string("a ") + inputKind(kind).name + " is never handed on by its path";
+    return std::nullopt;
+  }
+  RegularFile::Result result;
+  uint64_t size = 0;
+  const int fd = RegularFile::open(*p, result, &size);
+  if (fd < 0) {
+    refusal = result.failure == RegularFile::Failure::Missing      ? "no such file"
+              : result.failure == RegularFile::Failure::NotRegular ? "it is not a regular file"
+                                                                   : result.error;
+    return std::nullopt;
+  }
+  ::close(fd);
+  if (size > inputBytes(kind)) {
+    refusal = "it is " + RegularFile::overBound(inputBytes(kind));
+    return std::nullopt;
+  }
+  return p;
+}
 
 bool Assets::exists(const std::string& id) {
   auto p = resolvePath(id);

@@ -28,6 +28,13 @@ class Assets {
   // The file behind an id, or nothing when the id is refused: for a reader
   // that opens it itself (a decoder that reads in pieces).
   static std::optional<std::filesystem::path> resolve(Input kind, const std::string& id);
+  // The file behind an id for a reader that hands its path on to a library
+  // that opens it (the video decoder): a regular file inside the tree, not
+  // a folder, a pipe or a device, within its kind's bound, checked on the
+  // opened file. Nothing otherwise, with the reason in `refusal` ("no such
+  // file" for a missing one) and nothing logged: the caller says it in its
+  // one line, naming the file.
+  static std::optional<std::filesystem::path> resolveFile(Input kind, const std::string& id, std::string& refusal);
   static bool exists(const std::string& id);
   // True when the id names a folder (through no link out of the tree).
   static bool isFolder(const std::string& id);

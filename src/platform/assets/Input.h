@@ -29,14 +29,16 @@ enum class Input : uint8_t {
   Replay,
   SaveSlot,
   OffsetFile,
+  Video,
 };
 
 struct InputKind {
   Input input;
   const char* name;
-  // The most a file of this kind may hold when it is read whole; 0 for a
-  // kind that is never read whole: its decoder reads it in pieces and bounds
-  // what it makes, or only its name is taken.
+  // The most a file of this kind may hold when it is read whole, or handed
+  // by its path to a decoder that opens it itself (a video); 0 for a kind
+  // that is never read whole: its decoder reads it in pieces and bounds what
+  // it makes, or only its name is taken.
   size_t maxBytes;
 };
 
@@ -78,6 +80,10 @@ inline constexpr InputKind kInputKinds[] = {
     {Input::SaveSlot, "save slot", size_t(16) << 20},
     // A song folder's "<ms>.offset" file: only its name is read.
     {Input::OffsetFile, "offset file", 0},
+    // A cut-scene or background video (.mp4, .webm), handed by its path to
+    // the video decoder, which reads it in pieces: a minute of full-HD
+    // video is some 100 MB.
+    {Input::Video, "video", size_t(1) << 30},
 };
 
 inline constexpr size_t kInputKindCount = sizeof(kInputKinds) / sizeof(kInputKinds[0]);
@@ -94,6 +100,6 @@ constexpr bool kindsInOrder() {
 }
 }  // namespace detail
 static_assert(detail::kindsInOrder(), "one row a kind, in the enum's order");
-static_assert(static_cast<size_t>(Input::OffsetFile) + 1 == kInputKindCount, "a row for every kind");
+static_assert(static_cast<size_t>(Input::Video) + 1 == kInputKindCount, "a row for every kind");
 
 }  // namespace kit

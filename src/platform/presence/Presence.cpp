@@ -4,6 +4,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +13,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/Log.h"
+
 namespace kit {
 namespace {
 
@@ -19,8 +22,6 @@ using json = nlohmann::json;
 
 enum Opcode : uint32_t { Handshake = 0, Frame = 1, Close = 2, Ping = 3, Pong = 4 };
 
-// Far more than any answer of the chat client; a longer frame is garbage.
-constexpr uint32_t kMaxPayload = 64 * 1024;
 constexpr int kSocketSlots = 10;
 
 // What was read, to be handed to the handlers outside the lock.
@@ -158,32 +159,45 @@ void handleFrame(State& s, uint32_t opcode, const std::string& payload) {
   }
 }
 
+// Takes in what the chat client sent, one message at a time and never more
+// of the socket than the message being read needs: its header first, then
+// exactly the length the header gives. A header announcing more than a
+// message may hold ends the connection on the spot, before any of its
+// payload is read, so the inbox never holds more than one message at the
+// bound.
 void receive(State& s) {
+  constexpr size_t kHeader = 8;
   char buffer[4096];
   while (s.fd >= 0) {
-    const ssize_t n = ::recv(s.fd, buffer, sizeof(buffer), MSG_DONTWAIT);
+    const size_t length = s.inbox.size() >= kHeader ? readLittleEndian(s.inbox, 4) : 0;
+    const size_t want = s.inbox.size() < kHeader ? kHeader - s.inbox.size() : kHeader + length - s.inbox.size();
+    const ssize_t n = ::recv(s.fd, buffer, std::min(want, sizeof(buffer)), MSG_DONTWAIT);
     if (n > 0) {
       s.inbox.append(buffer, static_cast<size_t>(n));
     } else if (n == 0) {
       drop(s, 0, "the chat client closed the connection");
+      return;
     } else if (errno == EINTR) {
       continue;
     } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
-      break;
+      return;
     } else {
       drop(s, errno, std::strerror(errno));
+      return;
     }
-  }
-  while (s.fd >= 0 && s.inbox.size() >= 8) {
-    const uint32_t opcode = readLittleEndian(s.inbox, 0);
-    const uint32_t length = readLittleEndian(s.inbox, 4);
-    if (length > kMaxPayload) {
+    if (s.inbox.size() < kHeader) continue;
+    const uint32_t announced = readLittleEndian(s.inbox, 4);
+    if (announced > Presence::kMaxMessageBytes) {
+      logWarning("message from the chat client refused, it announces " + std::to_string(announced) +
+                 " bytes, more than " + std::to_string(Presence::kMaxMessageBytes) +
+                 "; the connection is dropped and made again");
       drop(s, -1, "oversized message from the chat client");
       return;
     }
-    if (s.inbox.size() < 8 + size_t(length)) return;
-    std::string payload = s.inbox.substr(8, length);
-    s.inbox.erase(0, 8 + size_t(length));
+    if (s.inbox.size() < kHeader + announced) continue;
+    const uint32_t opcode = readLittleEndian(s.inbox, 0);
+    std::string payload = s.inbox.substr(kHeader);
+    s.inbox.clear();
     handleFrame(s, opcode, payload);
   }
 }

@@ -54,6 +54,11 @@ struct PresenceHandlers {
 // handlers run on the thread of runCallbacks, outside every lock.
 class Presence {
  public:
+  // Far more than any answer of the chat client; a longer message is
+  // garbage, refused on its header (with a line), and the connection made
+  // again.
+  static constexpr uint32_t kMaxMessageBytes = 64 * 1024;
+
   static void start(const std::string& applicationId, PresenceHandlers handlers);
   // Connects when not connected, reads what the chat client sent, sends
   // what is waiting, then runs the handlers for what was read.

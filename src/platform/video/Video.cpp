@@ -49,6 +49,12 @@ void Video::play(const std::string& location) {
   player_->play(location, options);
 }
 
+void Video::refuse(const std::string& location, const std::string& reason) {
+  if (!player_) return;
+  errorText_.clear();
+  player_->refuse(location, reason);
+}
+
 void Video::pause() {
   if (player_) player_->pause();
 }

@@ -34,6 +34,9 @@ class Video : public DisplayObject {
 
   // A path or a "file:" location (see VideoLocation).
   void play(const std::string& location);
+  // Plays nothing and ends in onError at the next poll, `reason` in
+  // errorText(): for an owner that checked the file and will not have it.
+  void refuse(const std::string& location, const std::string& reason);
   void pause();
   void resume();
   void stop();

@@ -237,16 +237,23 @@ void VideoPlayer::setAudio(std::optional<VideoAudio> audio) { chosenAudio = audi
 
 VideoAudio VideoPlayer::audio() { return chosenAudio ? *chosenAudio : audioFromEnvironment(); }
 
-bool VideoPlayer::play(const std::string& location, const VideoPlayOptions& options) {
+void VideoPlayer::begin(const std::string& location) {
   stopNative();
   location_ = location;
   paused_ = false;
   decoding_ = false;
   framesThisPlay_ = 0;
-  {
-    std::lock_guard lock(decoder_->mutex);
-    decoder_->owner = weak_from_this();
-  }
+  std::lock_guard lock(decoder_->mutex);
+  decoder_->owner = weak_from_this();
+}
+
+void VideoPlayer::refuse(const std::string& location, const std::string& reason) {
+  begin(location);
+  fail(reason);
+}
+
+bool VideoPlayer::play(const std::string& location, const VideoPlayOptions& options) {
+  begin(location);
   if (options.width > 0 && options.height > 0) {
     const int w = std::min<int>(options.width, kMaxSide), h = std::min<int>(options.height, kMaxSide);
     if (!bitmap_ || bitmap_->width() != w || bitmap_->height() != h)

@@ -67,6 +67,10 @@ class VideoPlayer : public Object {
   // location, see VideoLocation) from its start. False when it cannot even
   // start; the reason then follows through onError.
   bool play(const std::string& location, const VideoPlayOptions& options = {});
+  // Stops what was playing and reports `reason` for `location` through
+  // onError at the next poll, as play() does for a file it cannot play: for
+  // an owner that checked the file itself and will not have it played.
+  void refuse(const std::string& location, const std::string& reason);
   // Asked before the file has opened, a pause takes effect as soon as it has.
   void pause();
   void resume();
@@ -104,6 +108,7 @@ class VideoPlayer : public Object {
  private:
   struct Decoder;
   struct Native;
+  void begin(const std::string& location);
   bool start(const std::string& file, const VideoPlayOptions& options, std::string& error);
   void stopNative();
   void fail(const std::string& reason);

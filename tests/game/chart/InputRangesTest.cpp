@@ -143,6 +143,8 @@ const std::map<std::string, const char*> kWalkedElsewhere = {
     {"the chart editor's autosave (the save slot's \"autosave\") / notes, events and sections",
      "ChartEditorTest (the editor's load)"},
     {"a StepMania file's header / `#TITLE`, the song's name", "SMFileTest"},
+    {"the desktop chat client's messages (activity reports), over its local socket / a message's length",
+     "PresenceTest.AMessageAtTheSizeLimitIsReadAndOneBytePastItIsRefused"},
     {"a StepMania file's header / `#MUSIC`, the music beside the file", "SMFileTest"},
     {"a StepMania file's notes / a measure of a `.sm` chart", "SMFileTest"},
     {"a StepMania file's notes / the measures of a `.sm` chart", "SMFileTest"},

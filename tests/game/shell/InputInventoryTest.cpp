@@ -135,7 +135,7 @@ const std::map<std::string, const char*> kNoOutsideInput = {
 
 // A store call, and the kind it names ("Chart"), or empty when it names
 // none where it is called.
-const std::regex kStoreCall(R"(\bAssets::(getText|getBytes|getPrefix|resolve|list|write|makeFolder|rename)\s*\(\s*((kit::)?Input::(\w+))?)");
+const std::regex kStoreCall(R"(\bAssets::(getText|getBytes|getPrefix|resolve|resolveFile|list|write|makeFolder|rename)\s*\(\s*((kit::)?Input::(\w+))?)");
 
 // Whether the code holds a match of the access: searched around each of
 // its needles only, as a whole file's search would take seconds.
@@ -214,7 +214,7 @@ std::vector<const InputRow*> rowsOf(const std::string& file) {
 std::string kindName(kit::Input kind) {
   static const char* const names[] = {"Manifest",      "Font",  "Picture",  "EngineFile", "Atlas",
                                       "Chart",         "StepMania", "Script", "ScriptPicture", "Sound",
-                                      "TextList",      "Replay", "SaveSlot", "OffsetFile"};
+                                      "TextList",      "Replay", "SaveSlot", "OffsetFile", "Video"};
   static_assert(sizeof(names) / sizeof(names[0]) == kit::kInputKindCount);
   return names[static_cast<size_t>(kind)];
 }

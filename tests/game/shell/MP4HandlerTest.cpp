@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "platform/assets/Assets.h"
 #include "platform/audio/Sound.h"
 #include "platform/core/Log.h"
 #include "platform/video/VideoClips.h"
@@ -22,11 +26,19 @@ namespace {
 using pxe::PxG;
 using pxe::PxKey;
 
-// Runs the working directory elsewhere for one test.
+// Runs the game from another folder for one test: the working directory
+// and the asset store's root, as the game has them.
 struct WorkingDirectory {
   std::filesystem::path saved = std::filesystem::current_path();
-  explicit WorkingDirectory(const std::filesystem::path& dir) { std::filesystem::current_path(dir); }
-  ~WorkingDirectory() { std::filesystem::current_path(saved); }
+  std::filesystem::path savedRoot = kit::Assets::root();
+  explicit WorkingDirectory(const std::filesystem::path& dir) {
+    std::filesystem::current_path(dir);
+    kit::Assets::setRoot(dir);
+  }
+  ~WorkingDirectory() {
+    kit::Assets::setRoot(savedRoot);
+    std::filesystem::current_path(saved);
+  }
 };
 
 class MP4HandlerTest : public ::testing::Test {
@@ -78,17 +90,45 @@ class MP4HandlerTest : public ::testing::Test {
   int finished = 0;
 };
 
-TEST_F(MP4HandlerTest, CheckFileMakesFileLocationsOfRelativeAndDrivePaths) {
-  const std::string cwd = std::filesystem::current_path().generic_string();
+// The decoder is handed only a video the asset store checked. Anything
+// else is skipped as a missing video is: one line naming it and why, then
+// the end, once, so the week or the song after it starts.
+TEST_F(MP4HandlerTest, AVideoTheStoreRefusesIsSkippedInOneLineLikeAMissingOne) {
+  namespace fs = std::filesystem;
+  const fs::path tree = clips.dir() / "tree";
+  fs::create_directories(tree / "assets/videos/folder.mp4");
+  const fs::path theirs = clips.dir() / "theirs.mp4";
+  ASSERT_FALSE(clips.pattern("theirs.mp4", 64, 48, 10, 0.2).empty());
+  fs::create_symlink(theirs, tree / "assets/videos/link-out.mp4");
+  ASSERT_EQ(::mkfifo((tree / "assets/videos/pipe.mp4").c_str(), 0600), 0);
+  {
+    std::ofstream past(tree / "assets/videos/past-bound.mp4");
+  }
+  fs::resize_file(tree / "assets/videos/past-bound.mp4", kit::inputBytes(kit::Input::Video) + 1);
+  WorkingDirectory cwd(tree);
   const std::pair<std::string, std::string> cases[] = {
-      {"assets/videos/cut1.mp4", "file:///" + cwd + "/assets/videos/cut1.mp4"},
-      {"C:/Games/cut1.mp4", "file:///C:/Games/cut1.mp4"},
-      {"file:///tmp/cut1.mp4", "file:///tmp/cut1.mp4"},
-      {"http://example.com/cut1.mp4", "http://example.com/cut1.mp4"},
-      {"C:/httpd/cut1.mp4", "C:/httpd/cut1.mp4"},
-      {"week1:assets/week1/videos/cut1.mp4", "file:///week1:assets/week1/videos/cut1.mp4"},
+      {"assets/videos/missing.mp4", "no such file"},
+      {"assets/videos/link-out.mp4", "it leads outside the asset folder"},
+      {theirs.string(), "it leads outside the asset folder"},
+      {"file://" + theirs.string(), "it leads outside the asset folder"},
+      {"http://example.com/cut1.mp4", "it leads outside the asset folder"},
+      {"assets/videos/pipe.mp4", "it is not a regular file"},
+      {"assets/videos/folder.mp4", "it is not a regular file"},
+      {"assets/videos/past-bound.mp4", "it is larger than 1073741824 bytes"},
   };
-  for (const auto& [in, out] : cases) EXPECT_EQ(MP4Handler::checkFile(in), out) << in;
+  for (const auto& [id, why] : cases) {
+    SCOPED_TRACE(id);
+    errors.clear();
+    finished = 0;
+    auto video = handler();
+    video->playVideo(id);
+    ASSERT_TRUE(framesUntil([&] { return finished > 0; }));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].rfind("VLC caught an error!", 0), 0u) << errors[0];
+    EXPECT_NE(errors[0].find("\"" + id + "\": " + why), std::string::npos) << errors[0];
+    EXPECT_FALSE(shown(video));
+    EXPECT_EQ(finished, 1);
+  }
 }
 
 TEST_F(MP4HandlerTest, SitsJustBelowTheMouseLayerFromCreation) {
@@ -109,8 +149,6 @@ TEST_F(MP4HandlerTest, PlaysACutSceneUnderAnAwkwardWorkingDirectoryAndFinishesOn
   else
     std::filesystem::rename(clips.pattern("cut1.mp4", 320, 240, 24, 0.5), root / "assets/videos/cut1.mp4");
   WorkingDirectory cwd(root);
-  EXPECT_EQ(MP4Handler::checkFile("assets/videos/cut1.mp4"),
-            "file:///" + root.generic_string() + "/assets/videos/cut1.mp4");
 
   auto video = handler();
   int ready = 0;

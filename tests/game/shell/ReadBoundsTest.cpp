@@ -98,6 +98,7 @@ TEST(ReadBounds, EveryReaderReadsAFileAtItsBoundAndRefusesOnePastInOneLine) {
       {kit::Input::Script, "ModchartStateTest"},
       {kit::Input::ScriptPicture, "HostileGameCallsTest (a picture longer than its header allows)"},
       {kit::Input::SaveSlot, "SharedObject"},
+      {kit::Input::Video, "RegularFile.TheStoreHandsOnAPathOnlyForAPlainFileOfTheTreeWithinItsBound"},
   };
   for (const kit::InputKind& kind : kit::inputKinds()) {
     if (kind.maxBytes == 0) continue;

@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "game/shell/GlobalVideo.h"
+#include "platform/assets/Assets.h"
 #include "platform/core/Log.h"
 #include "platform/gfx/BitmapData.h"
 #include "platform/video/VideoClips.h"
@@ -16,7 +21,9 @@ namespace {
 
 class WebmHandlerTest : public ::testing::Test {
  protected:
+  // The clips' folder is the game's tree: a background is named by its id.
   void SetUp() override {
+    kit::Assets::setRoot(clips.dir());
     GlobalVideo::reset();
     oldSink = kit::setLogSink([this](kit::LogLevel, std::string_view line) { lines.emplace_back(line); });
   }
@@ -24,6 +31,7 @@ class WebmHandlerTest : public ::testing::Test {
     GlobalVideo::reset();
     kit::runMainThreadTasks();
     kit::setLogSink(oldSink);
+    kit::Assets::setRoot(savedRoot);
   }
 
   // The play screen's background-video start, by name as it makes it.
@@ -42,6 +50,7 @@ class WebmHandlerTest : public ::testing::Test {
     return video;
   }
 
+  std::filesystem::path savedRoot = kit::Assets::root();
   videotest::Clips clips;
   std::vector<std::string> lines;
   kit::LogSink oldSink;
@@ -85,7 +94,7 @@ TEST_F(WebmHandlerTest, ABackgroundStartedBeforeTheSongWaitsPausedThenPlaysToIts
   if (!videotest::Clips::haveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
   auto clip = clips.pattern("background.webm", 160, 90, 10, 0.4, true);
   ASSERT_FALSE(clip.empty());
-  std::shared_ptr<kit::Object> video = startBackground(clip.string(), false);
+  std::shared_ptr<kit::Object> video = startBackground(clip.filename().string(), false);
   auto handler = std::static_pointer_cast<WebmHandler>(video);
   EXPECT_TRUE(handler->visible);
   EXPECT_TRUE(handler->restarted);
@@ -112,7 +121,7 @@ TEST_F(WebmHandlerTest, StopAndTheOverlaysByNameCallsAct) {
   if (!videotest::Clips::haveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
   auto clip = clips.pattern("long.webm", 64, 48, 10, 5);
   ASSERT_FALSE(clip.empty());
-  std::shared_ptr<kit::Object> video = startBackground(clip.string(), true);
+  std::shared_ptr<kit::Object> video = startBackground(clip.filename().string(), true);
   auto handler = std::static_pointer_cast<WebmHandler>(video);
   ASSERT_TRUE(videotest::pumpUntil([&] { return video->getProperty("playing").asBool(); }));
   // The pause overlay pauses a playing video.
@@ -130,12 +139,44 @@ TEST_F(WebmHandlerTest, StopAndTheOverlaysByNameCallsAct) {
 }
 
 TEST_F(WebmHandlerTest, AMissingBackgroundEndsWithOneWarning) {
-  std::shared_ptr<kit::Object> video = startBackground((clips.dir() / "missing.webm").string(), true);
+  std::shared_ptr<kit::Object> video = startBackground("missing.webm", true);
   auto handler = std::static_pointer_cast<WebmHandler>(video);
   ASSERT_TRUE(videotest::pumpUntil([&] { return handler->ended; }));
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_NE(lines[0].find("missing.webm"), std::string::npos) << lines[0];
   EXPECT_FALSE(handler->played);
+}
+
+// A script's background is a video of the tree, checked by the asset store
+// before the decoder is handed it: what the store refuses ends as a missing
+// one does, with one warning naming it and why, and never plays.
+TEST_F(WebmHandlerTest, ABackgroundTheStoreRefusesEndsWithOneWarningAndNeverPlays) {
+  namespace fs = std::filesystem;
+  const fs::path tree = clips.dir() / "tree";
+  fs::create_directories(tree);
+  kit::Assets::setRoot(tree);
+  const fs::path outside = clips.dir() / "theirs.webm";
+  { std::ofstream(outside) << "not the game's"; }
+  fs::create_symlink(outside, tree / "link-out.webm");
+  ASSERT_EQ(::mkfifo((tree / "pipe.webm").c_str(), 0600), 0);
+  { std::ofstream past(tree / "past-bound.webm"); }
+  fs::resize_file(tree / "past-bound.webm", kit::inputBytes(kit::Input::Video) + 1);
+  const std::pair<std::string, std::string> cases[] = {
+      {"link-out.webm", "it leads outside the asset folder"},
+      {outside.string(), "it leads outside the asset folder"},
+      {"pipe.webm", "it is not a regular file"},
+      {"past-bound.webm", "it is larger than 1073741824 bytes"},
+  };
+  for (const auto& [id, why] : cases) {
+    SCOPED_TRACE(id);
+    lines.clear();
+    std::shared_ptr<kit::Object> video = startBackground(id, true);
+    auto handler = std::static_pointer_cast<WebmHandler>(video);
+    ASSERT_TRUE(videotest::pumpUntil([&] { return handler->ended; }));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(id + "\": " + why), std::string::npos) << lines[0];
+    EXPECT_FALSE(handler->played);
+  }
 }
 
 }  // namespace

@@ -181,9 +181,11 @@ TEST_F(PresenceTest, PingsAreAnsweredAndErrorsReported) {
 }
 
 // A message of 64 KiB, the most the client takes, is answered; one byte
-// more ends the connection before the client holds it.
+// more ends the connection on its header, in one line that says the bound,
+// and the next servicing connects again.
 TEST_F(PresenceTest, AMessageAtTheSizeLimitIsReadAndOneBytePastItIsRefused) {
-  constexpr size_t kLimit = 64 * 1024;
+  constexpr size_t kLimit = kit::Presence::kMaxMessageBytes;
+  static_assert(kLimit == 64 * 1024);
   connectReady();
   const std::string pad(kLimit - std::string(R"({"n":""})").size(), 'x');
   server.send(3, R"({"n":")" + pad + R"("})");
@@ -193,11 +195,38 @@ TEST_F(PresenceTest, AMessageAtTheSizeLimitIsReadAndOneBytePastItIsRefused) {
   EXPECT_EQ(pong->body, (json{{"n", pad}}));
   EXPECT_TRUE(kit::Presence::ready());
   EXPECT_EQ(heard.lines, std::vector<std::string>{"ready"});
+  EXPECT_TRUE(logged.empty()) << logged.front();
 
   server.send(3, R"({"n":")" + pad + R"(x"})");
   kit::Presence::runCallbacks();
   EXPECT_FALSE(kit::Presence::ready());
   EXPECT_EQ(heard.lines, (std::vector<std::string>{"ready", "disconnected -1 oversized message from the chat client"}));
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_NE(logged[0].find("chat client"), std::string::npos) << logged[0];
+  EXPECT_NE(logged[0].find("announces 65537 bytes, more than 65536"), std::string::npos) << logged[0];
+
+  kit::Presence::runCallbacks();
+  ASSERT_TRUE(server.acceptAndGreet()) << "the connection is made again";
+  kit::Presence::runCallbacks();
+  EXPECT_TRUE(kit::Presence::ready());
+}
+
+// A chat client that announces a message over the bound and goes on
+// sending is cut off on the header: the client takes in nothing of the
+// payload, so the sender gets no further than what the socket itself holds
+// (a client that read everything waiting first would let it write on).
+TEST_F(PresenceTest, AnOversizedMessageIsRefusedOnItsHeaderWithoutTakingInItsPayload) {
+  connectReady();
+  heard.lines.clear();
+  FakeChatServer::Flood flood = server.flood(1, kit::Presence::kMaxMessageBytes + 1);
+  ASSERT_TRUE(flood.waitFull()) << "the socket never filled";
+  const size_t heldBySocket = flood.sent();
+  kit::Presence::runCallbacks();
+  EXPECT_FALSE(kit::Presence::ready());
+  EXPECT_EQ(heard.lines, std::vector<std::string>{"disconnected -1 oversized message from the chat client"});
+  EXPECT_EQ(logged.size(), 1u);
+  ASSERT_TRUE(flood.waitEnded()) << "the client never closed the connection";
+  EXPECT_EQ(flood.sent(), heldBySocket) << "the client took in more than the header";
 }
 
 // However the connection ends, the disconnect handler hears it once and the

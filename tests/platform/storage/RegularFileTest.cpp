@@ -229,5 +229,78 @@ TEST(RegularFile, OpeningAPipeNeitherWaitsNorReads) {
   EXPECT_EQ(out->said, "not a regular file");
 }
 
+
+// What the store hands on by path to a library that opens the file itself
+// (the video decoder): only a plain file of the tree within its kind's
+// bound. Everything else is refused with its reason, checked on the opened
+// file, without waiting on a pipe and without a line of its own: the caller
+// says it, naming the file.
+TEST(RegularFile, TheStoreHandsOnAPathOnlyForAPlainFileOfTheTreeWithinItsBound) {
+  TempDataFolder tmp;
+  const fs::path outside = tmp.file("outside");
+  fs::create_directories(tmp.file("tree/videos"));
+  fs::create_directories(outside);
+  AssetRoot root(tmp.file("tree"));
+  constexpr off_t kVideoBound = off_t(inputBytes(Input::Video));
+  static_assert(inputBytes(Input::Video) == size_t(1) << 30);
+  sparseFile(tmp.file("tree/videos/at-bound.mp4"), kVideoBound);
+  sparseFile(tmp.file("tree/videos/past-bound.mp4"), kVideoBound + 1);
+  writeFile(tmp.file("tree/videos/empty.mp4"), "");
+  writeFile(outside / "theirs.mp4", "not the game's");
+  fs::create_symlink(outside / "theirs.mp4", tmp.file("tree/videos/link-out.mp4"));
+  fs::create_symlink("at-bound.mp4", tmp.file("tree/videos/link-in.mp4"));
+  fs::create_symlink("/dev/zero", tmp.file("tree/videos/device.mp4"));
+  ASSERT_EQ(::mkfifo(tmp.file("tree/videos/pipe.mp4").c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo((outside / "pipe.mp4").c_str(), 0600), 0);
+  fs::create_symlink(outside / "pipe.mp4", tmp.file("tree/videos/link-to-pipe.mp4"));
+  fs::create_directory(tmp.file("tree/videos/folder.mp4"));
+
+  struct Case {
+    std::string id;
+    const char* refusal;  // empty: handed on
+  };
+  const Case cases[] = {
+      {"videos/at-bound.mp4", ""},
+      {"videos/empty.mp4", ""},
+      {"videos/link-in.mp4", ""},
+      {"shared:videos/at-bound.mp4", ""},
+      {"videos/past-bound.mp4", "it is larger than 1073741824 bytes"},
+      {"videos/missing.mp4", "no such file"},
+      {"videos/link-out.mp4", "it leads outside the asset folder"},
+      {"videos/device.mp4", "it leads outside the asset folder"},
+      {"videos/link-to-pipe.mp4", "it leads outside the asset folder"},
+      {"videos/pipe.mp4", "it is not a regular file"},
+      {"videos/folder.mp4", "it is not a regular file"},
+      {"../outside/theirs.mp4", "it leads outside the asset folder"},
+      {(outside / "theirs.mp4").string(), "it leads outside the asset folder"},
+      {std::string("videos/at-bound.mp4\0.txt", 24), "it holds a NUL character"},
+      {"", "it names no file"},
+  };
+  int noWriter = -1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    const size_t from = tmp.loggedLines().size();
+    std::optional<fs::path> file;
+    std::string refusal = "(not set)";
+    auto out = readWithin(
+        [&] {
+          file = Assets::resolveFile(Input::Video, c.id, refusal);
+          return Outcome{};
+        },
+        tmp.file("tree/videos/pipe.mp4"), noWriter);
+    ASSERT_TRUE(out) << "the check waited on the file for a minute";
+    EXPECT_EQ(refusal, c.refusal);
+    EXPECT_EQ(file.has_value(), std::string(c.refusal).empty());
+    if (file) {
+      EXPECT_TRUE(fs::is_regular_file(*file));
+    }
+    EXPECT_EQ(saidSince(tmp, from), "");
+  }
+  // A kind without a bound is never handed on.
+  std::string refusal;
+  EXPECT_FALSE(Assets::resolveFile(Input::Sound, "videos/empty.mp4", refusal));
+  EXPECT_EQ(refusal, "a sound is never handed on by its path");
+}
+
 }  // namespace
 }  // namespace kit::test
