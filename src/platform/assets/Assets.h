@@ -28,8 +28,8 @@ class Assets {
   static const std::filesystem::path& root();
   // Registers the way a cache keyed by asset ids drops what it holds. It
   // runs on the thread that changes the root, once the new root is in
-  // place (a load racing the change keeps nothing of the old root). For
-  // caches that live as long as the program: nothing is unregistered.
+  // place; a program changes roots while nothing loads. For caches that
+  // live as long as the program: nothing is unregistered.
   static void onRootChange(std::function<void()> drop);
 
   // The file behind an id, or nothing when the id is refused.
