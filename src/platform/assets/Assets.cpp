@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <mutex>
 
 #include "platform/assets/AssetLibraries.h"
 #include "platform/core/Log.h"
@@ -16,6 +17,16 @@ namespace {
 fs::path& rootPath() {
   static fs::path p = fs::current_path();
   return p;
+}
+
+struct RootListeners {
+  std::mutex mutex;
+  std::vector<std::function<void()>> drops;
+};
+
+RootListeners& rootListeners() {
+  static RootListeners listeners;
+  return listeners;
 }
 
 bool escapes(const fs::path& rel) {
@@ -69,7 +80,26 @@ std::optional<fs::path> resolvePath(const std::string& id, std::string* why = nu
 }
 }  // namespace
 
-void Assets::setRoot(const fs::path& root) { rootPath() = fs::absolute(root).lexically_normal(); }
+void Assets::setRoot(const fs::path& root) {
+  fs::path next = fs::absolute(root).lexically_normal();
+  // "/games/tree/" is the folder "/games/tree" is, not another root.
+  if (next.has_relative_path() && !next.has_filename()) next = next.parent_path();
+  if (next == rootPath()) return;
+  std::vector<std::function<void()>> drops;
+  {
+    RootListeners& listeners = rootListeners();
+    std::lock_guard lock(listeners.mutex);
+    drops = listeners.drops;
+  }
+  rootPath() = std::move(next);
+  for (const auto& drop : drops) drop();
+}
+
+void Assets::onRootChange(std::function<void()> drop) {
+  RootListeners& listeners = rootListeners();
+  std::lock_guard lock(listeners.mutex);
+  listeners.drops.push_back(std::move(drop));
+}
 
 const fs::path& Assets::root() { return rootPath(); }
 

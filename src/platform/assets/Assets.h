@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,8 +23,19 @@ namespace kit {
 // (platform/assets/Input.h), which holds the file to its kind's one bound.
 class Assets {
  public:
+  // Roots the store at another folder. When it is not the folder it was
+  // rooted at, every cache registered with onRootChange is emptied: what a
+  // cache holds under an id was read from the old root's file, and
+  // the same id now names another (a file of a folder since removed, or one
+  // that differs). The game keeps the root it starts in (the working
+  // folder), so this only costs a program that changes roots on purpose.
   static void setRoot(const std::filesystem::path& root);
   static const std::filesystem::path& root();
+  // Registers the way a cache keyed by asset ids drops what it holds. It
+  // runs on the thread that changes the root, once the new root is in
+  // place; a program changes roots while nothing loads. For caches that
+  // live as long as the program: nothing is unregistered.
+  static void onRootChange(std::function<void()> drop);
 
   // The file behind an id, or nothing when the id is refused: for a reader
   // that opens it itself (a decoder that reads in pieces).

@@ -4,10 +4,19 @@
 #include <chrono>
 #include <vector>
 
+#include "platform/assets/Assets.h"
+
 namespace kit {
 
 SoundCache& SoundCache::shared() {
   static SoundCache cache;
+  // A streamed sound reads its file as it plays, and a decoded one is what
+  // its file held: under another root both are another asset's.
+  static const bool dropsWithTheRoot = [] {
+    Assets::onRootChange([] { cache.clear(); });
+    return true;
+  }();
+  (void)dropsWithTheRoot;
   return cache;
 }
 
@@ -64,8 +73,13 @@ void SoundCache::remove(const std::string& id) {
 }
 
 void SoundCache::clear() {
-  std::lock_guard lock(mutex_);
-  entries_.clear();
+  decltype(entries_) dropped;
+  {
+    std::lock_guard lock(mutex_);
+    dropped.swap(entries_);
+  }
+  // The sounds nobody else holds go here, their device buffers with them,
+  // outside the lock that loader threads wait on.
 }
 
 size_t SoundCache::deviceBuffers() {

@@ -15,7 +15,8 @@ namespace kit {
 // that load and get the same Sound.
 class SoundCache {
  public:
-  // The one shared by the whole program.
+  // The one shared by the whole program; emptied when the asset root
+  // changes, as its ids then name other files.
   static SoundCache& shared();
 
   // The cached sound of an asset id, loading it first when needed. Missing

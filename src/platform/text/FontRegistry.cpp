@@ -25,6 +25,18 @@ struct Registry {
 
 Registry& registry() {
   static Registry r;
+  // A font found by its asset id is the old root's file once the root
+  // changes; the id finds the new root's. Families stay: each was
+  // registered on purpose, and its font is held whole in memory.
+  static const bool dropsWithTheRoot = [] {
+    Assets::onRootChange([] {
+      std::lock_guard lock(r.mutex);
+      r.byAsset.clear();
+      ++r.generation;
+    });
+    return true;
+  }();
+  (void)dropsWithTheRoot;
   return r;
 }
 

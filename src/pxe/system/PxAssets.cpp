@@ -1,5 +1,10 @@
 #include "pxe/system/PxAssets.h"
 
+#include <filesystem>
+#include <mutex>
+#include <optional>
+
+#include "platform/assets/Assets.h"
 #include "platform/gfx/Graphics.h"
 #include "platform/text/FontRegistry.h"
 
@@ -36,12 +41,19 @@ void PxAssets::drawLogo(kit::Graphics& g) {
 }
 
 void PxAssets::registerFonts() {
-  static bool tried = false;
-  if (tried) return;
-  tried = true;
+  // A font file found missing is looked for again only under another root,
+  // so that it is reported once, not at every text made; a font that was
+  // there and is no longer registered (the registry emptied) is read again.
+  static std::mutex mutex;
+  static std::optional<std::filesystem::path> missingUnder;
+  std::lock_guard lock(mutex);
+  const std::filesystem::path& root = kit::Assets::root();
+  const bool lookedHere = missingUnder == root;
   for (auto [id, family] : {std::pair{"pxe/fonts/pxepixel.ttf", FONT_DEFAULT},
-                            std::pair{"pxe/fonts/monsterrat.ttf", FONT_DEBUGGER}})
-    if (!kit::FontRegistry::findFamily(family)) kit::FontRegistry::registerFont(id, family);
+                            std::pair{"pxe/fonts/monsterrat.ttf", FONT_DEBUGGER}}) {
+    if (kit::FontRegistry::findFamily(family) || lookedHere) continue;
+    if (!kit::FontRegistry::registerFont(id, family)) missingUnder = root;
+  }
   if (kit::FontRegistry::defaultFamily().empty()) kit::FontRegistry::setDefaultFamily(FONT_DEFAULT);
 }
 

@@ -35,8 +35,9 @@ class PxAssets {
   static void drawLogoPart(kit::Graphics& graphics, int index, double dx = 0, double dy = 0);
 
   // Registers the engine's fonts from the asset tree under their family
-  // names, unless those families are known already. Tried once per run; a
-  // missing font file is reported once and text falls back to the default.
+  // names, unless those families are known already. A missing font file is
+  // reported once for each asset root it was looked for under, and text
+  // falls back to the default.
   static void registerFonts();
   // A text format in the default font (registered first when needed).
   static kit::TextFormat defaultFontFormat(double size, uint32_t color);

@@ -17,6 +17,7 @@
 #include "platform/core/Object.h"
 #include "pxe/PxState.h"
 #include "pxe/input/keyboard/PxKey.h"
+#include "support/TempFolder.h"
 
 namespace game::test {
 
@@ -66,36 +67,28 @@ namespace fs = std::filesystem;
 
 // The overlay fixture on a copy of the generated tree (hard links where the
 // file system allows; the asset store refuses symbolic links that lead
-// outside its root), whose replay folder each test starts empty. Files the
-// game writes there are new files, so the tree itself stays as it was.
+// outside its root), made for each test with an empty replay folder. Files
+// the game writes there are new files, so the tree itself stays as it was;
+// what one test replaced, converted or removed in its copy goes with it.
 class MirroredTreeTest : public OverlayTest {
  protected:
-  static void SetUpTestSuite() {
-    auto tree = generatedTree();
-    if (!tree) return;
-    std::string pattern = (fs::temp_directory_path() / "game-tree-XXXXXX").string();
-    mirror = ::mkdtemp(pattern.data());
-    const fs::path root = mirror / "game";
-    std::error_code ec;
-    fs::copy(*tree, root, fs::copy_options::recursive | fs::copy_options::create_hard_links, ec);
-    if (ec) {
-      fs::remove_all(root);
-      fs::copy(*tree, root, fs::copy_options::recursive);
-    }
-  }
-  static void TearDownTestSuite() {
-    std::error_code ec;
-    if (!mirror.empty()) fs::remove_all(mirror, ec);
-    mirror.clear();
-  }
   void SetUp() override {
     OverlayTest::SetUp();
     // Replays go to the copy's replay folder, not to the test run's own.
     previousReplays = Replay::setFolder({});
     // Each test reads its StepMania files afresh.
     SMFile::forgetRefusals();
-    if (mirror.empty()) return;
-    root = mirror / "game";
+    auto tree = generatedTree();
+    if (!tree || copy.path().empty()) return;
+    mirror = copy.path();
+    const fs::path made = mirror / "game";
+    std::error_code ec;
+    fs::copy(*tree, made, fs::copy_options::recursive | fs::copy_options::create_hard_links, ec);
+    if (ec) {
+      fs::remove_all(made);
+      fs::copy(*tree, made, fs::copy_options::recursive);
+    }
+    root = made;
     fs::remove_all(root / "assets" / "replays");
     fs::create_directories(root / "assets" / "replays");
     previousAlert = kit::setAlertHandler(
@@ -134,7 +127,8 @@ class MirroredTreeTest : public OverlayTest {
     std::ofstream(root / relative, std::ios::binary) << text;
   }
 
-  static inline fs::path mirror;
+  support::TempFolder copy{"game-tree"};
+  fs::path mirror;  // the copy's folder, with the tree in "game"
   fs::path root;
   std::vector<std::string> alerts;
   kit::AlertHandler previousAlert;

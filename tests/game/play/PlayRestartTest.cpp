@@ -8,6 +8,7 @@
 #include "game/menus/PauseSubState.h"
 #include "platform/display/Stage.h"
 #include "platform/input/InputEvent.h"
+#include "pxe/graphics/tile/PxDrawBaseItem.h"
 #include "pxe/input/keyboard/PxKey.h"
 #include "support/LiveHeap.h"
 
@@ -71,15 +72,20 @@ TEST_F(PlayRestartTest, RestartingFromThePauseMenuHoldsNoMoreHeapEachTime) {
   // (pictures, sounds, caches, pools, batches); from then on a restart gives
   // back all it took. A sound left behind in the sound list by each restart
   // is some 400 bytes.
+  // The draw batches' room is read apart: it follows what the last frames
+  // drew and where each batch stands in its round of uses, and the batches
+  // are the whole program's, left as the tests before this one filled them
+  // (their bound is held where they are tested).
+  const auto held = [] { return heapCount::liveBytes() - static_cast<long>(pxe::PxDrawBaseItem::roomBytes()); };
   constexpr int kWarmUp = 7;
   constexpr int kCounted = 8;
   long before = 0;
   for (int i = 0; i < kWarmUp + kCounted; ++i) {
-    if (i == kWarmUp) before = heapCount::liveBytes();
+    if (i == kWarmUp) before = held();
     screen = restart(screen);
     ASSERT_TRUE(screen) << "restart " << i + 1;
   }
-  const long perRestart = (heapCount::liveBytes() - before) / kCounted;
+  const long perRestart = (held() - before) / kCounted;
   EXPECT_LT(perRestart, 256) << "bytes of heap held by each restart";
 }
 

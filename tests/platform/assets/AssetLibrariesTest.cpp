@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -313,6 +314,64 @@ TEST(Assets, WritesStayInsideTheTree) {
     EXPECT_FALSE(kit::Assets::makeFolder(kit::Input::Replay, id + "/x", &error));
   }
   EXPECT_FALSE(fs::exists(tree.root.parent_path() / "outside.json"));
+}
+
+// Caches keyed by asset ids are emptied when the root becomes another
+// folder, once the new root is in place, and only then: the same folder
+// spelled otherwise is no change.
+TEST(AssetRoot, ARootChangeEmptiesTheCachesThatListenAndNoOtherCallDoes) {
+  struct Seen {
+    std::mutex mutex;
+    bool listening = false;
+    std::vector<fs::path> roots;
+  };
+  // Registered once for the whole program; it only counts while this test runs.
+  static Seen seen;
+  static const bool registered = [] {
+    kit::Assets::onRootChange([] {
+      std::lock_guard lock(seen.mutex);
+      if (seen.listening) seen.roots.push_back(kit::Assets::root());
+    });
+    return true;
+  }();
+  (void)registered;
+
+  Tree first;
+  Tree second;  // the root now
+  const fs::path other = first.root;
+  fs::create_directories(second.root / "sub");
+  const struct {
+    const char* name;
+    fs::path root;
+    bool changes;
+  } cases[] = {
+      {"the same folder", second.root, false},
+      {"with a closing slash", second.root / "", false},
+      {"through a dot", second.root / "." / "", false},
+      {"out of a subfolder", second.root / "sub" / "..", false},
+      {"another folder", other, true},
+      {"that one again", other, false},
+      {"back", second.root, true},
+      {"a subfolder", second.root / "sub", true},
+  };
+  kit::Assets::setRoot(second.root);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      std::lock_guard lock(seen.mutex);
+      seen.listening = true;
+      seen.roots.clear();
+    }
+    kit::Assets::setRoot(c.root);
+    std::lock_guard lock(seen.mutex);
+    seen.listening = false;
+    if (c.changes) {
+      ASSERT_EQ(seen.roots.size(), 1u);
+      EXPECT_EQ(seen.roots[0], kit::Assets::root()) << "run with the new root in place";
+    } else {
+      EXPECT_TRUE(seen.roots.empty());
+    }
+  }
 }
 
 }  // namespace

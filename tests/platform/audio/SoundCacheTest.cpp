@@ -6,6 +6,7 @@
 #include "AudioTestSupport.h"
 #include "platform/assets/Assets.h"
 #include "platform/audio/Audio.h"
+#include "platform/audio/AudioData.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/SoundCache.h"
 #include "platform/audio/SoundChannel.h"
@@ -147,5 +148,51 @@ TEST_F(SoundCacheTest, CountsTheDeviceBuffersItsSoundsHold) {
 }
 
 TEST(SoundCacheShared, IsOneInstance) { EXPECT_EQ(&SoundCache::shared(), &SoundCache::shared()); }
+
+// The shared cache keys sounds by asset id, and an id names a file under
+// the root: set to another root, it gives that root's sound, a short one
+// decoded as a long one streamed, even when the first root's folder is
+// gone (a streamed sound kept from there could never play again). The same
+// root set again keeps what it holds.
+TEST_F(SoundCacheTest, TheSharedCacheGivesEachRootItsOwnSound) {
+  const double longMs = kit::AudioData::kStreamAboveMs + 500;
+  const struct {
+    const char* name;
+    double firstMs, secondMs;
+    bool removeFirst;
+  } cases[] = {
+      {"decoded", 80, 120, false},
+      {"decoded, first root removed", 80, 120, true},
+      {"streamed", longMs, longMs + 1000, false},
+      {"streamed, first root removed", longMs, longMs + 1000, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string id = "songs/x/Voices.ogg";
+    auto first = std::make_unique<TempDir>();
+    TempDir second;
+    first->write(id, encodeOgg(tone(c.firstMs, 8000), 1, 8000));
+    second.write(id, encodeOgg(tone(c.secondMs, 8000), 1, 8000));
+    kit::Assets::setRoot(first->path());
+    auto before = SoundCache::shared().get(id);
+    ASSERT_NEAR(before->length(), c.firstMs, 1);
+    ASSERT_EQ(before->streamed(), c.firstMs > kit::AudioData::kStreamAboveMs);
+    kit::Assets::setRoot(first->path() / "");
+    EXPECT_EQ(SoundCache::shared().get(id), before) << "the same root, spelled with a closing slash";
+
+    if (c.removeFirst) first.reset();
+    kit::Assets::setRoot(second.path());
+    EXPECT_FALSE(SoundCache::shared().contains(id));
+    LogCapture log;
+    auto after = SoundCache::shared().get(id);
+    EXPECT_NEAR(after->length(), c.secondMs, 1);
+    auto channel = after->play();
+    ASSERT_TRUE(channel);
+    EXPECT_TRUE(channel->playing());
+    channel->stop();
+    EXPECT_TRUE(log.lines().empty()) << log.lines().front();
+  }
+  kit::Assets::setRoot(dir_.path());
+}
 
 }  // namespace

@@ -66,6 +66,42 @@ TEST_F(FontAssets, AnUnregisteredFontAssetLoadsUnderItsOwnName) {
   EXPECT_EQ(FontRegistry::getFont("assets/fonts/none.ttf"), nullptr);
 }
 
+// A font found by its asset id is the file of the root it was read under:
+// under another root the id finds that root's file, and a root that holds
+// none finds nothing. Registered families stay what they were.
+TEST_F(FontAssets, AFontAssetIdFindsTheFileOfTheCurrentRoot) {
+  auto vcr = FontRegistry::registerFont("assets/fonts/vcr.ttf", "VCR OSD Mono");
+  ASSERT_TRUE(vcr);
+  auto sans = FontRegistry::getFont("assets/fonts/pixel.ttf");
+  ASSERT_TRUE(sans);
+  ASSERT_EQ(sans->internalName(), "DejaVu Sans");
+  const uint64_t generation = FontRegistry::generation();
+
+  const fs::path here = kit::Assets::root();
+  const fs::path other = here.string() + "-other";
+  struct Removed {
+    fs::path folder;
+    ~Removed() {
+      std::error_code ec;
+      fs::remove_all(folder, ec);
+    }
+  } removed{other};
+  fs::create_directories(other / "assets/fonts");
+  fs::copy_file(texttest::kMono, other / "assets/fonts/pixel.ttf");
+  kit::Assets::setRoot(other);
+  EXPECT_GT(FontRegistry::generation(), generation) << "laid-out text looks its fonts up again";
+  auto mono = FontRegistry::getFont("assets/fonts/pixel.ttf");
+  ASSERT_TRUE(mono);
+  EXPECT_EQ(mono->internalName(), "DejaVu Sans Mono");
+  EXPECT_FALSE(FontRegistry::exists("assets/fonts/vcr.ttf")) << "no such file under this root";
+  EXPECT_EQ(FontRegistry::getFont("assets/fonts/vcr.ttf"), nullptr);
+  EXPECT_EQ(FontRegistry::findFamily("VCR OSD Mono"), vcr);
+
+  kit::Assets::setRoot(here);
+  EXPECT_EQ(FontRegistry::getFont("assets/fonts/pixel.ttf")->internalName(), "DejaVu Sans");
+  EXPECT_TRUE(FontRegistry::exists("assets/fonts/vcr.ttf"));
+}
+
 TEST_F(TextTest, FontFilesAreCountedWhileTheyAreHeld) {
   const int64_t before = kit::HeldBytes::get(kit::Held::Fonts);
   auto font = kit::FontRegistry::registerFile(texttest::kSans, "Sans again");

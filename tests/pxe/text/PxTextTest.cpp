@@ -19,6 +19,7 @@
 #include "pxe/system/PxAssets.h"
 #include "pxe/system/frontEnds/BitmapFrontEnd.h"
 #include "pxe/text/PxText.h"
+#include "support/TempFolder.h"
 
 namespace pxe::test {
 namespace {
@@ -460,6 +461,49 @@ TEST_F(PxTextTest, ADestroyedTextIgnoresLateChanges) {
   t->set_borderStyle(PxTextBorderStyle::OUTLINE);
   t->regenGraphic();
   EXPECT_EQ(t->graphic(), nullptr);
+}
+
+}  // namespace
+}  // namespace pxe::test
+
+namespace pxe::test {
+namespace {
+
+// The engine's two fonts are read from the asset root they are first asked
+// under. A root without them reports each once, however often text asks;
+// another root that holds them registers them; and once the registry has
+// been emptied, the next text reads them again.
+TEST(EngineFonts, AreReadUnderEachRootTheyAreAskedUnderAndMissingOnesReportedOnce) {
+  const fs::path oldRoot = kit::Assets::root();
+  support::TempFolder bare("engine-fonts-bare"), tree("engine-fonts");
+  fs::create_directories(tree.path() / "pxe/fonts");
+  fs::copy_file(kMono, tree.path() / "pxe/fonts/pxepixel.ttf");
+  fs::copy_file(kSans, tree.path() / "pxe/fonts/monsterrat.ttf");
+  std::vector<std::string> lines;
+  const kit::LogSink oldSink = kit::setLogSink([&](kit::LogLevel, std::string_view line) { lines.emplace_back(line); });
+  kit::FontRegistry::clear();
+  auto registered = [] {
+    return kit::FontRegistry::findFamily(PxAssets::FONT_DEFAULT) && kit::FontRegistry::findFamily(PxAssets::FONT_DEBUGGER);
+  };
+
+  kit::Assets::setRoot(bare.path());
+  for (int i = 0; i < 3; ++i) PxAssets::registerFonts();
+  EXPECT_FALSE(kit::FontRegistry::findFamily(PxAssets::FONT_DEFAULT));
+  EXPECT_EQ(lines.size(), 2u) << "one line for each missing file";
+
+  kit::Assets::setRoot(tree.path());
+  PxAssets::registerFonts();
+  EXPECT_TRUE(registered());
+  EXPECT_EQ(kit::FontRegistry::defaultFamily(), PxAssets::FONT_DEFAULT);
+
+  kit::FontRegistry::clear();
+  PxAssets::registerFonts();
+  EXPECT_TRUE(registered()) << "read again under the same root";
+  EXPECT_EQ(lines.size(), 2u);
+
+  kit::FontRegistry::clear();
+  kit::Assets::setRoot(oldRoot);
+  kit::setLogSink(oldSink);
 }
 
 }  // namespace

@@ -20,4 +20,10 @@ void PxDrawBaseItem::reset() {
 
 void PxDrawBaseItem::render(PxCamera&) { ++drawCalls; }
 
+size_t PxDrawBaseItem::roomBytes() {
+  size_t bytes = 0;
+  for (const auto& item : allItems()) bytes += item->heldRoom();
+  return bytes;
+}
+
 }  // namespace pxe

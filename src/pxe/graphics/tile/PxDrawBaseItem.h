@@ -48,7 +48,15 @@ class PxDrawBaseItem {
   virtual void reset();
   virtual void render(PxCamera& camera);
 
+  // The heap every batch ever made keeps reserved for its contents, used or
+  // not. Bounded by what the cameras drew over each batch's recent uses, it
+  // rises and falls as the batches judge their room, while all else holds
+  // steady: a reading of the program's heap over a few frames can leave it
+  // out.
+  static size_t roomBytes();
+
  protected:
+  virtual size_t heldRoom() const { return 0; }
   explicit PxDrawBaseItem(PxDrawItemType type) : type(type) {}
   // Keeps a new batch for the rest of the run and returns it.
   template <class T>

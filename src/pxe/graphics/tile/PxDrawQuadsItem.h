@@ -76,6 +76,9 @@ class PxDrawQuadsItem : public PxDrawBaseItem {
   void reset() override;
   void render(PxCamera& camera) override;
 
+ protected:
+  size_t heldRoom() const override { return quads.capacity() * sizeof(kit::gfx::Quad); }
+
  private:
   PxDrawQuadsItem() : PxDrawBaseItem(PxDrawItemType::TILES) {}
   // The most quads held over the uses counted since the room was last judged.

@@ -28,6 +28,12 @@ class PxDrawTrianglesItem : public PxDrawBaseItem {
   // Tile mode only, and only with a whole triangle.
   void render(PxCamera& camera) override;
 
+ protected:
+  size_t heldRoom() const override {
+    return (vertices.capacity() + uvtData.capacity()) * sizeof(double) +
+           (indices.capacity() + colors.capacity()) * sizeof(int);
+  }
+
  private:
   PxDrawTrianglesItem() : PxDrawBaseItem(PxDrawItemType::TRIANGLES) {}
 };

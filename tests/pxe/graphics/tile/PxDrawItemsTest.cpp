@@ -312,6 +312,23 @@ TEST_F(KeptRoom, ABatchGivesBackRoomNotNeededForAWholeRoundOfUses) {
   for (int use = 0; use < 2 * PxDrawQuadsItem::kRoomUses; ++use) ASSERT_LE(frame(0, 1), 2u) << use;
 }
 
+// The room all batches keep is read as one figure, so that a reading of the
+// program's heap can leave it out: it is the room of each batch, as it
+// grows with a large draw and as it is given back.
+TEST_F(KeptRoom, TheRoomOfEveryBatchIsReadAsOneFigure) {
+  const size_t others = PxDrawBaseItem::roomBytes();
+  const auto ownRoom = [&] { return PxDrawBaseItem::roomBytes() - others; };
+  size_t kept = frame(0, 200);
+  ASSERT_GE(kept, 200u);
+  EXPECT_EQ(ownRoom(), kept * sizeof(kit::gfx::Quad));
+  kept = frame(3, 1);
+  EXPECT_GE(kept, 203u) << "three more batches";
+  EXPECT_EQ(ownRoom(), kept * sizeof(kit::gfx::Quad));
+  for (int use = 0; use < 2 * PxDrawQuadsItem::kRoomUses; ++use) kept = frame(3, 1);
+  EXPECT_LT(kept, 200u) << "the large draw's room given back";
+  EXPECT_EQ(ownRoom(), kept * sizeof(kit::gfx::Quad));
+}
+
 TEST_F(KeptRoom, ThePoolKeepsRoomForRecentDrawsNotForTheLargestEachBatchServed) {
   // The large draw lands on another batch each frame, as scenes with more
   // or fewer batches before it come and go: each of the nine has served it.

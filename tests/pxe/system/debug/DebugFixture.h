@@ -45,6 +45,16 @@ struct TreeRoot {
   ~TreeRoot() { kit::Assets::setRoot(previous); }
 };
 
+// Numbered windows take their visibility from the save slot's list by their
+// number, and the count of them is the program's: left as an earlier test
+// made it, a window of this one would be numbered past the list and hidden.
+// A test that opens the overlay starts with no window numbered and a fresh
+// list.
+inline void freshWindowNumbers() {
+  if (PxG::save) PxG::save->data.set("windowSettings", kit::Value());
+  Window::windowAmount = 0;
+}
+
 // Synthetic pointer and keys on a stage.
 inline void mouse(kit::Stage& stage, const char* type, double x, double y) {
   kit::MouseEvent e(type);
@@ -75,8 +85,7 @@ class DebuggerTest : public ::testing::Test {
     PxAssets::registerFonts();
     harness = std::make_unique<GameHarness>();
     harness->frame(10);
-    PxG::save->data.set("windowSettings", kit::Value());
-    Window::windowAmount = 0;
+    freshWindowNumbers();
     PxG::debugger->visible = true;
     stage().addChild(debugger);
     debugger->addChild(layer);

@@ -35,6 +35,7 @@ class OverlayDrawing : public DrawTest {
       sprite->makeGraphic(10, 10, 0xFF00FF00);
       s.add(sprite);
     });
+    freshWindowNumbers();
     PxG::debugger->visible = true;
     kit::Application::stage().addChild(debugger);
     window = std::make_shared<Interaction>(debugger);
