@@ -57,7 +57,9 @@ TEST_F(ScriptedSongAbandonTest, ASongPlaysToItsEndPastItsScriptsLongOperationAnd
   std::printf("[ collide ] the song's compile: %s, longest wait %.3f s, %d frames while it ran\n",
               host->abandoned() ? "abandoned" : "ran through", host->longestWaitSeconds(), framesWhileItRan);
   EXPECT_LE(host->longestWaitSeconds(), limits.stallSeconds + limits.graceSeconds + 0.5);
-  if (host->abandoned()) EXPECT_EQ(log.count("abandoned"), 1) << log.all();
+  if (host->abandoned()) {
+    EXPECT_EQ(log.count("abandoned"), 1) << log.all();
+  }
   harness->game->step();
   screen.reset();
 

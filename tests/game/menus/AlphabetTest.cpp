@@ -113,10 +113,12 @@ TEST_F(AlphabetTest, ALineShowsAtMostItsBoundOfCharactersAndSaysSoOnceWhenCut) {
       for (const auto& member : *line.members()) present += member != nullptr;
       EXPECT_EQ(present, static_cast<int>(c.shown));
       ASSERT_EQ(logged.size(), c.lines);
-      if (c.lines) EXPECT_NE(logged[0].find("of " + std::to_string(c.characters) + " characters shows its first " +
-                                            std::to_string(bound)),
-                             std::string::npos)
-          << logged[0];
+      if (c.lines) {
+        EXPECT_NE(logged[0].find("of " + std::to_string(c.characters) + " characters shows its first " +
+                                 std::to_string(bound)),
+                  std::string::npos)
+            << logged[0];
+      }
     }
   }
 }

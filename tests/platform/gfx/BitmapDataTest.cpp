@@ -441,7 +441,9 @@ TEST(BitmapData, LargeChunksAreRead) {
     auto b = BitmapData::fromBytes(c.png.data(), c.png.size(), c.name);
     ASSERT_NE(b, nullptr);
     ASSERT_EQ(b->width(), c.width);
-    if (c.width == 2) EXPECT_EQ(pixelsOf(*b), std::vector<uint32_t>(std::begin(kFourPixels), std::end(kFourPixels)));
+    if (c.width == 2) {
+      EXPECT_EQ(pixelsOf(*b), std::vector<uint32_t>(std::begin(kFourPixels), std::end(kFourPixels)));
+    }
     for (size_t i = 0; c.width == w && i < noise.size() / 4; i += 4099) {
       const uint8_t* p = &noise[i * 4];
       ASSERT_EQ(b->pixels()[i], uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]);

@@ -165,7 +165,7 @@ struct QuadCase {
   std::function<std::shared_ptr<GraphicsShader>()> shader = makeQuadShader;
   // When not empty, these are drawn in place of the rectangles: quads that
   // carry their own per-vertex values.
-  std::vector<gfx::Quad> own;
+  std::vector<gfx::Quad> own{};
 };
 
 // The GL renderer makes a quad list's vertices itself (colours in bytes while
