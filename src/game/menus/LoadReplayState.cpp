@@ -149,9 +149,11 @@ void LoadReplayState::create() {
 
   controlsStrings.clear();
   std::error_code error;
-  for (const auto& entry : fs::directory_iterator(Replay::folder(), error))
-    controlsStrings.push_back(entry.path().filename().string());
-  if (error) kit::logWarning("The replay folder cannot be listed: " + error.message());
+  // The non-throwing step: a folder that changes or fails while it is listed
+  // ends the list with one line, never the game.
+  for (fs::directory_iterator it(Replay::folder(), error), end; !error && it != end; it.increment(error))
+    controlsStrings.push_back(it->path().filename().string());
+  if (error) kit::logWarning("The replay folder cannot be listed: " + kit::logQuote(error.message()));
   sortByDate(controlsStrings);
 
   addWeek({"Tutorial", "Bopeebo", "Quarryclash"}, 1, {"dad"});
