@@ -428,11 +428,18 @@ std::vector<InputRow> makeInventory() {
       .sources = "src/platform/presence/Presence.cpp",
       .bound = kit::numberText(double(kit::Presence::kMaxMessageBytes)) +
                " bytes a message, refused on its header: nothing past a message's header is taken in before its "
-               "length is checked",
+               "length is checked; " +
+               kit::numberText(kit::Presence::kMaxMessagesPerServicing) +
+               " messages taken in a servicing, the rest left in the socket for the next; " +
+               bytesText(kit::Presence::kMaxUnsentBytes) + " of answers waiting to be sent",
       .values = {{.what = "a message's length", .low = 0, .high = double(kit::Presence::kMaxMessageBytes),
+                  .unit = "bytes", .whole = true},
+                 count("messages taken in one servicing", kit::Presence::kMaxMessagesPerServicing),
+                 {.what = "bytes waiting to be sent", .low = 0, .high = double(kit::Presence::kMaxUnsentBytes),
                   .unit = "bytes", .whole = true}},
       .refusal = "an oversized message drops the connection, with one line, and the next servicing connects again; "
-                 "a broken one drops it too; the game goes on without it",
+                 "so does a chat client that lets more than the bound of answers wait unread; a broken message "
+                 "drops it too; the game goes on without it",
       .test = "PresenceTest",
   });
   rows.push_back({
