@@ -274,11 +274,12 @@ std::vector<InputRow> makeInventory() {
       .kind = Input::Video,
       .sources = "src/platform/video/VideoPlayer.cpp src/platform/video/VideoLocation.cpp "
                  "src/game/shell/MP4Handler.cpp src/game/shell/WebmHandler.cpp",
-      .bound = "its size checked before the video decoder is handed its path",
-      .refusal = "a missing file, a link out of the tree, a folder, a pipe or a device in its place, or a file over "
+      .bound = "opened through no link, its size checked on the descriptor the video decoder is handed",
+      .refusal = "a missing file, a link, a folder, a pipe or a device in its place, or a file over "
                  "its bound is not played, with one line naming it: a cut-scene is skipped as when it is missing, "
                  "and the game goes on",
-      .test = "MP4HandlerTest, WebmHandlerTest, RegularFile.TheStoreHandsOnAPathOnlyForAPlainFileOfTheTreeWithinItsBound",
+      .test = "MP4HandlerTest, WebmHandlerTest, VideoPlayerTest, "
+              "RegularFile.TheStoreHandsOnADescriptorOnlyForAPlainFileOfTheTreeWithinItsBound",
       .readmeFile = "a video (a cut-scene, a background video)",
   });
   rows.push_back({
