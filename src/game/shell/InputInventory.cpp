@@ -338,9 +338,10 @@ std::vector<InputRow> makeInventory() {
       .input = "a font",
       .kind = Input::Font,
       .sources = "src/platform/text/FontRegistry.cpp",
-      .bound = "read once however many names it has",
+      .bound = "read and held once in the process however many libraries, ids and names give it",
       .refusal = "the font is not registered, with one line; text is drawn in the default font",
-      .test = "ReadBounds.*, FontAssets",
+      .test = "ReadBounds.*, FontAssets, "
+              "AssetLibraries.AFontFileListedByManyLibrariesIsReadOnceAndEveryNameDrawsWithIt",
       .readmeFile = "a font",
   });
   rows.push_back({
