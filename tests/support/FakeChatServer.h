@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -105,53 +106,52 @@ class FakeChatServer {
     return false;
   }
   void send(uint32_t opcode, const std::string& payload) {
+    const std::string bytes = frameOf(opcode, payload);
+    ::send(connection_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+  }
+  // A frame as the chat client sends it.
+  static std::string frameOf(uint32_t opcode, const std::string& payload) {
     std::string bytes(8, '\0');
     for (int i = 0; i < 4; ++i) {
       bytes[i] = char((opcode >> (8 * i)) & 0xFF);
       bytes[4 + i] = char((uint32_t(payload.size()) >> (8 * i)) & 0xFF);
     }
-    bytes += payload;
-    ::send(connection_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    return bytes + payload;
   }
-  // A header of `opcode` announcing `announced` bytes, then zeros for as
-  // long as the client takes them, from a thread of its own, until the
-  // client closes or the flood is dropped.
+  // `first` once, then `repeated` over and over, for as long as the client
+  // takes them, from a thread of its own, until the client closes or the
+  // flood is dropped.
   class Flood {
    public:
-    Flood(int connection, uint32_t opcode, uint32_t announced) : thread_([this, connection, opcode, announced] {
-      std::string header(8, '\0');
-      for (int i = 0; i < 4; ++i) {
-        header[i] = char((opcode >> (8 * i)) & 0xFF);
-        header[4 + i] = char((announced >> (8 * i)) & 0xFF);
-      }
-      const std::string zeros(4096, '\0');
-      size_t at = 0;  // of the header, then of the zeros
-      bool inHeader = true;
-      while (!stop_) {
-        const std::string& bytes = inHeader ? header : zeros;
-        const ssize_t n = ::send(connection, bytes.data() + at, bytes.size() - at, MSG_DONTWAIT | MSG_NOSIGNAL);
-        if (n > 0) {
-          sent_ += size_t(n);
-          at += size_t(n);
-          if (at == bytes.size()) {
-            at = 0;
-            inHeader = false;
-          }
-          continue;
-        }
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-          full_ = true;
-          // Woken when the client takes some in; the bound only lets the
-          // flood be dropped while the client takes nothing.
-          pollfd p{connection, POLLOUT, 0};
-          ::poll(&p, 1, 20);
-          continue;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        break;  // the client closed its end
-      }
-      ended_ = true;
-    }) {}
+    Flood(int connection, std::string first, std::string repeated)
+        : first_(std::move(first)), repeated_(std::move(repeated)), thread_([this, connection] {
+            size_t at = 0;  // of `first`, then of `repeated`
+            bool inFirst = !first_.empty();
+            while (!stop_) {
+              const std::string& bytes = inFirst ? first_ : repeated_;
+              const ssize_t n = ::send(connection, bytes.data() + at, bytes.size() - at, MSG_DONTWAIT | MSG_NOSIGNAL);
+              if (n > 0) {
+                sent_ += size_t(n);
+                at += size_t(n);
+                if (at == bytes.size()) {
+                  at = 0;
+                  inFirst = false;
+                }
+                continue;
+              }
+              if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                full_ = true;
+                // Woken when the client takes some in; the bound only lets the
+                // flood be dropped while the client takes nothing.
+                pollfd p{connection, POLLOUT, 0};
+                ::poll(&p, 1, 20);
+                continue;
+              }
+              if (n < 0 && errno == EINTR) continue;
+              break;  // the client closed its end
+            }
+            ended_ = true;
+          }) {}
     ~Flood() {
       stop_ = true;
       thread_.join();
@@ -171,11 +171,24 @@ class FakeChatServer {
       }
       return true;
     }
+    const std::string first_, repeated_;
     std::atomic<size_t> sent_{0};
     std::atomic<bool> full_{false}, ended_{false}, stop_{false};
     std::thread thread_;
   };
-  Flood flood(uint32_t opcode, uint32_t announced) { return Flood(connection_, opcode, announced); }
+  // A header of `opcode` announcing `announced` bytes, then zeros.
+  Flood flood(uint32_t opcode, uint32_t announced) {
+    std::string header = frameOf(opcode, "");
+    for (int i = 0; i < 4; ++i) header[4 + i] = char((announced >> (8 * i)) & 0xFF);
+    return Flood(connection_, std::move(header), std::string(4096, '\0'));
+  }
+  // Whole messages of `opcode` and `payload`, one after another.
+  Flood floodMessages(uint32_t opcode, const std::string& payload) {
+    const std::string one = frameOf(opcode, payload);
+    std::string many;
+    while (many.size() < 4096) many += one;
+    return Flood(connection_, "", std::move(many));
+  }
 
   void sendReady() { send(1, R"({"cmd":"DISPATCH","evt":"READY","data":{"v":1,"user":{"id":"1"}}})"); }
   // Accepts the client, checks nothing, answers its handshake with READY;

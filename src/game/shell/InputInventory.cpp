@@ -274,11 +274,12 @@ std::vector<InputRow> makeInventory() {
       .kind = Input::Video,
       .sources = "src/platform/video/VideoPlayer.cpp src/platform/video/VideoLocation.cpp "
                  "src/game/shell/MP4Handler.cpp src/game/shell/WebmHandler.cpp",
-      .bound = "its size checked before the video decoder is handed its path",
-      .refusal = "a missing file, a link out of the tree, a folder, a pipe or a device in its place, or a file over "
+      .bound = "opened through no link, its size checked on the descriptor the video decoder is handed",
+      .refusal = "a missing file, a link, a folder, a pipe or a device in its place, or a file over "
                  "its bound is not played, with one line naming it: a cut-scene is skipped as when it is missing, "
                  "and the game goes on",
-      .test = "MP4HandlerTest, WebmHandlerTest, RegularFile.TheStoreHandsOnAPathOnlyForAPlainFileOfTheTreeWithinItsBound",
+      .test = "MP4HandlerTest, WebmHandlerTest, VideoPlayerTest, "
+              "RegularFile.TheStoreHandsOnADescriptorOnlyForAPlainFileOfTheTreeWithinItsBound",
       .readmeFile = "a video (a cut-scene, a background video)",
   });
   rows.push_back({
@@ -337,9 +338,10 @@ std::vector<InputRow> makeInventory() {
       .input = "a font",
       .kind = Input::Font,
       .sources = "src/platform/text/FontRegistry.cpp",
-      .bound = "read once however many names it has",
+      .bound = "read and held once in the process however many libraries, ids and names give it",
       .refusal = "the font is not registered, with one line; text is drawn in the default font",
-      .test = "ReadBounds.*, FontAssets",
+      .test = "ReadBounds.*, FontAssets, "
+              "AssetLibraries.AFontFileListedByManyLibrariesIsReadOnceAndEveryNameDrawsWithIt",
       .readmeFile = "a font",
   });
   rows.push_back({
@@ -428,11 +430,18 @@ std::vector<InputRow> makeInventory() {
       .sources = "src/platform/presence/Presence.cpp",
       .bound = kit::numberText(double(kit::Presence::kMaxMessageBytes)) +
                " bytes a message, refused on its header: nothing past a message's header is taken in before its "
-               "length is checked",
+               "length is checked; " +
+               kit::numberText(kit::Presence::kMaxMessagesPerServicing) +
+               " messages taken in a servicing, the rest left in the socket for the next; " +
+               bytesText(kit::Presence::kMaxUnsentBytes) + " of answers waiting to be sent",
       .values = {{.what = "a message's length", .low = 0, .high = double(kit::Presence::kMaxMessageBytes),
+                  .unit = "bytes", .whole = true},
+                 count("messages taken in one servicing", kit::Presence::kMaxMessagesPerServicing),
+                 {.what = "bytes waiting to be sent", .low = 0, .high = double(kit::Presence::kMaxUnsentBytes),
                   .unit = "bytes", .whole = true}},
       .refusal = "an oversized message drops the connection, with one line, and the next servicing connects again; "
-                 "a broken one drops it too; the game goes on without it",
+                 "so does a chat client that lets more than the bound of answers wait unread; a broken message "
+                 "drops it too; the game goes on without it",
       .test = "PresenceTest",
   });
   rows.push_back({

@@ -1,5 +1,7 @@
 #include "game/shell/MP4Handler.h"
 
+#include <utility>
+
 #include "platform/assets/Assets.h"
 #include "platform/core/Log.h"
 #include "platform/display/Event.h"
@@ -47,12 +49,13 @@ void MP4Handler::playVideo(const std::string& path, bool repeat, bool pauseMusic
   this->pauseMusic = pauseMusic;
   if (pauseMusic && PxG::sound && PxG::sound->music) PxG::sound->music->pause();
   this->repeat = repeat ? -1 : 0;
-  // The video decoder opens the file itself, so it gets only a file the
-  // asset store has checked; a refused or missing one ends as a video that
-  // cannot play, in one line, and whoever waits for the end carries on.
+  // The video decoder reads the file long after it was checked, so it is
+  // handed the descriptor the asset store checked, never a name; a refused
+  // or missing one ends as a video that cannot play, in one line, and
+  // whoever waits for the end carries on.
   std::string refusal;
-  if (auto file = kit::Assets::resolveFile(kit::Input::Video, path, refusal))
-    play(file->string());
+  if (kit::FileHandle file = kit::Assets::openFile(kit::Input::Video, path, refusal))
+    play(std::move(file), path);
   else
     refuse(path, refusal);
 }

@@ -1,5 +1,7 @@
 #include "game/shell/WebmHandler.h"
 
+#include <utility>
+
 #include "platform/assets/Assets.h"
 #include "platform/core/Log.h"
 #include "platform/gfx/BitmapData.h"
@@ -87,10 +89,11 @@ void WebmHandler::start() {
   options.height = FRAME_HEIGHT;
   paused = false;
   ended = false;
-  // As a cut-scene: the decoder gets only a file the asset store checked.
+  // As a cut-scene: the decoder gets only the descriptor the asset store
+  // checked.
   std::string refusal;
-  if (auto file = kit::Assets::resolveFile(kit::Input::Video, vidPath, refusal))
-    webm->play(file->string(), options);
+  if (kit::FileHandle file = kit::Assets::openFile(kit::Input::Video, vidPath, refusal))
+    webm->play(std::move(file), vidPath, options);
   else
     webm->refuse(vidPath, refusal);
 }

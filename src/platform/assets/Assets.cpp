@@ -105,34 +105,49 @@ const fs::path& Assets::root() { return rootPath(); }
 
 std::optional<fs::path> Assets::resolve(Input, const std::string& id) { return resolvePath(id); }
 
-std::optional<fs::path> Assets::resolveFile(Input kind, const std::string& id, std::string& refusal) {
+namespace {
+
+// Why the store refuses a file it found, as its lines say it.
+std::string refusalOf(const RegularFile::Result& result) {
+  switch (result.failure) {
+    case RegularFile::Failure::Missing: return "no such file";
+    case RegularFile::Failure::NotRegular: return "it is not a regular file";
+    case RegularFile::Failure::TooLarge: return "it is " + result.error;
+    default: return result.error;
+  }
+}
+
+}  // namespace
+
+FileHandle Assets::openFile(Input kind, const std::string& id, std::string& refusal, uint64_t* size, Links links) {
   refusal.clear();
   auto p = resolvePath(id, &refusal);
   if (!p) {
     if (refusal.empty()) refusal = "it names no file";
-    return std::nullopt;
+    return {};
   }
   if (inputBytes(kind) == 0) {
-    // A kind whose decoder reads it in pieces itself has no bound to hold a
-    // path handed on to.
-    refusal = std::string("a ") + inputKind(kind).name + " is never handed on by its path";
-    return std::nullopt;
+    // A kind whose decoder reads it in pieces itself has no bound to hold
+    // an open file to.
+    refusal = std::string("a ") + inputKind(kind).name + " is never handed on open";
+    return {};
   }
   RegularFile::Result result;
-  uint64_t size = 0;
-  const int fd = RegularFile::open(*p, result, &size);
-  if (fd < 0) {
-    refusal = result.failure == RegularFile::Failure::Missing      ? "no such file"
-              : result.failure == RegularFile::Failure::NotRegular ? "it is not a regular file"
-                                                                   : result.error;
-    return std::nullopt;
+  uint64_t bytes = 0;
+  FileHandle file = links == Links::None
+                        ? RegularFile::openInside(rootPath(), fs::path(AssetLibraries::storePath(id)).lexically_normal(),
+                                                  result, &bytes)
+                        : FileHandle(RegularFile::open(*p, result, &bytes));
+  if (!file) {
+    refusal = refusalOf(result);
+    return {};
   }
-  ::close(fd);
-  if (size > inputBytes(kind)) {
+  if (bytes > inputBytes(kind)) {
     refusal = "it is " + RegularFile::overBound(inputBytes(kind));
-    return std::nullopt;
+    return {};
   }
-  return p;
+  if (size) *size = bytes;
+  return file;
 }
 
 bool Assets::exists(const std::string& id) {
@@ -169,9 +184,7 @@ std::optional<Buffer> readAsset(Input kind, const std::string& id, size_t maxByt
   auto out = read(*p, maxBytes, result);
   if (!out && result.failure != RegularFile::Failure::Missing) {
     // A device or a pipe would be read for as long as it gives bytes, or block.
-    const std::string why = result.failure == RegularFile::Failure::NotRegular ? "it is not a regular file"
-                            : result.failure == RegularFile::Failure::TooLarge ? "it is " + result.error
-                                                                                : result.error;
+    const std::string why = refusalOf(result);
     if (refusal)
       *refusal = why;
     else

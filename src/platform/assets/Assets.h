@@ -9,6 +9,7 @@
 
 #include "platform/assets/Input.h"
 #include "platform/storage/AtomicFile.h"
+#include "platform/storage/FileHandle.h"
 
 namespace kit {
 
@@ -40,13 +41,25 @@ class Assets {
   // The file behind an id, or nothing when the id is refused: for a reader
   // that opens it itself (a decoder that reads in pieces).
   static std::optional<std::filesystem::path> resolve(Input kind, const std::string& id);
-  // The file behind an id for a reader that hands its path on to a library
-  // that opens it (the video decoder): a regular file inside the tree, not
-  // a folder, a pipe or a device, within its kind's bound, checked on the
-  // opened file. Nothing otherwise, with the reason in `refusal` ("no such
-  // file" for a missing one) and nothing logged: the caller says it in its
-  // one line, naming the file.
-  static std::optional<std::filesystem::path> resolveFile(Input kind, const std::string& id, std::string& refusal);
+  // How the file of an id is reached by openFile.
+  enum class Links {
+    // As every read of the store: a link that stays inside the tree is
+    // followed.
+    InsideTree,
+    // None at all, on the way or at the name: the file the name had in the
+    // tree, for a descriptor handed to a library that reads it long after.
+    None,
+  };
+  // An open descriptor of the file behind an id, with its size in `size`:
+  // for a reader that keeps the file open, asks which file it is before
+  // reading it, or hands the descriptor on (the video decoder). A regular
+  // file inside the tree, not a folder, a pipe or a device, within its
+  // kind's bound, all checked on the descriptor handed out. Unopened
+  // otherwise, with the reason in `refusal` ("no such file" for a missing
+  // one) and nothing logged: the caller says it in its one line, naming the
+  // file.
+  static FileHandle openFile(Input kind, const std::string& id, std::string& refusal, uint64_t* size = nullptr,
+                             Links links = Links::None);
   static bool exists(const std::string& id);
   // True when the id names a folder (through no link out of the tree).
   static bool isFolder(const std::string& id);

@@ -152,7 +152,15 @@ void handleFrame(State& s, uint32_t opcode, const std::string& payload) {
       return;
     }
     case Ping:
+      // Sent as it comes, so that only what the socket will not take waits.
       s.outbox += frame(Pong, payload);
+      flush(s);
+      if (s.fd >= 0 && s.outbox.size() > Presence::kMaxUnsentBytes) {
+        logWarning("the chat client does not read what it is sent: " + std::to_string(s.outbox.size()) +
+                   " bytes wait to be sent, more than " + std::to_string(Presence::kMaxUnsentBytes) +
+                   "; the connection is dropped and made again");
+        drop(s, -1, "the chat client does not read its answers");
+      }
       return;
     default:
       return;
@@ -164,11 +172,13 @@ void handleFrame(State& s, uint32_t opcode, const std::string& payload) {
 // exactly the length the header gives. A header announcing more than a
 // message may hold ends the connection on the spot, before any of its
 // payload is read, so the inbox never holds more than one message at the
-// bound.
+// bound. At most kMaxMessagesPerServicing messages are taken; the rest stay
+// in the socket for the next servicing.
 void receive(State& s) {
   constexpr size_t kHeader = 8;
   char buffer[4096];
-  while (s.fd >= 0) {
+  int taken = 0;
+  while (s.fd >= 0 && taken < Presence::kMaxMessagesPerServicing) {
     const size_t length = s.inbox.size() >= kHeader ? readLittleEndian(s.inbox, 4) : 0;
     const size_t want = s.inbox.size() < kHeader ? kHeader - s.inbox.size() : kHeader + length - s.inbox.size();
     const ssize_t n = ::recv(s.fd, buffer, std::min(want, sizeof(buffer)), MSG_DONTWAIT);
@@ -198,6 +208,7 @@ void receive(State& s) {
     const uint32_t opcode = readLittleEndian(s.inbox, 0);
     std::string payload = s.inbox.substr(kHeader);
     s.inbox.clear();
+    ++taken;
     handleFrame(s, opcode, payload);
   }
 }
@@ -325,6 +336,11 @@ std::string Presence::applicationId() {
 PresenceRecord Presence::current() {
   std::lock_guard lock(state().mutex);
   return state().current;
+}
+
+size_t Presence::unsentBytes() {
+  std::lock_guard lock(state().mutex);
+  return state().outbox.size();
 }
 
 void Presence::reset() {

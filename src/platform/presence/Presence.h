@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -58,6 +59,16 @@ class Presence {
   // garbage, refused on its header (with a line), and the connection made
   // again.
   static constexpr uint32_t kMaxMessageBytes = 64 * 1024;
+  // Messages taken in by one servicing. The chat client sends a few in a
+  // session (its answer to the handshake, an error now and then, pings);
+  // what comes past this waits in the socket for the next servicing, so a
+  // client that floods the socket cannot hold the servicing thread.
+  static constexpr int kMaxMessagesPerServicing = 32;
+  // Bytes waiting to be sent that the socket has not taken: the handshake,
+  // a presence and the answers to pings. Room for several answers to the
+  // largest ping; a chat client that lets more pile up is not reading what
+  // it is sent, and is dropped (with a line) and connected to again.
+  static constexpr size_t kMaxUnsentBytes = 256 * 1024;
 
   static void start(const std::string& applicationId, PresenceHandlers handlers);
   // Connects when not connected, reads what the chat client sent, sends
@@ -75,6 +86,8 @@ class Presence {
   static PresenceRecord current();
   // Closes any connection and forgets everything (tests).
   static void reset();
+  // Bytes waiting to be sent that the socket has not taken yet (tests).
+  static size_t unsentBytes();
 
   // The folder searched for the chat client's socket.
   static std::filesystem::path socketFolder();

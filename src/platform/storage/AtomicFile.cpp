@@ -15,7 +15,9 @@
 #include <utility>
 #include <vector>
 
+#include "platform/storage/FileHandle.h"
 #include "platform/storage/RegularFile.h"
+#include "platform/storage/TreeWalk.h"
 
 namespace kit {
 
@@ -67,33 +69,8 @@ pid_t temporaryWriter(std::string_view name) {
 // The folder a file of that path goes into.
 fs::path folderOf(const fs::path& path) { return path.parent_path().empty() ? fs::path(".") : path.parent_path(); }
 
-// An open folder, closed when it goes.
-class OpenFolder {
- public:
-  OpenFolder() = default;
-  explicit OpenFolder(int fd) : fd_(fd) {}
-  OpenFolder(OpenFolder&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  OpenFolder& operator=(OpenFolder&& other) noexcept {
-    if (this != &other) {
-      close();
-      fd_ = std::exchange(other.fd_, -1);
-    }
-    return *this;
-  }
-  ~OpenFolder() { close(); }
-  int fd() const { return fd_; }
-  bool open() const { return fd_ >= 0; }
-
- private:
-  void close() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-  int fd_ = -1;
-};
-
-OpenFolder openFolder(const fs::path& folder) {
-  return OpenFolder(retry([&] { return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
+FileHandle openFolder(const fs::path& folder) {
+  return FileHandle(retry([&] { return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
 }
 
 // The contents in a synced temporary file of the folder, beside `name`, with
@@ -162,59 +139,28 @@ std::string numbered(const std::string& name, int n) {
   return plain.stem().string() + "-" + std::to_string(n) + plain.extension().string();
 }
 
-// The parts of a path inside a tree, or nullopt when it is none: absolute,
-// climbing out with "..", or holding a NUL.
-std::optional<std::vector<std::string>> partsInside(const fs::path& inside) {
-  if (inside.is_absolute() || inside.has_root_name() || inside.has_root_directory()) return std::nullopt;
-  if (inside.native().find('\0') != std::string::npos) return std::nullopt;
-  std::vector<std::string> parts;
-  for (const fs::path& part : inside) {
-    if (part.empty() || part == ".") continue;
-    if (part == "..") return std::nullopt;
-    parts.push_back(part.native());
-  }
-  return parts;
-}
-
-// The folder made of the first `count` parts under the open root, each
-// opened without following a link; missing ones are made when `make` says
-// so. An unopened folder, with `error`, when a link, a file or a failure is
-// in the way.
-OpenFolder walkInside(const fs::path& root, const std::vector<std::string>& parts, size_t count, bool make,
+// The folder made of the first `count` parts under the root, as TreeWalk
+// reaches it; an unopened one, with `error`, when a link, a file or a
+// failure is in the way.
+FileHandle walkInside(const fs::path& root, const std::vector<std::string>& parts, size_t count, bool make,
                       std::string* error) {
-  OpenFolder folder = openFolder(root);
-  if (!folder.open()) {
-    setError(error, errnoText("cannot open the folder " + root.string()));
-    return {};
+  TreeWalk::Stop stop;
+  FileHandle folder = TreeWalk::folder(root, parts, count, make, stop);
+  if (folder) return folder;
+  const std::string why = std::strerror(stop.error);
+  switch (stop.kind) {
+    case TreeWalk::Stop::Kind::Link:
+      setError(error, "the folder " + stop.reached.string() + " is a link; nothing is written through it");
+      break;
+    case TreeWalk::Stop::Kind::CannotCreate:
+      setError(error, "cannot create folder " + stop.reached.string() + ": " + why);
+      break;
+    case TreeWalk::Stop::Kind::CannotOpen:
+    case TreeWalk::Stop::Kind::None:
+      setError(error, "cannot open the folder " + stop.reached.string() + ": " + why);
+      break;
   }
-  fs::path reached = root;
-  for (size_t i = 0; i < count; ++i) {
-    reached /= parts[i];
-    const char* name = parts[i].c_str();
-    auto openPart = [&] {
-      return retry([&] { return ::openat(folder.fd(), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); });
-    };
-    int fd = openPart();
-    if (fd < 0 && errno == ENOENT && make) {
-      // Another writer may make it at the same moment.
-      if (::mkdirat(folder.fd(), name, 0777) != 0 && errno != EEXIST) {
-        setError(error, errnoText("cannot create folder " + reached.string()));
-        return {};
-      }
-      fd = openPart();
-    }
-    if (fd < 0) {
-      struct stat st {};
-      const bool link = ::fstatat(folder.fd(), name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
-      if (link || errno == ELOOP)
-        setError(error, "the folder " + reached.string() + " is a link; nothing is written through it");
-      else
-        setError(error, errnoText("cannot open the folder " + reached.string()));
-      return {};
-    }
-    folder = OpenFolder(fd);
-  }
-  return folder;
+  return {};
 }
 
 // The temporary file given the target's name in its folder.
@@ -242,7 +188,7 @@ bool AtomicFile::write(const std::string& path, const std::string& contents, std
     setError(error, "cannot create folder " + folderPath.string() + ": " + ec.message());
     return false;
   }
-  OpenFolder folder = openFolder(folderPath);
+  FileHandle folder = openFolder(folderPath);
   if (!folder.open()) {
     setError(error, errnoText("cannot open the folder " + folderPath.string()));
     return false;
@@ -264,7 +210,7 @@ std::optional<std::string> AtomicFile::writeNew(const std::string& path, const s
     setError(error, "cannot create folder " + folderPath.string() + ": " + ec.message());
     return std::nullopt;
   }
-  OpenFolder folder = openFolder(folderPath);
+  FileHandle folder = openFolder(folderPath);
   if (!folder.open()) {
     setError(error, errnoText("cannot open the folder " + folderPath.string()));
     return std::nullopt;
@@ -293,12 +239,12 @@ std::optional<std::string> AtomicFile::writeNew(const std::string& path, const s
 bool AtomicFile::writeInside(const fs::path& root, const fs::path& inside, const std::string& contents,
                              std::string* error, Access access, Existing existing) {
   const std::string shown = (root / inside).string();
-  const auto parts = partsInside(inside);
+  const auto parts = TreeWalk::parts(inside);
   if (!parts || parts->empty()) {
     setError(error, shown + " does not name a file inside " + root.string());
     return false;
   }
-  OpenFolder folder = walkInside(root, *parts, parts->size() - 1, true, error);
+  FileHandle folder = walkInside(root, *parts, parts->size() - 1, true, error);
   if (!folder.open()) return false;
   const std::string& name = parts->back();
   struct stat there {};
@@ -324,7 +270,7 @@ bool AtomicFile::writeInside(const fs::path& root, const fs::path& inside, const
 }
 
 bool AtomicFile::makeFolderInside(const fs::path& root, const fs::path& inside, std::string* error) {
-  const auto parts = partsInside(inside);
+  const auto parts = TreeWalk::parts(inside);
   if (!parts) {
     setError(error, (root / inside).string() + " does not name a folder inside " + root.string());
     return false;
@@ -334,13 +280,13 @@ bool AtomicFile::makeFolderInside(const fs::path& root, const fs::path& inside, 
 
 bool AtomicFile::renameInside(const fs::path& root, const fs::path& from, const std::string& toName,
                               std::string* error) {
-  const auto parts = partsInside(from);
-  const auto toParts = partsInside(toName);
+  const auto parts = TreeWalk::parts(from);
+  const auto toParts = TreeWalk::parts(toName);
   if (!parts || parts->empty() || !toParts || toParts->size() != 1 || toParts->front() != toName) {
     setError(error, "cannot rename " + (root / from).string() + " to \"" + toName + "\" inside " + root.string());
     return false;
   }
-  OpenFolder folder = walkInside(root, *parts, parts->size() - 1, false, error);
+  FileHandle folder = walkInside(root, *parts, parts->size() - 1, false, error);
   if (!folder.open()) return false;
   if (!renameWithoutReplacing(folder.fd(), parts->back(), toName)) {
     setError(error, errnoText("cannot rename " + (root / from).string() + " to \"" + toName + "\""));

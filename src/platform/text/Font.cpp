@@ -83,8 +83,8 @@ std::shared_ptr<Font> Font::load(std::vector<uint8_t> bytes, const std::string& 
     logWarning("font has no outlines and cannot be sized, it is ignored: " + source);
     return nullptr;
   }
-  font->family_ = family;
   font->internalName_ = f->family_name ? f->family_name : "";
+  font->family_ = family.empty() ? font->internalName_ : family;
   font->source_ = source;
   font->faceIsBold_ = (f->style_flags & FT_STYLE_FLAG_BOLD) != 0;
   font->faceIsItalic_ = (f->style_flags & FT_STYLE_FLAG_ITALIC) != 0;

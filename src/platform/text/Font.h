@@ -34,7 +34,8 @@ class Font {
  public:
   // Loads a face from the bytes of a font file (TrueType, OpenType, ...).
   // Null, with one logged line, when the bytes are no font. `family` is the
-  // name the font answers to; the face's own name is kept apart.
+  // name the font answers to (empty: the name stored inside it); the face's
+  // own name is kept apart.
   static std::shared_ptr<Font> load(std::vector<uint8_t> bytes, const std::string& family,
                                     const std::string& source);
   ~Font();

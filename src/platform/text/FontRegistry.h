@@ -26,7 +26,10 @@ class FontRegistry {
   static constexpr size_t MAX_FONT_BYTES = inputBytes(Input::Font);
 
   // Registers the font file behind an asset id under `family` and every
-  // alias: the file is read once, and each name draws with the same font.
+  // alias: each name draws with the same font. A file is read and held once
+  // in the process however many libraries, ids and names give it: one that
+  // a name already holds takes the new names too (its fontName() stays the
+  // family it was first loaded under), and its bytes go with its last name.
   // Null, with one logged line, when the id is missing or the file is no
   // font; a family registered again is replaced.
   static std::shared_ptr<Font> registerFont(const std::string& assetId, const std::string& family,

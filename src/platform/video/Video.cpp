@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/display/Stage.h"
 #include "platform/gfx/BitmapData.h"
@@ -14,7 +15,7 @@ KIT_BIND(Video, DisplayObject, "kit.video.Video") {
   b.field("smoothing", &Video::smoothing);
   b.property("volume", &Video::volume, &Video::set_volume);
   b.readOnly("isPlaying", &Video::isPlaying);
-  b.method("play", &Video::play);
+  b.method("play", static_cast<void (Video::*)(const std::string&)>(&Video::play));
   b.method("pause", &Video::pause);
   b.method("resume", &Video::resume);
   b.method("stop", &Video::stop);
@@ -44,9 +45,19 @@ Video::~Video() { dispose(); }
 void Video::play(const std::string& location) {
   if (!player_) return;
   errorText_.clear();
+  player_->play(location, playOptions());
+}
+
+void Video::play(FileHandle file, const std::string& location) {
+  if (!player_) return;
+  errorText_.clear();
+  player_->play(std::move(file), location, playOptions());
+}
+
+VideoPlayOptions Video::playOptions() const {
   VideoPlayOptions options;
   options.repeat = repeat;
-  player_->play(location, options);
+  return options;
 }
 
 void Video::refuse(const std::string& location, const std::string& reason) {

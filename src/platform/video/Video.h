@@ -34,6 +34,9 @@ class Video : public DisplayObject {
 
   // A path or a "file:" location (see VideoLocation).
   void play(const std::string& location);
+  // A file opened and checked by its owner (Assets::openFile), named by
+  // `location` in errorText(); the player keeps and closes the descriptor.
+  void play(FileHandle file, const std::string& location);
   // Plays nothing and ends in onError at the next poll, `reason` in
   // errorText(): for an owner that checked the file and will not have it.
   void refuse(const std::string& location, const std::string& reason);
@@ -61,6 +64,7 @@ class Video : public DisplayObject {
 
  private:
   void fit();
+  VideoPlayOptions playOptions() const;
 
   std::shared_ptr<VideoPlayer> player_;
   double volume_ = 1;

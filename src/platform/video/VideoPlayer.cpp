@@ -8,10 +8,12 @@
 #include <cstring>
 #include <mutex>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/core/MainThread.h"
 #include "platform/gfx/BitmapData.h"
+#include "platform/storage/RegularFile.h"
 #include "platform/video/VideoLocation.h"
 
 namespace kit {
@@ -209,6 +211,10 @@ struct VideoPlayer::Decoder {
 struct VideoPlayer::Native {
   std::shared_ptr<libvlc_instance_t> instance;
   libvlc_media_player_t* player = nullptr;
+  // The descriptor the current media reads. LibVLC takes a copy of it for
+  // each opening of the media and never closes this one; it must stay open
+  // while the media may be opened, so it goes with the media.
+  FileHandle file;
 };
 
 namespace {
@@ -237,42 +243,58 @@ void VideoPlayer::setAudio(std::optional<VideoAudio> audio) { chosenAudio = audi
 
 VideoAudio VideoPlayer::audio() { return chosenAudio ? *chosenAudio : audioFromEnvironment(); }
 
-void VideoPlayer::begin(const std::string& location) {
+void VideoPlayer::begin(const std::string& location, const VideoPlayOptions& options) {
   stopNative();
   location_ = location;
   paused_ = false;
   decoding_ = false;
   framesThisPlay_ = 0;
-  std::lock_guard lock(decoder_->mutex);
-  decoder_->owner = weak_from_this();
-}
-
-void VideoPlayer::refuse(const std::string& location, const std::string& reason) {
-  begin(location);
-  fail(reason);
-}
-
-bool VideoPlayer::play(const std::string& location, const VideoPlayOptions& options) {
-  begin(location);
   if (options.width > 0 && options.height > 0) {
     const int w = std::min<int>(options.width, kMaxSide), h = std::min<int>(options.height, kMaxSide);
     if (!bitmap_ || bitmap_->width() != w || bitmap_->height() != h)
       bitmap_ = std::make_shared<BitmapData>(w, h, false, 0xFF000000);
   }
-  std::optional<std::string> file = VideoLocation::existingFile(location);
-  if (!file) {
+  std::lock_guard lock(decoder_->mutex);
+  decoder_->owner = weak_from_this();
+}
+
+void VideoPlayer::refuse(const std::string& location, const std::string& reason) {
+  begin(location, {});
+  fail(reason);
+}
+
+bool VideoPlayer::play(const std::string& location, const VideoPlayOptions& options) {
+  std::optional<std::string> path = VideoLocation::existingFile(location);
+  if (!path) {
+    begin(location, options);
     fail(VideoLocation::candidatePaths(location).empty() ? "it names no local file" : "no such file");
     return false;
   }
+  RegularFile::Result opened;
+  FileHandle file(RegularFile::open(*path, opened));
+  if (!file) {
+    begin(location, options);
+    fail(opened.failure == RegularFile::Failure::Missing ? "no such file" : opened.error);
+    return false;
+  }
+  return play(std::move(file), location, options);
+}
+
+bool VideoPlayer::play(FileHandle file, const std::string& location, const VideoPlayOptions& options) {
+  begin(location, options);
   std::string error;
-  if (!start(*file, options, error)) {
+  if (!file) {
+    fail("it is not open");
+    return false;
+  }
+  if (!start(std::move(file), options, error)) {
     fail(error);
     return false;
   }
   return true;
 }
 
-bool VideoPlayer::start(const std::string& file, const VideoPlayOptions& options, std::string& error) {
+bool VideoPlayer::start(FileHandle file, const VideoPlayOptions& options, std::string& error) {
   if (!native_->player) {
     native_->instance = sharedInstance(error);
     if (!native_->instance) return false;
@@ -286,8 +308,7 @@ bool VideoPlayer::start(const std::string& file, const VideoPlayOptions& options
     libvlc_event_manager_t* em = libvlc_media_player_event_manager(native_->player);
     for (libvlc_event_e type : kEvents) libvlc_event_attach(em, type, &Decoder::event, decoder_.get());
   }
-  // The path form lets LibVLC build the percent-encoded URI itself.
-  libvlc_media_t* media = libvlc_media_new_path(native_->instance.get(), file.c_str());
+  libvlc_media_t* media = libvlc_media_new_fd(native_->instance.get(), file.fd());
   if (!media) {
     error = "LibVLC could not open it";
     return false;
@@ -307,6 +328,9 @@ bool VideoPlayer::start(const std::string& file, const VideoPlayOptions& options
   }
   libvlc_media_player_set_media(native_->player, media);
   if (old) libvlc_media_release(old);
+  // The old media is let go by the player and by us: nothing opens its
+  // descriptor again.
+  native_->file = std::move(file);
   if (libvlc_media_player_play(native_->player) != 0) {
     error = "LibVLC could not start playing it";
     return false;
@@ -317,11 +341,29 @@ bool VideoPlayer::start(const std::string& file, const VideoPlayOptions& options
 
 void VideoPlayer::stopNative() {
   ++epoch_;
-  // Synchronous: every event of the old playing has been queued when it returns.
-  if (native_->player) libvlc_media_player_stop(native_->player);
+  endedTime_ = endedLength_ = -1;
+  letGoOfMedia();
   std::lock_guard lock(decoder_->mutex);
   decoder_->events.clear();
   decoder_->fresh = false;
+}
+
+void VideoPlayer::letGoOfMedia() {
+  // Synchronous: the decoder threads are gone and every event of the
+  // playing has been queued when it returns.
+  if (native_->player) {
+    libvlc_media_player_stop(native_->player);
+    libvlc_media_player_set_media(native_->player, nullptr);
+  }
+  libvlc_media_t* media = nullptr;
+  {
+    std::lock_guard lock(decoder_->mutex);
+    media = std::exchange(decoder_->media, nullptr);
+  }
+  if (media) libvlc_media_release(media);
+  // Neither the player nor we hold the media: nothing opens its descriptor
+  // again.
+  native_->file.reset();
 }
 
 void VideoPlayer::fail(const std::string& reason) {
@@ -350,9 +392,13 @@ bool VideoPlayer::isPlaying() const {
   return native_->player && !paused_ && libvlc_media_player_is_playing(native_->player) != 0;
 }
 
-int64_t VideoPlayer::time() const { return native_->player ? libvlc_media_player_get_time(native_->player) : -1; }
+int64_t VideoPlayer::time() const {
+  if (endedTime_ >= 0 || endedLength_ >= 0) return endedTime_;
+  return native_->player ? libvlc_media_player_get_time(native_->player) : -1;
+}
 
 int64_t VideoPlayer::length() const {
+  if (endedTime_ >= 0 || endedLength_ >= 0) return endedLength_;
   if (!native_->player) return -1;
   const libvlc_time_t length = libvlc_media_player_get_length(native_->player);
   return length > 0 ? length : -1;
@@ -431,8 +477,17 @@ void VideoPlayer::poll() {
     if (framesThisPlay_++ == 0) call(onReady);
     call(onFrame);
   }
+  bool ended = false;
   for (const Decoder::Event& e : events) {
     if (epoch_ != epoch) break;
+    // The playing is over whatever the callbacks do; its time and length
+    // are kept for them before its file goes.
+    if (e.notice != Decoder::Notice::Playing && !ended) {
+      ended = true;
+      const int64_t at = time(), of = length();
+      endedTime_ = at;
+      endedLength_ = of;
+    }
     switch (e.notice) {
       case Decoder::Notice::Playing:
         decoding_ = true;
@@ -454,6 +509,9 @@ void VideoPlayer::poll() {
         break;
     }
   }
+  // An ended playing keeps no descriptor open, unless a callback has
+  // started another.
+  if (ended && epoch_ == epoch) letGoOfMedia();
 }
 
 }  // namespace kit

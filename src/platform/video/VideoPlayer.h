@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/core/Object.h"
+#include "platform/storage/FileHandle.h"
 
 namespace kit {
 
@@ -67,6 +68,12 @@ class VideoPlayer : public Object {
   // location, see VideoLocation) from its start. False when it cannot even
   // start; the reason then follows through onError.
   bool play(const std::string& location, const VideoPlayOptions& options = {});
+  // The same for a file already opened and checked (Assets::openFile): the
+  // decoder reads that descriptor, never a name that could meanwhile lead
+  // elsewhere. `location` names it in what is reported. The player keeps
+  // the descriptor open while the decoder may read it and closes it when
+  // the playing ends, is stopped or replaced, or the player goes.
+  bool play(FileHandle file, const std::string& location, const VideoPlayOptions& options = {});
   // Stops what was playing and reports `reason` for `location` through
   // onError at the next poll, as play() does for a file it cannot play: for
   // an owner that checked the file itself and will not have it played.
@@ -75,12 +82,13 @@ class VideoPlayer : public Object {
   void pause();
   void resume();
   bool paused() const { return paused_; }
-  // Ends the playing; no event of it arrives afterwards. bitmap() keeps the
-  // last frame.
+  // Ends the playing and lets go of its file; no event of it arrives
+  // afterwards. bitmap() keeps the last frame.
   void stop();
   // Decoding and not paused.
   bool isPlaying() const;
-  // Milliseconds; -1 while unknown.
+  // Milliseconds; -1 while unknown. Once the playing has ended, where it
+  // ended and how long it was.
   int64_t time() const;
   int64_t length() const;
   // Percent, 0..200; kept across plays.
@@ -108,9 +116,10 @@ class VideoPlayer : public Object {
  private:
   struct Decoder;
   struct Native;
-  void begin(const std::string& location);
-  bool start(const std::string& file, const VideoPlayOptions& options, std::string& error);
+  void begin(const std::string& location, const VideoPlayOptions& options);
+  bool start(FileHandle file, const VideoPlayOptions& options, std::string& error);
   void stopNative();
+  void letGoOfMedia();
   void fail(const std::string& reason);
   void copyFrame();
   bool hasVideoTrack() const;
@@ -125,6 +134,8 @@ class VideoPlayer : public Object {
   uint64_t framesShown_ = 0;
   uint64_t epoch_ = 0;             // grows with every play() and stop()
   int volume_ = 100;
+  // time() and length() of a playing that ended; -1 before its end.
+  int64_t endedTime_ = -1, endedLength_ = -1;
 };
 
 }  // namespace kit

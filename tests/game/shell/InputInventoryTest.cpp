@@ -128,6 +128,8 @@ const std::map<std::string, const char*> kNoOutsideInput = {
     {"src/platform/assets/Assets.cpp", "the asset store itself: the one road from an asset id to a file"},
     {"src/platform/storage/RegularFile.cpp",
      "the one open of a file to read: only plain files, never waiting, held to a bound its caller names"},
+    {"src/platform/storage/TreeWalk.cpp",
+     "the walk to a folder of a tree from its root, one folder at a time, never through a link"},
     {"src/platform/storage/AtomicFile.cpp",
      "the one writer: a temporary beside the file, renamed over it, never through a link"},
     {"src/platform/core/Milestones.cpp", "reads /proc/self/stat, the process's own start time"},
@@ -135,7 +137,7 @@ const std::map<std::string, const char*> kNoOutsideInput = {
 
 // A store call, and the kind it names ("Chart"), or empty when it names
 // none where it is called.
-const std::regex kStoreCall(R"(\bAssets::(getText|getBytes|getPrefix|resolve|resolveFile|list|write|makeFolder|rename)\s*\(\s*((kit::)?Input::(\w+))?)");
+const std::regex kStoreCall(R"(\bAssets::(getText|getBytes|getPrefix|resolve|openFile|list|write|makeFolder|rename)\s*\(\s*((kit::)?Input::(\w+))?)");
 
 // Whether the code holds a match of the access: searched around each of
 // its needles only, as a whole file's search would take seconds.

@@ -100,6 +100,10 @@ TEST_F(MP4HandlerTest, AVideoTheStoreRefusesIsSkippedInOneLineLikeAMissingOne) {
   const fs::path theirs = clips.dir() / "theirs.mp4";
   ASSERT_FALSE(clips.pattern("theirs.mp4", 64, 48, 10, 0.2).empty());
   fs::create_symlink(theirs, tree / "assets/videos/link-out.mp4");
+  fs::create_directories(tree / "assets/clips");
+  ASSERT_FALSE(clips.pattern("tree/assets/clips/ours.mp4", 64, 48, 10, 0.2).empty());
+  fs::create_symlink("../clips/ours.mp4", tree / "assets/videos/link-in.mp4");
+  fs::create_directory_symlink("../clips", tree / "assets/videos/linked");
   ASSERT_EQ(::mkfifo((tree / "assets/videos/pipe.mp4").c_str(), 0600), 0);
   {
     std::ofstream past(tree / "assets/videos/past-bound.mp4");
@@ -109,6 +113,8 @@ TEST_F(MP4HandlerTest, AVideoTheStoreRefusesIsSkippedInOneLineLikeAMissingOne) {
   const std::pair<std::string, std::string> cases[] = {
       {"assets/videos/missing.mp4", "no such file"},
       {"assets/videos/link-out.mp4", "it leads outside the asset folder"},
+      {"assets/videos/link-in.mp4", "it is a link"},
+      {"assets/videos/linked/ours.mp4", "a folder on the way to it is a link"},
       {theirs.string(), "it leads outside the asset folder"},
       {"file://" + theirs.string(), "it leads outside the asset folder"},
       {"http://example.com/cut1.mp4", "it leads outside the asset folder"},

@@ -158,11 +158,16 @@ TEST_F(WebmHandlerTest, ABackgroundTheStoreRefusesEndsWithOneWarningAndNeverPlay
   const fs::path outside = clips.dir() / "theirs.webm";
   { std::ofstream(outside) << "not the game's"; }
   fs::create_symlink(outside, tree / "link-out.webm");
+  ASSERT_FALSE(clips.pattern("tree/clip.webm", 64, 48, 10, 0.3).empty());
+  fs::create_symlink("clip.webm", tree / "link-in.webm");
   ASSERT_EQ(::mkfifo((tree / "pipe.webm").c_str(), 0600), 0);
   { std::ofstream past(tree / "past-bound.webm"); }
   fs::resize_file(tree / "past-bound.webm", kit::inputBytes(kit::Input::Video) + 1);
   const std::pair<std::string, std::string> cases[] = {
       {"link-out.webm", "it leads outside the asset folder"},
+      // Whatever it leads to, a link could lead elsewhere by the time the
+      // decoder opens it.
+      {"link-in.webm", "it is a link"},
       {outside.string(), "it leads outside the asset folder"},
       {"pipe.webm", "it is not a regular file"},
       {"past-bound.webm", "it is larger than 1073741824 bytes"},

@@ -13,6 +13,7 @@
 #include "platform/core/HeldBytes.h"
 #include "platform/core/Log.h"
 #include "platform/display/Stage.h"
+#include "platform/text/Font.h"
 #include "platform/text/FontRegistry.h"
 
 namespace fs = std::filesystem;
@@ -251,6 +252,77 @@ TEST(AssetLibraries, AFontIsReadOnceForAllItsNamesAndTakesABoundedCountOfAliases
     kit::FontRegistry::clear();
     EXPECT_EQ(kit::HeldBytes::get(kit::Held::Fonts), before) << "and let go with the last name";
   }
+}
+
+// One font file is read and held once in the process, however many
+// libraries list it and whatever ids lead to it (a library prefix, a dot,
+// a hard link, a link inside the tree): each library's names draw with that
+// one font. Under another root the same ids are another file, read afresh,
+// and the old root's font goes once its names are given again. Each
+// library used to read and keep the file again (twelve libraries naming a
+// 20 MB font took 240 MB).
+TEST(AssetLibraries, AFontFileListedByManyLibrariesIsReadOnceAndEveryNameDrawsWithIt) {
+  constexpr int kLibraries = 12;
+  const fs::path sans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  const fs::path mono = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+  ASSERT_TRUE(fs::exists(sans) && fs::exists(mono)) << "the DejaVu fonts are missing; run scripts/setup";
+  const char* ids[] = {"assets/fonts/x.ttf", "assets/fonts/./x.ttf", "shared:assets/fonts/x.ttf",
+                       "assets/fonts/hard.ttf", "assets/fonts/link.ttf"};
+  auto plantTree = [&](Tree& tree, const fs::path& font) {
+    fs::create_directories(tree.root / "assets/fonts");
+    fs::copy_file(font, tree.root / "assets/fonts/x.ttf");
+    fs::create_hard_link(tree.root / "assets/fonts/x.ttf", tree.root / "assets/fonts/hard.ttf");
+    fs::create_symlink("x.ttf", tree.root / "assets/fonts/link.ttf");
+    for (int i = 0; i < kLibraries; ++i) {
+      const std::string n = std::to_string(i);
+      tree.write("manifest/lib" + n + ".json",
+                 R"({"assets": [{"id": ")" + std::string(ids[i % std::size(ids)]) + R"(", "type": "FONT", )" +
+                     R"("fontName": "Family )" + n + R"(", "fontAliases": ["Alias )" + n + R"( a", "Alias )" + n +
+                     R"( b"]}]})");
+      kit::AssetLibraries::setLibraryPath("lib" + n, "manifest/lib" + n + ".json");
+    }
+  };
+  auto loadAll = [&] {
+    for (int i = 0; i < kLibraries; ++i) ASSERT_TRUE(kit::AssetLibraries::loadLibrary("lib" + std::to_string(i)));
+  };
+  // Every name of every library draws with the one font, whose file calls
+  // itself `internalName`.
+  auto everyNameDrawsWith = [&](const std::string& internalName) {
+    std::shared_ptr<kit::Font> first = kit::FontRegistry::findFamily("Family 0");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->internalName(), internalName);
+    for (int i = 0; i < kLibraries; ++i) {
+      const std::string n = std::to_string(i);
+      for (const std::string& name : {"Family " + n, "Alias " + n + " a", "Alias " + n + " b"}) {
+        SCOPED_TRACE(name);
+        std::shared_ptr<kit::Font> font = kit::FontRegistry::resolve(name);
+        EXPECT_EQ(font.get(), first.get());
+        kit::GlyphImage glyph;
+        EXPECT_TRUE(font && font->renderGlyph(U'A', 20, false, false, kit::Matrix(), {0, 20}, glyph));
+        EXPECT_GT(glyph.coverage.size(), 0u);
+      }
+    }
+  };
+  kit::FontRegistry::clear();
+  const int64_t before = kit::HeldBytes::get(kit::Held::Fonts);
+  {
+    Tree first;
+    plantTree(first, sans);
+    loadAll();
+    EXPECT_EQ(kit::HeldBytes::get(kit::Held::Fonts) - before, int64_t(fs::file_size(sans))) << "read and held once";
+    everyNameDrawsWith("DejaVu Sans");
+    EXPECT_TRUE(first.logged.empty()) << first.logged.front();
+
+    Tree second;  // the root now, its libraries listed afresh
+    plantTree(second, mono);
+    loadAll();
+    EXPECT_EQ(kit::HeldBytes::get(kit::Held::Fonts) - before, int64_t(fs::file_size(mono)))
+        << "the other root's file is read, and the first root's let go with its last name";
+    everyNameDrawsWith("DejaVu Sans Mono");
+    EXPECT_TRUE(second.logged.empty()) << second.logged.front();
+  }
+  kit::FontRegistry::clear();
+  EXPECT_EQ(kit::HeldBytes::get(kit::Held::Fonts), before) << "and let go with the last name";
 }
 
 namespace {

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <chrono>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -227,6 +229,107 @@ TEST_F(PresenceTest, AnOversizedMessageIsRefusedOnItsHeaderWithoutTakingInItsPay
   EXPECT_EQ(logged.size(), 1u);
   ASSERT_TRUE(flood.waitEnded()) << "the client never closed the connection";
   EXPECT_EQ(flood.sent(), heldBySocket) << "the client took in more than the header";
+}
+
+// One servicing takes in at most the stated count of messages; the rest
+// wait in the socket and the next servicing takes them.
+TEST_F(PresenceTest, AServicingTakesInABoundedCountOfMessagesAndLeavesTheRestForTheNext) {
+  constexpr int kMost = kit::Presence::kMaxMessagesPerServicing;
+  static_assert(kMost == 32);
+  struct Case {
+    int pings;
+    int answeredFirst, answeredNext;
+  };
+  for (const Case& c : {Case{kMost, kMost, 0}, Case{kMost + 1, kMost, 1}}) {
+    SCOPED_TRACE(c.pings);
+    kit::Presence::reset();
+    connectReady();
+    for (int i = 0; i < c.pings; ++i) server.send(3, json{{"n", i}}.dump());
+    int answered = 0;
+    auto answers = [&] {
+      int got = 0;
+      while (auto pong = server.read(std::chrono::milliseconds(0))) {
+        EXPECT_EQ(pong->opcode, 4u);
+        EXPECT_EQ(pong->body, (json{{"n", answered + got}}));
+        ++got;
+      }
+      answered += got;
+      return got;
+    };
+    kit::Presence::runCallbacks();
+    EXPECT_EQ(answers(), c.answeredFirst);
+    kit::Presence::runCallbacks();
+    EXPECT_EQ(answers(), c.answeredNext);
+    EXPECT_TRUE(kit::Presence::ready());
+  }
+  EXPECT_TRUE(logged.empty()) << logged.front();
+}
+
+// A chat client that sends small valid messages without end does not hold
+// the servicing: it returns while the flood goes on, and the connection
+// stays, for nothing it sent was wrong.
+TEST_F(PresenceTest, AServicingReturnsWhileTheChatClientFloodsItWithMessages) {
+  connectReady();
+  // Made before the flood, so that it goes after it: a servicing that never
+  // returns does once the flood ends.
+  std::future<void> done;
+  FakeChatServer::Flood flood = server.floodMessages(1, "{}");
+  ASSERT_TRUE(flood.waitFull()) << "the socket never filled";
+  for (int servicing = 0; servicing < 3; ++servicing) {
+    done = std::async(std::launch::async, [] { kit::Presence::runCallbacks(); });
+    ASSERT_EQ(done.wait_for(FakeChatServer::kCap), std::future_status::ready)
+        << "servicing " << servicing << " was still taking in the flood";
+  }
+  EXPECT_TRUE(kit::Presence::ready());
+  EXPECT_EQ(heard.lines, std::vector<std::string>{"ready"});
+  EXPECT_TRUE(logged.empty()) << logged.front();
+}
+
+// What waits to be sent is bounded: a chat client that sends pings and
+// reads none of the answers is dropped, with one line, once more than the
+// bound would wait, and the next servicing connects again. Up to the bound
+// it is kept.
+TEST_F(PresenceTest, AChatClientThatReadsNoneOfItsAnswersIsDroppedPastTheBoundOfWhatWaits) {
+  constexpr size_t kBound = kit::Presence::kMaxUnsentBytes;
+  static_assert(kBound == 256 * 1024);
+  constexpr size_t kLargest = kit::Presence::kMaxMessageBytes;
+  connectReady();
+  heard.lines.clear();
+  // Pings of the largest size until the socket takes no more of the answers:
+  // from then on it takes nothing while the chat client reads nothing.
+  for (int i = 0; i < 1000 && kit::Presence::unsentBytes() == 0; ++i) {
+    server.send(3, std::string(kLargest, 'x'));
+    kit::Presence::runCallbacks();
+  }
+  const size_t waiting = kit::Presence::unsentBytes();
+  ASSERT_GT(waiting, 0u) << "the socket never filled";
+  ASSERT_LE(waiting, kLargest + 8);
+  // Answers that fill the rest to the bound exactly: the frame of each
+  // answer is its 8-byte header and the ping's payload.
+  for (size_t room = kBound - waiting; room > 0;) {
+    const size_t payload = room - 8 <= kLargest ? room - 8 : std::min(kLargest, room - 16);
+    server.send(3, std::string(payload, 'y'));
+    room -= payload + 8;
+  }
+  kit::Presence::runCallbacks();
+  EXPECT_EQ(kit::Presence::unsentBytes(), kBound);
+  EXPECT_TRUE(kit::Presence::ready()) << "kept at the bound";
+  EXPECT_TRUE(logged.empty()) << logged.front();
+
+  server.send(3, "");
+  kit::Presence::runCallbacks();
+  EXPECT_FALSE(kit::Presence::ready());
+  EXPECT_EQ(heard.lines, std::vector<std::string>{"disconnected -1 the chat client does not read its answers"});
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_NE(logged[0].find(std::to_string(kBound + 8) + " bytes wait to be sent, more than " + std::to_string(kBound)),
+            std::string::npos)
+      << logged[0];
+  EXPECT_EQ(kit::Presence::unsentBytes(), 0u) << "nothing is kept of the dropped connection";
+
+  kit::Presence::runCallbacks();
+  ASSERT_TRUE(server.acceptAndGreet()) << "the connection is made again";
+  kit::Presence::runCallbacks();
+  EXPECT_TRUE(kit::Presence::ready());
 }
 
 // However the connection ends, the disconnect handler hears it once and the

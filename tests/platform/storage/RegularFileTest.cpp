@@ -230,15 +230,23 @@ TEST(RegularFile, OpeningAPipeNeitherWaitsNorReads) {
 }
 
 
-// What the store hands on by path to a library that opens the file itself
+// The descriptors this process holds open.
+size_t openDescriptors() {
+  size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) ++count;
+  return count;
+}
+
+// What the store hands on open to a library that reads the file long after
 // (the video decoder): only a plain file of the tree within its kind's
-// bound. Everything else is refused with its reason, checked on the opened
-// file, without waiting on a pipe and without a line of its own: the caller
-// says it, naming the file.
-TEST(RegularFile, TheStoreHandsOnAPathOnlyForAPlainFileOfTheTreeWithinItsBound) {
+// bound, reached through no link at all, so that nothing swapped in after
+// the check is read. Everything else is refused with its reason, checked on
+// the opened file, without waiting on a pipe, without a line of its own
+// (the caller says it, naming the file) and without a descriptor left open.
+TEST(RegularFile, TheStoreHandsOnADescriptorOnlyForAPlainFileOfTheTreeWithinItsBound) {
   TempDataFolder tmp;
   const fs::path outside = tmp.file("outside");
-  fs::create_directories(tmp.file("tree/videos"));
+  fs::create_directories(tmp.file("tree/videos/real"));
   fs::create_directories(outside);
   AssetRoot root(tmp.file("tree"));
   constexpr off_t kVideoBound = off_t(inputBytes(Input::Video));
@@ -246,9 +254,11 @@ TEST(RegularFile, TheStoreHandsOnAPathOnlyForAPlainFileOfTheTreeWithinItsBound) 
   sparseFile(tmp.file("tree/videos/at-bound.mp4"), kVideoBound);
   sparseFile(tmp.file("tree/videos/past-bound.mp4"), kVideoBound + 1);
   writeFile(tmp.file("tree/videos/empty.mp4"), "");
+  writeFile(tmp.file("tree/videos/real/clip.mp4"), "clip");
   writeFile(outside / "theirs.mp4", "not the game's");
   fs::create_symlink(outside / "theirs.mp4", tmp.file("tree/videos/link-out.mp4"));
   fs::create_symlink("at-bound.mp4", tmp.file("tree/videos/link-in.mp4"));
+  fs::create_directory_symlink("real", tmp.file("tree/videos/linked"));
   fs::create_symlink("/dev/zero", tmp.file("tree/videos/device.mp4"));
   ASSERT_EQ(::mkfifo(tmp.file("tree/videos/pipe.mp4").c_str(), 0600), 0);
   ASSERT_EQ(::mkfifo((outside / "pipe.mp4").c_str(), 0600), 0);
@@ -258,14 +268,19 @@ TEST(RegularFile, TheStoreHandsOnAPathOnlyForAPlainFileOfTheTreeWithinItsBound) 
   struct Case {
     std::string id;
     const char* refusal;  // empty: handed on
+    uint64_t size = 0;
   };
   const Case cases[] = {
-      {"videos/at-bound.mp4", ""},
+      {"videos/at-bound.mp4", "", uint64_t(kVideoBound)},
       {"videos/empty.mp4", ""},
-      {"videos/link-in.mp4", ""},
-      {"shared:videos/at-bound.mp4", ""},
+      {"videos/real/clip.mp4", "", 4},
+      {"shared:videos/at-bound.mp4", "", uint64_t(kVideoBound)},
+      {"videos/real/../at-bound.mp4", "", uint64_t(kVideoBound)},
       {"videos/past-bound.mp4", "it is larger than 1073741824 bytes"},
       {"videos/missing.mp4", "no such file"},
+      {"videos/nowhere/missing.mp4", "no such file"},
+      {"videos/link-in.mp4", "it is a link"},
+      {"videos/linked/clip.mp4", "a folder on the way to it is a link"},
       {"videos/link-out.mp4", "it leads outside the asset folder"},
       {"videos/device.mp4", "it leads outside the asset folder"},
       {"videos/link-to-pipe.mp4", "it leads outside the asset folder"},
@@ -277,29 +292,62 @@ TEST(RegularFile, TheStoreHandsOnAPathOnlyForAPlainFileOfTheTreeWithinItsBound) 
       {"", "it names no file"},
   };
   int noWriter = -1;
+  const size_t openBefore = openDescriptors();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
     const size_t from = tmp.loggedLines().size();
-    std::optional<fs::path> file;
+    FileHandle file;
+    uint64_t size = 12345;
     std::string refusal = "(not set)";
     auto out = readWithin(
         [&] {
-          file = Assets::resolveFile(Input::Video, c.id, refusal);
+          file = Assets::openFile(Input::Video, c.id, refusal, &size);
           return Outcome{};
         },
         tmp.file("tree/videos/pipe.mp4"), noWriter);
     ASSERT_TRUE(out) << "the check waited on the file for a minute";
     EXPECT_EQ(refusal, c.refusal);
-    EXPECT_EQ(file.has_value(), std::string(c.refusal).empty());
+    EXPECT_EQ(file.open(), std::string(c.refusal).empty());
     if (file) {
-      EXPECT_TRUE(fs::is_regular_file(*file));
+      struct stat st {};
+      ASSERT_EQ(::fstat(file.fd(), &st), 0);
+      EXPECT_TRUE(S_ISREG(st.st_mode));
+      EXPECT_EQ(size, c.size);
+      EXPECT_EQ(::fcntl(file.fd(), F_GETFL) & O_NONBLOCK, 0) << "handed on as a plain descriptor";
+      EXPECT_NE(::fcntl(file.fd(), F_GETFD) & FD_CLOEXEC, 0) << "kept from programs the game starts";
     }
     EXPECT_EQ(saidSince(tmp, from), "");
   }
+  EXPECT_EQ(openDescriptors(), openBefore) << "a descriptor was left open";
   // A kind without a bound is never handed on.
   std::string refusal;
-  EXPECT_FALSE(Assets::resolveFile(Input::Sound, "videos/empty.mp4", refusal));
-  EXPECT_EQ(refusal, "a sound is never handed on by its path");
+  EXPECT_FALSE(Assets::openFile(Input::Sound, "videos/empty.mp4", refusal));
+  EXPECT_EQ(refusal, "a sound is never handed on open");
+  // Through links inside the tree, as the store's reads go, when asked.
+  uint64_t size = 0;
+  EXPECT_TRUE(Assets::openFile(Input::Video, "videos/linked/clip.mp4", refusal, &size, Assets::Links::InsideTree));
+  EXPECT_EQ(size, 4u);
+  EXPECT_FALSE(Assets::openFile(Input::Video, "videos/link-out.mp4", refusal, &size, Assets::Links::InsideTree));
+  EXPECT_EQ(refusal, "it leads outside the asset folder");
+}
+
+// The rest of an open file is read as a whole one is, within its bound.
+TEST(RegularFile, AnOpenFileIsReadWithinItsBound) {
+  TempDataFolder tmp;
+  writeFile(tmp.file("ten.bin"), "0123456789");
+  for (const auto& [bound, whole] : {std::pair{size_t(10), true}, std::pair{size_t(9), false}}) {
+    RegularFile::Result result;
+    uint64_t size = 0;
+    const FileHandle file = RegularFile::openInside(tmp.folder, "ten.bin", result, &size);
+    ASSERT_TRUE(file) << result.error;
+    auto bytes = RegularFile::readBytes(file, size, bound, result);
+    EXPECT_EQ(bytes.has_value(), whole) << bound;
+    if (whole) {
+      EXPECT_EQ(std::string(bytes->begin(), bytes->end()), "0123456789");
+    } else {
+      EXPECT_EQ(result.failure, Failure::TooLarge);
+    }
+  }
 }
 
 }  // namespace

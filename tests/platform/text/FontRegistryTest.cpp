@@ -103,10 +103,20 @@ TEST_F(FontAssets, AFontAssetIdFindsTheFileOfTheCurrentRoot) {
 }
 
 TEST_F(TextTest, FontFilesAreCountedWhileTheyAreHeld) {
+  // The fixture's fonts let go first: a file that something holds is not
+  // read again.
+  kit::FontRegistry::clear();
+  mono.reset();
+  sans.reset();
   const int64_t before = kit::HeldBytes::get(kit::Held::Fonts);
   auto font = kit::FontRegistry::registerFile(texttest::kSans, "Sans again");
   ASSERT_TRUE(font);
-  EXPECT_EQ(kit::HeldBytes::get(kit::Held::Fonts) - before, int64_t(std::filesystem::file_size(texttest::kSans)));
+  const int64_t fileBytes = int64_t(std::filesystem::file_size(texttest::kSans));
+  EXPECT_EQ(kit::HeldBytes::get(kit::Held::Fonts) - before, fileBytes);
+  // The same file under another name is the same font, held once.
+  EXPECT_EQ(kit::FontRegistry::registerFile(texttest::kSans, "Sans once more"), font);
+  EXPECT_EQ(kit::FontRegistry::findFamily("Sans again"), font);
+  EXPECT_EQ(kit::HeldBytes::get(kit::Held::Fonts) - before, fileBytes);
   kit::FontRegistry::clear();
   EXPECT_GT(kit::HeldBytes::get(kit::Held::Fonts), before);  // still in use here
   font.reset();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/gfx/BitmapData.h"
+#include "platform/storage/RegularFile.h"
 #include "platform/video/VideoClips.h"
 
 namespace kit {
@@ -145,6 +146,63 @@ TEST_F(VideoPlayerTest, BadLocationsEndInOneErrorAtTheNextPoll) {
     }
     EXPECT_FALSE(player->isPlaying());
   }
+}
+
+// The descriptors this process holds open.
+size_t openDescriptors() {
+  size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++count;
+  return count;
+}
+
+// The file a player is handed open is the one it plays, whatever its name
+// leads to by the time the decoder reads it; the descriptor is held while
+// the decoder may read it and closed when the playing ends or is stopped,
+// with the player still there.
+TEST_F(VideoPlayerTest, PlaysTheFileItIsHandedOpenAndClosesItWhenThePlayingEnds) {
+  auto clip = clips.pattern("moving.mp4", 80, 60, 10, 0.6);
+  auto longer = clips.pattern("long.mp4", 64, 48, 10, 5);
+  ASSERT_FALSE(clip.empty());
+  ASSERT_FALSE(longer.empty());
+  auto noise = clips.file("noise.mp4", videotest::noise(20000));
+  auto open = [](const std::filesystem::path& file) {
+    RegularFile::Result result;
+    return FileHandle(RegularFile::open(file, result));
+  };
+  Recorder r;
+  auto& player = r.player;
+  // The decoder library starts, and loads what it keeps, on the first playing.
+  ASSERT_TRUE(player->play(open(clip), "first"));
+  ASSERT_TRUE(r.waitForEnd());
+  ASSERT_TRUE(r.errors.empty()) << r.errors.front();
+  const size_t before = openDescriptors();
+
+  FileHandle file = open(clip);
+  ASSERT_TRUE(file);
+  // Another file takes the name before the decoder reads anything.
+  std::filesystem::rename(noise, clip);
+  ASSERT_TRUE(player->play(std::move(file), clip.string()));
+  // Ours, and the decoder's own copy of it once it has opened the file.
+  EXPECT_GT(openDescriptors(), before) << "the descriptor is held while the decoder may read it";
+  ASSERT_TRUE(videotest::pumpUntil([&] { return r.ends == 2 || !r.errors.empty(); }));
+  EXPECT_TRUE(r.errors.empty()) << "the file under the name was played: " << r.errors.front();
+  EXPECT_EQ(r.ends, 2);
+  EXPECT_EQ(r.count("ready"), 2);
+  EXPECT_NEAR(player->length(), 600, 100) << "what ended is still told";
+  EXPECT_EQ(openDescriptors(), before) << "the descriptor is closed at the end";
+
+  // Stopped while it plays.
+  ASSERT_TRUE(player->play(open(longer), longer.string()));
+  ASSERT_TRUE(videotest::pumpUntil([&] { return r.count("ready") == 3; }));
+  EXPECT_GT(openDescriptors(), before);
+  player->stop();
+  EXPECT_EQ(openDescriptors(), before) << "the descriptor is closed on stop";
+
+  // A file that is no video ends in an error, and its descriptor goes too.
+  ASSERT_TRUE(player->play(open(clip), clip.string()));
+  ASSERT_TRUE(videotest::pumpUntil([&] { return !r.errors.empty(); }));
+  EXPECT_EQ(openDescriptors(), before) << "the descriptor is closed after an error";
+  EXPECT_FALSE(player->play(FileHandle(), "nothing"));
 }
 
 TEST_F(VideoPlayerTest, APauseAskedBeforeTheFileOpensHoldsUntilResume) {
