@@ -3,8 +3,9 @@
 //   songs (its create, first update and draw); rows_made and letters count
 //   the rows and letter sprites the menu holds after it.
 // - BM_FreeplayMoveThroughList/N: the selection moved down through all N
-//   songs, one move a frame, and round once more past the end: mean_us and
-//   max_us over those frames, rows_made_max the most rows held in any.
+//   songs, one move a frame, and round once more past the end: mean_us,
+//   p50_us, p99_us and max_us over those frames, rows_made_max the most
+//   rows held in any.
 // - BM_ReplayMenuOpen/N: the frame that opens the replay menu over a folder
 //   of N small replays; rows_made as above, rows_listed the replays it lists.
 #include <benchmark/benchmark.h>
@@ -171,7 +172,11 @@ void BM_FreeplayMoveThroughList(benchmark::State& state) {
   double sum = 0;
   for (double f : frames) sum += f;
   state.counters["mean_us"] = sum / static_cast<double>(frames.size());
-  state.counters["max_us"] = *std::max_element(frames.begin(), frames.end());
+  std::sort(frames.begin(), frames.end());
+  auto at = [&](double share) { return frames[static_cast<size_t>(share * static_cast<double>(frames.size() - 1))]; };
+  state.counters["p50_us"] = at(0.5);
+  state.counters["p99_us"] = at(0.99);
+  state.counters["max_us"] = frames.back();
   state.counters["rows_made_max"] = rowsMax;
 }
 BENCHMARK(BM_FreeplayMoveThroughList)->Arg(10)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
