@@ -66,10 +66,11 @@ class ListRows : public pxe::PxTypedGroup<Alphabet> {
   std::function<std::string(size_t)> textOf_;
   int selected_ = 0;
   std::map<size_t, std::shared_ptr<Alphabet>> made_;
-  // Every row stands at home x keep_ + slot(index) x (1 - keep_) + shift_:
-  // keep_ is the share of its home it keeps (1 at the start, times
-  // 1 - ease each update), shift_ where the row of index 0's slot part has
-  // come to.
+  // Where every row stands: its home times keep_, plus its slot's distance
+  // from row 0's slot times (1 - keep_), plus shift_. keep_ is the share of
+  // its home a row keeps (1 at the start, times 1 - ease each update);
+  // shift_ is what row 0's slots over those updates add up to, the same
+  // for every row.
   double keep_ = 1;
   double shiftX_ = 0, shiftY_ = 0;
 };
