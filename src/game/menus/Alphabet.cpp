@@ -160,10 +160,14 @@ void Alphabet::reType(const std::string& newText, double newXScale, double newYS
   addText();
 }
 
+double Alphabet::menuSlotX(double slot) { return slot * 20 + 90; }
+
+double Alphabet::menuSlotY(double slot) { return slot * 1.3 * 120 + pxe::PxG::height * 0.48; }
+
 void Alphabet::update(double elapsed) {
   if (isMenuItem) {
-    set_y(y() + (targetY * 1.3 * 120 + pxe::PxG::height * 0.48 - y()) * 0.3);
-    set_x(x() + (targetY * 20 + 90 - x()) * 0.3);
+    set_y(y() + (menuSlotY(targetY) - y()) * kMenuEase);
+    set_x(x() + (menuSlotX(targetY) - x()) * kMenuEase);
   }
   pxe::PxTypedSpriteGroup<AlphaCharacter>::update(elapsed);
 }

@@ -32,6 +32,11 @@ class Alphabet : public pxe::PxTypedSpriteGroup<AlphaCharacter> {
 
   // The slot relative to the selected row (0 selected, -1 one above ...).
   double targetY = 0;
+  // Where a menu item of a slot comes to rest, and the share of the way
+  // there it goes each update.
+  static double menuSlotX(double slot);
+  static double menuSlotY(double slot);
+  static constexpr double kMenuEase = 0.3;
   bool isMenuItem = false;
   std::string text;
   std::string _finalText;

@@ -255,19 +255,34 @@ void FreeplayState::create() {
   bg->set_antialiasing(SaveSlotData::readBool("antialiasing"));
   add(bg);
 
-  grpSongs = std::make_shared<pxe::PxTypedGroup<Alphabet>>();
-  add(grpSongs);
-  iconArray.clear();
-  for (size_t i = 0; i < songs.size(); ++i) {
-    auto row = std::make_shared<Alphabet>(0, 30 + 70.0 * static_cast<double>(i), songs[i].songName, true, false, true);
-    row->isMenuItem = true;
-    row->targetY = static_cast<double>(i);
-    grpSongs->add(row);
+  grpSongs = std::make_shared<ListRows>(songs.size(), [](size_t i) { return songs[i].songName; });
+  grpIcons = std::make_shared<pxe::PxTypedGroup<HealthIcon>>();
+  icons_.clear();
+  // An icon comes and goes with its row; it stands by it from the frame it
+  // is made, before its first update.
+  grpSongs->onMade = [this](size_t i, const std::shared_ptr<Alphabet>& row) {
     auto icon = std::make_shared<HealthIcon>(songs[i].songCharacter);
     icon->sprTracker = row;
-    iconArray.push_back(icon);
-    add(icon);
-  }
+    icon->followTracker();
+    icon->set_alpha(static_cast<int>(i) == curSelected ? 1 : 0.6);
+    auto at = icons_.emplace(i, icon).first;
+    // Drawn in list order, as the rows are.
+    if (std::next(at) == icons_.end()) {
+      grpIcons->add(icon);
+      return;
+    }
+    grpIcons->clear();
+    for (const auto& [song, kept] : icons_) grpIcons->add(kept);
+  };
+  grpSongs->onDropped = [this](size_t i, const std::shared_ptr<Alphabet>&) {
+    auto at = icons_.find(i);
+    if (at == icons_.end()) return;
+    grpIcons->remove(at->second, true);
+    at->second->destroy();
+    icons_.erase(at);
+  };
+  add(grpSongs);
+  add(grpIcons);
 
   const std::string font = Paths::font("vcr.ttf");
   scoreText = std::make_shared<pxe::PxText>(PxG::width * 0.7, 5, 0, "", 32);
@@ -347,9 +362,13 @@ void FreeplayState::changeSelection(int change) {
     openSubState(std::make_shared<DiffOverview>());
   }
 
-  for (size_t i = 0; i < iconArray.size(); ++i)
-    iconArray[i]->set_alpha(static_cast<int>(i) == curSelected ? 1 : 0.6);
-  overlay::highlightRows(*grpSongs, curSelected);
+  grpSongs->select(curSelected);
+  for (const auto& [song, icon] : icons_) icon->set_alpha(static_cast<int>(song) == curSelected ? 1 : 0.6);
+}
+
+std::shared_ptr<HealthIcon> FreeplayState::iconOf(size_t song) const {
+  auto at = icons_.find(song);
+  return at == icons_.end() ? nullptr : at->second;
 }
 
 void FreeplayState::changeDiff(int change) {

@@ -8,7 +8,7 @@
 
 #include "game/chart/SongData.h"
 #include "game/chart/SongMetadata.h"
-#include "game/menus/Alphabet.h"
+#include "game/menus/ListRows.h"
 #include "game/shell/MusicBeatState.h"
 #include "pxe/group/PxTypedGroup.h"
 
@@ -48,8 +48,11 @@ class FreeplayState : public MusicBeatState {
   int lerpScore = 0;
   int intendedScore = 0;
   std::string combo;
-  std::shared_ptr<pxe::PxTypedGroup<Alphabet>> grpSongs;
-  std::vector<std::shared_ptr<HealthIcon>> iconArray;
+  // A row and an icon are made for the songs in or near the view only.
+  std::shared_ptr<ListRows> grpSongs;
+  std::shared_ptr<pxe::PxTypedGroup<HealthIcon>> grpIcons;
+  // The icon of a song's row; null while the row is not made.
+  std::shared_ptr<HealthIcon> iconOf(size_t song) const;
 
   void create() override;
   void update(double elapsed) override;
@@ -58,8 +61,9 @@ class FreeplayState : public MusicBeatState {
 
   // The songs free play lists at most, from the song list and the
   // StepMania folders together. A real list holds tens; each song listed
-  // costs a row of letters and an icon, and its charts are read. Past the
-  // bound the reading stops, with one line in the log.
+  // has its charts read (its row of letters and its icon are made only
+  // while near the view). Past the bound the reading stops, with one line
+  // in the log.
   static constexpr size_t kMaxSongs = 1000;
 
   // Rebuilds `songs` and `songData` from the song list and the StepMania
@@ -81,6 +85,8 @@ class FreeplayState : public MusicBeatState {
   void refreshRating();
   void playSelectedMusic();
   void startSong();
+  // Icons by song, in list order, as the group draws them.
+  std::map<size_t, std::shared_ptr<HealthIcon>> icons_;
 };
 
 }  // namespace game

@@ -109,6 +109,32 @@ void LoadReplayState::sortByDate(std::vector<std::string>& names) {
                    [](const std::string& a, const std::string& b) { return writtenAt(a) > writtenAt(b); });
 }
 
+std::vector<std::string> LoadReplayState::listedNames() {
+  std::vector<std::string> names;
+  const fs::path folder = Replay::folder();
+  std::error_code error;
+  // The non-throwing step: a folder that changes or fails while it is listed
+  // ends the list with one line, never the game.
+  fs::directory_iterator it(folder, error), end;
+  for (; !error && it != end && names.size() < kMaxEntries; it.increment(error))
+    names.push_back(it->path().filename().string());
+  if (error) {
+    kit::logWarning("The replay folder cannot be listed: " + kit::logQuote(error.message()));
+  } else if (it != end) {
+    kit::logWarning("The replay folder \"" + kit::logQuote(folder.string(), kit::kLogQuotePathBytes) +
+                    "\" holds more than " + std::to_string(kMaxEntries) + " entries: the menu looks at the first " +
+                    std::to_string(kMaxEntries) + " only");
+  }
+  sortByDate(names);
+  if (names.size() > kMaxListed) {
+    kit::logWarning("The replay menu lists the newest " + std::to_string(kMaxListed) + " of " +
+                    std::to_string(names.size()) + " replays: the " + std::to_string(names.size() - kMaxListed) +
+                    " older ones are left out");
+    names.resize(kMaxListed);
+  }
+  return names;
+}
+
 void LoadReplayState::addSong(const std::string& songName, int weekNum, const std::string& songCharacter) {
   songs.emplace_back(songName, weekNum, songCharacter);
 }
@@ -147,14 +173,7 @@ void LoadReplayState::create() {
   auto bg = std::make_shared<pxe::PxSprite>();
   bg->loadGraphic(Paths::getPath("images/menuDesat.png", "IMAGE", std::nullopt));
 
-  controlsStrings.clear();
-  std::error_code error;
-  // The non-throwing step: a folder that changes or fails while it is listed
-  // ends the list with one line, never the game.
-  for (fs::directory_iterator it(Replay::folder(), error), end; !error && it != end; it.increment(error))
-    controlsStrings.push_back(it->path().filename().string());
-  if (error) kit::logWarning("The replay folder cannot be listed: " + kit::logQuote(error.message()));
-  sortByDate(controlsStrings);
+  controlsStrings = listedNames();
 
   addWeek({"Tutorial", "Bopeebo", "Quarryclash"}, 1, {"dad"});
   addWeek({"Spookeez", "South", "Monster"}, 2, {"dad"});
@@ -180,14 +199,8 @@ void LoadReplayState::create() {
   bg->set_antialiasing(SaveSlotData::readBool("antialiasing"));
   add(bg);
 
-  grpControls = std::make_shared<pxe::PxTypedGroup<Alphabet>>();
+  grpControls = std::make_shared<ListRows>(controlsStrings.size(), [this](size_t i) { return controlsStrings[i]; });
   add(grpControls);
-  for (size_t i = 0; i < controlsStrings.size(); ++i) {
-    auto row = std::make_shared<Alphabet>(0, 30 + 70.0 * static_cast<double>(i), controlsStrings[i], true, false);
-    row->isMenuItem = true;
-    row->targetY = static_cast<double>(i);
-    grpControls->add(row);
-  }
 
   versionShit = notice(5, PxG::height - 34,
                        "Replay Loader (ESCAPE TO GO BACK)\nNOTICE!!!! Replays are in a beta stage, and they are "
@@ -203,7 +216,7 @@ void LoadReplayState::create() {
 void LoadReplayState::changeSelection(int change) {
   if (PxG::sound) PxG::sound->play(Paths::sound("scrollMenu"), 0.4);
   curSelected += change;
-  const int count = static_cast<int>(grpControls ? grpControls->length : 0);
+  const int count = static_cast<int>(grpControls ? grpControls->count() : 0);
   if (curSelected < 0) curSelected = count - 1;
   if (curSelected >= count) curSelected = 0;
 
@@ -215,7 +228,7 @@ void LoadReplayState::changeSelection(int change) {
                           "\nReplay Version: " + r.replayGameVer + " (" +
                           (r.replayGameVer == Replay::version ? "Latest" : "OUTDATED not useable!") + ")\n");
 
-  overlay::highlightRows(*grpControls, curSelected);
+  grpControls->select(curSelected);
 }
 
 void LoadReplayState::update(double elapsed) {

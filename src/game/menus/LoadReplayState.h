@@ -6,7 +6,7 @@
 
 #include "game/chart/ReplayData.h"
 #include "game/chart/SongMetadata.h"
-#include "game/menus/Alphabet.h"
+#include "game/menus/ListRows.h"
 #include "game/shell/MusicBeatState.h"
 #include "pxe/group/PxTypedGroup.h"
 
@@ -19,7 +19,8 @@ namespace game {
 class Replay;
 
 // Lists the saved replays, newest first, with the details of the highlighted
-// one; accept loads it with its chart and plays it back.
+// one; accept loads it with its chart and plays it back. A row is made only
+// while it is in or near the view.
 class LoadReplayState : public MusicBeatState {
   KIT_CLASS(LoadReplayState)
   explicit LoadReplayState(std::shared_ptr<pxe::TransitionData> transIn = nullptr,
@@ -31,7 +32,7 @@ class LoadReplayState : public MusicBeatState {
   std::vector<std::string> controlsStrings;
   std::vector<std::string> actualNames;
   std::vector<ReplayData::Header> headers;  // one per actual name
-  std::shared_ptr<pxe::PxTypedGroup<Alphabet>> grpControls;
+  std::shared_ptr<ListRows> grpControls;
   std::shared_ptr<pxe::PxText> versionShit;
   std::shared_ptr<pxe::PxText> poggerDetails;
 
@@ -46,6 +47,17 @@ class LoadReplayState : public MusicBeatState {
   static std::string rowStem(const std::string& name);
   // The file names newest first; names of equal age keep their order.
   static void sortByDate(std::vector<std::string>& names);
+
+  // The entries of the replay folder looked at at most: a folder of more
+  // says so in one line, and its entries past the bound are not read.
+  static constexpr size_t kMaxEntries = 10000;
+  // The replays listed at most, the newest; one line says how many of the
+  // entries looked at are left out. Each listed costs the read of its
+  // header.
+  static constexpr size_t kMaxListed = 500;
+  // The names of the replay folder the menu lists: within both bounds,
+  // newest first.
+  static std::vector<std::string> listedNames();
 
   void addSong(const std::string& songName, int weekNum, const std::string& songCharacter);
   void addWeek(const std::vector<std::string>& songs, int weekNum,

@@ -72,6 +72,10 @@ void HealthIcon::loadGridSheet(bool isPlayer) {
 
 void HealthIcon::update(double elapsed) {
   pxe::PxSprite::update(elapsed);
+  followTracker();
+}
+
+void HealthIcon::followTracker() {
   if (sprTracker) setPosition(sprTracker->x() + sprTracker->width() + 10, sprTracker->y() - 30);
 }
 

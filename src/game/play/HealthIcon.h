@@ -18,6 +18,8 @@ class HealthIcon : public pxe::PxSprite {
 
   // When set, the icon follows this sprite.
   std::shared_ptr<pxe::PxSprite> sprTracker;
+  // Takes the icon to its place by sprTracker now (each update does).
+  void followTracker();
 
   void update(double elapsed) override;
 

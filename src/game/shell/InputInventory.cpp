@@ -9,6 +9,7 @@
 #include "game/lua/ScriptBudget.h"
 #include "game/menus/Alphabet.h"
 #include "game/menus/FreeplayState.h"
+#include "game/menus/LoadReplayState.h"
 #include "game/settings/BrelEngineData.h"
 #include "game/shell/Paths.h"
 #include "platform/assets/AssetLibraries.h"
@@ -387,8 +388,15 @@ std::vector<InputRow> makeInventory() {
       .input = "the replay menu: the replay folder's names, and a StepMania replay's converted chart",
       .kind = Input::Replay,
       .sources = "src/game/menus/LoadReplayState.cpp",
-      .refusal = "a replay that cannot be read is listed and refused when chosen, with one line",
+      .bound = "the replay folder's first " + grouped(double(LoadReplayState::kMaxEntries)) +
+               " entries looked at and the newest " + grouped(double(LoadReplayState::kMaxListed)) +
+               " of them listed, each header read once (one line says what is left out)",
+      .values = {count("entries of the replay folder looked at", double(LoadReplayState::kMaxEntries)),
+                 count("replays listed", double(LoadReplayState::kMaxListed))},
+      .refusal = "a replay that cannot be read is listed and refused when chosen, with one line; the entries "
+                 "past a bound are left out, with one line",
       .test = "LoadReplayTest, StepManiaReplayTest",
+      .readmeFile = "the replay menu",
   });
   rows.push_back({
       .input = "a text list (the free-play song list, week and character lists, ...)",

@@ -180,6 +180,11 @@ const std::map<std::string, const char*> kWalkedElsewhere = {
     {"a replay / its song's name", "ReplayTest"},
     {"a replay / its key presses (`anaArray`)", "ReplayTest"},
     {"the free-play song list / songs listed", "FreeplayTest.TheListStopsAtItsBoundOfSongsWithOneLine"},
+    {"the replay menu: the replay folder's names, and a StepMania replay's converted chart / entries of the replay "
+     "folder looked at",
+     "LoadReplayTest.TheFolderWalkStopsAtItsBoundOfEntriesWithOneLine"},
+    {"the replay menu: the replay folder's names, and a StepMania replay's converted chart / replays listed",
+     "LoadReplayTest.TheMenuListsItsBoundOfReplaysNewestFirstWithOneLine"},
     {"a line of menu text (a song title, an intro line) / characters shown",
      "AlphabetTest.ALineShowsAtMostItsBoundOfCharactersAndSaysSoOnceWhenCut"},
     {"a chart / values of a chart's text (numbers, texts, lists, records)", "ValueJson.CountsStopTheTextAtTheirBound"},

@@ -9,6 +9,7 @@
 #include "game/menus/DiffOverview.h"
 #include "game/menus/FreeplayState.h"
 #include "game/play/HealthIcon.h"
+#include "pxe/PxG.h"
 #include "pxe/text/PxText.h"
 
 namespace game::test {
@@ -206,7 +207,8 @@ TEST_F(FreeplayTest, SelectionWrapsAndTheDifficultyFollowsTheSong) {
   for (const auto& row : *screen->grpSongs->members) {
     EXPECT_EQ(row->targetY, k - 2);
     EXPECT_DOUBLE_EQ(row->alpha(), k == 2 ? 1 : 0.6);
-    EXPECT_DOUBLE_EQ(screen->iconArray[k]->alpha(), k == 2 ? 1 : 0.6);
+    ASSERT_TRUE(screen->iconOf(k));
+    EXPECT_DOUBLE_EQ(screen->iconOf(k)->alpha(), k == 2 ? 1 : 0.6);
     ++k;
   }
 }
@@ -307,13 +309,148 @@ TEST_F(FreeplayTest, TheListStopsAtItsBoundOfSongsWithOneLine) {
       EXPECT_NE(full[0].find(c.cutAt), std::string::npos) << full[0];
     }
   }
-  // The menu of the full list: a row and an icon a song, the selection
-  // wrapping round to the last.
+  // The menu of the full list: a row a song, the selection wrapping round
+  // to the last.
   auto screen = open();
-  EXPECT_EQ(screen->grpSongs->length, static_cast<int32_t>(bound));
-  EXPECT_EQ(screen->iconArray.size(), bound);
+  EXPECT_EQ(screen->grpSongs->count(), bound);
   tap(PxKey::UP);
   EXPECT_EQ(FreeplayState::curSelected, static_cast<int>(bound) - 1);
+  ASSERT_TRUE(screen->grpSongs->row(bound - 1));
+}
+
+// Free play with rows made for every song when it opens, as a list made
+// whole would have them: hidden, each gliding to its slot in every update
+// the menu's rows have, with the slots the selection gives them.
+struct FreeplayWithAllRows : FreeplayState {
+  std::shared_ptr<pxe::PxTypedGroup<Alphabet>> all;
+  void create() override {
+    FreeplayState::create();
+    all = std::make_shared<pxe::PxTypedGroup<Alphabet>>();
+    all->set_visible(false);
+    for (size_t i = 0; i < songs.size(); ++i) {
+      auto row = std::make_shared<Alphabet>(0, 30 + 70.0 * static_cast<double>(i), songs[i].songName, true, false);
+      row->isMenuItem = true;
+      all->add(row);
+    }
+    slotsFollowTheSelection();
+    add(all);
+  }
+  void slotsFollowTheSelection() {
+    for (int32_t i = 0; i < all->length; ++i) all->at(i)->targetY = i - curSelected;
+  }
+};
+
+// The menu's rows, made or not, stand where the rows of a list made whole
+// stand, frame after frame, through moves by one, wraps and jumps (a
+// script's changeSelection), while the list flies past and settles: each
+// row made stands in its place with its text, each row that could be seen
+// is made, the selected one is lit and made, and each row's icon stands by
+// it from the frame it is made.
+TEST_F(FreeplayTest, RowsStandWhereTheRowsOfAListMadeWholeStand) {
+  SKIP_WITHOUT_MIRRORED_TREE();
+  std::string list;
+  for (int i = 0; i < 60; ++i) list += i % 2 ? "Quarry Clash:dad:2\n" : "calvorne:mirelok:1\n";
+  replaceFile("assets/data/freeplaySonglist.txt", list);
+  FreeplayState::curSelected = 30;  // the menu opens where it was left
+  auto screen = openState(std::make_shared<FreeplayWithAllRows>());
+  const auto& songs = FreeplayState::songs;
+  ASSERT_EQ(songs.size(), 61u);
+  const double height = pxe::PxG::height;
+  auto check = [&](const std::string& when) {
+    SCOPED_TRACE(when);
+    const auto& rows = *screen->grpSongs;
+    ASSERT_LE(static_cast<size_t>(rows.length), ListRows::madeAtMost(height));
+    for (size_t i = 0; i < songs.size(); ++i) {
+      SCOPED_TRACE(testing::Message() << "row " << i);
+      const auto whole = screen->all->at(static_cast<int32_t>(i));
+      const auto row = rows.row(i);
+      // A row's letters and its icon (150 pixels, 30 above the row) may
+      // show from 150 above the view to its bottom.
+      if (whole->y() > -150 && whole->y() < height) {
+        ASSERT_TRUE(row) << "a row that could be seen is made";
+      }
+      if (static_cast<int>(i) == FreeplayState::curSelected) {
+        ASSERT_TRUE(row) << "the selected row is made";
+      }
+      if (!row) {
+        EXPECT_FALSE(screen->iconOf(i));
+        continue;
+      }
+      EXPECT_NEAR(row->x(), whole->x(), 1e-6);
+      EXPECT_NEAR(row->y(), whole->y(), 1e-6);
+      EXPECT_EQ(row->text, songs[i].songName);
+      EXPECT_EQ(row->length(), whole->length());
+      const bool selected = static_cast<int>(i) == FreeplayState::curSelected;
+      EXPECT_EQ(row->targetY, static_cast<double>(i) - FreeplayState::curSelected);
+      EXPECT_DOUBLE_EQ(row->alpha(), selected ? 1 : 0.6);
+      const auto icon = screen->iconOf(i);
+      ASSERT_TRUE(icon);
+      EXPECT_EQ(icon->sprTracker, row);
+      EXPECT_DOUBLE_EQ(icon->x(), row->x() + row->width() + 10);
+      EXPECT_DOUBLE_EQ(icon->y(), row->y() - 30);
+      EXPECT_DOUBLE_EQ(icon->alpha(), selected ? 1 : 0.6);
+    }
+    ASSERT_EQ(screen->grpIcons->length, rows.length);
+    // Drawn in list order, where a row or an icon may overlap the next.
+    for (int32_t k = 1; k < rows.length; ++k) {
+      EXPECT_LT(rows.at(k - 1)->y(), rows.at(k)->y()) << "rows " << k - 1 << " and " << k << " of the group";
+      EXPECT_LT(screen->grpIcons->at(k - 1)->y(), screen->grpIcons->at(k)->y()) << "icons " << k - 1 << " and " << k;
+    }
+  };
+  check("opened");
+  struct Move {
+    int change;
+    int frames;  // after the move
+  };
+  const Move moves[] = {{0, 3},  {1, 2},   {1, 1},  {-1, 25}, {-31, 1}, {1, 4}, {-1, 30},
+                        {20, 2}, {-45, 3}, {7, 40}, {-60, 2}, {1, 2},   {0, 30}};
+  for (size_t m = 0; m < std::size(moves); ++m) {
+    screen->changeSelection(moves[m].change);
+    screen->slotsFollowTheSelection();
+    check("move " + std::to_string(m) + ", before its first frame");
+    for (int f = 0; f < moves[m].frames; ++f) {
+      tick(frameMs);
+      check("move " + std::to_string(m) + ", frame " + std::to_string(f));
+      if (HasFatalFailure()) return;
+    }
+  }
+}
+
+// However long the list, the rows made stay within their stated bound
+// while the menu opens and the selection goes through the whole list, by
+// one and round past its end, and the row under the selection is made and
+// shows its song.
+TEST_F(FreeplayTest, TheRowsMadeStayWithinTheirBoundHoweverLongTheList) {
+  SKIP_WITHOUT_MIRRORED_TREE();
+  const size_t bound = ListRows::madeAtMost(pxe::PxG::height);
+  EXPECT_EQ(bound, 22u) << "a view of 720 pixels and a band of half a view above and below it";
+  std::string list;
+  for (size_t i = 0; i < FreeplayState::kMaxSongs; ++i) list += i % 2 ? "Quarry Clash:dad:2\n" : "calvorne:mirelok:1\n";
+  replaceFile("assets/data/freeplaySonglist.txt", list);
+  FreeplayState::curSelected = 700;
+  auto screen = open();
+  const auto& songs = FreeplayState::songs;
+  ASSERT_EQ(songs.size(), FreeplayState::kMaxSongs);
+  size_t most = 0;
+  auto check = [&] {
+    const auto& rows = *screen->grpSongs;
+    most = std::max(most, static_cast<size_t>(rows.length));
+    ASSERT_LE(static_cast<size_t>(rows.length), bound);
+    ASSERT_EQ(screen->grpIcons->length, rows.length);
+    const auto row = rows.row(static_cast<size_t>(FreeplayState::curSelected));
+    ASSERT_TRUE(row) << FreeplayState::curSelected;
+    ASSERT_EQ(row->text, songs[static_cast<size_t>(FreeplayState::curSelected)].songName);
+  };
+  check();
+  for (size_t step = 0; step <= songs.size() + 1; ++step) {
+    screen->changeSelection(1);
+    check();
+    tick(frameMs);
+    check();
+    if (HasFatalFailure()) return;
+  }
+  EXPECT_EQ(FreeplayState::curSelected, 702) << "round once, and two on";
+  EXPECT_GE(most, 10u) << "a screenful is made";
 }
 
 TEST_F(FreeplayTest, BackLeavesForTheMainMenu) {

@@ -22,6 +22,7 @@
 #include "platform/app/Alert.h"
 #include "platform/assets/AssetLibraries.h"
 #include "platform/assets/Assets.h"
+#include "pxe/PxG.h"
 #include "pxe/text/PxText.h"
 #include "support/TempFolder.h"
 
@@ -452,6 +453,83 @@ TEST_F(LoadReplayTest, EachHeaderIsReadOnceAndTheWholeReplayOnlyWhenPlayed) {
   ASSERT_TRUE(PlayState::rep);
   EXPECT_EQ(PlayState::rep->replay.songDiff, 1);
   harness->game->_requestedState = std::make_shared<pxe::PxState>();
+}
+
+// The lines logged since `from` that hold `text`.
+std::vector<std::string> linesWith(const std::vector<std::string>& lines, size_t from, const std::string& text) {
+  std::vector<std::string> found;
+  for (size_t i = from; i < lines.size(); ++i)
+    if (lines[i].find(text) != std::string::npos) found.push_back(lines[i]);
+  return found;
+}
+
+// The menu lists its bound of replays, the newest, and says in one line
+// how many older ones it leaves out; each listed has its header, and the
+// last one listed can be reached and shown.
+TEST_F(LoadReplayTest, TheMenuListsItsBoundOfReplaysNewestFirstWithOneLine) {
+  SKIP_WITHOUT_MIRRORED_TREE();
+  const size_t bound = LoadReplayState::kMaxListed;
+  const fs::path folder = root / "assets" / "replays";
+  for (const size_t count : {bound, bound + 1}) {
+    SCOPED_TRACE(testing::Message() << count << " replays");
+    for (const auto& e : fs::directory_iterator(folder)) fs::remove(e.path());
+    // Written oldest first, each a second after the one before, of the
+    // three difficulties in turn.
+    for (size_t i = 0; i < count; ++i)
+      writeReplay(Replay::fileName("calvorne", 1000 * static_cast<int64_t>(i + 1)),
+                  replayOf("calvorne", static_cast<int>(i % 3)));
+    const size_t logStart = slots.loggedLines().size();
+    auto screen = open();
+    const auto left = linesWith(slots.loggedLines(), logStart, "The replay menu lists the newest");
+    ASSERT_EQ(screen->actualNames.size(), bound);
+    ASSERT_EQ(screen->headers.size(), bound);
+    ASSERT_EQ(screen->grpControls->count(), bound);
+    auto written = [](size_t n) { return Replay::fileName("calvorne", 1000 * static_cast<int64_t>(n)); };
+    EXPECT_EQ(screen->actualNames.front(), written(count));
+    EXPECT_EQ(screen->actualNames.back(), written(count - bound + 1));
+    for (size_t k = 0; k < bound; ++k)
+      ASSERT_EQ(screen->headers[k].songDiff, static_cast<int>((count - 1 - k) % 3)) << k;
+    if (count == bound) {
+      EXPECT_TRUE(left.empty()) << left.front();
+    } else {
+      ASSERT_EQ(left.size(), 1u);
+      EXPECT_NE(left[0].find("newest 500 of 501 replays: the 1 older ones are left out"), std::string::npos) << left[0];
+    }
+    tap(PxKey::UP);
+    EXPECT_EQ(screen->curSelected, static_cast<int>(bound) - 1);
+    const auto last = screen->grpControls->row(bound - 1);
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->text, screen->controlsStrings.back());
+    EXPECT_LE(static_cast<size_t>(screen->grpControls->length), ListRows::madeAtMost(pxe::PxG::height));
+  }
+}
+
+// The folder walk stops at its bound of entries, with one line naming the
+// folder; a folder of as many entries as the bound is walked whole. The
+// entries are a few bytes each, none a replay: only the listing is read.
+TEST_F(LoadReplayTest, TheFolderWalkStopsAtItsBoundOfEntriesWithOneLine) {
+  SKIP_WITHOUT_MIRRORED_TREE();
+  const size_t bound = LoadReplayState::kMaxEntries;
+  const fs::path folder = root / "assets" / "replays";
+  size_t made = 0;
+  for (const size_t count : {bound, bound + 1}) {
+    SCOPED_TRACE(testing::Message() << count << " entries");
+    for (; made < count; ++made) std::ofstream(folder / ("entry" + std::to_string(made))) << "x";
+    const size_t logStart = slots.loggedLines().size();
+    const auto names = LoadReplayState::listedNames();
+    const auto lines = slots.loggedLines();
+    EXPECT_EQ(names.size(), LoadReplayState::kMaxListed);
+    const auto walk = linesWith(lines, logStart, "entries: the menu looks at the first 10000 only");
+    const auto left = linesWith(lines, logStart, "The replay menu lists the newest");
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_NE(left[0].find("of 10000 replays"), std::string::npos) << left[0];
+    if (count == bound) {
+      EXPECT_TRUE(walk.empty()) << walk.front();
+    } else {
+      ASSERT_EQ(walk.size(), 1u);
+      EXPECT_NE(walk[0].find(Replay::folder().string()), std::string::npos) << walk[0];
+    }
+  }
 }
 
 TEST_F(LoadReplayTest, BackLeadsToTheOptions) {
