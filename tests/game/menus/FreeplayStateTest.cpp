@@ -66,6 +66,10 @@ TEST_F(FreeplayTest, TheCatalogueListsTheChartsFoundOnDisk) {
   FreeplayState::buildSongList();
   const auto& songs = FreeplayState::songs;
   ASSERT_EQ(songs.size(), 5u);
+  // Listing reads no chart: the StepMania song is converted when its
+  // charts are first asked for.
+  EXPECT_TRUE(FreeplayState::songData.empty());
+  EXPECT_FALSE(fs::exists(root / "assets" / "sm" / "smsample" / "converted.json"));
   struct Row {
     const char* name;
     int week;
@@ -87,7 +91,7 @@ TEST_F(FreeplayTest, TheCatalogueListsTheChartsFoundOnDisk) {
     EXPECT_EQ(songs[i].week, rows[i].week);
     EXPECT_EQ(songs[i].songCharacter, rows[i].character);
     EXPECT_EQ(songs[i].diffs, rows[i].diffs);
-    const auto& list = FreeplayState::songData.at(rows[i].name);
+    const auto& list = FreeplayState::chartsOf(i);
     for (int d = 0; d < 3; ++d) EXPECT_EQ(!list[d].value.isNull(), rows[i].charts[d]) << d;
   }
   EXPECT_EQ(songs[4].path, "assets/sm/smsample");
@@ -152,6 +156,7 @@ TEST_F(FreeplayTest, AConvertedChartIsWrittenAgainOnlyWhenItsFileChanged) {
     SCOPED_TRACE(row.what);
     replaceFile("assets/sm/smsample/smsample.sm", original);
     FreeplayState::buildSongList();
+    FreeplayState::chartsOf(FreeplayState::songs.size() - 1);
     ASSERT_TRUE(fs::exists(converted));
     row.change();
     const std::string before = TempFile::read(converted);
@@ -162,7 +167,7 @@ TEST_F(FreeplayTest, AConvertedChartIsWrittenAgainOnlyWhenItsFileChanged) {
     const auto& listed = FreeplayState::songs.back();
     EXPECT_EQ(listed.songName, row.title);
     EXPECT_EQ(listed.songCharacter, "sm");
-    const SongData& chart = FreeplayState::songData.at(row.title)[2];
+    const SongData& chart = FreeplayState::chartsOf(FreeplayState::songs.size() - 1)[2];
     ASSERT_TRUE(chart);
     EXPECT_EQ(chart.text("song"), row.title);
     EXPECT_EQ(chart.text(SMFile::SOURCE_MEMBER), listed.sm->fingerprint);
@@ -301,7 +306,7 @@ TEST_F(FreeplayTest, TheListStopsAtItsBoundOfSongsWithOneLine) {
       ASSERT_EQ(songs[i].week, first ? 1 : 2) << i;
       ASSERT_EQ(songs[i].diffs, (std::vector<std::string>{"Hard", "Easy", "Normal"})) << i;
     }
-    EXPECT_FALSE(FreeplayState::songData.at("Quarry Clash")[1].value.isNull());
+    EXPECT_FALSE(FreeplayState::chartsOf(1)[1].value.isNull());
     if (!c.cutAt) {
       EXPECT_TRUE(full.empty()) << full.front();
     } else {
