@@ -757,8 +757,9 @@ TEST_F(HostileSongFilesTest, AStepManiaFilePastTheChartsBoundsIsRefusedOnceBefor
       const std::vector<std::string> listed = listedNow ? std::vector<std::string>{"calvorne", "hostile", "smsample"}
                                                         : std::vector<std::string>{"calvorne", "smsample"};
       EXPECT_EQ(listedNames(), listed);
-      // Each song selected in turn.
-      for (size_t song = 0; song < FreeplayState::songs.size(); ++song) FreeplayState::chartsOf(song);
+      // Each song selected in turn, and again: a refusal is said once.
+      for (int pass = 0; pass < 2; ++pass)
+        for (size_t song = 0; song < FreeplayState::songs.size(); ++song) FreeplayState::chartsOf(song);
       const auto all = slots.loggedLines();
       const std::vector<std::string> lines(all.begin() + static_cast<std::ptrdiff_t>(logStart), all.end());
       EXPECT_FALSE(fs::exists(folder / "converted.json") && refused) << "a refused file was converted";
