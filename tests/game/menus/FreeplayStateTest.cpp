@@ -375,6 +375,39 @@ TEST_F(FreeplayTest, AStepManiaSongIsConvertedWhenFirstSelected) {
   harness->game->_requestedState = std::make_shared<pxe::PxState>();
 }
 
+// Two StepMania songs of one title are two songs: each plays its own
+// chart, converted beside its own file, with its own music.
+TEST_F(FreeplayTest, StepManiaSongsOfOneTitleEachHaveTheirOwnChart) {
+  SKIP_WITHOUT_MIRRORED_TREE();
+  std::string twin = TempFile::read(root / "assets" / "sm" / "smsample" / "smsample.sm");
+  ASSERT_NE(twin.find("#BPMS:0.000=120.000;"), std::string::npos);
+  twin.replace(twin.find("#BPMS:0.000=120.000;"), 20, "#BPMS:0.000=150.000;");
+  replaceFile("assets/sm/asample/smsample.sm", twin);
+  struct Removed {
+    fs::path folder;
+    ~Removed() { fs::remove_all(folder); }
+  } removed{root / "assets" / "sm" / "asample"};
+  auto screen = open();
+  const size_t count = FreeplayState::songs.size();
+  ASSERT_GE(count, 2u);
+  const struct {
+    size_t song;
+    const char* folder;
+    double bpm;
+  } rows[] = {{count - 2, "assets/sm/asample", 150}, {count - 1, "assets/sm/smsample", 120}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.folder);
+    ASSERT_EQ(FreeplayState::songs[row.song].songName, "smsample");
+    ASSERT_EQ(FreeplayState::songs[row.song].path, row.folder);
+    const SongData& chart = FreeplayState::chartsOf(row.song)[1];
+    ASSERT_TRUE(chart);
+    EXPECT_EQ(chart.bpm(), row.bpm);
+    EXPECT_TRUE(fs::exists(root / row.folder / "converted.json"));
+  }
+  EXPECT_NE(FreeplayState::chartsOf(count - 2)[1].sections()[1].sectionNotes().front().strumTime(),
+            FreeplayState::chartsOf(count - 1)[1].sections()[1].sectionNotes().front().strumTime());
+}
+
 TEST_F(FreeplayTest, AnOverviewLeftOpenReopensAndFollowsTheSelection) {
   SKIP_WITHOUT_MIRRORED_TREE();
   FreeplayState::openedPreview = true;
