@@ -38,9 +38,10 @@ class FreeplayState : public MusicBeatState {
   static inline double rate = 1.0;
   static inline bool openedPreview = false;
   static inline std::vector<SongMetadata> songs;
-  // The charts read so far, by song name (a StepMania song's by its file:
-  // songs of one title are songs apart). A song's charts are read the first
-  // time they are needed (see chartsOf) and kept while the list is.
+  // The charts read so far, by song name (a StepMania song's by its file's
+  // asset id, which a listed name never is: songs of one title are songs
+  // apart). A song's charts are read the first time they are needed (see
+  // chartsOf) and kept while the list is.
   static inline std::map<std::string, ChartList> songData;
 
   std::shared_ptr<pxe::PxText> scoreText;
@@ -71,9 +72,10 @@ class FreeplayState : public MusicBeatState {
 
   // Rebuilds `songs` from the song list and the StepMania folders (found
   // under the asset root, which stands for the game's working directory)
-  // and empties `songData`. Only what a row shows is read: which charts a
-  // song has, and a StepMania file's header. A song the list names again is
-  // listed again and shares the charts of its name.
+  // and empties `songData`. Only what a row needs is read: which charts a
+  // song has (the folder listing), and a StepMania file, read and checked
+  // for its title but not converted. A song the list names again is listed
+  // again and shares the charts of its name.
   static void buildSongList();
   // The charts of the listed song, read the first time they are asked for
   // (a StepMania song's converted then, and its converted chart written)
