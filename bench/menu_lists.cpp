@@ -2,6 +2,9 @@
 // - BM_FreeplayOpen/N: the frame that opens free play over a song list of N
 //   songs (its create, first update and draw); rows_made and letters count
 //   the rows and letter sprites the menu holds after it.
+// - BM_FreeplayOpenDistinct/N: the same over N distinct songs, each with the
+//   three charts of a real song; songs_read counts the songs whose charts
+//   the menu has read after it.
 // - BM_FreeplayMoveThroughList/N: the selection moved down through all N
 //   songs, one move a frame, and round once more past the end: mean_us,
 //   p50_us, p99_us and max_us over those frames, rows_made_max the most
@@ -114,6 +117,23 @@ struct MenuGame : HeadlessGame {
     std::ofstream list(root / "assets" / "data" / "freeplaySonglist.txt", std::ios::binary | std::ios::trunc);
     for (int64_t i = 0; i < count; ++i) list << (i % 2 ? "Quarry Clash:dad:2\n" : "calvorne:mirelok:1\n");
   }
+  // A song list of `count` distinct songs, each with its own folder holding
+  // the three charts of the tree's first song.
+  void distinctSongList(int64_t count) {
+    const fs::path from = root / "assets" / "data" / "calvorne";
+    std::ofstream list(root / "assets" / "data" / "freeplaySonglist.txt", std::ios::binary | std::ios::trunc);
+    for (int64_t i = 0; i < count; ++i) {
+      const std::string name = "tune" + std::to_string(i);
+      const fs::path to = root / "assets" / "data" / name;
+      fs::create_directories(to);
+      for (const char* suffix : {"", "-easy", "-hard"}) {
+        std::error_code ec;
+        fs::create_hard_link(from / ("calvorne" + std::string(suffix) + ".json"), to / (name + suffix + ".json"), ec);
+        if (ec) fs::copy_file(from / ("calvorne" + std::string(suffix) + ".json"), to / (name + suffix + ".json"));
+      }
+      list << name << ":dad:1\n";
+    }
+  }
   void replays(int64_t count) {
     game::ReplayData data;
     data.songName = "calvorne";
@@ -150,6 +170,21 @@ void BM_FreeplayOpen(benchmark::State& state) {
   state.counters["letters"] = static_cast<double>(letters(*screen->grpSongs));
 }
 BENCHMARK(BM_FreeplayOpen)->Arg(10)->Arg(1000)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+void BM_FreeplayOpenDistinct(benchmark::State& state) {
+  MenuGame g;
+  if (!g.ready) return state.SkipWithError("the generated asset tree is not built");
+  g.distinctSongList(state.range(0));
+  std::shared_ptr<game::FreeplayState> screen;
+  for (auto _ : state) {
+    game::FreeplayState::curSelected = 0;
+    screen = std::make_shared<game::FreeplayState>();
+    state.SetIterationTime(g.open(screen) / 1e6);
+  }
+  state.counters["listed"] = static_cast<double>(game::FreeplayState::songs.size());
+  state.counters["songs_read"] = static_cast<double>(game::FreeplayState::songData.size());
+}
+BENCHMARK(BM_FreeplayOpenDistinct)->Arg(10)->Arg(1000)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 void BM_FreeplayMoveThroughList(benchmark::State& state) {
   MenuGame g;

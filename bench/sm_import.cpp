@@ -1,10 +1,12 @@
-// Free play's list built from StepMania songs, through the real importer:
-// - BM_ListManySongs: many small songs, each list build after the first
-//   (which converts them all); the counter first_build_s is that first one.
+// Free play's list built from StepMania songs and each song selected once
+// (which converts it), through the real importer; converted counts the
+// songs with a chart to play:
+// - BM_ListManySongs: many small songs, each build after the first (which
+//   converts them all); the counter first_build_s is that first one.
 // - BM_ListManyTempos/T/M: one song of M measures with a tempo change on
 //   each of its first T beats (100,000 and 60,000 make a 3 MB file, whose
-//   converted chart would pass the chart cap: it is refused, listed=0; with
-//   40,000 measures it is listed).
+//   converted chart would pass the chart cap: it is refused, converted=0;
+//   with 40,000 measures it is converted).
 // - BM_ListOneLongRow: one song whose chart is one row of notes as long as
 //   a StepMania file may be; rss_peak_mb is the resident set's high-water
 //   mark over the build, above what it was before.
@@ -66,6 +68,19 @@ class SongTree {
   kit::AlertHandler alerts_;
 };
 
+// The list built and each of its songs selected once.
+void buildAndSelectEach() {
+  game::FreeplayState::buildSongList();
+  for (size_t song = 0; song < game::FreeplayState::songs.size(); ++song) game::FreeplayState::chartsOf(song);
+}
+
+double converted() {
+  double count = 0;
+  for (size_t song = 0; song < game::FreeplayState::songs.size(); ++song)
+    if (game::FreeplayState::chartsOf(song)[1]) ++count;
+  return count;
+}
+
 double secondsOf(void (*run)()) {
   const auto start = std::chrono::steady_clock::now();
   run();
@@ -79,9 +94,10 @@ void BM_ListManySongs(benchmark::State& state) {
     const std::string name = "song" + std::to_string(i);
     tree.add(name, smText(name, "0.000=120.000", body));
   }
-  state.counters["first_build_s"] = secondsOf(game::FreeplayState::buildSongList);
-  for (auto _ : state) game::FreeplayState::buildSongList();
+  state.counters["first_build_s"] = secondsOf(buildAndSelectEach);
+  for (auto _ : state) buildAndSelectEach();
   state.counters["listed"] = static_cast<double>(game::FreeplayState::songs.size());
+  state.counters["converted"] = converted();
 }
 BENCHMARK(BM_ListManySongs)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -98,9 +114,10 @@ void BM_ListManyTempos(benchmark::State& state) {
     state.PauseTiming();
     fs::remove(kit::Assets::root() / "assets" / "sm" / "tempos" / "converted.json");
     state.ResumeTiming();
-    game::FreeplayState::buildSongList();
+    buildAndSelectEach();
   }
   state.counters["listed"] = static_cast<double>(game::FreeplayState::songs.size());
+  state.counters["converted"] = converted();
 }
 BENCHMARK(BM_ListManyTempos)
     ->Args({10000, 40000})
@@ -129,10 +146,11 @@ void BM_ListOneLongRow(benchmark::State& state) {
     std::ofstream("/proc/self/clear_refs") << "5";
     const long before = highWaterKb();
     state.ResumeTiming();
-    game::FreeplayState::buildSongList();
+    buildAndSelectEach();
     state.counters["rss_peak_mb"] = static_cast<double>(highWaterKb() - before) / 1024;
   }
   state.counters["listed"] = static_cast<double>(game::FreeplayState::songs.size());
+  state.counters["converted"] = converted();
 }
 BENCHMARK(BM_ListOneLongRow)->Unit(benchmark::kMillisecond)->Iterations(1);
 

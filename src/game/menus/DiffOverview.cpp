@@ -69,8 +69,9 @@ void DiffOverview::create() {
 
   playerStrums = std::make_shared<pxe::PxTypedGroup<pxe::PxSprite>>();
 
-  const auto& row = FreeplayState::songs.at(static_cast<size_t>(FreeplayState::curSelected));
-  SONG = FreeplayState::songData.at(row.songName)[static_cast<size_t>(std::clamp(FreeplayState::curDifficulty, 0, 2))];
+  // Read now when the menu has not read them yet; none past the list.
+  const ChartList& charts = FreeplayState::chartsOf(static_cast<size_t>(FreeplayState::curSelected));
+  SONG = charts[static_cast<size_t>(std::clamp(FreeplayState::curDifficulty, 0, 2))];
 
   strumLine = std::make_shared<pxe::PxSprite>(0, PxG::height * 0.5 - 295);
   strumLine->makeGraphic(PxG::width, 10);

@@ -180,13 +180,7 @@ void FreeplayState::buildSongList() {
       kit::alert(kit::logQuote(name) + " Chart", "No difficulties found for chart, skipping.");
       continue;
     }
-    ChartList list;
-    auto has = [&](const char* d) { return std::find(found.begin(), found.end(), d) != found.end(); };
-    if (has("Easy")) loadDiff(0, f, name, list);
-    if (has("Normal")) loadDiff(1, f, name, list);
-    if (has("Hard")) loadDiff(2, f, name, list);
     meta.diffs = found;
-    songData[name] = list;
     diffsRead[name] = found;
     songs.push_back(meta);
   }
@@ -202,33 +196,68 @@ void FreeplayState::buildSongList() {
         logListFull("the StepMania file \"" + kit::logQuote(id) + "\"");
         return;
       }
+      // The row shows the header's title; the chart is converted when the
+      // song is first selected.
       auto sm = SMFile::loadFile(id);
       // A refused file has said why (once: one refused before and unchanged
       // since is not read again); it is not listed.
       if (!sm || !sm->header || !sm->isValid) continue;
       // The converted chart is written only where the store would read it:
       // inside the tree, never through a link.
-      const std::string convertedId = Paths::convertedChart(path);
-      if (!kit::Assets::resolve(kit::Input::Chart, convertedId)) continue;
-      // Converted and written again only when the file has changed since.
-      SongData chart = sm->keptConversion(convertedId);
-      if (!chart) {
-        // Held to the chart cap before it is parsed.
-        const auto converted = sm->convert();
-        if (!converted) {
-          // Said once; not converted again while the file stays as it is.
-          SMFile::rememberRefusal(id, sm->fingerprint);
-          continue;
-        }
-        if (std::string error; !kit::Assets::write(kit::Input::Chart, convertedId, *converted, &error))
-          kit::logError("The converted chart " + kit::logQuote(convertedId) + " could not be written: " + error);
-        chart = Song::loadFromJsonRAW(*converted, nullptr, convertedId);
-      }
+      if (!kit::Assets::resolve(kit::Input::Chart, Paths::convertedChart(path))) continue;
       const std::string title = sm->header->TITLE;
       songs.emplace_back(title, 0, "sm", sm, path);
-      songData[title] = ChartList{chart, chart, chart};
     }
   }
+}
+
+namespace {
+
+// A StepMania song's chart, the same for each difficulty: the converted
+// chart beside it while it was made from the file as it is now, else the
+// file converted and the chart written there. Empty when the conversion
+// fails (said once: the file is not converted again while it stays as it is).
+ChartList stepManiaCharts(const SongMetadata& row) {
+  SMFile& sm = *row.sm;
+  const std::string convertedId = Paths::convertedChart(row.path);
+  SongData chart = sm.keptConversion(convertedId);
+  if (!chart) {
+    // The conversion times the notes by the shared tempo segments, which the
+    // header of every file read since this one has set to its own.
+    sm.header->getBPM(0, true);
+    // Held to the chart cap before it is parsed.
+    const auto converted = sm.convert();
+    if (!converted) {
+      SMFile::rememberRefusal(sm.source, sm.fingerprint);
+      return {};
+    }
+    if (std::string error; !kit::Assets::write(kit::Input::Chart, convertedId, *converted, &error))
+      kit::logError("The converted chart " + kit::logQuote(convertedId) + " could not be written: " + error);
+    chart = Song::loadFromJsonRAW(*converted, nullptr, convertedId);
+  }
+  return ChartList{chart, chart, chart};
+}
+
+}  // namespace
+
+const ChartList& FreeplayState::chartsOf(size_t song) {
+  static const ChartList none;
+  if (song >= songs.size()) return none;
+  const SongMetadata& row = songs[song];
+  const bool stepMania = row.sm && row.sm->header;
+  const std::string key = stepMania ? row.sm->source : row.songName;
+  if (auto kept = songData.find(key); kept != songData.end()) return kept->second;
+  ChartList list;
+  if (stepMania) {
+    list = stepManiaCharts(row);
+  } else {
+    const std::string f = folderForm(row.songName);
+    auto has = [&](const char* d) { return std::find(row.diffs.begin(), row.diffs.end(), d) != row.diffs.end(); };
+    if (has("Easy")) loadDiff(0, f, row.songName, list);
+    if (has("Normal")) loadDiff(1, f, row.songName, list);
+    if (has("Hard")) loadDiff(2, f, row.songName, list);
+  }
+  return songData[key] = std::move(list);
 }
 
 void FreeplayState::addSong(const std::string& songName, int weekNum, const std::string& songCharacter) {
@@ -310,9 +339,8 @@ void FreeplayState::create() {
 
 const SongData* FreeplayState::selectedChart() const {
   if (curSelected < 0 || curSelected >= static_cast<int>(songs.size())) return nullptr;
-  auto it = songData.find(songs[static_cast<size_t>(curSelected)].songName);
-  if (it == songData.end() || curDifficulty < 0 || curDifficulty > 2) return nullptr;
-  const SongData& chart = it->second[static_cast<size_t>(curDifficulty)];
+  if (curDifficulty < 0 || curDifficulty > 2) return nullptr;
+  const SongData& chart = chartsOf(static_cast<size_t>(curSelected))[static_cast<size_t>(curDifficulty)];
   return chart.value.isNull() ? nullptr : &chart;
 }
 

@@ -38,6 +38,10 @@ class FreeplayState : public MusicBeatState {
   static inline double rate = 1.0;
   static inline bool openedPreview = false;
   static inline std::vector<SongMetadata> songs;
+  // The charts read so far, by song name (a StepMania song's by its file's
+  // asset id, which a listed name never is: songs of one title are songs
+  // apart). A song's charts are read the first time they are needed (see
+  // chartsOf) and kept while the list is.
   static inline std::map<std::string, ChartList> songData;
 
   std::shared_ptr<pxe::PxText> scoreText;
@@ -60,17 +64,24 @@ class FreeplayState : public MusicBeatState {
   void changeDiff(int change = 0);
 
   // The songs free play lists at most, from the song list and the
-  // StepMania folders together. A real list holds tens; each song listed
-  // has its charts read (its row of letters and its icon are made only
+  // StepMania folders together. A real list holds tens; listing a song
+  // reads none of its charts (its row of letters and its icon are made only
   // while near the view). Past the bound the reading stops, with one line
   // in the log.
   static constexpr size_t kMaxSongs = 1000;
 
-  // Rebuilds `songs` and `songData` from the song list and the StepMania
-  // folders (found under the asset root, which stands for the game's
-  // working directory). A song the list names again is listed again with
-  // the charts already read for it.
+  // Rebuilds `songs` from the song list and the StepMania folders (found
+  // under the asset root, which stands for the game's working directory)
+  // and empties `songData`. Only what a row needs is read: which charts a
+  // song has (the folder listing), and a StepMania file, read and checked
+  // for its title but not converted. A song the list names again is listed
+  // again and shares the charts of its name.
   static void buildSongList();
+  // The charts of the listed song, read the first time they are asked for
+  // (a StepMania song's converted then, and its converted chart written)
+  // and kept in `songData`. A chart that cannot be read leaves its slot
+  // empty; a row past the list has none.
+  static const ChartList& chartsOf(size_t song);
   static void loadDiff(int diff, const std::string& format, const std::string& name, ChartList& list);
   // The key of a song's results and the name its chart files carry.
   static std::string folderForm(const std::string& name);

@@ -184,7 +184,9 @@ std::vector<InputRow> makeInventory() {
                .words = bytesText(kit::inputBytes(Input::Chart)) + ", found while it is made: nothing is written past it",
                .table = StepMania},
           },
-      .refusal = "the file is refused with one line naming it, the line and what is wrong; the song is left out",
+      .refusal = "the file is refused with one line naming it, the line and what is wrong; the song is left out "
+                 "(one refused as it is converted, when it is first selected, has no chart until free play "
+                 "opens again without it)",
       .test = "SMFileTest",
   });
   rows.push_back({

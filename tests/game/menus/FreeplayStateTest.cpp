@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 
 #include "OverlayFixture.h"
 #include "game/chart/Highscore.h"
@@ -9,6 +10,7 @@
 #include "game/menus/DiffOverview.h"
 #include "game/menus/FreeplayState.h"
 #include "game/play/HealthIcon.h"
+#include "game/play/PlayState.h"
 #include "pxe/PxG.h"
 #include "pxe/text/PxText.h"
 
@@ -66,6 +68,10 @@ TEST_F(FreeplayTest, TheCatalogueListsTheChartsFoundOnDisk) {
   FreeplayState::buildSongList();
   const auto& songs = FreeplayState::songs;
   ASSERT_EQ(songs.size(), 5u);
+  // Listing reads no chart: the StepMania song is converted when its
+  // charts are first asked for.
+  EXPECT_TRUE(FreeplayState::songData.empty());
+  EXPECT_FALSE(fs::exists(root / "assets" / "sm" / "smsample" / "converted.json"));
   struct Row {
     const char* name;
     int week;
@@ -87,7 +93,7 @@ TEST_F(FreeplayTest, TheCatalogueListsTheChartsFoundOnDisk) {
     EXPECT_EQ(songs[i].week, rows[i].week);
     EXPECT_EQ(songs[i].songCharacter, rows[i].character);
     EXPECT_EQ(songs[i].diffs, rows[i].diffs);
-    const auto& list = FreeplayState::songData.at(rows[i].name);
+    const auto& list = FreeplayState::chartsOf(i);
     for (int d = 0; d < 3; ++d) EXPECT_EQ(!list[d].value.isNull(), rows[i].charts[d]) << d;
   }
   EXPECT_EQ(songs[4].path, "assets/sm/smsample");
@@ -152,6 +158,7 @@ TEST_F(FreeplayTest, AConvertedChartIsWrittenAgainOnlyWhenItsFileChanged) {
     SCOPED_TRACE(row.what);
     replaceFile("assets/sm/smsample/smsample.sm", original);
     FreeplayState::buildSongList();
+    FreeplayState::chartsOf(FreeplayState::songs.size() - 1);
     ASSERT_TRUE(fs::exists(converted));
     row.change();
     const std::string before = TempFile::read(converted);
@@ -162,7 +169,7 @@ TEST_F(FreeplayTest, AConvertedChartIsWrittenAgainOnlyWhenItsFileChanged) {
     const auto& listed = FreeplayState::songs.back();
     EXPECT_EQ(listed.songName, row.title);
     EXPECT_EQ(listed.songCharacter, "sm");
-    const SongData& chart = FreeplayState::songData.at(row.title)[2];
+    const SongData& chart = FreeplayState::chartsOf(FreeplayState::songs.size() - 1)[2];
     ASSERT_TRUE(chart);
     EXPECT_EQ(chart.text("song"), row.title);
     EXPECT_EQ(chart.text(SMFile::SOURCE_MEMBER), listed.sm->fingerprint);
@@ -252,6 +259,155 @@ TEST_F(FreeplayTest, EnterStartsTheSelectedChartAtTheChosenRate) {
   harness->game->_requestedState = std::make_shared<pxe::PxState>();
 }
 
+// Opening the menu reads the selected song's charts alone; a song's charts
+// are read the first time it is selected, one song a move, and never again
+// while the menu lasts. Every chart here is damaged, so that each reading
+// says so in one line naming its file.
+TEST_F(FreeplayTest, ASongsChartsAreReadOnceWhenItIsFirstSelected) {
+  SKIP_WITHOUT_MIRRORED_TREE();
+  constexpr size_t kSongs = 8;
+  std::string list;
+  for (size_t i = 0; i < kSongs; ++i) {
+    const std::string name = "tune" + std::to_string(i);
+    list += name + ":dad:1\n";
+    for (const char* suffix : {"", "-easy", "-hard"})
+      replaceFile("assets/data/" + name + "/" + name + suffix + ".json", "{\"song\": ");
+  }
+  replaceFile("assets/data/freeplaySonglist.txt", list);
+  // The lines since `start` naming a chart file of each song, by song.
+  auto readsSince = [&](size_t start) {
+    std::vector<int> reads(kSongs);
+    const auto all = slots.loggedLines();
+    for (size_t l = start; l < all.size(); ++l)
+      for (size_t i = 0; i < kSongs; ++i)
+        if (all[l].find("tune" + std::to_string(i) + "/tune" + std::to_string(i)) != std::string::npos) ++reads[i];
+    return reads;
+  };
+  auto onlyOf = [&](std::optional<size_t> song) {
+    std::vector<int> reads(kSongs);
+    if (song) reads[*song] = 3;
+    return reads;
+  };
+  FreeplayState::curSelected = 3;
+  size_t start = slots.loggedLines().size();
+  auto screen = open();
+  // The tree's StepMania song comes last.
+  ASSERT_EQ(FreeplayState::songs.size(), kSongs + 1);
+  EXPECT_EQ(readsSince(start), onlyOf(3)) << "opening reads the selected song's three charts alone";
+  EXPECT_EQ(screen->diffCalcText->text(), "RATING: 0");
+  struct Move {
+    int key;
+    int selected;
+    std::optional<size_t> read;  // the song whose charts the move reads
+  };
+  const Move moves[] = {
+      {PxKey::DOWN, 4, 4}, {PxKey::DOWN, 5, 5}, {PxKey::UP, 4, std::nullopt}, {PxKey::UP, 3, std::nullopt},
+      {PxKey::UP, 2, 2},   {PxKey::DOWN, 3, std::nullopt}, {PxKey::LEFT, 3, std::nullopt},
+      {PxKey::RIGHT, 3, std::nullopt}, {PxKey::UP, 2, std::nullopt}, {PxKey::UP, 1, 1},
+      {PxKey::UP, 0, 0}, {PxKey::UP, 8, std::nullopt}, {PxKey::UP, 7, 7}, {PxKey::DOWN, 8, std::nullopt},
+      {PxKey::DOWN, 0, std::nullopt},
+  };
+  for (const Move& move : moves) {
+    SCOPED_TRACE(testing::Message() << "to song " << move.selected);
+    start = slots.loggedLines().size();
+    tap(move.key);
+    ASSERT_EQ(FreeplayState::curSelected, move.selected);
+    EXPECT_EQ(readsSince(start), onlyOf(move.read));
+    // Only the StepMania song's chart can be read.
+    EXPECT_EQ(screen->diffCalcText->text() == "RATING: 0", move.selected != 8);
+  }
+  // An empty slot starts nothing, as before.
+  tap(PxKey::ENTER);
+  EXPECT_FALSE(std::dynamic_pointer_cast<PlayState>(requested()));
+}
+
+// The overview reads the charts of a song the menu has not read yet.
+TEST_F(FreeplayTest, TheOverviewGetsTheChartsOfASongNotReadYet) {
+  SKIP_WITHOUT_MIRRORED_TREE();
+  auto screen = open();
+  ASSERT_EQ(FreeplayState::curSelected, 0);
+  ASSERT_EQ(FreeplayState::songData.count("Quarry Clash"), 0u);
+  // As a script would move the selection, with no move of the menu's.
+  FreeplayState::curSelected = 1;
+  FreeplayState::curDifficulty = 2;
+  auto overview = std::make_shared<DiffOverview>();
+  screen->openSubState(overview);
+  tick(frameMs);
+  ASSERT_EQ(FreeplayState::songData.count("Quarry Clash"), 1u);
+  const SongData& hard = FreeplayState::songData.at("Quarry Clash")[2];
+  ASSERT_TRUE(hard);
+  EXPECT_EQ(overview->SONG.song(), hard.song());
+  EXPECT_EQ(overview->SONG.sections().size(), hard.sections().size());
+  screen->closeSubState();
+  tick(frameMs);
+}
+
+// A StepMania song is converted, and its converted chart written, when it
+// is first selected, not when the menu opens; selected again it is neither
+// read nor written again, and it starts with its converted chart.
+TEST_F(FreeplayTest, AStepManiaSongIsConvertedWhenFirstSelected) {
+  SKIP_WITHOUT_MIRRORED_TREE();
+  const fs::path converted = root / "assets" / "sm" / "smsample" / "converted.json";
+  auto screen = open();
+  ASSERT_EQ(FreeplayState::songs.back().songName, "smsample");
+  EXPECT_FALSE(fs::exists(converted)) << "opening converted the StepMania song";
+  tap(PxKey::UP);
+  ASSERT_EQ(FreeplayState::curSelected, static_cast<int>(FreeplayState::songs.size()) - 1);
+  ASSERT_TRUE(fs::exists(converted));
+  const auto longAgo = fs::last_write_time(converted) - std::chrono::hours(24 * 365);
+  fs::last_write_time(converted, longAgo);
+  EXPECT_NE(screen->diffCalcText->text(), "RATING: 0");
+  // Read again, it would be read through a broken file.
+  replaceFile("assets/sm/smsample/converted.json", "{\"song\": ");
+  fs::last_write_time(converted, longAgo);
+  tap(PxKey::DOWN);
+  tap(PxKey::UP);
+  EXPECT_EQ(fs::last_write_time(converted), longAgo) << "converted or written again";
+  EXPECT_NE(screen->diffCalcText->text(), "RATING: 0");
+  tap(PxKey::ENTER);
+  EXPECT_TRUE(std::dynamic_pointer_cast<PlayState>(requested()));
+  EXPECT_TRUE(PlayState::isSM);
+  EXPECT_EQ(PlayState::SONG.song(), "smsample");
+  EXPECT_FALSE(PlayState::SONG.sections().empty());
+  EXPECT_EQ(PlayState::pathToSm, "assets/sm/smsample");
+  PlayState::isSM = false;
+  PlayState::sm.reset();
+  harness->game->_requestedState = std::make_shared<pxe::PxState>();
+}
+
+// Two StepMania songs of one title are two songs: each plays its own
+// chart, converted beside its own file, with its own music.
+TEST_F(FreeplayTest, StepManiaSongsOfOneTitleEachHaveTheirOwnChart) {
+  SKIP_WITHOUT_MIRRORED_TREE();
+  std::string twin = TempFile::read(root / "assets" / "sm" / "smsample" / "smsample.sm");
+  ASSERT_NE(twin.find("#BPMS:0.000=120.000;"), std::string::npos);
+  twin.replace(twin.find("#BPMS:0.000=120.000;"), 20, "#BPMS:0.000=150.000;");
+  replaceFile("assets/sm/asample/smsample.sm", twin);
+  struct Removed {
+    fs::path folder;
+    ~Removed() { fs::remove_all(folder); }
+  } removed{root / "assets" / "sm" / "asample"};
+  auto screen = open();
+  const size_t count = FreeplayState::songs.size();
+  ASSERT_GE(count, 2u);
+  const struct {
+    size_t song;
+    const char* folder;
+    double bpm;
+  } rows[] = {{count - 2, "assets/sm/asample", 150}, {count - 1, "assets/sm/smsample", 120}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.folder);
+    ASSERT_EQ(FreeplayState::songs[row.song].songName, "smsample");
+    ASSERT_EQ(FreeplayState::songs[row.song].path, row.folder);
+    const SongData& chart = FreeplayState::chartsOf(row.song)[1];
+    ASSERT_TRUE(chart);
+    EXPECT_EQ(chart.bpm(), row.bpm);
+    EXPECT_TRUE(fs::exists(root / row.folder / "converted.json"));
+  }
+  EXPECT_NE(FreeplayState::chartsOf(count - 2)[1].sections()[1].sectionNotes().front().strumTime(),
+            FreeplayState::chartsOf(count - 1)[1].sections()[1].sectionNotes().front().strumTime());
+}
+
 TEST_F(FreeplayTest, AnOverviewLeftOpenReopensAndFollowsTheSelection) {
   SKIP_WITHOUT_MIRRORED_TREE();
   FreeplayState::openedPreview = true;
@@ -301,7 +457,7 @@ TEST_F(FreeplayTest, TheListStopsAtItsBoundOfSongsWithOneLine) {
       ASSERT_EQ(songs[i].week, first ? 1 : 2) << i;
       ASSERT_EQ(songs[i].diffs, (std::vector<std::string>{"Hard", "Easy", "Normal"})) << i;
     }
-    EXPECT_FALSE(FreeplayState::songData.at("Quarry Clash")[1].value.isNull());
+    EXPECT_FALSE(FreeplayState::chartsOf(1)[1].value.isNull());
     if (!c.cutAt) {
       EXPECT_TRUE(full.empty()) << full.front();
     } else {

@@ -218,9 +218,14 @@ TEST_F(HostileSongFilesTest, FreePlaySkipsWhatItCannotReadSafelyAndListsTheRest)
     const auto before = outsideFiles();
     const size_t logStart = slots.loggedLines().size();
     FreeplayState::buildSongList();
+    // Each song selected in turn: a StepMania song is converted then.
+    for (size_t song = 0; song < FreeplayState::songs.size(); ++song) FreeplayState::chartsOf(song);
     const auto all = slots.loggedLines();
     const std::vector<std::string> lines(all.begin() + static_cast<std::ptrdiff_t>(logStart), all.end());
     EXPECT_TRUE(anyLineHas(lines, row.message)) << joined(lines);
+    // The menu opened again lists what is left (a song refused when it was
+    // converted is no longer listed).
+    FreeplayState::buildSongList();
     EXPECT_EQ(listedNames(), row.listed);
     EXPECT_EQ(outsideFiles(), before) << "nothing renamed or written outside the tree";
     if (fs::exists(outside / "converted.json")) { EXPECT_EQ(TempText::read(outside / "converted.json"), "{}"); }
@@ -656,7 +661,7 @@ TEST_F(HostileSongFilesTest, AStepManiaOffsetPlaysAtItsLimitsAndIsRefusedPastThe
     }
     ASSERT_EQ(listedNames(), (std::vector<std::string>{"calvorne", "hostile", "smsample"})) << joined(linesSinceStart());
     std::vector<double> times;
-    for (const SectionData& section : FreeplayState::songData["hostile"][1].sections())
+    for (const SectionData& section : FreeplayState::chartsOf(1)[1].sections())
       for (const NoteEntry& note : section.sectionNotes()) times.push_back(note.strumTime());
     EXPECT_EQ(times, row.times);
     tap(pxe::PxKey::DOWN);
@@ -679,10 +684,12 @@ TEST_F(HostileSongFilesTest, AStepManiaOffsetPlaysAtItsLimitsAndIsRefusedPastThe
 
 // A StepMania file the chart reader would refuse (more measures than a chart
 // has sections, more notes than a chart holds) is refused by the importer
-// before it converts it, with one line; at the limits it is converted and
-// listed. Free play visited again while the file is unchanged neither reads
-// it as a chart again, nor converts or writes anything, nor says it again;
-// changed, it is read afresh.
+// before it converts it, with one line: more measures when the file is
+// read, more notes when it is converted, as the song is first selected (it
+// is listed until then). At the limits it is converted and listed. Free
+// play visited again while the file is unchanged neither reads it as a
+// chart again, nor converts or writes anything, nor says it again; changed,
+// it is read afresh.
 TEST_F(HostileSongFilesTest, AStepManiaFilePastTheChartsBoundsIsRefusedOnceBeforeItIsConverted) {
   SKIP_WITHOUT_MIRRORED_TREE();
   replaceFile("assets/data/freeplaySonglist.txt", "calvorne:mirelok:1\n");
@@ -708,6 +715,7 @@ TEST_F(HostileSongFilesTest, AStepManiaFilePastTheChartsBoundsIsRefusedOnceBefor
     const char* what;
     size_t measures, notes;
     std::string message;  // a part of the one line of a refusal; empty when listed
+    bool atConversion = false;  // refused when converted, not when read
   };
   const size_t sections = chartlimits::kMaxSections, notes = chartlimits::kMaxNotes;
   const std::vector<Row> rows = {
@@ -718,7 +726,8 @@ TEST_F(HostileSongFilesTest, AStepManiaFilePastTheChartsBoundsIsRefusedOnceBefor
       {"notes at their limit", notes / 16, notes, ""},
       {"one note past it", notes / 16 + 1, notes + 1,
        "assets/sm/hostile/hostile.sm: at measure " + std::to_string(notes / 16 + 1) + ", the chart has more than the " +
-           std::to_string(notes) + " notes"},
+           std::to_string(notes) + " notes",
+       true},
   };
   const fs::path folder = root / "assets" / "sm" / "hostile";
   for (const Row& row : rows) {
@@ -742,11 +751,17 @@ TEST_F(HostileSongFilesTest, AStepManiaFilePastTheChartsBoundsIsRefusedOnceBefor
       FreeplayState::songs.clear();
       FreeplayState::songData.clear();
       FreeplayState::buildSongList();
+      // Listed until its conversion is refused, the first time it is read
+      // since it changed.
+      const bool listedNow = !refused || (row.atConversion && visit != 1);
+      const std::vector<std::string> listed = listedNow ? std::vector<std::string>{"calvorne", "hostile", "smsample"}
+                                                        : std::vector<std::string>{"calvorne", "smsample"};
+      EXPECT_EQ(listedNames(), listed);
+      // Each song selected in turn, and again: a refusal is said once.
+      for (int pass = 0; pass < 2; ++pass)
+        for (size_t song = 0; song < FreeplayState::songs.size(); ++song) FreeplayState::chartsOf(song);
       const auto all = slots.loggedLines();
       const std::vector<std::string> lines(all.begin() + static_cast<std::ptrdiff_t>(logStart), all.end());
-      const std::vector<std::string> listed = refused ? std::vector<std::string>{"calvorne", "smsample"}
-                                                      : std::vector<std::string>{"calvorne", "hostile", "smsample"};
-      EXPECT_EQ(listedNames(), listed) << joined(lines);
       EXPECT_FALSE(fs::exists(folder / "converted.json") && refused) << "a refused file was converted";
       if (refused) {
         EXPECT_EQ(countIn(lines), visit == 1 ? 0 : 1) << joined(lines);
@@ -756,7 +771,7 @@ TEST_F(HostileSongFilesTest, AStepManiaFilePastTheChartsBoundsIsRefusedOnceBefor
       } else {
         EXPECT_TRUE(fs::exists(folder / "converted.json"));
         EXPECT_FALSE(anyLineHas(lines, "could not be read")) << joined(lines);
-        const SongData& chart = FreeplayState::songData["hostile"][1];
+        const SongData& chart = FreeplayState::chartsOf(1)[1];
         ASSERT_TRUE(chart);
         EXPECT_EQ(chart.sections().size(), row.measures);
       }

@@ -210,8 +210,12 @@ class StepManiaReplayTest : public LoadReplayTest {
   // The sample's free-play row, its chart converted as free play does.
   const SongMetadata* sampleRow() {
     FreeplayState::buildSongList();
-    for (const SongMetadata& row : FreeplayState::songs)
-      if (row.songCharacter == "sm") return &row;
+    for (size_t song = 0; song < FreeplayState::songs.size(); ++song) {
+      if (FreeplayState::songs[song].songCharacter != "sm") continue;
+      // Converted as when the song is selected.
+      FreeplayState::chartsOf(song);
+      return &FreeplayState::songs[song];
+    }
     return nullptr;
   }
   static ReplayData smReplay(const std::string& chartPath) {
@@ -246,7 +250,7 @@ TEST_F(StepManiaReplayTest, AReplayOfAStepManiaSongPlaysItsConvertedChart) {
   const SongMetadata* row = sampleRow();
   ASSERT_NE(row, nullptr);
   ASSERT_EQ(row->path, "assets/sm/smsample");
-  const SongData converted = FreeplayState::songData[row->songName][2];
+  const SongData converted = FreeplayState::songData[row->sm->source][2];
   ASSERT_TRUE(converted);
 
   Replay recorded("");
