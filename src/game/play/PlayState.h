@@ -505,6 +505,10 @@ class PlayState : public MusicBeatState {
   void reportPresence();
   void makeCameras();
   void buildTempoSegments();
+  // Its segments are its chart's, built before the base set-up runs.
+  void resetTempoSegments() override {}
+  // What every frame looks up, made before the first frame.
+  void buildFrameLookups();
   void detectModchart(const std::string& folder);
   void buildCharacters();
   void layerStage();
@@ -531,6 +535,8 @@ class PlayState : public MusicBeatState {
   void respawnMeteors();
   void spawnNotes();
   void applyTempoAndScrollChanges();
+  // The chart's scroll changes, read again when its event list is another.
+  void readScrollChanges();
   void exchangeWithScript(double elapsed);
   void countNotesPerSecond();
   void pauseGame();

@@ -105,18 +105,9 @@ void PlayState::update(double elapsed) {
     endSong();
   }
 
-  // The base set-up clears the tempo segments; they come back from the
-  // chart's events a few updates in, once every set-up step has run.
-  if (updateFrame == 4) {
-    TimingStruct::rebuildFromEvents(SONG.events());
-    // The lookups of every frame are indexed here, in the countdown, and
-    // not in the first frame of the song that asks for them.
-    timing();
-    sectionLookup_.sections(SONG);
-    updateFrame = 5;
-  } else if (updateFrame != 5) {
-    updateFrame++;
-  }
+  // Counted up to 5 for scripts, which may read it; the tempo segments and
+  // the lookups over them are made in the set-up.
+  if (updateFrame != 5) updateFrame++;
 
   if (auto m = music(); m && (m->playing() || (silentSong && songStarted))) applyTempoAndScrollChanges();
 
@@ -225,19 +216,22 @@ void PlayState::applyTempoAndScrollChanges() {
     Conductor::crochet = (60 / seg->bpm * 1000) / songMultiplier;
     Conductor::stepCrochet = Conductor::crochet * 0.25;
   }
-  // Sorted once per event list (a chart given another list starts again
-  // from its first change); each frame passes only what it reaches.
-  if (auto list = SONG.get("eventObjects").asArray();
-      !scrollChangesRead_ || list != scrollChangesOf_ || (list && list->size() != scrollChangesOfSize_)) {
-    scrollChanges = ScrollChanges(SONG.events());
-    scrollChangesOf_ = list;
-    scrollChangesOfSize_ = list ? list->size() : 0;
-    scrollChangesRead_ = true;
-  }
+  readScrollChanges();
   // Of several passed in one frame, the one listed last counts; 0 leaves
   // the speed as it is.
   if (auto factor = scrollChanges.passTo(curDecimalBeat); factor && *factor != 0)
     PlayStateChangeables::scrollSpeed *= *factor;
+}
+
+// Sorted once per event list (a chart given another list starts again from
+// its first change); each frame passes only what it reaches.
+void PlayState::readScrollChanges() {
+  auto list = SONG.get("eventObjects").asArray();
+  if (scrollChangesRead_ && list == scrollChangesOf_ && (!list || list->size() == scrollChangesOfSize_)) return;
+  scrollChanges = ScrollChanges(SONG.events());
+  scrollChangesOf_ = list;
+  scrollChangesOfSize_ = list ? list->size() : 0;
+  scrollChangesRead_ = true;
 }
 
 void PlayState::exchangeWithScript(double elapsed) {
