@@ -543,7 +543,14 @@ void PlayState::placeNote(Note& note, const StaticArrow& receptor, bool held) {
   }
   if (!clip) return;
 
-  auto rect = std::make_shared<pxe::PxRect>();
+  // The piece's own cut is written again in place: in bot play every piece
+  // in play is cut each frame, and a new one each time would hand the
+  // allocator thousands of small blocks a frame, whose upkeep then falls on
+  // some later frame at once. One anybody else holds (a script) is left as
+  // it is.
+  const bool ownCut = note.clipRect() && note.clipRect().use_count() == 1;
+  std::shared_ptr<pxe::PxRect> rect = ownCut ? note.clipRect() : std::make_shared<pxe::PxRect>();
+  if (ownCut) rect->set(0, 0, 0, 0);
   const double edge = receptor.y() + Note::swagWidth / 2 - note.y();
   if (down) {
     rect->width = note.frameWidth * 2;

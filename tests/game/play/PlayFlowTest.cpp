@@ -531,6 +531,52 @@ TEST_F(PlayFlowTest, HoldPiecesAreCutAtTheStrumLineOnlyWhenTheyAreBeingTaken) {
     }
 }
 
+// In bot play every piece in play is cut each frame: the cut stands where
+// the piece stands in that frame, in the piece's one rectangle, unless
+// somebody else holds that rectangle, who then keeps it as it was.
+TEST_F(PlayFlowTest, AHoldPiecesCutIsWrittenAgainEachFrameInItsOwnRectangle) {
+  SKIP_WITHOUT_GENERATED_TREE();
+  for (bool down : {false, true}) {
+    SCOPED_TRACE(down ? "down-scroll" : "up-scroll");
+    PlayStateChangeables::botPlay = true;
+    PlayStateChangeables::useDownscroll = down;
+    auto s = play({{3000, 0, 500}});
+    auto piece = s->noteAt(3250, true);
+    ASSERT_TRUE(piece);
+    const double line = s->player->at(0)->y() + Note::swagWidth / 2;
+    // A cut is whole source pixels: within half of one, scaled.
+    const double whole = 0.5 * piece->scale->y() + 1e-6;
+    auto cutStandsWhereThePieceIs = [&](const pxe::PxRect& cut) {
+      if (down)
+        EXPECT_NEAR(cut.height * piece->scale->y(), line - piece->y(), whole);
+      else
+        EXPECT_NEAR(piece->y() + cut.y * piece->scale->y(), line, whole);
+    };
+    runTo(100);
+    ASSERT_TRUE(piece->clipRect());
+    // Watched without holding it.
+    const std::weak_ptr<pxe::PxRect> own = piece->clipRect();
+    for (double at = 200; at <= 1000; at += 100) {
+      runTo(at);
+      ASSERT_FALSE(own.expired()) << "at " << at;
+      ASSERT_EQ(piece->clipRect().get(), own.lock().get()) << "at " << at;
+      cutStandsWhereThePieceIs(*piece->clipRect());
+    }
+    // Held elsewhere: the next frames cut the piece in a rectangle of its own.
+    const std::shared_ptr<pxe::PxRect> kept = piece->clipRect();
+    const pxe::PxRect before(kept->x, kept->y, kept->width, kept->height);
+    runTo(1500);
+    ASSERT_TRUE(piece->clipRect());
+    EXPECT_NE(piece->clipRect(), kept);
+    cutStandsWhereThePieceIs(*piece->clipRect());
+    EXPECT_EQ(kept->x, before.x);
+    EXPECT_EQ(kept->y, before.y);
+    EXPECT_EQ(kept->width, before.width);
+    EXPECT_EQ(kept->height, before.height);
+    state.reset();
+  }
+}
+
 TEST_F(PlayFlowTest, TheOpponentSingsItsNotesButNotTheEndOfAHold) {
   SKIP_WITHOUT_GENERATED_TREE();
   auto dad = std::make_shared<Recording<Character>>(100, 100, "dad");
