@@ -557,6 +557,9 @@ class PlayState : public MusicBeatState {
   // changes it passed through these, made again only when the chart's
   // sections or tempo segments change.
   mutable SectionLookup sectionLookup_;
+  // While the base update runs (its steps), and whether a beat among them
+  // sorted the notes.
+  bool inSteps_ = false, notesSortedInSteps_ = false;
   mutable std::optional<TimingLookup> timingLookup_;
   mutable uint64_t timingLookupAt_ = 0;
   // The replay's recorded notes by time, for the replay it was made from

@@ -191,7 +191,11 @@ void PlayState::update(double elapsed) {
 
   if (!inCutscene && songStarted) keyShit();
 
+  // The base update passes this update's steps, then updates the members.
+  inSteps_ = true;
+  notesSortedInSteps_ = false;
   MusicBeatState::update(elapsed);
+  inSteps_ = notesSortedInSteps_ = false;
 }
 
 void PlayState::respawnMeteors() {
