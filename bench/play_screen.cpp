@@ -56,7 +56,8 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-fs::path sourceDir() { return fs::path(__FILE__).parent_path().parent_path(); }
+// Wherever the benchmark runs from.
+fs::path sourceDir() { return PXE_SOURCE_DIR; }
 
 // A window-less game on the generated tree whose engine clock and sound
 // clock are set by hand.

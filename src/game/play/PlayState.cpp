@@ -327,6 +327,13 @@ void PlayState::create() {
   if (!loadRep) rep = std::make_shared<Replay>("na");
   addKeyListeners();
   MusicBeatState::create();
+  buildFrameLookups();
+}
+
+void PlayState::buildFrameLookups() {
+  timing();
+  sectionLookup_.sections(SONG);
+  readScrollChanges();
 }
 
 void PlayState::readSettings() {

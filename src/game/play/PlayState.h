@@ -505,6 +505,10 @@ class PlayState : public MusicBeatState {
   void reportPresence();
   void makeCameras();
   void buildTempoSegments();
+  // Its segments are its chart's, built before the base set-up runs.
+  void resetTempoSegments() override {}
+  // What every frame looks up, made before the first frame.
+  void buildFrameLookups();
   void detectModchart(const std::string& folder);
   void buildCharacters();
   void layerStage();
@@ -531,6 +535,8 @@ class PlayState : public MusicBeatState {
   void respawnMeteors();
   void spawnNotes();
   void applyTempoAndScrollChanges();
+  // The chart's scroll changes, read again when its event list is another.
+  void readScrollChanges();
   void exchangeWithScript(double elapsed);
   void countNotesPerSecond();
   void pauseGame();
@@ -551,6 +557,9 @@ class PlayState : public MusicBeatState {
   // changes it passed through these, made again only when the chart's
   // sections or tempo segments change.
   mutable SectionLookup sectionLookup_;
+  // While the base update runs (its steps), and whether a beat among them
+  // sorted the notes.
+  bool inSteps_ = false, notesSortedInSteps_ = false;
   mutable std::optional<TimingLookup> timingLookup_;
   mutable uint64_t timingLookupAt_ = 0;
   // The replay's recorded notes by time, for the replay it was made from

@@ -279,8 +279,7 @@ void PlayState::buildNotes() {
       // The sustain's length goes through the tempo segments as if it were a
       // time: a length no segment holds gives no hold.
       const double sustain = std::clamp(entry.sustainLength(), 0.0, std::max(0.0, songEnd - t));
-      head->sustainLength =
-          std::isfinite(sustain) ? TimingStruct::getTimeFromBeat(TimingStruct::getBeatFromTime(sustain)) : 0;
+      head->sustainLength = std::isfinite(sustain) ? timing().timeFromBeat(timing().beatFromTime(sustain)) : 0;
       head->scrollFactor->set(0, 0);
       const double susLength = head->sustainLength / Conductor::stepCrochet;
       unspawnNotes.push_back(head);

@@ -95,9 +95,14 @@ void PlayState::stepHit() {
 void PlayState::beatHit() {
   MusicBeatState::beatHit();
 
-  if (generatedMusic && notes) {
+  // The notes are drawn in order of height. The beats of one update's steps
+  // (a tempo segment whose steps jump passes hundreds at once) sort them
+  // once: nothing between those beats moves a note or changes the group,
+  // unless a script runs, whose hooks may, and which sees the order there.
+  if (generatedMusic && notes && (luaModchart || !notesSortedInSteps_)) {
     const int order = PlayStateChangeables::useDownscroll ? -1 : 1;
     notes->sort([](int o, const auto& a, const auto& b) { return pxe::PxSort::byY(o, a, b); }, order);
+    notesSortedInSteps_ = inSteps_;
   }
 
   if (executeModchart && luaModchart) luaModchart->executeState("beatHit", {kit::Value(curBeat)});

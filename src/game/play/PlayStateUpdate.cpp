@@ -105,18 +105,9 @@ void PlayState::update(double elapsed) {
     endSong();
   }
 
-  // The base set-up clears the tempo segments; they come back from the
-  // chart's events a few updates in, once every set-up step has run.
-  if (updateFrame == 4) {
-    TimingStruct::rebuildFromEvents(SONG.events());
-    // The lookups of every frame are indexed here, in the countdown, and
-    // not in the first frame of the song that asks for them.
-    timing();
-    sectionLookup_.sections(SONG);
-    updateFrame = 5;
-  } else if (updateFrame != 5) {
-    updateFrame++;
-  }
+  // Counted up to 5 for scripts, which may read it; the tempo segments and
+  // the lookups over them are made in the set-up.
+  if (updateFrame != 5) updateFrame++;
 
   if (auto m = music(); m && (m->playing() || (silentSong && songStarted))) applyTempoAndScrollChanges();
 
@@ -200,7 +191,11 @@ void PlayState::update(double elapsed) {
 
   if (!inCutscene && songStarted) keyShit();
 
+  // The base update passes this update's steps, then updates the members.
+  inSteps_ = true;
+  notesSortedInSteps_ = false;
   MusicBeatState::update(elapsed);
+  inSteps_ = notesSortedInSteps_ = false;
 }
 
 void PlayState::respawnMeteors() {
@@ -225,19 +220,22 @@ void PlayState::applyTempoAndScrollChanges() {
     Conductor::crochet = (60 / seg->bpm * 1000) / songMultiplier;
     Conductor::stepCrochet = Conductor::crochet * 0.25;
   }
-  // Sorted once per event list (a chart given another list starts again
-  // from its first change); each frame passes only what it reaches.
-  if (auto list = SONG.get("eventObjects").asArray();
-      !scrollChangesRead_ || list != scrollChangesOf_ || (list && list->size() != scrollChangesOfSize_)) {
-    scrollChanges = ScrollChanges(SONG.events());
-    scrollChangesOf_ = list;
-    scrollChangesOfSize_ = list ? list->size() : 0;
-    scrollChangesRead_ = true;
-  }
+  readScrollChanges();
   // Of several passed in one frame, the one listed last counts; 0 leaves
   // the speed as it is.
   if (auto factor = scrollChanges.passTo(curDecimalBeat); factor && *factor != 0)
     PlayStateChangeables::scrollSpeed *= *factor;
+}
+
+// Sorted once per event list (a chart given another list starts again from
+// its first change); each frame passes only what it reaches.
+void PlayState::readScrollChanges() {
+  auto list = SONG.get("eventObjects").asArray();
+  if (scrollChangesRead_ && list == scrollChangesOf_ && (!list || list->size() == scrollChangesOfSize_)) return;
+  scrollChanges = ScrollChanges(SONG.events());
+  scrollChangesOf_ = list;
+  scrollChangesOfSize_ = list ? list->size() : 0;
+  scrollChangesRead_ = true;
 }
 
 void PlayState::exchangeWithScript(double elapsed) {
@@ -549,7 +547,14 @@ void PlayState::placeNote(Note& note, const StaticArrow& receptor, bool held) {
   }
   if (!clip) return;
 
-  auto rect = std::make_shared<pxe::PxRect>();
+  // The piece's own cut is written again in place: in bot play every piece
+  // in play is cut each frame, and a new one each time would hand the
+  // allocator thousands of small blocks a frame, whose upkeep then falls on
+  // some later frame at once. One anybody else holds (a script) is left as
+  // it is.
+  const bool ownCut = note.clipRect() && note.clipRect().use_count() == 1;
+  std::shared_ptr<pxe::PxRect> rect = ownCut ? note.clipRect() : std::make_shared<pxe::PxRect>();
+  if (ownCut) rect->set(0, 0, 0, 0);
   const double edge = receptor.y() + Note::swagWidth / 2 - note.y();
   if (down) {
     rect->width = note.frameWidth * 2;

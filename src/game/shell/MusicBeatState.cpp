@@ -33,8 +33,10 @@ std::shared_ptr<Controls> MusicBeatState::controls() const {
   return PlayerSettings::player1 ? PlayerSettings::player1->controls : nullptr;
 }
 
+void MusicBeatState::resetTempoSegments() { TimingStruct::clearTimings(); }
+
 void MusicBeatState::create() {
-  TimingStruct::clearTimings();
+  resetTempoSegments();
   kit::Value cap = SaveSlotData::get("fpsCap");
   if (cap.isNumber()) Main::setFPSCap(cap.asFloat());
   uikit::PxUIState::create();

@@ -63,6 +63,10 @@ class MusicBeatState : public uikit::PxUIState {
   // The tempo segment that holds a song time (ms), as TimingStruct finds it;
   // a screen that keeps an index of the segments finds it faster.
   virtual std::shared_ptr<TimingStruct> segmentAtTime(double ms) const;
+  // The tempo segments the base set-up leaves: none, so that no earlier
+  // song's tempo reaches a screen without a chart. A screen that builds them
+  // from its own chart before the base set-up runs keeps them.
+  virtual void resetTempoSegments();
 
  private:
   void updateStep();

@@ -72,6 +72,8 @@ struct FlowState : PlayState {
     Conductor::crochet = 60 / bpm * 1000 / songMultiplier;
     Conductor::stepCrochet = Conductor::crochet * 0.25;
     Conductor::songPosition = 0;
+    // The chart's tempo segments, as the play screen's set-up builds them.
+    TimingStruct::rebuildFromEvents(SONG.events());
 
     strumLine = std::make_shared<pxe::PxSprite>(0, PlayStateChangeables::useDownscroll ? 555 : 50);
     all = strumLineNotes = std::make_shared<StrumGroup>();
@@ -92,7 +94,6 @@ struct FlowState : PlayState {
       gf = std::make_shared<Character>(400, 130, "gf");
       boyfriend = std::make_shared<Boyfriend>(770, 450, "bf");
       camFollow = std::make_shared<pxe::PxObject>(0, 0, 1, 1);
-      TimingStruct::rebuildFromEvents(SONG.events());
       SONG.updateSectionTimes();
     }
 

@@ -531,6 +531,98 @@ TEST_F(PlayFlowTest, HoldPiecesAreCutAtTheStrumLineOnlyWhenTheyAreBeingTaken) {
     }
 }
 
+// In bot play every piece in play is cut each frame: the cut stands where
+// the piece stands in that frame, in the piece's one rectangle, unless
+// somebody else holds that rectangle, who then keeps it as it was.
+TEST_F(PlayFlowTest, AHoldPiecesCutIsWrittenAgainEachFrameInItsOwnRectangle) {
+  SKIP_WITHOUT_GENERATED_TREE();
+  for (bool down : {false, true}) {
+    SCOPED_TRACE(down ? "down-scroll" : "up-scroll");
+    PlayStateChangeables::botPlay = true;
+    PlayStateChangeables::useDownscroll = down;
+    auto s = play({{3000, 0, 500}});
+    auto piece = s->noteAt(3250, true);
+    ASSERT_TRUE(piece);
+    const double line = s->player->at(0)->y() + Note::swagWidth / 2;
+    // A cut is whole source pixels: within half of one, scaled.
+    const double whole = 0.5 * piece->scale->y() + 1e-6;
+    auto cutStandsWhereThePieceIs = [&](const pxe::PxRect& cut) {
+      if (down)
+        EXPECT_NEAR(cut.height * piece->scale->y(), line - piece->y(), whole);
+      else
+        EXPECT_NEAR(piece->y() + cut.y * piece->scale->y(), line, whole);
+    };
+    runTo(100);
+    ASSERT_TRUE(piece->clipRect());
+    // Watched without holding it.
+    const std::weak_ptr<pxe::PxRect> own = piece->clipRect();
+    for (double at = 200; at <= 1000; at += 100) {
+      runTo(at);
+      ASSERT_FALSE(own.expired()) << "at " << at;
+      ASSERT_EQ(piece->clipRect().get(), own.lock().get()) << "at " << at;
+      cutStandsWhereThePieceIs(*piece->clipRect());
+    }
+    // Held elsewhere: the next frames cut the piece in a rectangle of its own.
+    const std::shared_ptr<pxe::PxRect> kept = piece->clipRect();
+    const pxe::PxRect before(kept->x, kept->y, kept->width, kept->height);
+    runTo(1500);
+    ASSERT_TRUE(piece->clipRect());
+    EXPECT_NE(piece->clipRect(), kept);
+    cutStandsWhereThePieceIs(*piece->clipRect());
+    EXPECT_EQ(kept->x, before.x);
+    EXPECT_EQ(kept->y, before.y);
+    EXPECT_EQ(kept->width, before.width);
+    EXPECT_EQ(kept->height, before.height);
+    state.reset();
+  }
+}
+
+// Drawn from the bottom of the screen up in up-scroll, from the top down in
+// down-scroll: at each beat the notes in play are put in that order, the
+// ones that came into play since the last beat among them, also when one
+// long frame passes several beats.
+TEST_F(PlayFlowTest, AtEachBeatTheNotesInPlayStandInOrderOfHeight) {
+  SKIP_WITHOUT_GENERATED_TREE();
+  for (bool down : {false, true}) {
+    SCOPED_TRACE(down ? "down-scroll" : "up-scroll");
+    PlayStateChangeables::useDownscroll = down;
+    PlayState::SONG = SongData::create();
+    PlayState::SONG.set("speed", 1);
+    // Beats every 500 ms. A note comes into play 14 s before its time, at
+    // the start of the first update past that: the last two join at 910 ms
+    // and at the start of the frame from 2550 ms.
+    auto s = play({{1000, 0}, {1200, 1, 250}, {1500, 2}, {3000, 3}, {14900, 0}, {16540, 1}}, 30000);
+    // Read in the frame of the beat, before any later update moves a note.
+    auto inOrderOfHeight = [&](const char* when) {
+      std::vector<double> heights;
+      for (int32_t i = 0; i < s->notes->length; ++i)
+        if (auto n = s->notes->at(i); n && n->alive()) heights.push_back(n->y());
+      ASSERT_GE(heights.size(), 2u) << when;
+      for (size_t i = 1; i < heights.size(); ++i)
+        if (down) {
+          EXPECT_LE(heights[i - 1], heights[i]) << when << ", place " << i;
+        } else {
+          EXPECT_GE(heights[i - 1], heights[i]) << when << ", place " << i;
+        }
+    };
+    runTo(500);
+    inOrderOfHeight("at the first beat");
+    runTo(1000);
+    ASSERT_TRUE(s->noteAt(14900));
+    inOrderOfHeight("at the beat of 1000 ms");
+    // One frame from 2550 ms to 4050 ms passes three beats.
+    runTo(2550);
+    const double maxElapsed = pxe::PxG::maxElapsed;
+    pxe::PxG::maxElapsed = 2;
+    tick(1500);
+    pxe::PxG::maxElapsed = maxElapsed;
+    ASSERT_EQ(Conductor::songPosition, 4050);
+    ASSERT_TRUE(s->noteAt(16540));
+    inOrderOfHeight("after a frame of three beats");
+    state.reset();
+  }
+}
+
 TEST_F(PlayFlowTest, TheOpponentSingsItsNotesButNotTheEndOfAHold) {
   SKIP_WITHOUT_GENERATED_TREE();
   auto dad = std::make_shared<Recording<Character>>(100, 100, "dad");

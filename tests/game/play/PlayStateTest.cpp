@@ -118,8 +118,42 @@ TEST_F(PlayStateTest, TempoEventsGiveTheSectionTimes) {
     if (i + 1 < all.size()) { EXPECT_NEAR(all[i].endTime(), starts[i + 1], 1e-9) << "section " << i; }
   }
   EXPECT_TRUE(std::isinf(all.back().endTime()));
-  // The base state's set-up clears the segments; the frame update rebuilds them.
-  EXPECT_TRUE(TimingStruct::AllTimings.empty());
+}
+
+// The segments and the lookups over them are made in the set-up, before the
+// first frame: the countdown's updates neither clear nor make them again.
+TEST_F(PlayStateTest, TheChartsTempoSegmentsStandFromTheSetUpOn) {
+  useEmptyRoot();
+  json sections = json::array();
+  for (int i = 0; i < 14; ++i) sections.push_back({true, json::array()});
+  open(chart("segments", 120, sections, {bpmChange(0, 120), bpmChange(16, 150), bpmChange(48, 100)}));
+
+  struct Segment {
+    double startBeat, bpm, startTime;
+  };
+  const std::vector<Segment> expected = {{0, 120, 0}, {16, 150, 8}, {48, 100, 20.8}};
+  auto check = [&](const char* when) {
+    ASSERT_EQ(TimingStruct::AllTimings.size(), expected.size()) << when;
+    for (size_t i = 0; i < expected.size(); ++i) {
+      const TimingStruct& t = *TimingStruct::AllTimings[i];
+      EXPECT_EQ(t.startBeat, expected[i].startBeat) << when << ", segment " << i;
+      EXPECT_EQ(t.bpm, expected[i].bpm) << when << ", segment " << i;
+      EXPECT_NEAR(t.startTime, expected[i].startTime, 1e-9) << when << ", segment " << i;
+    }
+    auto found = screen->getSectionByTime(9600);
+    ASSERT_TRUE(found) << when;
+    EXPECT_NEAR(found->startTime(), 9600, 1e-9) << when;
+  };
+  check("after the set-up");
+  const auto first = TimingStruct::AllTimings;
+  const uint64_t changes = TimingStruct::changes();
+  // Past the fifth update, the last that once made them again.
+  frames(8);
+  EXPECT_EQ(screen->updateFrame, 5);
+  check("in the countdown");
+  EXPECT_EQ(TimingStruct::changes(), changes);
+  for (size_t i = 0; i < first.size() && i < TimingStruct::AllTimings.size(); ++i)
+    EXPECT_EQ(TimingStruct::AllTimings[i], first[i]) << "segment " << i;
 }
 
 TEST_F(PlayStateTest, AChartWithoutEventsGetsOneTempoEvent) {
