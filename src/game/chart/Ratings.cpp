@@ -30,14 +30,15 @@ bool botPlaying(const PlayTally& tally) { return tally.botPlay && !tally.loadRep
 
 }  // namespace
 
-std::string Ratings::judgeNote(double strumTime, double songMultiplier) {
+const std::string& Ratings::judgeNote(double strumTime, double songMultiplier) {
   double diff = std::fabs(strumTime - Conductor::songPosition) / std::max(songMultiplier, 1.0);
-  static constexpr const char* names[] = {"shit", "bad", "good", "sick"};
+  // Named once: bot play judges every note in play each frame.
+  static const std::string names[] = {"shit", "bad", "good", "sick"};
   for (size_t i = 0; i < timingWindows.size(); ++i) {
     double next = i + 1 < timingWindows.size() ? timingWindows[i + 1] : 0;
     if (diff < timingWindows[i] && diff >= next) return names[i];
   }
-  return "shit";  // beyond every window, or not a number
+  return names[0];  // beyond every window, or not a number
 }
 
 std::string Ratings::GenerateLetterRank(double accuracy, const PlayTally& tally) {

@@ -31,7 +31,7 @@ class Ratings {
   // "sick", "good", "bad" or "shit" for a note hit at the current song
   // position. Above playback rate 1 the difference is scaled back to real
   // time, so the windows keep their length for the player.
-  static std::string judgeNote(double strumTime, double songMultiplier = 1.0);
+  static const std::string& judgeNote(double strumTime, double songMultiplier = 1.0);
 
   // Combo prefix and accuracy suffix, e.g. "(FC) AA."; "N/A" at accuracy 0
   // and "BotPlay" while the saved bot play is on outside a replay.

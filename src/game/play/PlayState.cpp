@@ -213,7 +213,7 @@ PlayState::PlayState(std::shared_ptr<pxe::TransitionData> transIn, std::shared_p
 // are alive.
 PlayState::~PlayState() { ModchartState::closeWith(this); }
 
-std::string PlayState::judgeNote(double strumTime) { return Ratings::judgeNote(strumTime, songMultiplier); }
+const std::string& PlayState::judgeNote(double strumTime) { return Ratings::judgeNote(strumTime, songMultiplier); }
 
 double PlayState::wife3(double maxms) { return EtternaFunctions::wife3(maxms, Conductor::timeScale, songMultiplier); }
 

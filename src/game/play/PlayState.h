@@ -149,7 +149,7 @@ class PlayState : public MusicBeatState {
   // ---- the playback rate in one place --------------------------------------
 
   // The judgement of a note hit now, at the current playback rate.
-  static std::string judgeNote(double strumTime);
+  static const std::string& judgeNote(double strumTime);
   // The accuracy weight of a hit `maxms` early (negative: late) at the
   // current playback rate.
   static double wife3(double maxms);

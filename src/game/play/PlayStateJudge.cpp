@@ -135,7 +135,7 @@ void PlayState::popUpScore(const std::shared_ptr<Note>& daNote) {
   const bool accuracyByTiming = SaveSlotData::readFloat("accuracyMod") == 1;
   if (accuracyByTiming) totalNotesHit += wife;
 
-  const std::string daRating = judgeNote(daNote->strumTime);
+  const std::string& daRating = judgeNote(daNote->strumTime);
   const bool mustNotHit = daNote->noteType == 2;
   double score = 350;
   if (daRating == "bad") {
@@ -182,10 +182,6 @@ void PlayState::showJudgementPopups(const std::shared_ptr<Note>& daNote, const s
   auto picture = [pixel](const std::string& name) {
     return pixel ? Paths::image("tamble/pixelUI/" + name + "-pixel", std::string("week6")) : Paths::image(name);
   };
-
-  auto anchor = std::make_shared<pxe::PxText>(0, 0, 0, std::to_string(combo), 32);
-  anchor->screenCenter();
-  anchor->set_x(PxG::width * 0.55);
 
   auto rating = std::make_shared<pxe::PxSprite>();
   rating->loadGraphic(picture(daRating));
@@ -317,8 +313,7 @@ void PlayState::showJudgementPopups(const std::shared_ptr<Note>& daNote, const s
                        .startDelay = Conductor::crochet * 0.001});
   pxe::PxTween::tween(comboSpr, {{"alpha", 0}}, 0.2,
                       {.onComplete =
-                           [this, anchor, comboSpr, rating, timing](pxe::PxTween&) {
-                             anchor->destroy();
+                           [this, comboSpr, rating, timing](pxe::PxTween&) {
                              comboSpr->destroy();
                              if (currentTimingShown && currentTimingShown == timing && timeShown >= 20) {
                                remove(currentTimingShown, true);
