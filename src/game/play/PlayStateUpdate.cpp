@@ -1,5 +1,7 @@
 #include <chrono>
 #include <cmath>
+#include <string>
+#include <string_view>
 
 #include "game/chart/Conductor.h"
 #include "game/chart/Ratings.h"
@@ -65,12 +67,12 @@ double nowMs() {
   return static_cast<double>(duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count());
 }
 
-bool endsWith(const std::string& s, const std::string& suffix) {
-  return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
+bool endsWith(std::string_view s, std::string_view suffix) { return s.ends_with(suffix); }
 
-std::string currentAnimName(const pxe::PxSprite& sprite) {
-  if (!sprite.animation || !sprite.animation->curAnim()) return "";
+// Read for every hold piece in play each frame, so not copied.
+const std::string& currentAnimName(const pxe::PxSprite& sprite) {
+  static const std::string none;
+  if (!sprite.animation || !sprite.animation->curAnim()) return none;
   return sprite.animation->curAnim()->name;
 }
 
@@ -486,7 +488,8 @@ double PlayState::noteScrollDistance(double strumTime, double speed) {
 void PlayState::moveNote(const std::shared_ptr<Note>& note, const std::array<bool, 4>& holdArray) {
   const int lane = static_cast<int>(std::floor(std::abs(static_cast<double>(note->noteData))));
   const auto& row = note->mustPress ? playerStrums : strumLineNotes;
-  const std::shared_ptr<StaticArrow> receptor = row ? row->at(lane) : nullptr;
+  // Not a counted reference: this runs for every note in play each frame.
+  const StaticArrow* receptor = row ? row->memberAt(lane) : nullptr;
   const bool held = lane >= 0 && lane < 4 && holdArray[lane];
 
   if (!note->modifiedByLua && receptor) placeNote(*note, *receptor, held);
