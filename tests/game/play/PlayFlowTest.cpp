@@ -534,6 +534,28 @@ TEST_F(PlayFlowTest, HoldPiecesAreCutAtTheStrumLineOnlyWhenTheyAreBeingTaken) {
 // In bot play every piece in play is cut each frame: the cut stands where
 // the piece stands in that frame, in the piece's one rectangle, unless
 // somebody else holds that rectangle, who then keeps it as it was.
+// In down-scroll a hold's pieces hang below their place on the scroll: the
+// end piece by the whole height of the piece before it, so that it closes
+// the hold, every other piece by half its own height.
+TEST_F(PlayFlowTest, InDownScrollAHoldsEndHangsByThePieceBeforeItAndTheOthersByHalfTheirHeight) {
+  SKIP_WITHOUT_GENERATED_TREE();
+  PlayStateChangeables::useDownscroll = true;
+  auto s = play({{3000, 0, 500}});
+  runTo(1000);
+  auto head = s->noteAt(3000);
+  ASSERT_TRUE(head);
+  ASSERT_GE(head->children.size(), 2u);
+  const double receptorY = s->player->at(0)->y();
+  for (const auto& piece : head->children) {
+    auto prev = piece->prevNote();
+    ASSERT_TRUE(prev);
+    const double onTheScroll = receptorY + PlayState::noteScrollDistance(piece->strumTime) - piece->noteYOff;
+    const bool end = piece == head->children.back();
+    EXPECT_NEAR(piece->y() - onTheScroll, end ? prev->height() : piece->height() / 2, 1e-6)
+        << (end ? "the end piece" : "a piece") << " at " << piece->strumTime;
+  }
+}
+
 TEST_F(PlayFlowTest, AHoldPiecesCutIsWrittenAgainEachFrameInItsOwnRectangle) {
   SKIP_WITHOUT_GENERATED_TREE();
   for (bool down : {false, true}) {
